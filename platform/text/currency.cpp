@@ -1,0 +1,157 @@
+#include "currency.h"
+
+#include <stdexcept>
+
+namespace fiscal {
+namespace {
+
+constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                   100000000, 1000000000, 10000000000LL, 100000000000LL,
+                                   1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                   1000000000000000LL, 10000000000000000LL,
+                                   100000000000000000LL, 1000000000000000000LL};
+
+int clampDecimals(int d) { return d < 0 ? 0 : (d > Currency::kScale ? Currency::kScale : d); }
+
+}  // namespace
+
+std::int64_t divRoundHalfAway(__int128 a, __int128 b)
+{
+    if (b == 0) throw std::domain_error("divisão por zero");
+    if (b < 0) { a = -a; b = -b; }
+    __int128 q = a / b;
+    __int128 r = a % b;
+    if (r < 0) r = -r;
+    if (2 * r >= b) q += (a < 0 ? -1 : 1);
+    return static_cast<std::int64_t>(q);
+}
+
+Currency Currency::fromScaled(std::int64_t value, int scale)
+{
+    if (scale <= kScale) return fromRaw(value * kPow10[kScale - scale]);
+    return fromRaw(divRoundHalfAway(value, kPow10[scale - kScale]));
+}
+
+Currency Currency::fromDouble(double v)
+{
+    // Round on the decimal text so that 0.125 (exact in binary) and 1.005
+    // (0.00499999... in binary) both round as written.
+    const QString s = QString::number(v, 'f', 8);
+    auto c = parse(s);
+    return c ? c->rounded(4) : Currency();
+}
+
+std::optional<Currency> Currency::parse(const QString& input)
+{
+    QString s = input.trimmed();
+    if (s.isEmpty()) return Currency();
+    bool neg = false;
+    if (s.startsWith(u'-')) { neg = true; s.remove(0, 1); }
+    else if (s.startsWith(u'+')) s.remove(0, 1);
+    s = s.trimmed();
+    const int lastDot = s.lastIndexOf(u'.');
+    const int lastComma = s.lastIndexOf(u',');
+    QChar dec = u'.';
+    if (lastDot >= 0 && lastComma >= 0) dec = lastDot > lastComma ? u'.' : u',';
+    else if (lastComma >= 0) dec = u',';
+    else if (lastDot >= 0 && s.count(u'.') > 1) dec = QChar();  // "1.234.567": thousands only
+    const QChar thou = dec == u'.' ? u',' : u'.';
+
+    __int128 intPart = 0;
+    __int128 frac = 0;
+    int fracDigits = 0;
+    bool inFrac = false;
+    bool any = false;
+    int extraRound = -1;  // first digit beyond the fifth decimal decides rounding
+    for (QChar ch : s) {
+        if (!dec.isNull() && ch == dec) {
+            if (inFrac) return std::nullopt;
+            inFrac = true;
+            continue;
+        }
+        if (ch == thou && !inFrac) continue;
+        if (!ch.isDigit() || ch.unicode() > '9') return std::nullopt;
+        any = true;
+        const int d = ch.unicode() - '0';
+        if (!inFrac) {
+            intPart = intPart * 10 + d;
+            if (intPart > (__int128)922337203685477LL) return std::nullopt;
+        } else if (fracDigits < kScale) {
+            frac = frac * 10 + d;
+            ++fracDigits;
+        } else if (extraRound < 0) {
+            extraRound = d;
+        }
+    }
+    if (!any) return std::nullopt;
+    while (fracDigits < kScale) { frac *= 10; ++fracDigits; }
+    __int128 raw = intPart * kOne + frac;
+    if (extraRound >= 5) raw += 1;
+    return fromRaw(static_cast<std::int64_t>(neg ? -raw : raw));
+}
+
+std::int64_t Currency::scaled(int scale) const
+{
+    scale = clampDecimals(scale);
+    return divRoundHalfAway(raw_, kPow10[kScale - scale]);
+}
+
+Currency Currency::rounded(int decimals) const
+{
+    decimals = clampDecimals(decimals);
+    const std::int64_t f = kPow10[kScale - decimals];
+    return fromRaw(divRoundHalfAway(raw_, f) * f);
+}
+
+Currency Currency::truncated(int decimals) const
+{
+    decimals = clampDecimals(decimals);
+    const std::int64_t f = kPow10[kScale - decimals];
+    return fromRaw(raw_ / f * f);
+}
+
+QString Currency::toString(int decimals) const { return format(decimals, u'.', QChar()); }
+
+QString Currency::format(int decimals, QChar decimalSep, QChar thousandSep) const
+{
+    decimals = clampDecimals(decimals);
+    const std::int64_t v = scaled(decimals);
+    const bool neg = v < 0;
+    const unsigned long long a = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    const unsigned long long f = static_cast<unsigned long long>(kPow10[decimals]);
+    const QString intDigits = QString::number(a / f);
+    QString out;
+    for (int i = 0; i < intDigits.size(); ++i) {
+        if (!thousandSep.isNull() && i > 0 && (intDigits.size() - i) % 3 == 0) out += thousandSep;
+        out += intDigits[i];
+    }
+    if (decimals > 0) {
+        out += decimalSep;
+        out += QString::number(a % f).rightJustified(decimals, u'0');
+    }
+    return neg ? u'-' + out : out;
+}
+
+Currency Currency::operator*(Currency o) const
+{
+    return fromRaw(divRoundHalfAway(static_cast<__int128>(raw_) * o.raw_, kOne));
+}
+
+Currency Currency::operator/(Currency o) const
+{
+    if (o.raw_ == 0) throw std::domain_error("divisão por zero");
+    return fromRaw(divRoundHalfAway(static_cast<__int128>(raw_) * kOne, o.raw_));
+}
+
+Currency Currency::operator/(std::int64_t n) const
+{
+    if (n == 0) throw std::domain_error("divisão por zero");
+    return fromRaw(divRoundHalfAway(raw_, n));
+}
+
+Currency Currency::percentOf(Currency base, Currency rate)
+{
+    return fromRaw(divRoundHalfAway(static_cast<__int128>(base.raw_) * rate.raw_, kOne * 100));
+}
+
+}  // namespace fiscal

@@ -1,0 +1,74 @@
+#pragma once
+// Fixed-point money: a signed 64-bit count of ten-thousandths. All money of
+// the system travels in this type; double never carries an amount.
+
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace fiscal {
+
+class Currency {
+public:
+    static constexpr int kScale = 4;
+    static constexpr std::int64_t kOne = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.raw_ = raw; return c; }
+    static constexpr Currency fromUnits(std::int64_t units) { return fromRaw(units * kOne); }
+    // A scaled integer as the engine stores NUMERIC(p, scale). Scales above
+    // four are rounded half away from zero to four decimals.
+    static Currency fromScaled(std::int64_t value, int scale);
+    // "1234.5678", "-0,5", "1.234,56" (a text with both separators takes the
+    // last one as the decimal separator). Blank text is zero; anything else
+    // that is not a number gives nullopt.
+    static std::optional<Currency> parse(const QString& text);
+    // Converts a double by rounding to four decimals; only for values that
+    // come from outside as floating point (script results, XML numbers).
+    static Currency fromDouble(double v);
+
+    constexpr std::int64_t raw() const { return raw_; }
+    // The value as an integer of the given scale (0..4), rounded half away
+    // from zero: what a NUMERIC(p, scale) parameter receives.
+    std::int64_t scaled(int scale) const;
+    double toDouble() const { return static_cast<double>(raw_) / kOne; }
+
+    // Rounded to n decimals (0..4), halves away from zero.
+    Currency rounded(int decimals) const;
+    // Cut to n decimals (0..4), towards zero.
+    Currency truncated(int decimals) const;
+
+    // "1234.5600" with the given decimals (rounded) and '.' as separator.
+    QString toString(int decimals = 2) const;
+    // With the given decimal and thousand separators ("1.234,56"); a zero
+    // thousand separator writes none.
+    QString format(int decimals, QChar decimalSep, QChar thousandSep) const;
+
+    constexpr bool isZero() const { return raw_ == 0; }
+    constexpr bool isNegative() const { return raw_ < 0; }
+    constexpr Currency abs() const { return fromRaw(raw_ < 0 ? -raw_ : raw_); }
+
+    constexpr Currency operator-() const { return fromRaw(-raw_); }
+    constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
+    constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
+    Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
+    Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+    // Products and quotients keep four decimals, rounding half away from zero.
+    Currency operator*(Currency o) const;
+    Currency operator*(std::int64_t n) const { return fromRaw(raw_ * n); }
+    Currency operator/(Currency o) const;  // throws std::domain_error on zero
+    Currency operator/(std::int64_t n) const;
+    // base * rate / 100, the tax of a line, kept with four decimals.
+    static Currency percentOf(Currency base, Currency rate);
+
+    constexpr auto operator<=>(const Currency&) const = default;
+
+private:
+    std::int64_t raw_ = 0;
+};
+
+// Rounds a / b to the nearest integer, halves away from zero.
+std::int64_t divRoundHalfAway(__int128 a, __int128 b);
+
+}  // namespace fiscal

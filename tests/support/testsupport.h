@@ -1,0 +1,28 @@
+#pragma once
+// What every test of the system shares: a temporary folder per test, and
+// real embedded Firebird databases copied from templates made once per build.
+
+#include "db/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace fiscal::test {
+
+// The test's own folder, removed when the test ends.
+QString tempDir();
+
+// A copy of an empty database (dialect 3, UTF8) in the test's folder.
+db::Coordinates emptyDatabase(const QString& fileName = QStringLiteral("empty.fdb"));
+
+// A copy of a database that the updater brought to the current schema
+// version, in the test's folder.
+db::Coordinates schemaDatabase(const QString& fileName = QStringLiteral("fiscal.fdb"));
+
+// Fixture files of tests/data and the shared reference tables.
+QString testDataPath(const QString& relative);
+QString sharedDataPath(const QString& relative);
+// The build folder (where programs and templates are).
+QString binaryDir();
+
+}  // namespace fiscal::test
