@@ -413,7 +413,8 @@ CREATE INDEX XIE1REPRESENTANTE ON REPRESENTANTE (ID_EMPRESA, RE_CGC)@
 /*#EXIST_INDICE: XIE2REPRESENTANTE*/
 CREATE INDEX XIE2REPRESENTANTE ON REPRESENTANTE (ID_EMPRESA, RE_CPF)@
 
--- Its ids come from the sequence GEN_DEPENDENTE.
+-- Its ids come from the sequence GEN_DEPENDENTE, created with the posting
+-- generators.
 /*#EXIST_TABLE: DEPENDENTE*/
 CREATE TABLE DEPENDENTE (
     ID_EMPRESA          INTEGER NOT NULL,
@@ -424,8 +425,6 @@ CREATE TABLE DEPENDENTE (
     DE_NOME             VARCHAR(80),
     CONSTRAINT PK_DEPENDENTE PRIMARY KEY (ID_DEPENDENTE)
 )@
-/*#EXIST_GENERATOR: GEN_DEPENDENTE*/
-CREATE SEQUENCE GEN_DEPENDENTE START WITH 1@
 
 -- ---------------------------------------------------------------------------
 -- Fiscal codes, taxes, regimes' taxes, bracket and factor tables, formulas
