@@ -1,0 +1,124 @@
+// fiscal-install <installation root>: lays out a fresh installation, creates
+// its database through the schema engine and sets the first supervisor's
+// password (from FISCAL_SUPERVISOR_PASSWORD, or asked on the terminal).
+#include "console_reporter.h"
+#include "installation.h"
+
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
+#include "first_supervisor.h"
+#endif
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace fiscal::schema;
+
+namespace {
+
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
+std::string readHidden(const char* prompt)
+{
+    std::fprintf(stderr, "%s", prompt);
+    std::fflush(stderr);
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::fprintf(stderr, "\n");
+    return line;
+}
+
+bool supervisorPassword(QString& password)
+{
+    const QByteArray fromEnv = qgetenv("FISCAL_SUPERVISOR_PASSWORD");
+    if (!fromEnv.isEmpty()) {
+        password = QString::fromUtf8(fromEnv);
+        return true;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string first = readHidden("Senha do supervisor: ");
+        if (first.empty()) {
+            std::fprintf(stderr, "A senha não pode ficar vazia.\n");
+            continue;
+        }
+        const std::string second = readHidden("Confirme a senha: ");
+        if (first == second) {
+            password = QString::fromStdString(first);
+            return true;
+        }
+        std::fprintf(stderr, "As senhas não conferem.\n");
+    }
+    return false;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "uso: fiscal-install <pasta da instalação>\n");
+        return 2;
+    }
+    const QString root = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+
+    // The build's Firebird configuration, or the one beside this program.
+    QString firebird = QCoreApplication::applicationDirPath() + QStringLiteral("/firebird");
+    if (!QFileInfo(firebird + QStringLiteral("/firebird.conf")).isFile())
+        firebird = QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR);
+
+    QString error = createLayout(root, firebird);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    fiscal::db::useEngineConfig(QDir(root).filePath(QStringLiteral("Fiscal/firebird")));
+
+    fiscal::db::Coordinates where;
+    where.database = installationDatabase(root);
+    ConsoleReporter reporter;
+    bool created = false;
+    error = createAndUpdate(where, reporter, embeddedScripts(),
+                            QDir(root).filePath(QStringLiteral("Fiscal/ErroSQL_Ambrel.sql")), &created);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "Não foi possível atualizar banco de dados. %s\n", error.toUtf8().constData());
+        return 1;
+    }
+
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
+    if (created) {
+        QString password;
+        if (!supervisorPassword(password)) {
+            std::fprintf(stderr, "Senha do supervisor não definida.\n");
+            return 1;
+        }
+        try {
+            fiscal::db::Connection connection;
+            connection.open(where);
+            setFirstSupervisorPassword(connection, password);
+            connection.close();
+        } catch (const fiscal::db::Error& e) {
+            std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+            return 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
+#endif
+    std::fprintf(stdout, "Instalação pronta em %s\n", root.toUtf8().constData());
+    return 0;
+}

@@ -1,0 +1,44 @@
+// Build tool: makes the test template, an embedded database brought from
+// empty to the current schema by the engine itself.
+// usage: schema-template <output.fdb>
+#include "console_reporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+using namespace fiscal::schema;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: schema-template <output.fdb>\n");
+        return 2;
+    }
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    // Built beside the target and moved into place, so that a failed run
+    // never leaves a half-made template for the tests to copy.
+    const QString work = output + QStringLiteral(".building");
+    QFile::remove(work);
+
+    fiscal::db::Coordinates where;
+    where.database = work;
+    ConsoleReporter reporter;
+    const QString error = createAndUpdate(where, reporter, embeddedScripts(), output + QStringLiteral(".error.sql"));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "schema-template: %s\n", error.toUtf8().constData());
+        QFile::remove(work);
+        return 1;
+    }
+    QFile::remove(output);
+    if (!QFile::rename(work, output)) {
+        std::fprintf(stderr, "schema-template: cannot write %s\n", output.toUtf8().constData());
+        return 1;
+    }
+    QFile::remove(output + QStringLiteral(".error.sql"));
+    return 0;
+}
