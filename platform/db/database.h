@@ -150,6 +150,7 @@ private:
     struct Impl;
     void prepareIfNeeded();
     void finishOwnTransaction(bool commit);
+    Row decodeRow();
 
     Connection& connection_;
     Transaction* transaction_ = nullptr;  // explicit transaction, when given

@@ -12,6 +12,8 @@ namespace fiscal::test {
 // The test's own folder, removed when the test ends.
 QString tempDir();
 
+void installTestListeners();  // called by the test main
+
 // A copy of an empty database (dialect 3, UTF8) in the test's folder.
 db::Coordinates emptyDatabase(const QString& fileName = QStringLiteral("empty.fdb"));
 

@@ -1,0 +1,200 @@
+#include "db/database.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+using namespace fiscal;
+using namespace fiscal::db;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        coords = test::emptyDatabase();
+        conn.open(coords);
+    }
+    Coordinates coords;
+    Connection conn;
+};
+
+TEST_F(DatabaseTest, ExactNumericRoundTrip)
+{
+    conn.executeRaw("create table m (id integer not null, v numeric(15,3), w numeric(15,4), d double precision)");
+    conn.execute("insert into m (id, v, w, d) values (:ID, :V, :W, :D)",
+                 {{"ID", 1}, {"V", *Currency::parse("12345.678")}, {"W", Value::decimal(-99999999999994LL, 4)}, {"D", 0.5}});
+    // A value of more decimals than the column is rounded half away from zero.
+    conn.execute("insert into m (id, v) values (2, :V)", {{"V", Value::decimal(-10005, 4)}});
+    const Row r = conn.selectOne("select v, w, d from m where id = 1");
+    EXPECT_EQ(r["V"].toString(), "12345.678");
+    EXPECT_EQ(r["V"].toCurrency(), *Currency::parse("12345.678"));
+    EXPECT_EQ(r["W"].toString(), "-9999999999.9994");
+    EXPECT_DOUBLE_EQ(r["D"].toDouble(), 0.5);
+    EXPECT_EQ(conn.selectOne("select v from m where id = 2").at(0).toString(), "-1.001");
+}
+
+TEST_F(DatabaseTest, TypedValuesAndNull)
+{
+    conn.executeRaw("create table t (i integer, b bigint, s varchar(20), c char(5), dt date, ts timestamp, "
+                    "tx blob sub_type text, bl blob sub_type binary)");
+    const QDateTime stamp(QDate(2025, 3, 31), QTime(23, 59, 58, 123));
+    conn.execute("insert into t values (:I, :B, :S, :C, :DT, :TS, :TX, :BL)",
+                 {{"I", 7}, {"B", 9007199254740993LL}, {"S", "Ação fiscal"}, {"C", "5.1"},
+                  {"DT", QDate(2025, 2, 28)}, {"TS", stamp}, {"TX", QString(70000, u'ç')},
+                  {"BL", Value::blob(QByteArray("\x00\x01\xff", 3))}});
+    conn.execute("insert into t (i, s) values (:I, :S)", {{"I", Value()}, {"S", ""}});
+    const auto rows = conn.selectAll("select * from t order by i nulls last");
+    ASSERT_EQ(rows.size(), 2u);
+    const Row& a = rows[0];
+    EXPECT_EQ(a["I"].toInt(), 7);
+    EXPECT_EQ(a["B"].toInt64(), 9007199254740993LL);
+    EXPECT_EQ(a["S"].toString(), "Ação fiscal");
+    EXPECT_EQ(a["C"].toString(), "5.1");  // CHAR padding is not part of the value
+    EXPECT_EQ(a["DT"].toDate(), QDate(2025, 2, 28));
+    EXPECT_EQ(a["TS"].toDateTime(), stamp);
+    EXPECT_EQ(a["TX"].toString(), QString(70000, u'ç'));
+    EXPECT_EQ(a["BL"].toBytes(), QByteArray("\x00\x01\xff", 3));
+    const Row& b = rows[1];
+    EXPECT_TRUE(b["I"].isNull());
+    EXPECT_FALSE(b["S"].isNull());
+    EXPECT_EQ(b["S"].toString(), "");
+    EXPECT_TRUE(b["DT"].isNull());
+}
+
+TEST_F(DatabaseTest, NamedParametersRepeatAndSkipLiteralsAndComments)
+{
+    Query q(conn, "select cast(:A as integer) * 2 as s, ':B' as lit /* :C */ from rdb$database -- :D\n where cast(:A as integer) = 21");
+    EXPECT_EQ(q.paramNames(), QStringList{"A"});
+    q.bind("a", 21);
+    EXPECT_EQ(q.first()["S"].toInt(), 42);
+    EXPECT_EQ(q.row()["LIT"].toString(), ":B");
+}
+
+TEST_F(DatabaseTest, ProcedureOutputsByName)
+{
+    conn.executeRaw("create procedure sp_soma (pa integer, pb numeric(15,3)) returns (rsoma numeric(15,3), rtexto varchar(10)) as\n"
+                    "begin rsoma = pa + pb; rtexto = 'ok'; end");
+    conn.executeRaw("create procedure sp_list (pn integer) returns (rn integer) as\n"
+                    "declare i integer = 0; begin while (i < pn) do begin i = i + 1; rn = i; suspend; end end");
+    // Inputs by their P name or without the P; a missing input is NULL.
+    const Row r = conn.executeProcedure("SP_SOMA", {{"PA", 2}, {"B", *Currency::parse("0.125")}});
+    EXPECT_EQ(r["RSOMA"].toString(), "2.125");
+    EXPECT_EQ(r["RTEXTO"].toString(), "ok");
+    EXPECT_TRUE(conn.executeProcedure("sp_soma", {{"PA", 1}})["RSOMA"].isNull());
+    EXPECT_EQ(conn.procedureInputs("sp_soma"), (QStringList{"PA", "PB"}));
+    EXPECT_EQ(conn.selectProcedure("sp_list", {{"PN", 3}}).size(), 3u);
+    EXPECT_THROW(conn.executeProcedure("sp_soma", {{"PX", 1}}), Error);
+}
+
+TEST_F(DatabaseTest, StartIfNoneNestsAndOuterCommitCommitsBoth)
+{
+    conn.executeRaw("create table t (n integer)");
+    ASSERT_TRUE(conn.startTransactionIfNone());
+    conn.execute("insert into t values (1)");
+    {
+        // An inner caller finds the transaction open: it neither commits nor rolls back.
+        const bool started = conn.startTransactionIfNone();
+        EXPECT_FALSE(started);
+        conn.execute("insert into t values (2)");
+        if (started) conn.commitIfActive();
+    }
+    Connection other;
+    other.open(coords);
+    EXPECT_EQ(other.selectOne("select count(*) from t").at(0).toInt(), 0);
+    conn.commitIfActive();
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(other.selectOne("select count(*) from t").at(0).toInt(), 2);
+    conn.commitIfActive();  // nothing active: nothing happens
+    conn.rollbackIfActive();
+
+    ASSERT_TRUE(conn.startTransactionIfNone());
+    conn.execute("insert into t values (3)");
+    conn.rollbackIfActive();
+    EXPECT_EQ(other.selectOne("select count(*) from t").at(0).toInt(), 2);
+}
+
+TEST_F(DatabaseTest, LockConflictIsTransientAndUserExceptionIsNamed)
+{
+    conn.executeRaw("create table t (id integer not null primary key, n integer)");
+    conn.execute("insert into t values (1, 0)");
+    Connection other;
+    other.open(coords);
+    conn.startTransactionIfNone();
+    conn.execute("update t set n = 1 where id = 1");
+    other.startTransactionIfNone();
+    try {
+        other.execute("update t set n = 2 where id = 1");
+        FAIL() << "no conflict";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isTransient()) << e.message().toStdString();
+    }
+    other.rollbackIfActive();
+    conn.commitIfActive();
+
+    conn.executeRaw("create exception erwin_child_insert_restrict 'Não pode inserir'");
+    conn.executeRaw("create trigger ti_t for t after insert as begin if (new.n < 0) then exception erwin_child_insert_restrict; end");
+    try {
+        conn.execute("insert into t values (2, -1)");
+        FAIL() << "no exception";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.exceptionName(), "ERWIN_CHILD_INSERT_RESTRICT");
+        EXPECT_FALSE(e.isTransient());
+        EXPECT_TRUE(e.message().contains("Não pode inserir")) << e.message().toStdString();
+    }
+    try {
+        conn.execute("insert into t values (1, 0)");
+        FAIL() << "no duplicate error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.exceptionName().isEmpty());
+        EXPECT_NE(e.sqlCode(), 0);
+        EXPECT_NE(e.engineCode(), 0);
+    }
+}
+
+TEST_F(DatabaseTest, ConnectionErrorNeverShowsPassword)
+{
+    Connection c;
+    try {
+        c.open({test::tempDir() + "/missing.fdb", "SYSDBA", "segredo-123"});
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_FALSE(e.message().contains("segredo-123"));
+        EXPECT_TRUE(e.message().contains("missing.fdb"));
+    }
+}
+
+TEST_F(DatabaseTest, TwoProcessesShareTheEmbeddedFile)
+{
+    conn.executeRaw("create table t (n integer)");
+    conn.execute("insert into t values (1)");
+    QProcess peer;
+    peer.start(DB_PEER, {coords.database});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_EQ(peer.readAllStandardOutput().trimmed(), "2");
+    EXPECT_EQ(conn.selectOne("select count(*) from t").at(0).toInt(), 2);
+}
+
+TEST_F(DatabaseTest, MetadataHelpers)
+{
+    conn.executeRaw("create table KVNVersionDB (versao varchar(15) not null)");
+    conn.executeRaw("create index xie1kvn on kvnversiondb (versao)");
+    conn.executeRaw("create sequence gen_x");
+    EXPECT_TRUE(conn.userTables().contains("KVNVERSIONDB"));
+    EXPECT_TRUE(conn.tableExists("kvnversiondb"));
+    EXPECT_TRUE(conn.columnExists("KVNVERSIONDB", "versao"));
+    EXPECT_FALSE(conn.columnExists("KVNVERSIONDB", "data_update"));
+    EXPECT_TRUE(conn.indexExists("XIE1KVN"));
+    EXPECT_FALSE(conn.indexExists("XIE2KVN"));
+    EXPECT_TRUE(conn.generatorExists("GEN_X"));
+    EXPECT_FALSE(conn.procedureExists("SP_NADA"));
+    // The database is dialect 3 with UTF8 as its default character set.
+    const Row r = conn.selectOne("select mon$sql_dialect, (select trim(rdb$character_set_name) from rdb$database) from mon$database");
+    EXPECT_EQ(r.at(0).toInt(), 3);
+    EXPECT_EQ(r.at(1).toString(), "UTF8");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+namespace fiscal::test {
+namespace {
+
+std::unique_ptr<QTemporaryDir>& currentDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+db::Coordinates copyTemplate(const QString& templateName, const QString& fileName)
+{
+    const QString source = QStringLiteral(FISCAL_TEMPLATE_DIR "/") + templateName;
+    if (!QFile::exists(source))
+        throw std::runtime_error("test template missing: " + source.toStdString());
+    const QString target = tempDir() + u'/' + fileName;
+    QFile::remove(target);
+    if (!QFile::copy(source, target)) throw std::runtime_error("cannot copy " + source.toStdString());
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return db::Coordinates{target};
+}
+
+// One folder per test, made on first use and removed when the test ends.
+class TempDirListener : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { currentDir().reset(); }
+};
+
+}  // namespace
+
+void installTestListeners()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TempDirListener);
+}
+
+QString tempDir()
+{
+    auto& d = currentDir();
+    if (!d) {
+        d = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/fiscal-test-XXXXXX"));
+        if (!d->isValid()) throw std::runtime_error("cannot create a temporary folder");
+    }
+    return d->path();
+}
+
+db::Coordinates emptyDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("empty.fdb"), fileName); }
+
+db::Coordinates schemaDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("fiscal.fdb"), fileName); }
+
+QString testDataPath(const QString& relative) { return QStringLiteral(FISCAL_TEST_DATA_DIR "/") + relative; }
+QString sharedDataPath(const QString& relative) { return QStringLiteral(FISCAL_SHARED_DATA_DIR "/") + relative; }
+QString binaryDir() { return QStringLiteral(FISCAL_BINARY_DIR); }
+
+}  // namespace fiscal::test
