@@ -1,5 +1,6 @@
 #include "currency.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace fiscal {
@@ -87,6 +88,7 @@ std::optional<Currency> Currency::parse(const QString& input)
     while (fracDigits < kScale) { frac *= 10; ++fracDigits; }
     __int128 raw = intPart * kOne + frac;
     if (extraRound >= 5) raw += 1;
+    if (raw > std::numeric_limits<std::int64_t>::max()) return std::nullopt;
     return fromRaw(static_cast<std::int64_t>(neg ? -raw : raw));
 }
 
