@@ -1,0 +1,124 @@
+#pragma once
+// Field formatters of the fixed-width files, small text, number and date
+// utilities, the CPF/CNPJ check digits and the database-path splitters.
+// Widths count characters, never UTF-8 bytes; nothing here reads the
+// machine's locale.
+
+#include "text/currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace fiscal::core {
+
+// ---- Fixed-width field formatting ----------------------------------------
+
+// "0" in front up to the width, never cut; a negative number gets the zeros
+// before its sign (-5 in 4 gives "00-5"). At most 255 characters.
+QString ZeroPadNumber(std::int64_t value, int width);
+// "0" in front up to the width; a longer text comes back unchanged.
+QString ZeroPadText(const QString& text, int width);
+// Right-aligned in the width; a longer text is cut to its first characters.
+QString PadLeft(const QString& text, QChar fill, int width);
+// Left-aligned in the width; a longer text is cut to its first characters.
+QString PadRight(const QString& text, QChar fill, int width);
+// Centred; the extra fill of an odd difference goes to the left.
+QString PadCenter(const QString& text, QChar fill, int width);
+QString RepeatString(const QString& text, int count);
+QString ReplicateString(const QString& text, int count);  // none below 1
+QString Spaces(int count);
+QString AppendBlanks(int count, const QString& text);
+// Only the accented letters of Portuguese; "è" or "ñ" stay as they are.
+QString RemoveAccents(const QString& text);
+// The value rounded to cents as bare digits, zero-filled in front to the
+// width (1234.5 in 10 gives "0000123450"); never cut. A negative value
+// keeps its "-" after the zeros.
+QString MoneyDigits(Currency value, int width);
+// The value formatted with the pattern (FormatCurr) and the program's
+// separators, or a single blank when it is zero.
+QString MoneyOrBlank(Currency value, const QString& format);
+// At least a integer digits and b decimals, no separator; the value is cut,
+// not rounded, at b decimals (12.3456 with 3 and 2 gives "01234").
+QString FloatDigits(Currency value, int integerDigits, int decimals);
+QString OnlyDigits(const QString& text);
+QString ExtractDigits(const QString& text);
+
+struct WrapParts {
+    QString first;
+    QString rest;
+};
+// Splits a long text at the last blank within the width, for printing it on
+// lines of that width. A text that fits gives itself and a single blank.
+WrapParts WrapSplit(const QString& text, int width);
+
+// ---- Text, number and date utilities -------------------------------------
+
+bool IsBlank(const QString& text);
+// Case-insensitive; an empty part is never contained.
+bool ContainsText(const QString& part, const QString& text);
+bool ContainsStr(const QString& part, const QString& text);
+// Replaces until no occurrence is left, so replacements that form a new
+// occurrence are replaced too ("   " with "  " -> " " collapses any run).
+QString ReplaceAll(const QString& oldText, const QString& newText, const QString& text);
+// Empty pieces are kept; the last piece is always there.
+QStringList SplitByChar(const QString& text, QChar delimiter);
+int IndexOfStr(const QString& text, const QStringList& list);
+bool StrInArray(const QString& text, const QStringList& list);
+bool IsAllDigits(const QString& text);  // true for an empty text
+QString BoolToSN(bool value);
+bool IsFlagS(const QString& text);
+int IfThenInt(bool flag, int a, int b);
+// Halves away from zero on the exact value: 0.125 -> 0.13, -0.125 -> -0.13.
+Currency RoundDecimals(int decimals, Currency value);
+// Same day and the same hour, minute and second; milliseconds ignored.
+bool SameDateTimeToSecond(const QDateTime& a, const QDateTime& b);
+// "ddmmyyyy" (characters 1-2, 3-4, 5-8) is a real day.
+bool IsValidDDMMYYYY(const QString& text);
+
+// Working period: day 1 and the last day of a month.
+QDate FirstDayOfPeriod(int year, int month);
+QDate LastDayOfPeriod(int year, int month);
+QDate LastDayOfMonth(const QDate& date);
+
+// ---- Brazilian tax numbers -----------------------------------------------
+
+bool IsValidCPF(const QString& text);
+bool IsValidCNPJ(const QString& text);
+// No state rule is checked: every registration is accepted.
+bool IsValidIE(const QString& registration, const QString& state);
+
+// ---- Database paths ------------------------------------------------------
+
+struct ServerAndFile {
+    QString server;
+    QString file;
+};
+// "srv:C:\db.fdb" -> srv and C:\db.fdb; "C:\db.fdb" -> localhost and the
+// whole path; "10.0.0.1\dados\db.fdb" -> 10.0.0.1 and "\dados\db.fdb".
+// A path without a colon and without a leading address is local.
+ServerAndFile SplitDatabasePath(const QString& path);
+// The leading dotted address of a text ("192.168.0.10\db" -> "192.168.0.10").
+QString LeadingIPAddress(const QString& text);
+// The host and path of a database text: no ":" or a drive letter before the
+// first one gives localhost and the whole text.
+ServerAndFile SplitHostPath(const QString& text);
+
+// ---- System --------------------------------------------------------------
+
+struct RunResult {
+    bool ok = false;
+    int exitCode = 0;
+};
+// Starts the program with an argument vector (never a shell) in its own
+// folder and waits; timeout 0 waits without limit. On time-out the process
+// is killed and ok is false. The hidden flag has no meaning here.
+RunResult RunAndWait(const QString& program, const QStringList& arguments, bool hidden = false,
+                     int timeoutMs = 0);
+QString WindowsUserName();  // the name of the user running the program
+int OpenFormCount();        // top-level windows of the application
+bool IsWideScreen();        // the screen is at least 1024 pixels wide
+
+}  // namespace fiscal::core
