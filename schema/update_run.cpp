@@ -5,75 +5,39 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#ifdef FISCAL_HAVE_INI
 #include "ini/ini_file.h"
+
+#ifdef FISCAL_HAVE_SECRET_BOX
+#include "ssl/secret_box.h"
 #endif
 
 namespace fiscal::schema {
 
 namespace {
 
-#ifndef FISCAL_HAVE_INI
-// Minimal reading of the profile files until the shared INI class is in the
-// build: sections and keys without regard to case, first match wins.
-struct Profile {
-    struct Entry { QString section, key, value; };
-    std::vector<Entry> entries;
-    QStringList lines;
-    bool read(const QString& path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        lines = splitLines(QString::fromUtf8(f.readAll()));
-        QString section;
-        for (const QString& raw : lines) {
-            const QString line = raw.trimmed();
-            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-                section = line.mid(1, line.size() - 2).trimmed();
-                continue;
-            }
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0 || line.startsWith(QLatin1Char(';'))) continue;
-            entries.push_back({section, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
-        }
-        return true;
-    }
-    QStringList sections() const
-    {
-        QStringList names;
-        for (const QString& raw : lines) {
-            const QString line = raw.trimmed();
-            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-                const QString name = line.mid(1, line.size() - 2).trimmed();
-                if (!names.contains(name, Qt::CaseInsensitive)) names << name;
-            }
-        }
-        return names;
-    }
-    QString readString(const QString& section, const QString& key, const QString& def = {}) const
-    {
-        for (const Entry& e : entries)
-            if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
-        return def;
-    }
-    // name=value lines regardless of sections, value as written.
-    QString lineValue(const QString& name) const
-    {
-        for (const QString& line : lines) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
-        }
-        return {};
-    }
-};
-#endif
-
 QString errorMessage(const std::exception& e)
 {
     if (auto* d = dynamic_cast<const db::Error*>(&e)) return d->message();
     if (auto* f = dynamic_cast<const FatalError*>(&e)) return f->message();
     return QString::fromLocal8Bit(e.what());
+}
+
+// The stored text is encrypted with the installation's key file beside the
+// settings; a value written by hand in the clear is taken as it is.
+QString databasePassword(const IniFile& ini, const QString& settingsFolder)
+{
+    const QString stored = ini.readString(QLatin1String(kPasswordSection), QLatin1String(kPasswordKey));
+    if (stored.isEmpty()) return QLatin1String(kDefaultPassword);
+#ifdef FISCAL_HAVE_SECRET_BOX
+    if (ssl::isEncryptedSecret(stored)) {
+        try {
+            return ssl::decryptSecret(stored, ssl::secretKeyPath(settingsFolder));
+        } catch (const ssl::Error& e) {
+            throw FatalError(QStringLiteral("Não foi possível ler a senha do banco de dados: ") + e.message());
+        }
+    }
+#endif
+    return stored;
 }
 
 }  // namespace
@@ -103,32 +67,17 @@ UpdaterSettings readSettings(const QString& root, const QString& module)
 
     UpdaterSettings settings;
     const QString aliasPath = aliasesFile(root, module);
-#ifdef FISCAL_HAVE_INI
     NameValueLines lines;
     if (!lines.load(path)) throw FatalError(QStringLiteral("Não foi possível ler o arquivo de configuração: ") + path);
     settings.hosted = lines.value(QStringLiteral("MultiAliasWeb")) == QLatin1String("1");
     const IniFile ini(path);
-    settings.password = ini.readString(QLatin1String(kPasswordSection), QLatin1String(kPasswordKey),
-                                       QLatin1String(kDefaultPassword));
+    settings.password = databasePassword(ini, QFileInfo(path).absolutePath());
     const IniFile aliases(aliasPath);
     if (!aliases.isReadable())
         throw FatalError(QStringLiteral("Não foi possível ler o arquivo de aliases: ") + aliasPath);
     for (const QString& name : aliases.sections())
         settings.aliases.push_back({name, aliases.readString(name, QStringLiteral("ServerName")),
                                     aliases.readString(name, QStringLiteral("UserName"))});
-#else
-    Profile ini;
-    if (!ini.read(path)) throw FatalError(QStringLiteral("Não foi possível ler o arquivo de configuração: ") + path);
-    settings.hosted = ini.lineValue(QStringLiteral("MultiAliasWeb")) == QLatin1String("1");
-    settings.password = ini.readString(QLatin1String(kPasswordSection), QLatin1String(kPasswordKey),
-                                       QLatin1String(kDefaultPassword));
-    Profile aliases;
-    if (QFileInfo::exists(aliasPath) && !aliases.read(aliasPath))
-        throw FatalError(QStringLiteral("Não foi possível ler o arquivo de aliases: ") + aliasPath);
-    for (const QString& name : aliases.sections())
-        settings.aliases.push_back({name, aliases.readString(name, QStringLiteral("ServerName")),
-                                    aliases.readString(name, QStringLiteral("UserName"))});
-#endif
     std::sort(settings.aliases.begin(), settings.aliases.end(),
               [](const Alias& a, const Alias& b) { return a.name < b.name; });
     return settings;

@@ -144,6 +144,13 @@ DatabaseResult Updater::updateDatabase(db::Connection& connection)
         throw FatalError(e.message());
     }
 
+    // The first version creates the schema from empty; an older database
+    // would get it on top of its own tables and be marked current.
+    if (!items_.empty() && !result.storedVersion.isEmpty() && runsAfter(items_.front().version, result.storedVersion))
+        throw FatalError(QStringLiteral("O banco de dados está na versão ") + result.storedVersion +
+                         QStringLiteral("; versões anteriores a ") + items_.front().version +
+                         QStringLiteral(" não podem ser atualizadas por este programa."));
+
     std::vector<const ScriptItem*> pending;
     for (const ScriptItem& item : items_)
         if (runsAfter(item.version, result.storedVersion)) pending.push_back(&item);

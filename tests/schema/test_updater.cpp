@@ -224,6 +224,24 @@ TEST(UpdateDatabase, EmptyDatabaseReachesTheBuildVersionThenNothingRuns)
     EXPECT_EQ(c.selectOne(QStringLiteral("SELECT DATA_UPDATE FROM KVNVERSIONDB")).at(0).toDate(), QDate(2020, 1, 1));
 }
 
+TEST(UpdateDatabase, DatabaseOlderThanTheCollectionIsRefused)
+{
+    db::Connection c;
+    c.open(test::emptyDatabase());
+    ensureVersionTable(c);
+    setVersion(c, QStringLiteral("1.1.1.5"));
+    RecordingReporter reporter;
+    Updater updater(reporter, embeddedScripts(), QString());
+    try {
+        updater.updateDatabase(c);
+        ADD_FAILURE() << "an old database was updated";
+    } catch (const FatalError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("1.1.1.5"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(c.userTables(), QStringList{QStringLiteral("KVNVERSIONDB")});
+    EXPECT_EQ(storedVersions(c), QStringList{"1.1.1.5"});
+}
+
 TEST(UpdateDatabase, EveryEmbeddedItemRunsAgainWithoutError)
 {
     // A failed run is retried from its item: the shipped statements must
@@ -293,7 +311,8 @@ TEST(UpdateDatabase, DirectivesSkipExistingObjectsAndLeaveTheirLineOut)
     const QString errorFile = test::tempDir() + QStringLiteral("/ErroSQL_Ambrel.sql");
     RecordingReporter reporter;
     reporter.answers = {Answer::Yes};
-    Updater updater(reporter, {makeItem(QStringLiteral("1.0.0.2"),
+    Updater updater(reporter,
+                    {items[0], makeItem(QStringLiteral("1.0.0.2"),
                                         QStringLiteral("/*#EXIST_INDICE: XIE5T*/\nCREATE INDEX XIE5T ON T (NO_SUCH)@\n"))},
                     errorFile);
     updater.updateDatabase(c);
@@ -508,3 +527,40 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
     EXPECT_EQ(settings.aliases[0].serverName, installationDatabase(root));
     EXPECT_EQ(versionsOf(installationDatabase(root)), QStringList{QLatin1String(fiscal::kVersion)});
 }
+
+#ifdef FISCAL_HAVE_SECRET_BOX
+#include "ssl/secret_box.h"
+
+TEST(Settings, DatabasePasswordFromTheSettingsFile)
+{
+    const QString root = test::tempDir() + QStringLiteral("/senha");
+    const QString folder = root + QStringLiteral("/ZoltuFiscal");
+    QDir().mkpath(folder);
+    const QString encrypted = ssl::encryptSecret(QStringLiteral("segredo#1"), ssl::secretKeyPath(folder));
+    const QString otherKey = ssl::encryptSecret(QStringLiteral("segredo#1"), test::tempDir() + QStringLiteral("/other.key"));
+    struct Case {
+        const char* name;
+        QString lines;
+        QString password;  // empty: the run must stop
+    };
+    const std::vector<Case> cases = {
+        {"no key: the default", QStringLiteral("[Fiscal]\nServerName=Fiscal\n"), QStringLiteral("plumtree7")},
+        {"encrypted", QStringLiteral("[Ambrel]\nDatabasePassword=%1\n").arg(encrypted), QStringLiteral("segredo#1")},
+        {"written by hand", QStringLiteral("[Ambrel]\nDatabasePassword=outra\n"), QStringLiteral("outra")},
+        {"another installation's key", QStringLiteral("[Ambrel]\nDatabasePassword=%1\n").arg(otherKey), QString()},
+    };
+    for (const Case& c : cases) {
+        writeFile(folder + QStringLiteral("/Fiscal.ini"), c.lines);
+        if (c.password.isEmpty()) {
+            try {
+                readSettings(root, QStringLiteral("Fiscal"));
+                ADD_FAILURE() << c.name;
+            } catch (const FatalError& e) {
+                EXPECT_FALSE(e.message().contains(QStringLiteral("segredo"))) << c.name;
+            }
+        } else {
+            EXPECT_EQ(readSettings(root, QStringLiteral("Fiscal")).password, c.password) << c.name;
+        }
+    }
+}
+#endif
