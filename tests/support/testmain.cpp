@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <clocale>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fiscal::test {
 void installTestListeners();
@@ -15,7 +18,11 @@ int main(int argc, char** argv)
 {
     ::setenv("FIREBIRD", FISCAL_BUILD_FIREBIRD_CONF, 1);
     ::setenv("LC_ALL", "C", 1);
-    if (!std::getenv("XDG_RUNTIME_DIR")) ::setenv("XDG_RUNTIME_DIR", "/tmp", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string runtime = "/tmp/fiscal-runtime-" + std::to_string(::getuid());
+        ::mkdir(runtime.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     if (!std::getenv("FISCAL_TEST_DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     std::setlocale(LC_ALL, "C");
