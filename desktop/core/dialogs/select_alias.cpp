@@ -19,14 +19,19 @@ SelectAliasDialog::SelectAliasDialog(const QStringList& aliases, const QString& 
 {
     setWindowTitle(QStringLiteral("Selecione um alias para a aplicação"));
     list_->setObjectName(QStringLiteral("listAliasBDE"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->addItems(aliases);
     if (choice_.selected() >= 0) list_->setCurrentRow(choice_.selected());
-    else list_->setCurrentRow(-1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     setFixedSize(320, 260);
 
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { choice_.select(row); });
+    // The choice is the selected entry: the list's cursor alone (which a
+    // list puts on its first entry when it gets the focus) is none.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> items = list_->selectedItems();
+        choice_.select(items.isEmpty() ? -1 : list_->row(items.first()));
+    });
     // Enter reaches the dialog as an activation of the current entry.
     connect(list_, &QListWidget::itemActivated, this, [this] { accept(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
