@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out a fresh installation with its
+# embedded database (brought to the current schema by the updater) and starts
+# the main program. usage: tools/start.sh [installation folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+root=${1:-$repo/out/installation}
+bash tools/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+cmake --install build --prefix "$root" >/dev/null
+build/schema/fiscal-install "$root"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Sem tela gráfica (DISPLAY): o programa roda sem janela visível (offscreen)."
+  export QT_QPA_PLATFORM=offscreen
+fi
+cd "$root/Fiscal"
+if [ -x ./kelvane ]; then
+  exec ./kelvane
+fi
+echo "O programa de livros fiscais ainda não está pronto: iniciando o atualizador Ambrel."
+exec ./ambrel
