@@ -1,0 +1,325 @@
+// The month's assessment and the books read back from it, on one small
+// branch month (tests/data/schema/assessment/month.sql) in databases built by
+// the updater.
+#include "testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::db;
+
+namespace {
+
+const QDate kMes(2024, 3, 1);
+const QDate kFim(2024, 3, 31);
+
+// The fixture file: statements ended by a semicolon at the end of a line;
+// lines starting with "--" are comments.
+QStringList fixtureStatements()
+{
+    QFile f(test::testDataPath("schema/assessment/month.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("fixture month.sql not found");
+    QStringList statements;
+    QString current;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.trimmed().startsWith("--") || line.trimmed().isEmpty()) continue;
+        current += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            statements << current.trimmed().chopped(1);
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+class AssessmentMonth : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn.open(test::schemaDatabase());
+        for (const QString& s : fixtureStatements()) conn.execute(s);
+    }
+
+    void prepareMonth()
+    {
+        conn.executeProcedure("SP_CALCULA_APURACAO",
+                              {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PDT_INICIAL", kMes}, {"PDT_FINAL", kFim},
+                               {"PSERVICO1", "S"}, {"PDT_DECENDIO_1", QDate(2024, 3, 10)},
+                               {"PDT_DECENDIO_2", QDate(2024, 3, 20)}, {"PDT_QUINZENA", QDate(2024, 3, 15)},
+                               {"PTIPO_TRIMESTRE", "1"}});
+    }
+
+    QString text(const QString& sql, const Params& params = {})
+    {
+        const Row r = conn.selectOne(sql, params);
+        return r.isEmpty() ? QStringLiteral("<none>") : r.at(0).toString();
+    }
+
+    // Every accumulator of the branch, as text, for comparing two runs.
+    QString snapshot()
+    {
+        QString out;
+        for (const char* sql : {
+                 "select ID_IMPOSTO, AP_PERIODO, AP_BASE, AP_IMPOSTO, AP_ISENTAS, AP_OUTRAS, AP_VALOR_CONTABIL"
+                 " from APURACAO_SAIDA where ID_EMPRESA = 71 order by 1, 2",
+                 "select ID_IMPOSTO, AP_PERIODO, AP_BASE, AP_VALOR_CONTABIL from APURACAO_ENTRADA"
+                 " where ID_EMPRESA = 71 order by 1, 2",
+                 "select ID_IMPOSTO, AP_PERIODO, AP_BASE, AP_VALOR_CONTABIL from APURACAO_SERVICO"
+                 " where ID_EMPRESA = 71 order by 1, 2",
+                 "select ID_IMPOSTO, ID_CODIGO_FISCAL, CF_PERIODO, CF_CONTRIBUINTE, CF_BASE, CF_CONTABIL"
+                 " from RCF_SAIDA where ID_EMPRESA = 71 order by 1, 2, 3, 4",
+                 "select ID_IMPOSTO, ID_CODIGO_FISCAL, CF_PERIODO, CF_BASE from RCF_ENTRADA"
+                 " where ID_EMPRESA = 71 order by 1, 2, 3",
+                 "select AC_CLASSE_FISCAL, AC_PERIODO, AC_CONTRIBUINTE, AC_BASE_ESTADO, AC_BASE_FORA_ESTADO,"
+                 " AC_BASE_EXTERIOR from ACF_SAIDA where ID_EMPRESA = 71 order by 1, 2, 3",
+                 "select AC_CLASSE_FISCAL, AC_PERIODO, AC_BASE_SUL_SUDESTE, AC_BASE_NORTE_CENTRO_OESTE,"
+                 " AC_BASE_ESTADO_EXTERIOR from ACF_ENTRADA where ID_EMPRESA = 71 order by 1, 2",
+                 "select ID_UF, AP_PERIODO, AP_BASE_CONTRIBUINTE, AP_BASE_NCONTRIBUINTE from APURACAO_ALIQ_SAIDA"
+                 " where ID_EMPRESA = 71 order by 1, 2",
+                 "select ID_UF, AP_PERIODO, AP_BASE_CONTRIBUINTE, AP_BASE_NCONTRIBUINTE from APURACAO_ALIQ_ENTRADA"
+                 " where ID_EMPRESA = 71 order by 1, 2",
+                 "select AP_VALOR, AP_BASE from APURACAO_IMPOSTO_MES where ID_EMPRESA = 71",
+                 "select AP_RETENCAO_ISS, AP_VALOR from APURACAO_SERVICO_RETENCAO where ID_EMPRESA = 71",
+                 "select OR_VAL_MERCADORIA, OR_VAL_SERVICO1, OR_VAL_DEVOLUCAO_VENDA from OUTRA_RECEITA"
+                 " where ID_EMPRESA = 71",
+                 "select DC_VAL_CREDITO3 from OUTRO_DEB_CRE where ID_EMPRESA = 71"}) {
+            for (const Row& r : conn.selectAll(sql)) {
+                for (int i = 0; i < r.size(); ++i) out += r.at(i).toString() + ' ';
+                out += '\n';
+            }
+            out += "--\n";
+        }
+        return out;
+    }
+
+    Connection conn;
+};
+
+// A ten-day tax puts the 10th in the first part, the 11th in the second and
+// the 21st and 22nd in the third.
+TEST_F(AssessmentMonth, TenDayTaxSplitsExitsBySubPeriod)
+{
+    prepareMonth();
+    const std::vector<Row> rows = conn.selectAll(
+        "select ID_CODIGO_FISCAL, CF_PERIODO, CF_BASE from RCF_SAIDA where ID_EMPRESA = 71 and ID_FILIAL = 1"
+        " and CF_EXERCICIO = :M order by 1, 2",
+        {{"M", kMes}});
+    QStringList got;
+    for (const Row& r : rows) got << r.at(0).toString() + " " + r.at(1).toString() + " " + r.at(2).toString();
+    EXPECT_EQ(got, QStringList({"5.102 1 100.000", "5.102 3 60.000", "6.102 2 200.000", "7.102 3 50.000"}));
+}
+
+// A person abroad accumulates as operation "3"; an entry from abroad also
+// under its geography (state plus abroad, "6"); an entry from the South-East
+// under "4", one from the branch's own region under "5".
+TEST_F(AssessmentMonth, OperationGroupsFollowThePersonsState)
+{
+    prepareMonth();
+    const Row saida = conn.selectOne(
+        "select AC_BASE_ESTADO, AC_BASE_FORA_ESTADO, AC_BASE_EXTERIOR, AC_OUTRAS_EXTERIOR, AC_CONTABIL_EXTERIOR,"
+        " AC_BASE_SUL_SUDESTE + AC_BASE_NORTE_CENTRO_OESTE + AC_BASE_ESTADO_EXTERIOR"
+        " from ACF_SAIDA where ID_EMPRESA = 71 and AC_PERIODO = '3' and AC_CONTRIBUINTE = 'N'");
+    ASSERT_FALSE(saida.isEmpty());
+    QStringList got;
+    for (int i = 0; i < saida.size(); ++i) got << saida.at(i).toString();
+    EXPECT_EQ(got, QStringList({"0.000", "0.000", "50.000", "10.000", "60.000", "0.000"}));
+
+    // entries from SP (100) and from abroad (40) share class "00" and the
+    // non-contributor flag; the return from BA (5000) is class "06"
+    struct Case { const char* classe; const char* contribuinte; const char* expected; };
+    for (const Case& c : {Case{"00", "N", "0.000 100.000 40.000 100.000 0.000 40.000"},
+                          Case{"06", "S", "5000.000 0.000 0.000 0.000 5000.000 0.000"}}) {
+        SCOPED_TRACE(c.classe);
+        const Row r = conn.selectOne(
+            "select AC_BASE_ESTADO, AC_BASE_FORA_ESTADO, AC_BASE_EXTERIOR, AC_BASE_SUL_SUDESTE,"
+            " AC_BASE_NORTE_CENTRO_OESTE, AC_BASE_ESTADO_EXTERIOR from ACF_ENTRADA"
+            " where ID_EMPRESA = 71 and AC_CLASSE_FISCAL = :K and AC_CONTRIBUINTE = :C and AC_PERIODO = '1'",
+            {{"K", c.classe}, {"C", c.contribuinte}});
+        ASSERT_FALSE(r.isEmpty());
+        QStringList v;
+        for (int i = 0; i < r.size(); ++i) v << r.at(i).toString();
+        EXPECT_EQ(v.join(' '), c.expected);
+    }
+}
+
+// Sales returns larger than the sales leave the goods revenue at 0, not
+// negative; without the return the goods revenue is the month's sales.
+TEST_F(AssessmentMonth, SalesNetOfReturnsFloorAtZero)
+{
+    prepareMonth();
+    EXPECT_EQ(text("select OR_VAL_MERCADORIA from OUTRA_RECEITA where ID_EMPRESA = 71 and OR_EXERCICIO = :M",
+                   {{"M", kMes}}),
+              "0.000");
+    EXPECT_EQ(text("select OR_VAL_DEVOLUCAO_VENDA from OUTRA_RECEITA where ID_EMPRESA = 71"), "5000.000");
+    EXPECT_EQ(text("select OR_VAL_SERVICO1 from OUTRA_RECEITA where ID_EMPRESA = 71"), "1000.000");
+
+    conn.execute("delete from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 71 and ID_LANCAMENTO = 2");
+    prepareMonth();
+    // 100 + 200 + (50 + 10) + (10 + 20 + 30): base, exempt and other of the ICMS sales
+    EXPECT_EQ(text("select OR_VAL_MERCADORIA from OUTRA_RECEITA where ID_EMPRESA = 71"), "420.000");
+    EXPECT_EQ(text("select count(*) from OUTRA_RECEITA where ID_EMPRESA = 71"), "1");
+}
+
+// The fixed-asset instalments due and taken in the month become the third
+// other credit of the ICMS tax; none is written when the regime has no ICMS.
+TEST_F(AssessmentMonth, FixedAssetInstalmentBecomesTheMonthsCredit)
+{
+    prepareMonth();
+    const Row r = conn.selectOne(
+        "select DC_DESC_CREDITO3, DC_VAL_CREDITO3, DC_PERIODO from OUTRO_DEB_CRE"
+        " where ID_EMPRESA = 71 and ID_FILIAL = 1 and ID_IMPOSTO = 9701 and DC_EXERCICIO = :M",
+        {{"M", kMes}});
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r.at(0).toString(), "PARCELAMENTO IMOBILIZADO DO MES");
+    EXPECT_EQ(r.at(1).toString(), "33.333");
+    EXPECT_EQ(r.at(2).toString(), "1");
+    const Row totals = conn.executeProcedure(
+        "SP_TOTAL_OUTRO_DEB_CRE",
+        {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701}, {"PDC_PERIODO", "1"}, {"PDC_EXERCICIO", kMes}});
+    EXPECT_EQ(totals["ROUTRO_CREDITO"].toString(), "33.333");
+    EXPECT_EQ(totals["ROUTRO_DEBITO"].toString(), "0.000");
+
+    conn.execute("delete from OUTRO_DEB_CRE where ID_EMPRESA = 71");
+    conn.execute("delete from IMPOSTO_REGIME where ID_REGIME = 971 and ID_IMPOSTO = 9701");
+    prepareMonth();
+    EXPECT_EQ(text("select count(*) from OUTRO_DEB_CRE where ID_EMPRESA = 71"), "0");
+}
+
+// Preparing a month twice gives the same accumulators and leaves the
+// month's stored results deleted.
+TEST_F(AssessmentMonth, PreparingTwiceGivesTheSameAccumulators)
+{
+    prepareMonth();
+    const QString first = snapshot();
+    conn.executeProcedure("SP_APURACAO", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},
+                                          {"PAP_EXERCICIO", QDateTime(kMes, QTime(0, 0))}, {"PAP_PERIODO", "1"},
+                                          {"PAP_VALOR", Value::decimal(1200, 2)}, {"PAP_SALDO", 0}});
+    prepareMonth();
+    EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(text("select count(*) from APURACAO_IMPOSTO where ID_EMPRESA = 71"), "0");
+    // the readers see what the accumulators hold
+    const std::vector<Row> rows = conn.selectProcedure(
+        "SP_APURACAO_SAIDA", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},
+                              {"PAP_EXERCICIO", kMes}, {"PAP_PERIODO", "3"}, {"PACUMULADO", "N"},
+                              {"PAP_ANO", QDate(2024, 1, 1)}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["RAP_BASE"].toString(), "110.000");
+    EXPECT_EQ(rows[0]["RAP_VALOR_CONTABIL"].toString(), "120.000");
+    const std::vector<Row> year = conn.selectProcedure(
+        "SP_APURACAO_SAIDA", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},
+                              {"PAP_EXERCICIO", kMes}, {"PAP_PERIODO", "1"}, {"PACUMULADO", "S"},
+                              {"PAP_ANO", QDate(2024, 1, 1)}});
+    ASSERT_EQ(year.size(), 1u);
+    EXPECT_EQ(year[0]["RAP_BASE"].toString(), "410.000");
+}
+
+// A stored result marks its sub-period assessed; the balance carried into a
+// sub-period is the previous one's, into the first one the opening balance
+// when the caller asks for it, else the last sub-period of the month before.
+TEST_F(AssessmentMonth, StoredResultsAndCarriedBalances)
+{
+    auto store = [&](QDate mes, const char* periodo, int valorCents, int saldoCents) {
+        conn.executeProcedure("SP_APURACAO", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},
+                                              {"PAP_EXERCICIO", QDateTime(mes, QTime(0, 0))},
+                                              {"PAP_PERIODO", periodo},
+                                              {"PAP_VALOR", Value::decimal(valorCents, 2)},
+                                              {"PAP_SALDO", Value::decimal(saldoCents, 2)}});
+    };
+    store(QDate(2024, 2, 1), "2", 0, 1111);
+    store(QDate(2024, 2, 1), "3", 0, 2222);
+    store(kMes, "1", 500, 700);
+    store(kMes, "1", 600, 800);  // stored again: updated, not doubled
+    conn.execute("insert into SALDO_INICIAL (ID_EMPRESA, ID_FILIAL, ID_IMPOSTO, SD_EXERCICIO, SD_SALDO)"
+                 " values (71, 1, 9701, '2024-02-01', 99)");
+    EXPECT_EQ(text("select count(*) from APURACAO_IMPOSTO where ID_EMPRESA = 71 and AP_EXERCICIO = :M",
+                   {{"M", QDateTime(kMes, QTime(0, 0))}}),
+              "1");
+    EXPECT_EQ(text("select ST_APURADO from SITUACAO_IMPOSTO where ID_EMPRESA = 71 and ID_IMPOSTO = 9701"
+                   " and ST_EXERCICIO = :M and ST_PERIODO = '1'",
+                   {{"M", kMes}}),
+              "2");
+
+    struct Case { const char* periodo; const char* tipo; const char* inicial; const char* valor; const char* anterior; };
+    for (const Case& c : {Case{"1", "D", "N", "6.000", "22.220"},   // last part of February
+                          Case{"1", "D", "S", "6.000", "99.000"},   // opening balance wins when not 0
+                          Case{"2", "D", "S", "<null>", "8.000"},   // the month's first part
+                          Case{"2", "T", "N", "<null>", "22.220"}}) {  // a quarter looks back
+        SCOPED_TRACE(std::string(c.periodo) + c.tipo + c.inicial);
+        const std::vector<Row> rows = conn.selectProcedure(
+            "SP_SALDO_IMPOSTO", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},
+                                 {"PEXERCICIO", kMes}, {"PEXERCICIO_ANTERIOR", QDate(2024, 2, 1)},
+                                 {"PAP_PERIODO", c.periodo}, {"PTIPO_PERIODO", c.tipo},
+                                 {"PSALDO_INICIAL_COMO_ANTERIOR", c.inicial}});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["RAP_VALOR"].isNull() ? QString("<null>") : rows[0]["RAP_VALOR"].toString(), c.valor);
+        EXPECT_EQ(rows[0]["RAP_SD_ANTERIOR"].toString(), c.anterior);
+    }
+}
+
+// One entry line with base, exempt and other amounts gives the codes 1, 2
+// and 3 of the entries book, the accounting value on the first row only.
+TEST_F(AssessmentMonth, EntriesBookSplitsALineByCode)
+{
+    const std::vector<Row> rows = conn.selectProcedure(
+        "SP_LIST_REGISTRO_ENTRADA", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PDT_INICIAL", kMes}, {"PDT_FINAL", kFim}});
+    QStringList got;
+    for (const Row& r : rows) {
+        if (r["LA_NOTA_FISCAL"].toInt() != 500) continue;
+        got << QStringList{r["IT_COD123"].toString(), r["IT_VALOR_BASE"].toString(), r["IT_VALOR_IMPOSTO"].toString(),
+                           r["LA_VALOR_CONTABIL"].toString(), r["IT_OBSERVACAO"].toString(),
+                           r["RE_CGC_CPF"].toString()}
+                   .join(' ');
+    }
+    EXPECT_EQ(got, QStringList({"1 100.000 12.000 150.000 OBS 500 12345678909",
+                                "2 20.000 0.000 0.000  12345678909",
+                                "3 30.000 0.000 0.000 OBS 500 12345678909"}));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back()["TOT_VALOR_CONTABIL"].toString(), "5190.000");
+    EXPECT_EQ(rows.back()["TOT_ICMS_COD_2"].toString(), "20.000");
+}
+
+// Three consecutive exits of one day, kind and series with equal lines make
+// one row of the grouped book; a second line on the middle one splits them.
+TEST_F(AssessmentMonth, GroupedExitsBookMergesRunsOfEqualDocuments)
+{
+    auto serie2 = [&]() {
+        QStringList got;
+        for (const Row& r : conn.selectProcedure("SP_LIST_REGISTRO_SAIDA_AGRUPADO",
+                                                 {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1},
+                                                  {"PDT_INICIAL", kMes}, {"PDT_FINAL", kFim}})) {
+            if (r["LA_SERIE"].toString().trimmed() != "2") continue;
+            got << QStringList{r["LA_NOTA_FISCAL_INICIAL"].toString(), r["LA_NOTA_FISCAL_FINAL"].toString(),
+                               r["IT_ALIQUOTA"].toString(), r["IT_VALOR_BASE"].toString(),
+                               r["LA_VALOR_CONTABIL"].toString(), r["IT_OBSERVACAO"].toString()}
+                       .join(' ');
+        }
+        return got;
+    };
+    EXPECT_EQ(serie2(), QStringList({"101 103 18.00 60.000 60.000 "}));
+
+    conn.execute("insert into ITEM_LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CODIGO_FISCAL,"
+                 " ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS,"
+                 " ID_CONFIGURACAO_CONTABIL, ID_CUSTO, IT_VALOR_CONTABIL)"
+                 " values (71, 1, 12, '5.102', 9704, 1500, 7, 105, 0, 0, 1, 1, 0)");
+    // the substitution line is no book row of its own; it marks its group
+    EXPECT_EQ(serie2(), QStringList({"101 101 18.00 10.000 10.000 ",
+                                     "102 102 18.00 20.000 20.000 SUBST. 1500.00 105.00",
+                                     "103 103 18.00 30.000 30.000 "}));
+}
+
+// Exits 1 to 5 and 9 to 12 lack 6, 7 and 8; the numbers before the first
+// document of a kind and series are not reported.
+TEST_F(AssessmentMonth, MissingExitNumbersAreTheGapsOnly)
+{
+    QStringList got;
+    for (const Row& r : conn.selectProcedure("SP_LIST_NOTA_FALTANTE", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1},
+                                                                       {"PDT_INICIAL", kMes}, {"PDT_FINAL", kFim}}))
+        got << r["LA_ESPECIE"].toString().trimmed() + "/" + r["LA_SERIE"].toString().trimmed() + " " +
+                   r["LA_NOTA_FISCAL"].toString();
+    EXPECT_EQ(got, QStringList({"NF/1 6", "NF/1 7", "NF/1 8"}));
+}
+
+}  // namespace
