@@ -8,6 +8,11 @@
 #include "update_run.h"
 #include "updater.h"
 
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
+#include "first_supervisor.h"
+#include "ssl/password_hash.h"
+#endif
+
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -498,8 +503,10 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
 {
     const QString root = test::tempDir() + QStringLiteral("/nova");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Senha-de-teste-1"));
     for (int run = 0; run < 2; ++run) {
+        // A second run on an existing installation leaves the password alone.
+        env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"),
+                   run == 0 ? QStringLiteral("Senha-de-teste-1") : QStringLiteral("Outra-senha-2"));
         QProcess install;
         install.setProcessEnvironment(env);
         install.start(test::binaryDir() + QStringLiteral("/schema/fiscal-install"), {root});
@@ -507,7 +514,7 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
         ASSERT_TRUE(install.waitForFinished(120000));
         const QByteArray output = install.readAllStandardOutput() + install.readAllStandardError();
         ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
-        EXPECT_FALSE(output.contains("Senha-de-teste-1"));
+        EXPECT_FALSE(output.contains("Senha-de-teste-1") || output.contains("Outra-senha-2"));
         if (run == 0)
             writeFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"),
                       readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")) + QStringLiteral("Login=maria\n"));
@@ -526,6 +533,16 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
     EXPECT_EQ(settings.aliases[0].name, QStringLiteral("Fiscal"));
     EXPECT_EQ(settings.aliases[0].serverName, installationDatabase(root));
     EXPECT_EQ(versionsOf(installationDatabase(root)), QStringList{QLatin1String(fiscal::kVersion)});
+
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
+    db::Connection c;
+    c.open(db::Coordinates{installationDatabase(root)});
+    const db::Row supervisor = c.selectOne(QStringLiteral("SELECT US_SENHA, US_FORCEPASS FROM USUARIO WHERE ID_USUARIO = :ID"),
+                                           {{QStringLiteral("ID"), kFirstSupervisorId}});
+    ASSERT_FALSE(supervisor.isEmpty());
+    EXPECT_TRUE(ssl::verifyPassword(QStringLiteral("Senha-de-teste-1"), supervisor.at(0).toString()));
+    EXPECT_EQ(supervisor.at(1).toString(), QStringLiteral("S"));
+#endif
 }
 
 #ifdef FISCAL_HAVE_SECRET_BOX
