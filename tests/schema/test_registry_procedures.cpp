@@ -246,6 +246,134 @@ TEST(IdRules, TaxFlagsTakeDefaults)
 }
 
 // ---------------------------------------------------------------------------
+// Plain inserts: every input lands in its own column.
+
+struct StoreCase {
+    const char* name;
+    QStringList before;
+    const char* procedure;
+    Params inputs;
+    QString check;  // a count that must be 1 afterwards
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+const StoreCase kStoreCases[] = {
+    {"State", {}, "SP_INSERT_UF",
+     {{"ID_UF", "XY"}, {"UF_DESCRICAO", "NOVO"}, {"UF_ALIQUOTA_INT", 17}, {"UF_ALIQUOTA_EXT", 7},
+      {"UF_LOCAL_GEOGRAFICO", "1"}, {"ID_USUARIO", 2}},
+     "select count(*) from UF where ID_UF = 'XY' and UF_DESCRICAO = 'NOVO' and UF_ALIQUOTA_INT = 17"
+     " and UF_ALIQUOTA_EXT = 7 and UF_LOCAL_GEOGRAFICO = '1' and ID_USUARIO = 2 and DT_UPDATE is not null"},
+    {"TaxOffice", {}, "SP_INSERT_INFAZ",
+     {{"ID_INFAZ", 0}, {"IN_DESCRICAO", "INFAZ"}, {"IN_TELEFONE", "7133334444"}, {"IN_CONTATO", "ANA"}},
+     "select count(*) from INFAZ where ID_INFAZ = (select max(ID_INFAZ) from INFAZ) and IN_TELEFONE = '7133334444' and IN_CONTATO = 'ANA'"},
+    {"Regime", {}, "SP_INSERT_REGIME_TRIBUTARIO",
+     {{"ID_REGIME", 50}, {"RE_DESCRICAO", "LUCRO"}, {"RE_LIMITE", money("1234.567")}, {"RE_TIPO", "01"},
+      {"RE_TIPO_ESTADUAL", "00"}, {"RE_TIPO_FEDERAL", "02"}},
+     "select count(*) from REGIME_TRIBUTARIO where ID_REGIME = (select max(ID_REGIME) from REGIME_TRIBUTARIO)"
+     " and ID_REGIME <> 50 and RE_LIMITE = 1234.567 and RE_TIPO = '01'"
+     " and RE_TIPO_ESTADUAL = '00' and RE_TIPO_FEDERAL = '02'"},
+    {"BracketTable", {}, "SP_INSERT_TABELA", {{"ID_TABELA", 950}, {"TB_DESCRICAO", "NOVA"}},
+     "select count(*) from TABELA where ID_TABELA = 950 and TB_DESCRICAO = 'NOVA'"},
+    {"ReceiptCode", {}, "SP_INSERT_RECEITA", {{"ID_RECEITA", "2089"}, {"RE_DESCRICAO", "IRPJ"}},
+     "select count(*) from RECEITA where ID_RECEITA = '2089' and RE_DESCRICAO = 'IRPJ'"},
+    {"Formula", {}, "SP_INSERT_FORMULA",
+     {{"ID_FORMULA", Value()}, {"FO_DESCRICAO", "ICMS"}, {"FO_FORMULA", "Result := Base * 0.18;"}},
+     "select count(*) from FORMULA where FO_FORMULA = 'Result := Base * 0.18;'"
+     " and ID_FORMULA = (select max(ID_FORMULA) from FORMULA)"},
+    {"FiscalDetail", {"insert into DETALHE_COD_FISCAL (ID_DETALHE_FISCAL, DE_DESCRICAO) values (900, 'A')"},
+     "SP_INSERT_DETALHE_FISCAL", {{"ID_DETALHE_FISCAL", 900}, {"DE_DESCRICAO", "B"}},
+     "select count(*) from DETALHE_COD_FISCAL where ID_DETALHE_FISCAL = 901 and DE_DESCRICAO = 'B'"},
+    {"TaxOfRegime", {"insert into TABELA (ID_TABELA, TB_DESCRICAO) values (950, 'T')"}, "SP_INSERT_IMPOSTO_REGIME",
+     {{"ID_REGIME", 50}, {"ID_IMPOSTO", 5}, {"IR_VIGORA", QDate(2024, 1, 1)}, {"ID_TABELA", 950},
+      {"ID_RECEITA", "0759"}, {"IR_PERIODO", "M"}, {"IR_DEPENDE", 3}, {"IR_VENCIMENTO", 9},
+      {"ID_TABELA_2", 950}},
+     "select count(*) from IMPOSTO_REGIME where ID_REGIME = 50 and ID_IMPOSTO = 5 and IR_VIGORA = date '2024-01-01'"
+     " and ID_RECEITA = '0759' and IR_PERIODO = 'M' and IR_DEPENDE = 3 and IR_VENCIMENTO = 9 and ID_TABELA_2 = 950"},
+    {"TaxCfopLink", {"insert into TABELA (ID_TABELA, TB_DESCRICAO) values (950, 'T')"},
+     "SP_INSERT_IMPOSTO_CODIGO_FISCAL",
+     {{"ID_IMPOSTO_CODIGO_FISCAL", 0}, {"ID_IMPOSTO", 5}, {"ID_CODIGO_FISCAL", "5.102"}, {"ID_TABELA", 950}},
+     "select count(*) from IMPOSTO_CODIGO_FISCAL where ID_IMPOSTO = 5 and ID_CODIGO_FISCAL = '5.102'"
+     " and ID_TABELA = 950"},
+    {"Accountant", {"insert into MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) values (9999901, 'BA', 'C')"},
+     "SP_INSERT_CONTADOR",
+     {{"ID_CONTADOR", 12}, {"ID_MUNICIPIO", 9999901}, {"CO_NOME", "CONTADOR"}, {"CO_CRC", "BA-1"},
+      {"CO_CPF", "12345678909"}, {"CO_CEP", "40000000"}, {"ID_USUARIO", 2}, {"CO_TIPO_PESSOA", "3"}},
+     "select count(*) from CONTADOR where ID_CONTADOR = 12 and CO_CRC = 'BA-1' and CO_CPF = '12345678909'"
+     " and CO_CEP = '40000000' and CO_TIPO_PESSOA = '3'"},
+    {"FactorTable", {}, "SP_INSERT_TABELA_FATOR", {{"ID_TABELA_FATOR", 0}, {"TF_DESCRICAO", "FATOR"}},
+     "select count(*) from TABELA_FATOR where TF_DESCRICAO = 'FATOR'"
+     " and ID_TABELA_FATOR = (select max(ID_TABELA_FATOR) from TABELA_FATOR)"},
+    {"Product", {"insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO) values (1, 'X')"}, "SP_INSERT_PRODUTO",
+     {{"ID_EMPRESA", 1}, {"ID_PRODUTO", 0}, {"PR_NOME", "PARAFUSO"}, {"PR_UNIDADE", "UN"}, {"PR_NCM", "73181500"},
+      {"PR_PIS_E", money("1.65")}, {"PR_COFINS_S", money("7.6")}, {"PR_QTD", money("2.5")}},
+     "select count(*) from PRODUTO where ID_EMPRESA = 1 and ID_PRODUTO = 1 and PR_NCM = '73181500'"
+     " and PR_PIS_E = 1.65 and PR_COFINS_S = 7.6 and PR_QTD = 2.5"},
+    {"CashRegisterCountersInserted",
+     {"insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO) values (1, 'X')",
+      "insert into FILIAL (ID_EMPRESA, ID_FILIAL) values (1, 1)",
+      "insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, ECF_SERIE_FABRICACAO, ID_USUARIO,"
+      " DT_UPDATE) values (1, 1, 1, 'A', '1', 'S1', 1, current_timestamp)"},
+     "SP_INSERT_ECF_SALDO",
+     {{"ID_EMPRESA", 1}, {"ID_FILIAL", 1}, {"ID_ECF", 1}, {"SE_GRANDE_TOTAL", money("1000.5")},
+      {"SE_REDUCAO_Z", 7}, {"SE_INTERVENCAO", 1}},
+     "select count(*) from ECF_SALDO where SE_GRANDE_TOTAL = 1000.5 and SE_REDUCAO_Z = 7 and SE_INTERVENCAO = 1"},
+    {"CashRegisterCountersReplaced",
+     {"insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO) values (1, 'X')",
+      "insert into FILIAL (ID_EMPRESA, ID_FILIAL) values (1, 1)",
+      "insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, ECF_SERIE_FABRICACAO, ID_USUARIO,"
+      " DT_UPDATE) values (1, 1, 1, 'A', '1', 'S1', 1, current_timestamp)",
+      "insert into ECF_SALDO (ID_EMPRESA, ID_FILIAL, ID_ECF, SE_GRANDE_TOTAL, SE_REDUCAO_Z) values (1, 1, 1, 10, 2)"},
+     "SP_INSERT_ECF_SALDO",
+     {{"ID_EMPRESA", 1}, {"ID_FILIAL", 1}, {"ID_ECF", 1}, {"SE_GRANDE_TOTAL", 20}, {"SE_REDUCAO_Z", 3}},
+     "select count(*) from ECF_SALDO where SE_GRANDE_TOTAL = 20 and SE_REDUCAO_Z = 3"
+     " and (select count(*) from ECF_SALDO) = 1"},
+};
+
+class PlainInserts : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(PlainInserts, StoreTheirColumns)
+{
+    const StoreCase& c = GetParam();
+    Connection conn;
+    conn.open(test::schemaDatabase());
+    run(conn, c.before);
+    conn.executeProcedure(c.procedure, c.inputs);
+    EXPECT_EQ(count(conn, c.check), 1) << qPrintable(c.check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registries, PlainInserts, ::testing::ValuesIn(kStoreCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The person's update leaves its CNPJ number and country alone; the lookup
+// joins its regime, municipality and state.
+TEST(Persons, UpdateAndLocate)
+{
+    Connection conn;
+    conn.open(test::schemaDatabase());
+    run(conn, kPlaces);
+    conn.executeProcedure("SP_INSERT_REPRESENTANTE",
+                          {{"ID_EMPRESA", 1}, {"ID_REPRESENTANTE", 5}, {"RE_RAZAO_SOCIAL", "ANTES"},
+                           {"RE_CGC", "11222333000181"}, {"RE_CNPJ_ID", 4}, {"ID_PAIS", 1058}});
+    conn.executeProcedure("SP_UPDATE_REPRESENTANTE",
+                          {{"ID_EMPRESA", 1}, {"ID_REPRESENTANTE", 5}, {"ID_MUNICIPIO", 9999901},
+                           {"ID_REGIME", 901}, {"RE_RAZAO_SOCIAL", "DEPOIS"}, {"RE_CGC", "11222333000181"},
+                           {"RE_TIPO", "1"}, {"ID_USUARIO", 2}, {"RE_CONTRIBUINTE", "S"}});
+    const Row r = conn.executeProcedure("SP_LOCATE_REPRESENTANTE", {{"ID_EMPRESA", 1}, {"ID_REPRESENTANTE", 5}});
+    EXPECT_EQ(r.value("RRE_RAZAO_SOCIAL").toString(), "DEPOIS");
+    EXPECT_EQ(r.value("RRE_CNPJ_ID").toInt(), 4);
+    EXPECT_EQ(r.value("RID_PAIS").toInt(), 1058);
+    EXPECT_EQ(r.value("RRE_TIPO").toString(), "1");
+    EXPECT_EQ(r.value("RRE_CONTRIBUINTE").toString(), "S");
+    EXPECT_EQ(r.value("RRE_DESCRICAO").toString(), "NORMAL TESTE");
+    EXPECT_EQ(r.value("RMU_DESCRICAO").toString(), "CIDADE TESTE");
+    EXPECT_EQ(r.value("RID_UF").toString(), "ZZ");
+    EXPECT_EQ(r.value("RTIPO_SERVICO").toString(), "31");
+    EXPECT_TRUE(conn.executeProcedure("SP_LOCATE_REPRESENTANTE", {{"ID_EMPRESA", 2}, {"ID_REPRESENTANTE", 5}})
+                    .value("RID_REPRESENTANTE").isNull());
+}
+
+// ---------------------------------------------------------------------------
 // Branches
 
 TEST(Branches, NewBranchThenNewVersionOfItsData)
