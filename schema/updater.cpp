@@ -29,6 +29,50 @@ QString errorText(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
+void rollbackQuietly(db::Connection& connection)
+{
+    try {
+        connection.rollbackIfActive();
+    } catch (const std::exception&) {
+    }
+}
+
+// Work that ran cleanly is kept; failing to keep it ends the run.
+void commitPending(db::Connection& connection)
+{
+    try {
+        connection.commitIfActive();
+    } catch (const std::exception& e) {
+        rollbackQuietly(connection);
+        throw FatalError(errorText(e));
+    }
+}
+
+// INSERT, UPDATE (also UPDATE OR INSERT), DELETE and MERGE change rows only.
+bool changesRowsOnly(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text.at(i).isSpace()) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && text.at(j).isLetter()) ++j;
+    const QString word = text.mid(i, j - i).toUpper();
+    return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE") ||
+           word == QLatin1String("MERGE");
+}
+
 }  // namespace
 
 std::vector<Statement> splitStatements(const QStringList& lines)
@@ -193,17 +237,25 @@ void Updater::ExecutaVersao(db::Connection& connection, const ScriptItem& item, 
         const QString text = lines.join(QLatin1Char('\n'));
         if (text.trimmed().isEmpty()) continue;
 
+        // Firebird applies DDL at commit, so a metadata statement runs alone
+        // in its transaction and is committed at once. Row statements share
+        // one transaction up to the next metadata statement or the item's
+        // end: a failing one is undone alone by the engine, so the outcome
+        // is that of a commit after every statement, with far fewer commits.
+        const bool rowsOnly = changesRowsOnly(text);
         try {
-            // Firebird applies DDL at commit: every statement is committed on
-            // its own, and the group's version joins its last statement.
+            if (!rowsOnly) commitPending(connection);
             connection.startTransactionIfNone();
             connection.executeRaw(text);
+        } catch (const FatalError&) {
+            throw;
         } catch (const std::exception& e) {
-            try {
-                connection.rollbackIfActive();
-            } catch (const std::exception&) {
-            }
-            failed(connection, item, statement, text, errorText(e));
+            const QString error = errorText(e);
+            if (rowsOnly)
+                commitPending(connection);
+            else
+                rollbackQuietly(connection);
+            failed(connection, item, statement, text, error);
             continue;
         }
         const bool last = s + 1 == statements.size();
@@ -211,26 +263,20 @@ void Updater::ExecutaVersao(db::Connection& connection, const ScriptItem& item, 
             recordVersion(connection, item.version);
             versionDone = true;
         }
+        if (rowsOnly && !versionDone) continue;
         try {
             connection.commitIfActive();
         } catch (const std::exception& e) {
             if (versionDone) throw FatalError(errorText(e));
-            try {
-                connection.rollbackIfActive();
-            } catch (const std::exception&) {
-            }
+            rollbackQuietly(connection);
             failed(connection, item, statement, text, errorText(e));
         }
     }
     if (lastOfGroup && !versionDone && failed_ == 0) {
         connection.startTransactionIfNone();
         recordVersion(connection, item.version);
-        try {
-            connection.commitIfActive();
-        } catch (const std::exception& e) {
-            throw FatalError(errorText(e));
-        }
     }
+    commitPending(connection);
     reporter_.progress(++position_, maximum_);
 }
 

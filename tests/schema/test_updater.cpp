@@ -355,14 +355,19 @@ TEST(UpdateDatabase, FailureInsideAVersionGroupRecordsNothingAndTheRetryRunsTheG
     c.open(test::emptyDatabase());
     auto items = loggingItems({{"1.0.0.1", "a"}, {"2.0.0.0", "g1"}});
     items.push_back(makeItem(QStringLiteral("2.0.0.0"), QStringLiteral("INSERT INTO NOT_YET (V) VALUES (1)@\n")));
-    items.push_back(makeItem(QStringLiteral("2.0.0.0"), QStringLiteral("INSERT INTO RAN (V) VALUES ('g3')@\n")));
+    // The update fails on the row of g1 after changing others: it must be
+    // undone whole, while g3 before it stays.
+    items.push_back(makeItem(QStringLiteral("2.0.0.0"),
+                             QStringLiteral("INSERT INTO RAN (V) VALUES ('g3')@\n"
+                                            "UPDATE RAN SET V = V || CAST(1 / (N - 2) AS VARCHAR(10))\n"
+                                            "  WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NOT_YET')@\n")));
     items.push_back(makeItem(QStringLiteral("2.0.0.1"), QStringLiteral("INSERT INTO RAN (V) VALUES ('h')@\n")));
 
     RecordingReporter reporter;
-    reporter.answers = {Answer::Yes};
+    reporter.answers = {Answer::Yes, Answer::Yes};
     Updater first(reporter, items, QString());
     const DatabaseResult r = first.updateDatabase(c);
-    EXPECT_EQ(r.failedStatements, 1);
+    EXPECT_EQ(r.failedStatements, 2);
     // The statements after the error ran, but no version past the last clean
     // group is recorded: the first twin alone must not mark the group done.
     EXPECT_EQ(ranItems(c), (QStringList{"a", "g1", "g3", "h"}));
