@@ -864,11 +864,12 @@ Connection::~Connection()
 void* Connection::handle() const { return att_; }
 bool Connection::isOpen() const { return att_ != nullptr; }
 
-void Connection::createDatabase(const Coordinates& where, int pageSize)
+void Connection::createDatabase(const Coordinates& where, int pageSize, bool forcedWrites)
 {
     Status st;
     IXpbBuilder* dpb = dpbFor(where, st);
     dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+    dpb->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
     dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
     dpb->insertInt(&st, isc_dpb_set_db_sql_dialect, kDialect);
     st.check();

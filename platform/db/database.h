@@ -170,7 +170,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // A new database in dialect 3 with the UTF8 default character set.
-    static void createDatabase(const Coordinates& where, int pageSize = 8192);
+    // Forced writes stay on for every real database; only throw-away ones
+    // (test templates) may turn them off, which makes each commit cheap.
+    static void createDatabase(const Coordinates& where, int pageSize = 8192, bool forcedWrites = true);
     static void dropDatabase(const Coordinates& where);
 
     void open(const Coordinates& where);

@@ -27,6 +27,14 @@ int main(int argc, char** argv)
 
     fiscal::db::Coordinates where;
     where.database = work;
+    try {
+        // A template is copied, never kept: no need to wait for the disk at
+        // every one of the collection's commits.
+        fiscal::db::Connection::createDatabase(where, 8192, false);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "schema-template: %s\n", e.what());
+        return 1;
+    }
     ConsoleReporter reporter;
     const QString error = createAndUpdate(where, reporter, embeddedScripts(), output + QStringLiteral(".error.sql"));
     if (!error.isEmpty()) {

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     QFile::remove(path);
     try {
-        fiscal::db::Connection::createDatabase({path});
+        fiscal::db::Connection::createDatabase({path}, 8192, false);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
