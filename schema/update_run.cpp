@@ -79,7 +79,7 @@ UpdaterSettings readSettings(const QString& root, const QString& module)
         settings.aliases.push_back({name, aliases.readString(name, QStringLiteral("ServerName")),
                                     aliases.readString(name, QStringLiteral("UserName"))});
     std::sort(settings.aliases.begin(), settings.aliases.end(),
-              [](const Alias& a, const Alias& b) { return a.name < b.name; });
+              [](const Alias& a, const Alias& b) { return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0; });
     return settings;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <iostream>
@@ -89,36 +90,41 @@ int main(int argc, char** argv)
 
     fiscal::db::Coordinates where;
     where.database = installationDatabase(root);
-    ConsoleReporter reporter;
-    bool created = false;
-    error = createAndUpdate(where, reporter, embeddedScripts(),
-                            QDir(root).filePath(QStringLiteral("Fiscal/ErroSQL_Ambrel.sql")), &created);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "Não foi possível atualizar banco de dados. %s\n", error.toUtf8().constData());
-        return 1;
-    }
+    const bool fresh = !QFileInfo::exists(where.database);
 
 #ifdef FISCAL_HAVE_FIRST_SUPERVISOR
-    if (created) {
-        QString password;
-        if (!supervisorPassword(password)) {
-            std::fprintf(stderr, "Senha do supervisor não definida.\n");
-            return 1;
-        }
+    // Asked before the database exists: a new database is left only with its
+    // supervisor's password set, so that a second run never meets a database
+    // whose supervisor cannot log in.
+    QString password;
+    if (fresh && !supervisorPassword(password)) {
+        std::fprintf(stderr, "Senha do supervisor não definida.\n");
+        return 1;
+    }
+#endif
+
+    ConsoleReporter reporter;
+    error = createAndUpdate(where, reporter, embeddedScripts(),
+                            QDir(root).filePath(QStringLiteral("Fiscal/ErroSQL_Ambrel.sql")));
+    if (error.isEmpty() && fresh) {
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
         try {
             fiscal::db::Connection connection;
             connection.open(where);
             setFirstSupervisorPassword(connection, password);
             connection.close();
         } catch (const fiscal::db::Error& e) {
-            std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-            return 1;
+            error = e.message();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
+            error = QString::fromLocal8Bit(e.what());
         }
-    }
 #endif
+    }
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "Não foi possível atualizar banco de dados. %s\n", error.toUtf8().constData());
+        if (fresh) QFile::remove(where.database);
+        return 1;
+    }
     std::fprintf(stdout, "Instalação pronta em %s\n", root.toUtf8().constData());
     return 0;
 }

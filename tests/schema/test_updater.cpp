@@ -508,6 +508,20 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
 {
     const QString root = test::tempDir() + QStringLiteral("/nova");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
+    {
+        // No password to be had: no database is left behind.
+        QProcessEnvironment none = env;
+        none.remove(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"));
+        QProcess install;
+        install.setProcessEnvironment(none);
+        install.start(test::binaryDir() + QStringLiteral("/schema/fiscal-install"), {root});
+        install.closeWriteChannel();
+        ASSERT_TRUE(install.waitForFinished(120000));
+        EXPECT_NE(install.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(installationDatabase(root)));
+    }
+#endif
     for (int run = 0; run < 2; ++run) {
         // A second run on an existing installation leaves the password alone.
         env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"),
