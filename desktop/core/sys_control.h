@@ -70,6 +70,8 @@ public:
     void SetCompanyProperties(const db::Row& row);
 
     bool isLoaded() const { return loaded_; }
+    // A run that never came up writes nothing back.
+    void discardWriteBack() { loaded_ = false; }
     // False when the stored password could not be opened (another key
     // file, damaged text): the default is in force and the stored value is
     // left alone at write-back.
