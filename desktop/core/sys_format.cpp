@@ -187,6 +187,13 @@ QString FormatCurr(const QString& format, Currency value) { return FormatCurr(fo
 
 QString FormatCurr(const QString& format, Currency value, Separators seps)
 {
+    if (format.isEmpty()) {
+        // No pattern: the shortest text of the value.
+        QString s = value.toString(Currency::kScale);
+        while (s.endsWith(u'0')) s.chop(1);
+        if (s.endsWith(u'.')) s.chop(1);
+        return s.replace(u'.', seps.decimal);
+    }
     const QStringList sections = splitSections(format);
     const Section first = parseSection(sections.value(0));
     const bool hasNeg = sections.size() > 1 && !sections[1].isEmpty();

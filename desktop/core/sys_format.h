@@ -23,6 +23,7 @@ void setProgramSeparators(Separators separators);
 // Format patterns of the money values: "0" digit, "#" optional digit, "."
 // decimal point, "," anywhere before it for thousand groups, quoted text,
 // and up to three sections "positive;negative;zero". Halves away from zero.
+// An empty pattern gives the shortest text of the value.
 QString FormatCurr(const QString& format, Currency value);
 QString FormatCurr(const QString& format, Currency value, Separators separators);
 

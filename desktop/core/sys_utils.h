@@ -63,7 +63,7 @@ bool ContainsStr(const QString& part, const QString& text);
 // Replaces until no occurrence is left, so replacements that form a new
 // occurrence are replaced too ("   " with "  " -> " " collapses any run).
 QString ReplaceAll(const QString& oldText, const QString& newText, const QString& text);
-// Empty pieces are kept; the last piece is always there.
+// Empty parts are kept; the last part is always there.
 QStringList SplitByChar(const QString& text, QChar delimiter);
 int IndexOfStr(const QString& text, const QStringList& list);
 bool StrInArray(const QString& text, const QStringList& list);

@@ -30,6 +30,8 @@ TEST(FormatCurr, PatternsWithTheProgramSeparators)
         {"0.00;(0.00)", "-3.5", "(3,50)"},
         {"0.00;(0.00);'zero'", "0", "zero"},
         {"'R$ ',0.00", "1500", "R$ 1.500,00"},
+        {"", "-12.50", "-12,5"},
+        {"", "3", "3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.value);
