@@ -322,4 +322,131 @@ TEST_F(AssessmentMonth, MissingExitNumbersAreTheGapsOnly)
     EXPECT_EQ(got, QStringList({"NF/1 6", "NF/1 7", "NF/1 8"}));
 }
 
+// Withholdings on payments received: only the first payment of a note in
+// the month counts, payment x rate / 100 rounded to cents half away from
+// zero; a line without rate adds its own tax amount.
+TEST_F(AssessmentMonth, WithholdingsCountTheFirstPaymentOfANote)
+{
+    conn.execute("insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO) values (9705, 'COFINS', 'COFINS', '04')");
+    conn.execute("insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO) values (9706, 'PIS', 'PIS', '12')");
+    conn.execute("insert into ITEM_LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, IT_VALOR_BASE,"
+                 " IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL)"
+                 " values (71, 1, 1, 9705, 0, 1, 0, 0, 0, 0)");
+    conn.execute("insert into ITEM_LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, IT_VALOR_BASE,"
+                 " IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL)"
+                 " values (71, 1, 1, 9706, 0, 0, 1.23, 0, 0, 0)");
+    conn.execute("insert into PARCELA_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, PR_PAGAMENTO, PR_VALOR)"
+                 " values (71, 1, 1, '2024-03-14', 42.5)");
+    conn.execute("insert into PARCELA_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, PR_PAGAMENTO, PR_VALOR)"
+                 " values (71, 1, 1, '2024-03-28', 5000)");
+    prepareMonth();
+    EXPECT_EQ(text("select OR_VAL_COFINS from OUTRA_RECEITA where ID_EMPRESA = 71"), "0.430");
+    EXPECT_EQ(text("select OR_VAL_PIS from OUTRA_RECEITA where ID_EMPRESA = 71"), "1.230");
+    EXPECT_EQ(text("select OR_VAL_CS from OUTRA_RECEITA where ID_EMPRESA = 71"), "0.000");
+}
+
+// The amount of a payment document of a tax assessed at the head office by
+// ten-day parts, 4.00 in the first and 7.00 in the second, minimum 10.00.
+TEST_F(AssessmentMonth, HeadOfficeAmountCarriesPartsBelowTheMinimum)
+{
+    conn.execute("update IMPOSTO set IM_APURAR_PELA_MATRIZ = 'S' where ID_IMPOSTO = 9701");
+    for (const auto& [periodo, cents] : {std::pair{"1", 400}, std::pair{"2", 700}})
+        conn.executeProcedure("SP_APURACAO", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},
+                                              {"PAP_EXERCICIO", QDateTime(kMes, QTime(0, 0))}, {"PAP_PERIODO", periodo},
+                                              {"PAP_VALOR", Value::decimal(cents, 2)}, {"PAP_SALDO", 0}});
+    struct Case { const char* periodo; int minimoCents; const char* expected; };
+    for (const Case& c : {Case{"2", 1000, "11.000"}, Case{"1", 1000, "0.000"}, Case{"2", 1200, "0.000"}}) {
+        SCOPED_TRACE(std::string(c.periodo) + "/" + std::to_string(c.minimoCents));
+        const std::vector<Row> rows = conn.selectProcedure(
+            "SP_SALDO_IMPOSTO_ACUMULADO", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},
+                                           {"PEXERCICIO", kMes}, {"PPERIODO", c.periodo},
+                                           {"PMINIMO", Value::decimal(c.minimoCents, 2)}});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["AP_VALOR"].toString(), c.expected);
+    }
+}
+
+// The yearly ICMS listing carries a month's excess credit into the next
+// month; a year without postings is one row of zeros.
+TEST_F(AssessmentMonth, MonthlyIcmsCarriesTheCredit)
+{
+    const std::vector<Row> rows = conn.selectProcedure(
+        "SP_LIST_MENSAL_APURACAO_ICMS", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PANO", 2024},
+                                         {"PEXERCICIO", QDate(2024, 12, 1)}});
+    ASSERT_EQ(rows.size(), 1u);
+    const Row& r = rows[0];
+    // exits 17 + 24 + 0 + 10.8; entries 12 + 0 and the return 850
+    EXPECT_EQ(r["RICMSV03"].toString(), "51.800");
+    EXPECT_EQ(r["RICMSC03"].toString(), "12.000");
+    EXPECT_EQ(r["RDICMSC03"].toString(), "850.000");
+    EXPECT_EQ(r["RVEND03"].toString(), "420.000");
+    EXPECT_EQ(r["RICMSPAG03"].toString(), "-810.200");
+    EXPECT_EQ(r["RCREDMESANT04"].toString(), "810.200");
+    EXPECT_EQ(r["RCREDMESANT03"].toString(), "0.000");
+
+    const std::vector<Row> empty = conn.selectProcedure(
+        "SP_LIST_MENSAL_APURACAO_ICMS", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PANO", 2023},
+                                         {"PEXERCICIO", QDate(2023, 12, 1)}});
+    ASSERT_EQ(empty.size(), 1u);
+    for (int i = 0; i < empty[0].size(); ++i) EXPECT_EQ(empty[0].at(i).toString(), "0.000") << empty[0].names()[i].toStdString();
+}
+
+// The quarterly federal statement of the second quarter reads April, May
+// and June into its columns 01, 02 and 03.
+TEST_F(AssessmentMonth, FederalStatementReadsTheQuartersMonths)
+{
+    for (int m = 3; m <= 7; ++m)
+        conn.execute("update or insert into OUTRA_RECEITA (ID_EMPRESA, ID_FILIAL, OR_EXERCICIO, OR_VAL_MERCADORIA,"
+                     " OR_PER_MERCADORIA, OR_VAL_COFINS, OR_VAL_CS, OR_VAL_PIS, OR_VALOR_IMOBILIZADO,"
+                     " OR_VAL_DEVOLUCAO_VENDA_N_TRIB, OR_VAL_DEVOLUCAO_COMPRA_N_TRIB, OR_VAL_MATERIA_PRIMA)"
+                     " values (71, 1, :M, :V, 8, 0, 0, 0, 0, 0, 0, 0) matching (ID_EMPRESA, ID_FILIAL, OR_EXERCICIO)",
+                     {{"M", QDate(2024, m, 1)}, {"V", m * 1000}});
+    const std::vector<Row> rows = conn.selectProcedure(
+        "SP_LIST_IMPOSTOS_FEDERAIS",
+        {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PTRIMESTRE", "2"}, {"PANO", 2024}, {"PTIPO", "08"}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["RVEND01"].toString(), "4000.000");
+    EXPECT_EQ(rows[0]["RVEND02"].toString(), "5000.000");
+    EXPECT_EQ(rows[0]["RVEND03"].toString(), "6000.000");
+    EXPECT_EQ(rows[0]["RLUCRO03"].toString(), "480.000");
+    EXPECT_EQ(rows[0]["RBASEIR01"].toString(), "320.000");
+}
+
+// Services taken: their day totals split by tax repeat the day's accounting
+// value on each tax row; in the month's accumulators they join the services
+// issued, except ISS retained by the taker.
+TEST_F(AssessmentMonth, ServicesTakenTotalsAndAccumulators)
+{
+    const char* header =
+        "insert into LANCAMENTO_SERVICO_ENT (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL,"
+        " LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, LA_TIPO,"
+        " ID_USUARIO, DT_UPDATE, LA_TOT_ISS, LA_TOT_IRPF, LA_TOT_OUTRO, LA_SITUACAO, ID_CUSTO, ID_CONFIGURACAO_SERVICO)"
+        " values (71, 1, :ID, :ID, :ID, 'NFS', '1', 2, :DIA, :VALOR, '0', 1, current_timestamp, 0, 0, 0, :SIT, 1, 1)";
+    const char* line =
+        "insert into ITEM_LANCAMENTO_SERVICO_ENT (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, IT_VALOR_BASE,"
+        " IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL)"
+        " values (71, 1, :ID, :IMP, :BASE, 5, :VALOR, 0, 0, 0)";
+    conn.execute(header, {{"ID", 1}, {"DIA", QDate(2024, 3, 18)}, {"VALOR", 300}, {"SIT", "P"}});
+    conn.execute(line, {{"ID", 1}, {"IMP", 9703}, {"BASE", 300}, {"VALOR", 15}});
+    conn.execute(line, {{"ID", 1}, {"IMP", 9702}, {"BASE", 300}, {"VALOR", 30}});
+    conn.execute(header, {{"ID", 2}, {"DIA", QDate(2024, 3, 19)}, {"VALOR", 500}, {"SIT", "R"}});
+    conn.execute(line, {{"ID", 2}, {"IMP", 9703}, {"BASE", 500}, {"VALOR", 25}});
+
+    QStringList got;
+    for (const Row& r : conn.selectProcedure("SP_LIST_TOTAL_DIA_SERV_TOM_IMP", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1},
+                                                                                {"PDT_INICIAL", kMes}, {"PDT_FINAL", kFim}}))
+        got << QStringList{r["DT_SAIDA"].toString(), r["ID_IMPOSTO"].toString(), r["VAL_BASE"].toString(),
+                           r["VAL_CONTABIL"].toString(), r["TOT_VAL_CONTABIL"].toString(), r["TOT_VAL_IMPOSTO"].toString()}
+                   .join(' ');
+    EXPECT_EQ(got, QStringList({"2024-03-18 9702 300.000 300.000 300.000 30.000",
+                                "2024-03-18 9703 300.000 300.000 600.000 45.000",
+                                "2024-03-19 9703 500.000 500.000 1100.000 70.000"}));
+
+    prepareMonth();
+    // issued 1000 and taken 300; the retained 500 stays out
+    EXPECT_EQ(text("select AP_BASE from APURACAO_SERVICO where ID_EMPRESA = 71 and ID_IMPOSTO = 9703"), "1300.000");
+    EXPECT_EQ(text("select AP_BASE from APURACAO_SERVICO where ID_EMPRESA = 71 and ID_IMPOSTO = 9702"), "300.000");
+    EXPECT_EQ(text("select AC_BASE_FORA_ESTADO from ACF_SERVICO where ID_EMPRESA = 71 and ID_IMPOSTO = 9703"), "300.000");
+}
+
 }  // namespace
