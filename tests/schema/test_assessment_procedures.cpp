@@ -449,4 +449,51 @@ TEST_F(AssessmentMonth, ServicesTakenTotalsAndAccumulators)
     EXPECT_EQ(text("select AC_BASE_FORA_ESTADO from ACF_SERVICO where ID_EMPRESA = 71 and ID_IMPOSTO = 9703"), "300.000");
 }
 
+// The services book joins consecutive notes of one day whose ISS lines have
+// the same rates; the accounting value goes with each note's first ISS line.
+TEST_F(AssessmentMonth, GroupedServicesBookJoinsNotesWithEqualRates)
+{
+    const char* header =
+        "insert into LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL,"
+        " LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, ID_USUARIO,"
+        " DT_UPDATE, LA_SITUACAO, ID_CUSTO, ID_CONFIGURACAO_SERVICO)"
+        " values (71, 1, :ID, :NF, :NF, 'NFS', '1', 1, '2024-03-12', :VALOR, 1, current_timestamp, 'P', 1, 1)";
+    const char* line =
+        "insert into ITEM_LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, IT_VALOR_BASE,"
+        " IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL)"
+        " values (71, 1, :ID, 9703, :BASE, :ALIQ, 0, 0, 0, 0)";
+    conn.execute(header, {{"ID", 2}, {"NF", 8}, {"VALOR", 200}});
+    conn.execute(line, {{"ID", 2}, {"BASE", 200}, {"ALIQ", 5}});
+    conn.execute(header, {{"ID", 3}, {"NF", 9}, {"VALOR", 300}});
+    conn.execute(line, {{"ID", 3}, {"BASE", 300}, {"ALIQ", 3}});
+
+    QStringList got;
+    for (const Row& r : conn.selectProcedure("SP_LIST_REGISTRO_ISS_AGRUPADO", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1},
+                                                                               {"PDT_INICIAL", kMes}, {"PDT_FINAL", kFim}}))
+        got << QStringList{r["LA_NOTA_FISCAL_INICIAL"].toString(), r["LA_NOTA_FISCAL_FINAL"].toString(),
+                           r["IT_VALOR_BASE"].toString(), r["LA_VALOR_CONTABIL"].toString(), r["TOT_BASE"].toString()}
+                   .join(' ');
+    EXPECT_EQ(got, QStringList({"7 8 1200.000 1200.000 1200.00", "9 9 300.000 300.000 1500.00"}));
+}
+
+// Record 61A adds consecutive groups of one rate and returns one row per rate.
+TEST_F(AssessmentMonth, Record61AOneRowPerRate)
+{
+    const char* line =
+        "insert into ITEM_LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CODIGO_FISCAL, ID_IMPOSTO,"
+        " IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_OBSERVACAO,"
+        " ID_CONFIGURACAO_CONTABIL, ID_CUSTO, IT_VALOR_CONTABIL) values (71, 1, 1, '5.102', :IMP, :BASE, :ALIQ, :VALOR,"
+        " 0, 0, :OBS, 1, 1, 0)";
+    conn.execute(line, {{"IMP", 9702}, {"BASE", 40}, {"ALIQ", 17}, {"VALOR", 4}, {"OBS", "IPI"}});
+    conn.execute(line, {{"IMP", 9701}, {"BASE", 60}, {"ALIQ", 7}, {"VALOR", Value::decimal(420, 2)}, {"OBS", Value()}});
+    QStringList got;
+    for (const Row& r : conn.selectProcedure("SP_LIST_REGISTRO_61A",
+                                             {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_LANCAMENTO", 1}}))
+        got << QStringList{r["IT_ALIQUOTA"].toString(), r["IT_VALOR_BASE"].toString(), r["IT_VALOR_IMPOSTO"].toString(),
+                           r["IT_OBSERVACAO"].toString()}
+                   .join(' ');
+    // the line of 17% without remark and the IPI line of 17% with one add up
+    EXPECT_EQ(got, QStringList({"7.00 60.000 4.200 ", "17.00 140.000 21.000 IPI"}));
+}
+
 }  // namespace
