@@ -150,7 +150,7 @@ void TsysDataModules::openAlias(AliasConnection& alias)
     db::Coordinates where;
     where.database = it->serverName;
     where.user = !alias.userName.isEmpty() ? alias.userName : (!it->userName.isEmpty() ? it->userName : kAdministrator);
-    where.password = alias.password;
+    where.password = alias.password.isEmpty() ? control_.databasePassword : alias.password;
     alias.connection_.open(where);
 }
 
