@@ -763,8 +763,8 @@ protected:
     // Destination company 1 (the posting world): person 10 (CNPJ A) is the
     // person of entry 100 and exit 200; 12 (CPF X) only carries the freight of
     // an entry; 11 and 13 are referred to by nothing. Origin company 2:
-    // 10 with CNPJ B (the id of the destination's 10), 20 with CNPJ A, 21 with
-    // CPF X, 22 new.
+    // 10 with CNPJ B (the id of the destination's 10), 20 and 24 with CNPJ A
+    // (numbers 1 and 2), 21 with CPF X, 22 new, 23 with the name of 13.
     void SetUp() override
     {
         conn.open(test::schemaDatabase());
@@ -790,6 +790,8 @@ protected:
             " values (2, 22, 9999901, 'NOVO', 'YYYYYYYYYYY')",
             "insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL)"
             " values (2, 23, 9999901, 'HOMONIMO')",
+            "insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC,"
+            " RE_CNPJ_ID) values (2, 24, 9999901, 'CLIENTE FILIAL', 'AAAAAAAAAAAAAA', 2)",
         });
     }
 
@@ -829,8 +831,8 @@ protected:
 };
 
 // Overwriting all persons keeps every person a posting refers to, by id,
-// refreshed from the origin person with its CNPJ or CPF; the others are
-// replaced by copies of the origin's.
+// refreshed from one origin person with its CNPJ or CPF; the others are
+// replaced by copies of the origin's, a second person with the same CNPJ too.
 TEST_F(PersonImport, OverwriteAllKeepsThePostingsPersons)
 {
     import("S", 0, "M");
@@ -841,6 +843,7 @@ TEST_F(PersonImport, OverwriteAllKeepsThePostingsPersons)
                              "13 OUTRO BBBBBBBBBBBBBB -",
                              "22 NOVO - YYYYYYYYYYY",
                              "23 HOMONIMO - -",
+                             "24 CLIENTE FILIAL AAAAAAAAAAAAAA -",
                          }));
     const Row refreshed = conn.selectOne("select RE_ENDERECO, RE_CNPJ_ID from REPRESENTANTE where ID_EMPRESA = 1"
                                          " and ID_REPRESENTANTE = 10");
@@ -868,6 +871,26 @@ TEST_F(PersonImport, OverwriteOneKeepsThePostingsPerson)
     import("S", 11, "R");
     EXPECT_EQ(persons().at(1), "11 SUBSTITUTO DDDDDDDDDDDDDD YYYYYYYYYYY");
     EXPECT_EQ(persons().size(), 5);
+}
+
+// The participants' copy imports the checked persons one by one in one
+// transaction: each destination person is refreshed from one of them only.
+TEST_F(PersonImport, OneByOneInOneTransaction)
+{
+    ASSERT_TRUE(conn.startTransactionIfNone());
+    import("S", 20, "R");
+    import("S", 24, "R");
+    import("S", 10, "R");
+    conn.commitIfActive();
+    EXPECT_EQ(postingPersons(), QStringList({"CLIENTE NOVO NOME AAAAAAAAAAAAAA", "TRANSPORTADOR XXXXXXXXXXX"}));
+    EXPECT_EQ(persons(), QStringList({
+                             "10 CLIENTE NOVO NOME AAAAAAAAAAAAAA -",
+                             "11 SEM USO CCCCCCCCCCCCCC -",
+                             "12 TRANSPORTADOR - XXXXXXXXXXX",
+                             "13 HOMONIMO - -",
+                             "24 CLIENTE FILIAL AAAAAAAAAAAAAA -",
+                             "25 OUTRO BBBBBBBBBBBBBB -",
+                         }));
 }
 
 // Without overwriting, a person the destination already has by name, CNPJ or
