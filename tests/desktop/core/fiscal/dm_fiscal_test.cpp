@@ -1,0 +1,403 @@
+// The fiscal data module against a database the updater built, with one
+// company of two branches and its August 2024 postings
+// (tests/data/desktop/core/fiscal/branch.sql).
+#include "fiscal/dm_fiscal.h"
+
+#include "sys_control.h"
+#include "sys_data_modules.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::core;
+using db::Value;
+
+namespace {
+
+const QDate kAgosto(2024, 8, 1);
+
+QStringList fixtureStatements()
+{
+    QFile f(test::testDataPath("desktop/core/fiscal/branch.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("fixture branch.sql not found");
+    QStringList statements;
+    QString current;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.trimmed().startsWith("--") || line.trimmed().isEmpty()) continue;
+        current += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            statements << current.trimmed().chopped(1);
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+Currency money(const char* text)
+{
+    return *Currency::parse(QString::fromLatin1(text));
+}
+
+class FiscalModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.company = 81;
+        control.branch = 1;
+        control.year = 2024;
+        control.month = 3;
+        data.TarvelServer().connection().open(test::schemaDatabase());
+        for (const QString& s : fixtureStatements()) conn().execute(s);
+    }
+
+    db::Connection& conn() { return data.database(); }
+
+    QString states(int year)
+    {
+        QString out;
+        for (int m = 1; m <= 12; ++m) out += fm.GetSituacaoApuracao(81, 1, QDate(year, m, 1));
+        return out;
+    }
+
+    QString text(const QString& sql, const db::Params& params = {})
+    {
+        QStringList out;
+        for (const db::Row& r : conn().selectAll(sql, params)) {
+            QStringList cells;
+            for (int i = 0; i < r.size(); ++i) cells << r.at(i).toString();
+            out << cells.join(' ');
+        }
+        return out.join(" | ");
+    }
+
+    TsysControl control{test::tempDir()};
+    TsysDataModules data{control};
+    TsysDataModules_Fiscal fm{data, control};
+};
+
+QStringList ids(const std::vector<db::Row>& rows)
+{
+    QStringList out;
+    for (const db::Row& r : rows) out << r.value("ID_IMPOSTO").toString();
+    return out;
+}
+
+// The regime of the working month, its taxes once each in order of
+// dependence, and each posting kind's list by the visibility code.
+TEST_F(FiscalModule, CurrentRegimeDistributesTaxesByVisibility)
+{
+    TsysDataModules_Fiscal& module = LoadCurrentRegime(data, control);
+    EXPECT_EQ(module.currentRegime(), 981);
+    EXPECT_EQ(ids(module.tbImposto()), QStringList({"9801", "9802", "9803", "9804"}));
+    EXPECT_EQ(ids(module.tbImposto_Entrada()), QStringList({"9801", "9803"}));
+    EXPECT_EQ(ids(module.tbImposto_Saida()), QStringList({"9801", "9803"}));
+    EXPECT_EQ(ids(module.tbImposto_Servico()), QStringList({"9803"}));
+    EXPECT_EQ(ids(module.tbImposto_Servico_Tomado()), QStringList({"9803", "9804"}));
+    EXPECT_EQ(module.tbImposto().at(1).value("IM_TITULO").toString(), "IRPJ");
+    EXPECT_EQ(module.GetIdImpostoPorTipo("08"), 9802);
+    EXPECT_EQ(module.GetIdImpostoPorTipo("03"), 0);
+    EXPECT_TRUE(module.qryImposto_Regime().empty());
+    ReleaseFiscalModule();
+
+    fm.LoadImpostos(982, true);
+    EXPECT_EQ(ids(fm.tbImposto()), QStringList({"9803"}));
+    EXPECT_EQ(fm.qryImposto_Regime().size(), 1u);
+}
+
+// Branch data are versioned: each date answers the version in force at it,
+// also right after a lookup for another version.
+TEST_F(FiscalModule, BranchDataFollowTheDateOfEachLookup)
+{
+    struct Case {
+        QDate date;
+        const char* name;
+        int regime;
+    } cases[] = {
+        {QDate(2024, 8, 1), "MATRIZ ANTIGA", 981},
+        {QDate(2025, 2, 1), "MATRIZ NOVA", 982},
+        {QDate(2024, 12, 31), "MATRIZ ANTIGA", 981},
+        {QDate(2019, 12, 1), "<none>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(fm.GetValueFilial(81, 1, false, "<none>", "FL_NOME", c.date).toString(), c.name);
+        EXPECT_EQ(fm.GetValueFilial(81, 1, false, 0, "ID_REGIME", c.date).toInt(), c.regime);
+    }
+}
+
+// An unchanged key answers from the last run until it is forced or spoiled.
+TEST_F(FiscalModule, LookupsAnswerFromTheLastRunUntilForced)
+{
+    EXPECT_EQ(fm.GetValueFilial(81, 1, false, "", "FL_NOME", kAgosto).toString(), "MATRIZ ANTIGA");
+    EXPECT_EQ(fm.GetValueRepresentante(81, 1, false, "", "RE_RAZAO_SOCIAL").toString(), "CLIENTE BAIANO");
+    conn().execute("update FILIAL_DADOS set FL_NOME = 'RENOMEADA' where ID_EMPRESA = 81 and ID_FILIAL = 1"
+                   " and FL_EXERCICIO = '2020-01-01'");
+    conn().execute("update REPRESENTANTE set RE_RAZAO_SOCIAL = 'OUTRO' where ID_EMPRESA = 81");
+    EXPECT_EQ(fm.GetValueFilial(81, 1, false, "", "FL_NOME", kAgosto).toString(), "MATRIZ ANTIGA");
+    EXPECT_EQ(fm.GetValueRepresentante(81, 1, false, "", "RE_RAZAO_SOCIAL").toString(), "CLIENTE BAIANO");
+    EXPECT_EQ(fm.GetValueFilial(81, 1, true, "", "FL_NOME", kAgosto).toString(), "RENOMEADA");
+    EXPECT_EQ(fm.GetValueRepresentante(81, 1, true, "", "RE_RAZAO_SOCIAL").toString(), "OUTRO");
+    // A missing person or a null output gives the caller's default.
+    EXPECT_EQ(fm.GetValueRepresentante(81, 99, false, "padrão", "RE_RAZAO_SOCIAL").toString(), "padrão");
+    EXPECT_EQ(fm.GetParametroFilial(81, 1, false, -1, "PAR_MES_MUDA_LUCRO_PRESUMIDO").toInt(), -1);
+
+    EXPECT_EQ(fm.TotalEmpregados(81, 0, false), 12);
+    EXPECT_EQ(fm.TotalEmpregados(81, 2, false), 5);
+}
+
+// A state other than "2" resets every later month of the same year; "2"
+// touches its own month only.
+TEST_F(FiscalModule, SettingAMonthResetsTheLaterMonthsOfTheYear)
+{
+    struct Case {
+        const char* state;
+        const char* expected;
+    } cases[] = {
+        {"1", "22221000000"},
+        {"0", "22220000000"},
+        {"2", "222222222222"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        for (int m = 1; m <= 12; ++m) fm.SetSituacaoApuracao(81, 1, QDate(2024, m, 1), "2");
+        fm.SetSituacaoApuracao(81, 1, QDate(2025, 1, 1), "2");
+        fm.SetSituacaoApuracao(81, 1, QDate(2024, 5, 1), c.state);
+        const QString expected = QString::fromLatin1(c.expected).leftJustified(12, '0');
+        EXPECT_EQ(states(2024), expected);
+        EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, QDate(2025, 1, 1)), "2");
+    }
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 2, QDate(2024, 5, 1)), "0");  // never stored
+
+    fm.SetSituacaoImposto(81, 1, 9801, kAgosto, "2", "1");
+    EXPECT_EQ(fm.GetSituacaoImposto(81, 1, 9801, "2", kAgosto), "1");
+    EXPECT_EQ(fm.GetSituacaoImposto(81, 1, 9801, "3", kAgosto), "0");
+}
+
+// Inside a form's transaction the states are written there and go with it.
+TEST_F(FiscalModule, StatesJoinTheCallersTransaction)
+{
+    ASSERT_TRUE(data.StartTransactionIfNone());
+    fm.SetSituacaoApuracao(81, 1, QDate(2024, 5, 1), "1");
+    EXPECT_TRUE(conn().inTransaction());
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, QDate(2024, 5, 1)), "1");
+    data.RollbackIfActive();
+    EXPECT_EQ(states(2024), "000000000000");
+}
+
+// The month is split by the ten-day marks (10th, 20th), the fortnight mark
+// (15th) and the quarter; postings outside the month stay out.
+TEST_F(FiscalModule, PreparingAMonthSplitsItsSubPeriods)
+{
+    fm.CalculaApuracao(81, 1, QDate(2024, 8, 17));
+    EXPECT_EQ(text("select ID_IMPOSTO, AP_PERIODO, AP_BASE from APURACAO_SAIDA where ID_EMPRESA = 81"
+                   " and ID_FILIAL = 1 and AP_EXERCICIO = :M order by 1, 2",
+                   {{"M", kAgosto}}),
+              "9801 1 100.000 | 9801 2 600.000 | 9801 3 800.000 | 9802 3 50.000 | 9804 1 30.000 | 9804 2 70.000");
+    EXPECT_EQ(text("select count(*) from APURACAO_SAIDA where ID_EMPRESA = 81 and AP_EXERCICIO <> :M",
+                   {{"M", kAgosto}}),
+              "0");
+}
+
+// The services go to the first kind while the month is before the change
+// month of presumed profit, or when there is none.
+TEST_F(FiscalModule, ServicesFlagFollowsTheChangeMonthOfPresumedProfit)
+{
+    struct Case {
+        Value changeMonth;
+        const char* servico1;
+        const char* servico2;
+    } cases[] = {
+        {6, "0.000", "1000.000"},
+        {8, "0.000", "1000.000"},
+        {9, "1000.000", "0.000"},
+        {0, "1000.000", "0.000"},
+        {Value(), "1000.000", "0.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changeMonth.toString().toStdString());
+        conn().execute("update PARAMETRO_FILIAL set PAR_MES_MUDA_LUCRO_PRESUMIDO = :M"
+                       " where ID_EMPRESA = 81 and ID_FILIAL = 1",
+                       {{"M", c.changeMonth}});
+        fm.CalculaApuracao(81, 1, kAgosto);
+        EXPECT_EQ(text("select OR_VAL_SERVICO1, OR_VAL_SERVICO2 from OUTRA_RECEITA where ID_EMPRESA = 81"
+                       " and ID_FILIAL = 1 and OR_EXERCICIO = :M",
+                       {{"M", kAgosto}}),
+                  QString("%1 %2").arg(c.servico1, c.servico2));
+    }
+}
+
+// The balance carried in: January and the first quarter take the initial
+// balance of the December before; other months the previous period's
+// balance, three months back for a quarterly tax.
+TEST_F(FiscalModule, PreviousBalanceComesFromThePreviousPeriod)
+{
+    const char* rows[] = {
+        "insert into SALDO_INICIAL values (81, 1, 9801, '2023-12-01', 50)",
+        "insert into SALDO_INICIAL values (81, 1, 9801, '2024-01-01', 999)",
+        "insert into SALDO_INICIAL values (81, 1, 9802, '2023-12-01', 70)",
+        "insert into SALDO_INICIAL values (81, 1, 9802, '2024-03-01', 444)",
+        "insert into APURACAO_IMPOSTO values (81, 1, 9801, '2023-12-01', '1', 0, 7, null)",
+        "insert into APURACAO_IMPOSTO values (81, 1, 9801, '2024-01-01', '1', 0, 11, null)",
+        "insert into APURACAO_IMPOSTO values (81, 1, 9802, '2024-02-01', '1', 0, 999, null)",
+        "insert into APURACAO_IMPOSTO values (81, 1, 9802, '2024-03-01', '1', 0, 33, null)",
+        "insert into APURACAO_IMPOSTO values (81, 1, 9802, '2024-05-01', '2', 0, 888, null)",
+        "insert into APURACAO_IMPOSTO values (81, 1, 9802, '2024-06-01', '2', 12.5, 3.25, null)",
+    };
+    for (const char* sql : rows) conn().execute(sql);
+
+    struct Case {
+        int tax;
+        QDate month;
+        const char* kind;
+        const char* subPeriod;
+        const char* previous;
+    } cases[] = {
+        {9801, QDate(2024, 1, 1), "M", "1", "50"},
+        {9801, QDate(2024, 2, 1), "M", "1", "11"},
+        {9802, QDate(2024, 3, 1), "T", "1", "70"},
+        {9802, QDate(2024, 6, 1), "T", "2", "33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        const SaldoImpostoResult s = fm.SaldoImposto(81, 1, c.tax, c.month, c.kind, c.subPeriod);
+        EXPECT_EQ(s.saldoAnterior, money(c.previous));
+    }
+    const SaldoImpostoResult june = fm.SaldoImposto(81, 1, 9802, QDate(2024, 6, 1), "T", "2");
+    EXPECT_EQ(june.valor, money("12.5"));
+    EXPECT_EQ(june.saldo, money("3.25"));
+    const SaldoImpostoResult none = fm.SaldoImposto(81, 2, 9802, QDate(2024, 6, 1), "T", "2");
+    EXPECT_EQ(none.valor, Currency());
+    EXPECT_EQ(none.saldo, Currency());
+}
+
+// Results are stored rounded to cents and mark their sub-period assessed.
+TEST_F(FiscalModule, StoredResultIsRoundedAndMarksTheSubPeriod)
+{
+    fm.GravarApuracao(81, 1, 9801, kAgosto, "2", money("10.125"), money("-0.125"));
+    const SaldoImpostoResult s = fm.SaldoImposto(81, 1, 9801, kAgosto, "D", "2");
+    EXPECT_EQ(s.valor, money("10.13"));
+    EXPECT_EQ(s.saldo, money("-0.13"));
+    EXPECT_EQ(fm.GetSituacaoImposto(81, 1, 9801, "2", kAgosto), "2");
+}
+
+// The every-branch totals refuse a company below 1 with their own texts.
+TEST_F(FiscalModule, TotalsRefuseACompanyBelowOne)
+{
+    auto message = [](auto&& call) {
+        try {
+            call();
+        } catch (const FiscalModuleError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    };
+    EXPECT_EQ(message([&] { fm.TotalApuracao(0, 0, false, 1, "1", kAgosto, 9801); }),
+              "Get_SaldoFilial: Código da empresa deve ser maior que ZERO !");
+    EXPECT_EQ(message([&] { fm.Get_SaldoFilial(0, 1, kAgosto, "05"); }),
+              "Get_SaldoFilial: Código da empresa deve ser maior que ZERO !");
+    EXPECT_EQ(message([&] { fm.Get_Imposto_Acumulado(-1, 0, kAgosto, 9801); }),
+              "Get_Imposto_Acumulado: Código da empresa deve ser maior que ZERO !");
+    EXPECT_EQ(message([&] { fm.Total_Acf(0, 0, "1", false, RegionEstado, kAgosto, "00", 0, 9801); }),
+              "Total_Acf: Código da empresa deve ser maior que ZERO !");
+}
+
+// Branch 0 adds every branch of the company; classes are read two
+// characters at a time; the service accumulators are read once.
+TEST_F(FiscalModule, TotalsOverBranchesClassesAndRegions)
+{
+    fm.CalculaApuracao(81, 1, kAgosto);
+    fm.CalculaApuracao(81, 2, kAgosto);
+    EXPECT_EQ(fm.TotalApuracao(81, 1, false, TsysDataModules_Fiscal::Saidas, "2", kAgosto, 9801).base,
+              money("600"));
+    const MovementTotals all =
+        fm.TotalApuracao(81, 0, false, TsysDataModules_Fiscal::Saidas, "2", kAgosto, 9801);
+    EXPECT_EQ(all.base, money("605"));
+    EXPECT_EQ(all.imposto, money("108.9"));
+    EXPECT_EQ(fm.TotalApuracao(81, 0, true, TsysDataModules_Fiscal::Saidas, "1", kAgosto, 9801).base,
+              money("1505"));
+
+    const unsigned everywhere = RegionEstado | RegionForaEstado | RegionExterior;
+    struct Case {
+        const char* classes;
+        int movement;
+        int tax;
+        const char* base;
+    } cases[] = {
+        {"0007", TsysDataModules_Fiscal::Saidas, 9801, "1505"},
+        {"000", TsysDataModules_Fiscal::Saidas, 9801, "705"},
+        {"07", TsysDataModules_Fiscal::Saidas, 9801, "800"},
+        {"0", TsysDataModules_Fiscal::Saidas, 9801, "0"},
+        {"0007", TsysDataModules_Fiscal::Servicos, 9803, "1000"},
+        {"", TsysDataModules_Fiscal::Servicos, 9803, "1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classes);
+        const MovementTotals t = fm.Total_Acf(81, 0, "1", true, everywhere, kAgosto, c.classes, c.movement, c.tax);
+        EXPECT_EQ(t.base, money(c.base));
+    }
+    // Outside the state there was nothing.
+    EXPECT_EQ(fm.Total_Acf(81, 1, "1", true, RegionForaEstado, kAgosto, "0007", 1, 9801).base, Currency());
+}
+
+// The other debits and credits come back each in its own place.
+TEST_F(FiscalModule, OtherDebitsAndCreditsKeepTheirPlaces)
+{
+    conn().execute(
+        "insert into OUTRO_DEB_CRE (ID_EMPRESA, ID_FILIAL, ID_IMPOSTO, DC_PERIODO, DC_EXERCICIO,"
+        " DC_VAL_CREDITO1, DC_VAL_CREDITO2, DC_VAL_ESTORNO_DEBITO1, DC_VAL_DEBITO1, DC_VAL_ESTORNO_CREDITO1,"
+        " DC_ESP_VAL_CREDITO1, DC_ESP_VAL_CREDITO2, DC_ESP_VAL_CREDITO3, DC_ESP_VAL_ESTORNO_DEBITO1,"
+        " DC_ESP_VAL_ESTORNO_DEBITO2, DC_ESP_VAL_ESTORNO_DEBITO3, DC_ESP_VAL_DEBITO1, DC_ESP_VAL_DEBITO2,"
+        " DC_ESP_VAL_DEBITO3, DC_ESP_VAL_ESTORNO_CREDITO1, DC_ESP_VAL_ESTORNO_CREDITO2, DC_ESP_VAL_ESTORNO_CREDITO3)"
+        " values (81, 1, 9801, '1', '2024-08-01', 1, 2, 10, 100, 1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    const OutroDebCreTotals t = fm.TotalOutroDebCre(81, 1, 9801, kAgosto, "1");
+    EXPECT_EQ(t.estornoDebito, money("10"));
+    EXPECT_EQ(t.outroCredito, money("3"));
+    EXPECT_EQ(t.outroDebito, money("100"));
+    EXPECT_EQ(t.estornoCredito, money("1000"));
+    EXPECT_TRUE(fm.ExisteOutroDebCre(81, 1, kAgosto, "1", 9801));
+    EXPECT_EQ(fm.outroDebCreOutputs().value("RDC_VAL_DEBITO1").toCurrency(), money("100"));
+    EXPECT_FALSE(fm.ExisteOutroDebCre(81, 1, kAgosto, "2", 9801));
+}
+
+// Branch amounts are stored in cents and read back summed over the branches.
+TEST_F(FiscalModule, BranchAmountsAddUpOverTheBranches)
+{
+    fm.GravarSaldoFilial(81, 1, kAgosto, "05", money("4.5"), money("100.005"));
+    fm.GravarSaldoFilial(81, 2, kAgosto, "05", money("1.25"), money("0.994"));
+    const SaldoFilialResult one = fm.Get_SaldoFilial(81, 1, kAgosto, "05");
+    EXPECT_EQ(one.valor, money("100.01"));
+    const SaldoFilialResult all = fm.Get_SaldoFilial(81, 0, kAgosto, "05");
+    EXPECT_EQ(all.aliquota, money("5.75"));
+    EXPECT_EQ(all.valor, money("101.00"));
+}
+
+TEST_F(FiscalModule, FormulaTextAndWorkingPeriod)
+{
+    conn().execute("insert into FORMULA (ID_FORMULA, FO_DESCRICAO, FO_FORMULA) values (7, 'ICMS', :F)",
+                   {{"F", "Resultado := Base * 0,17; { alíquota padrão }"}});
+    EXPECT_EQ(fm.GetFormula(7), "Resultado := Base * 0,17; { alíquota padrão }");
+    EXPECT_EQ(fm.GetFormula(8), "");
+
+    control.year = 2024;
+    control.month = 2;
+    EXPECT_EQ(fm.PeriodDay(true), QDate(2024, 2, 29));
+    EXPECT_EQ(fm.PeriodDay(false), QDate(2024, 2, 1));
+}
+
+TEST(FiscalModuleRows, RunningTotalsOfTheCopiedRows)
+{
+    std::vector<db::Row> rows;
+    for (const char* v : {"1.10", "2.20", "-0.30"})
+        rows.emplace_back(QStringList{"Nome", "Val_Base", "Val_Imposto"}, std::vector<Value>{"x", money(v), money(v)});
+    const std::vector<db::Row> out = TsysDataModules_Fiscal::CopyQueryWithTotals(rows);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[2].value("Nome").toString(), "x");
+    EXPECT_EQ(out[1].value("Tot_Val_Base").toCurrency(), money("3.30"));
+    EXPECT_EQ(out[2].value("Tot_Val_Imposto").toCurrency(), money("3.00"));
+    EXPECT_EQ(out[2].value("Tot_Val_Contabil").toCurrency(), Currency());
+}
+
+}  // namespace
