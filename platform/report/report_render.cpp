@@ -1,0 +1,226 @@
+#include "report/report_render.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace fiscal::report {
+
+namespace {
+
+QFont fontFor(const FontSpec& spec, const QPaintDevice* device, double dotsPerInch)
+{
+    QFont f(spec.family);
+    // Qt turns points into pixels with the device's own resolution; the
+    // page is drawn at dotsPerInch.
+    const int logical = device ? device->logicalDpiY() : 72;
+    f.setPointSizeF(spec.size * dotsPerInch / (logical > 0 ? logical : 72));
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+}  // namespace
+
+void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
+{
+    if (page < 0 || page >= doc.pages.size()) return;
+    const double dpi = pxPerMm * 25.4;
+    auto px = [pxPerMm](const QRectF& r) {
+        return QRectF(r.x() * pxPerMm, r.y() * pxPerMm, r.width() * pxPerMm, r.height() * pxPerMm);
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const DrawOp& op : doc.pages[page].ops) {
+        QPen pen(op.color);
+        pen.setWidthF(std::max(op.penWidth * pxPerMm, 1.0));
+        switch (op.kind) {
+        case DrawOp::Text: {
+            p.setPen(op.color);
+            p.setFont(fontFor(op.font, p.device(), dpi));
+            p.drawText(px(op.rect), static_cast<int>(op.align | Qt::AlignVCenter | Qt::TextDontClip), op.text);
+            break;
+        }
+        case DrawOp::Line:
+            p.setPen(pen);
+            p.drawLine(QPointF(op.rect.left() * pxPerMm, op.rect.top() * pxPerMm),
+                       QPointF(op.rect.right() * pxPerMm, op.rect.bottom() * pxPerMm));
+            break;
+        case DrawOp::Box:
+            p.setPen(pen);
+            p.setBrush(op.fill.isValid() ? QBrush(op.fill) : QBrush(Qt::NoBrush));
+            p.drawRect(px(op.rect));
+            p.setBrush(Qt::NoBrush);
+            break;
+        case DrawOp::Image:
+            p.drawImage(px(op.rect), op.image);
+            break;
+        }
+    }
+    p.restore();
+}
+
+QImage pageImage(const Document& doc, int page, double dpi)
+{
+    const double pxPerMm = dpi / 25.4;
+    QImage img(qRound(doc.pageSize.width() * pxPerMm), qRound(doc.pageSize.height() * pxPerMm), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, doc, page, pxPerMm);
+    p.end();
+    return img;
+}
+
+void printDocument(const Document& doc, QPrinter& printer, int first, int last)
+{
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(doc.pageSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (printer.docName().isEmpty()) printer.setDocName(doc.title);
+    const int n = doc.pages.size();
+    const int from = first > 0 ? std::min(first, n) : 1;
+    const int to = last > 0 ? std::min(last, n) : n;
+    QPainter p;
+    if (!p.begin(&printer)) throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
+    const double pxPerMm = printer.resolution() / 25.4;
+    for (int i = from; i <= to; ++i) {
+        if (i > from) printer.newPage();
+        paintPage(p, doc, i - 1, pxPerMm);
+    }
+    p.end();
+}
+
+namespace {
+
+QByteArray pdfText(const QString& s)
+{
+    // UTF-16BE with its byte-order mark, as a hex string.
+    QByteArray out = "<FEFF";
+    for (QChar ch : s) out += QByteArray::number(ch.unicode(), 16).rightJustified(4, '0').toUpper();
+    out += '>';
+    return out;
+}
+
+}  // namespace
+
+void setPdfInfo(const QString& fileName, const PdfInfo& info)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadWrite))
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+    const QByteArray data = f.readAll();
+    const int trailer = data.lastIndexOf("trailer");
+    const int startxref = data.lastIndexOf("startxref");
+    if (trailer < 0 || startxref < trailer)
+        throw ReportError(QStringLiteral("Arquivo PDF inválido \"%1\".").arg(fileName));
+    const QByteArray tail = data.mid(trailer, startxref - trailer);
+    const auto grab = [&tail](const char* pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromLatin1(tail));
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QString size = grab(R"(/Size\s+(\d+))");
+    const QString root = grab(R"(/Root\s+(\d+\s+\d+\s+R))");
+    QString infoNumber = grab(R"(/Info\s+(\d+)\s+\d+\s+R)");
+    const QRegularExpressionMatch prev = QRegularExpression(QStringLiteral(R"(startxref\s+(\d+))"))
+                                             .match(QString::fromLatin1(data.mid(startxref)));
+    if (size.isEmpty() || root.isEmpty() || !prev.hasMatch())
+        throw ReportError(QStringLiteral("Arquivo PDF inválido \"%1\".").arg(fileName));
+    int newSize = size.toInt();
+    if (infoNumber.isEmpty()) infoNumber = QString::number(newSize++);
+
+    QByteArray update;
+    if (!data.endsWith('\n')) update += '\n';
+    const qint64 objectOffset = data.size() + update.size();
+    update += infoNumber.toLatin1() + " 0 obj\n<<\n";
+    if (!info.title.isEmpty()) update += "/Title " + pdfText(info.title) + "\n";
+    if (!info.author.isEmpty()) update += "/Author " + pdfText(info.author) + "\n";
+    if (!info.subject.isEmpty()) update += "/Subject " + pdfText(info.subject) + "\n";
+    if (!info.creator.isEmpty()) update += "/Creator " + pdfText(info.creator) + "\n";
+    update += "/Producer " + pdfText(QStringLiteral("Zoltu Fiscal")) + "\n";
+    update += "/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)\n";
+    update += ">>\nendobj\n";
+    const qint64 xrefOffset = data.size() + update.size();
+    update += "xref\n" + infoNumber.toLatin1() + " 1\n";
+    update += QByteArray::number(objectOffset).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<< /Size " + QByteArray::number(newSize) + " /Root " + root.toLatin1() + " /Info "
+            + infoNumber.toLatin1() + " 0 R /Prev " + prev.captured(1).toLatin1() + " >>\n";
+    update += "startxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    f.seek(data.size());
+    if (f.write(update) != update.size() || !f.flush())
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+}
+
+void writePdf(const Document& doc, const QString& fileName, const PdfInfo& info)
+{
+    {
+        QPdfWriter writer(fileName);
+        writer.setPageSize(QPageSize(doc.pageSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        writer.setTitle(info.title);
+        writer.setCreator(info.creator);
+        QPainter p;
+        if (!p.begin(&writer))
+            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        const double pxPerMm = writer.resolution() / 25.4;
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            if (i > 0) writer.newPage();
+            paintPage(p, doc, i, pxPerMm);
+        }
+        if (!p.end()) throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+    }
+    setPdfInfo(fileName, info);
+}
+
+void writePicture(const Document& doc, const QString& fileName, double dpi)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    const double pxPerMm = dpi / 25.4;
+    const int w = qRound(doc.pageSize.width() * pxPerMm);
+    const int h = qRound(doc.pageSize.height() * pxPerMm);
+    const int pages = std::max<int>(1, doc.pages.size());
+    QImage img(w, h * pages, QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            p.save();
+            p.translate(0, i * h);
+            paintPage(p, doc, i, pxPerMm);
+            p.restore();
+            if (i > 0) {
+                p.setPen(Qt::gray);
+                p.drawLine(0, i * h, w, i * h);
+            }
+        }
+    }
+    QByteArray format;
+    QImage out = img;
+    if (ext == u"bmp") {
+        format = "BMP";
+        out = img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    } else if (ext == u"jpg" || ext == u"jpeg") {
+        format = "JPEG";
+    } else {
+        throw ReportError(QStringLiteral("Tipo de imagem desconhecido \"%1\".").arg(fileName));
+    }
+    QImageWriter writer(fileName, format);
+    if (format == "JPEG") writer.setQuality(90);
+    if (!writer.write(out))
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+}
+
+}  // namespace fiscal::report
