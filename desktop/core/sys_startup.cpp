@@ -1,5 +1,6 @@
 #include "sys_startup.h"
 
+#include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal_version.h"
 #include "sys_control.h"
@@ -266,6 +267,14 @@ bool KelvaneStartup::setUp()
         ShowErrorMessage(errorText(e));
         return fail(1);
     }
+
+    // What the shared dialogs need of the settings, the client code included.
+    DialogContext dialogs;
+    dialogs.hosted = control_->hostedMode;
+    dialogs.magneticFolder = control_->magneticFolder;
+    dialogs.clientCode = control_->clientCode;
+    dialogs.generatedFilesFolder = control_->magneticFolder;
+    setDialogContext(dialogs);
 
     mainWindow_ = std::make_unique<KelvaneMainWindow>(*control_, *dataModules_);
     mainWindow_->setLoginStep(options_.login);

@@ -2,6 +2,7 @@
 #include "sys_data_modules.h"
 #include "sys_startup.h"
 
+#include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "ini/ini_file.h"
 #include "installation.h"
@@ -236,6 +237,27 @@ TEST(Startup, FailuresOfTheConnectionSetUpEndTheRunAtOnce)
         EXPECT_FALSE(HalloxLoader::instance().isLoaded());
         QDir(inst.root).removeRecursively();
     }
+}
+
+TEST(Startup, HostedStartGivesTheDialogsTheClientCode)
+{
+    Installation inst;
+    appendFile(inst.root + QStringLiteral("/ZoltuFiscal/aliases.ini"),
+               ("[0042Fiscal]\nServerName=" + schema::installationDatabase(inst.root) + "\n").toUtf8());
+    inst.addSettings("MultiAliasWeb=1\nDiretorioMagneticos=/srv/mag/\n");
+    ScriptedMessages messages;
+    ScopedMessagePresenter scope(messages);
+    messages.answerInput(QStringLiteral("0042"));
+    ScriptedVersionDialog dialog;
+    KelvaneStartup startup(optionsFor(inst, dialog));
+    ASSERT_TRUE(startup.setUp());
+    EXPECT_TRUE(dialogContext().hosted);
+    EXPECT_EQ(dialogContext().clientCode, QStringLiteral("0042"));
+    EXPECT_EQ(HostedFileRule::clientFolder(dialogContext()), QStringLiteral("/srv/mag/0042/"));
+    startup.shutDown();
+    // The client's reports folder is not written back.
+    EXPECT_TRUE(QString::fromUtf8(readFile(inst.settings()))
+                    .contains(QStringLiteral("\nReports=") + inst.root + QStringLiteral("/ZoltuFiscal/Reports\n")));
 }
 
 TEST(Startup, ErrorInsideTheGuardedBlockIsShownAndEnds)
