@@ -15,7 +15,7 @@ struct DrawOp {
     QRectF rect;          // for a line: from topLeft to bottomRight
     QString text;
     QVariant value;       // the number behind a text, for spreadsheets
-    FontSpec font;
+    FontStyle font;
     Qt::Alignment align = Qt::AlignLeft;
     double penWidth = 0.2;
     QColor color = Qt::black;

@@ -153,7 +153,7 @@ void writeHtml(const Document& doc, const QString& fileName)
 void writeCssHtml(const Document& doc, const QString& fileName)
 {
     QStringList fonts;
-    auto fontClass = [&fonts](const FontSpec& f) {
+    auto fontClass = [&fonts](const FontStyle& f) {
         const QString css = QStringLiteral("font-family: \"%1\"; font-size: %2pt; font-weight: %3; font-style: %4; text-decoration: %5;")
                                 .arg(f.family).arg(f.size).arg(f.bold ? u"bold" : u"normal")
                                 .arg(f.italic ? u"italic" : u"normal").arg(f.underline ? u"underline" : u"none");

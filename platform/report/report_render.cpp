@@ -14,16 +14,16 @@ namespace fiscal::report {
 
 namespace {
 
-QFont fontFor(const FontSpec& spec, const QPaintDevice* device, double dotsPerInch)
+QFont fontFor(const FontStyle& style, const QPaintDevice* device, double dotsPerInch)
 {
-    QFont f(spec.family);
+    QFont f(style.family);
     // Qt turns points into pixels with the device's own resolution; the
     // page is drawn at dotsPerInch.
     const int logical = device ? device->logicalDpiY() : 72;
-    f.setPointSizeF(spec.size * dotsPerInch / (logical > 0 ? logical : 72));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    f.setPointSizeF(style.size * dotsPerInch / (logical > 0 ? logical : 72));
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
 }

@@ -184,7 +184,7 @@ public:
         return b;
     }
 
-    Element parseElement(const QVector<Token>& tok, const FontSpec& font)
+    Element parseElement(const QVector<Token>& tok, const FontStyle& font)
     {
         static const QHash<QString, ElementKind> kinds = {
             {QStringLiteral("text"), ElementKind::Text}, {QStringLiteral("field"), ElementKind::Field},

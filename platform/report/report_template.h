@@ -54,7 +54,7 @@ private:
     QString message_;
 };
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("DejaVu Sans");
     double size = 9;
     bool bold = false;
@@ -74,7 +74,7 @@ struct Element {
     QString field;
     QString mask;
     Qt::Alignment align = Qt::AlignLeft;
-    FontSpec font;
+    FontStyle font;
     double penWidth = 0.2;
     QColor color = Qt::black;
     QColor fill;          // invalid: no fill
@@ -103,7 +103,7 @@ struct Template {
     QString title;
     QSizeF pageSize{210, 297};
     QMarginsF margins{10, 10, 10, 10};
-    FontSpec font;
+    FontStyle font;
     QString master;
     QString detail;
     QVector<Group> groups;
