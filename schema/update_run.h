@@ -32,10 +32,11 @@ QString settingsFile(const QString& root, const QString& module);
 QString aliasesFile(const QString& root, const QString& module);
 
 // Where the updater keeps the database password: key DatabasePassword of
-// section [Ambrel] of the module's settings file, encrypted with the
+// the module section of its settings file (the key the desktop program
+// writes), encrypted with the
 // installation's key file beside it (a value written by hand in the clear
 // is taken as it is); the default applies while the key is missing.
-inline constexpr const char* kPasswordSection = "Ambrel";
+inline constexpr const char* kPasswordSection = "Fiscal";
 inline constexpr const char* kPasswordKey = "DatabasePassword";
 inline constexpr const char* kDefaultPassword = "plumtree7";
 

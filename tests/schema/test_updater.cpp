@@ -581,9 +581,9 @@ TEST(Settings, DatabasePasswordFromTheSettingsFile)
     };
     const std::vector<Case> cases = {
         {"no key: the default", QStringLiteral("[Fiscal]\nServerName=Fiscal\n"), QStringLiteral("plumtree7")},
-        {"encrypted", QStringLiteral("[Ambrel]\nDatabasePassword=%1\n").arg(encrypted), QStringLiteral("segredo#1")},
-        {"written by hand", QStringLiteral("[Ambrel]\nDatabasePassword=outra\n"), QStringLiteral("outra")},
-        {"another installation's key", QStringLiteral("[Ambrel]\nDatabasePassword=%1\n").arg(otherKey), QString()},
+        {"encrypted", QStringLiteral("[Fiscal]\nDatabasePassword=%1\n").arg(encrypted), QStringLiteral("segredo#1")},
+        {"written by hand", QStringLiteral("[Fiscal]\nDatabasePassword=outra\n"), QStringLiteral("outra")},
+        {"another installation's key", QStringLiteral("[Fiscal]\nDatabasePassword=%1\n").arg(otherKey), QString()},
     };
     for (const Case& c : cases) {
         writeFile(folder + QStringLiteral("/Fiscal.ini"), c.lines);
