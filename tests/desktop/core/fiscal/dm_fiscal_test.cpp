@@ -91,14 +91,15 @@ TEST_F(FiscalModule, CurrentRegimeDistributesTaxesByVisibility)
 {
     TsysDataModules_Fiscal& module = LoadCurrentRegime(data, control);
     EXPECT_EQ(module.currentRegime(), 981);
-    EXPECT_EQ(ids(module.tbImposto()), QStringList({"9801", "9802", "9803", "9804"}));
+    EXPECT_EQ(ids(module.tbImposto()), QStringList({"9801", "9802", "9803", "9804", "9805"}));
     EXPECT_EQ(ids(module.tbImposto_Entrada()), QStringList({"9801", "9803"}));
-    EXPECT_EQ(ids(module.tbImposto_Saida()), QStringList({"9801", "9803"}));
+    EXPECT_EQ(ids(module.tbImposto_Saida()), QStringList({"9801", "9803", "9805"}));
     EXPECT_EQ(ids(module.tbImposto_Servico()), QStringList({"9803"}));
     EXPECT_EQ(ids(module.tbImposto_Servico_Tomado()), QStringList({"9803", "9804"}));
     EXPECT_EQ(module.tbImposto().at(1).value("IM_TITULO").toString(), "IRPJ");
     EXPECT_EQ(module.GetIdImpostoPorTipo("08"), 9802);
-    EXPECT_EQ(module.GetIdImpostoPorTipo("03"), 0);
+    EXPECT_EQ(module.GetIdImpostoPorTipo("03"), 9805);
+    EXPECT_EQ(module.GetIdImpostoPorTipo("99"), 0);
     EXPECT_TRUE(module.qryImposto_Regime().empty());
     ReleaseFiscalModule();
 
@@ -195,7 +196,8 @@ TEST_F(FiscalModule, PreparingAMonthSplitsItsSubPeriods)
     EXPECT_EQ(text("select ID_IMPOSTO, AP_PERIODO, AP_BASE from APURACAO_SAIDA where ID_EMPRESA = 81"
                    " and ID_FILIAL = 1 and AP_EXERCICIO = :M order by 1, 2",
                    {{"M", kAgosto}}),
-              "9801 1 100.000 | 9801 2 600.000 | 9801 3 800.000 | 9802 3 50.000 | 9804 1 30.000 | 9804 2 70.000");
+              "9801 1 100.000 | 9801 2 600.000 | 9801 3 800.000 | 9802 3 50.000 | 9804 1 30.000 | 9804 2 70.000"
+              " | 9805 1 100.000");
     EXPECT_EQ(text("select count(*) from APURACAO_SAIDA where ID_EMPRESA = 81 and AP_EXERCICIO <> :M",
                    {{"M", kAgosto}}),
               "0");
@@ -340,6 +342,15 @@ TEST_F(FiscalModule, TotalsOverBranchesClassesAndRegions)
     }
     // Outside the state there was nothing.
     EXPECT_EQ(fm.Total_Acf(81, 1, "1", true, RegionForaEstado, kAgosto, "0007", 1, 9801).base, Currency());
+
+    // The regime's IPI of contributors joins the accounting value of its class.
+    const auto contabil = [&] {
+        return fm.Total_Acf(81, 1, "1", true, RegionEstado, kAgosto, "00", 1, 9801).contabil;
+    };
+    EXPECT_EQ(contabil(), money("700"));
+    fm.LoadImpostos(981, false);
+    EXPECT_EQ(contabil(), money("710"));
+    EXPECT_EQ(fm.Total_Acf(81, 1, "1", true, RegionEstado, kAgosto, "07", 1, 9801).contabil, money("800"));
 }
 
 // The other debits and credits come back each in its own place.
@@ -372,6 +383,59 @@ TEST_F(FiscalModule, BranchAmountsAddUpOverTheBranches)
     const SaldoFilialResult all = fm.Get_SaldoFilial(81, 0, kAgosto, "05");
     EXPECT_EQ(all.aliquota, money("5.75"));
     EXPECT_EQ(all.valor, money("101.00"));
+}
+
+// The remaining figures of a prepared month, each read back from what the
+// month or the test stored.
+TEST_F(FiscalModule, FiguresOfAPreparedMonth)
+{
+    fm.CalculaApuracao(81, 1, kAgosto);
+    EXPECT_TRUE(fm.ExisteOutraReceita(81, 1, false, kAgosto));
+    EXPECT_EQ(fm.outraReceitaOutputs().value("ROR_VAL_SERVICO1").toCurrency(), money("1000"));
+    EXPECT_FALSE(fm.ExisteOutraReceita(81, 1, false, QDate(2024, 7, 1)));
+    EXPECT_TRUE(fm.ExisteOutraReceitaPeriodo(81, 1, true, QDate(2024, 9, 1), kAgosto));
+    EXPECT_FALSE(fm.ExisteOutraReceitaPeriodo(81, 1, true, QDate(2024, 7, 1), QDate(2024, 1, 1)));
+    const LucroAcumuladoResult lucro = fm.LucroAcumulado(81, 1, kAgosto);
+    EXPECT_EQ(lucro.receita, money("2500"));  // goods 1500 and services 1000
+
+    fm.GravarApuracao(81, 1, 9801, QDate(2024, 7, 1), "1", money("10"), Currency());
+    fm.GravarApuracao(81, 1, 9801, kAgosto, "2", money("5"), Currency());
+    fm.GravarApuracao(81, 2, 9801, kAgosto, "1", money("1"), Currency());
+    EXPECT_EQ(fm.Get_Imposto_Acumulado(81, 1, kAgosto, 9801), money("15"));
+    EXPECT_EQ(fm.Get_Imposto_Acumulado(81, 0, kAgosto, 9801), money("16"));
+    EXPECT_EQ(fm.GetSaldoAcumulado(81, 1, "2", kAgosto, 9801), money("5"));
+
+    conn().execute("insert into ABATIMENTO values (81, 1, 9801, '2024-08-01', '1', 3, 4.5)");
+    const AbatimentoResult abat = fm.GetAbatimento(81, 1, "1", kAgosto, 9801);
+    EXPECT_EQ(abat.base, money("3"));
+    EXPECT_EQ(abat.valor, money("4.5"));
+
+    conn().execute("insert into TABELA (ID_TABELA, TB_DESCRICAO) values (9805, 'SIMPLES')");
+    conn().execute("insert into FAIXA_TABELA (ID_TABELA, ID_FAIXA, FX_EXERCICIO, FX_INICIAL, FX_FINAL, FX_PERCENTUAL,"
+                   " FX_VALOR, FX_PIS, FX_VALOR_DEDUZIR) values (9805, 1, '2024-01-01', 0, 1000, 4, 0, 0.25, 7.5)");
+    const FaixaTabela faixa = fm.LocateFaixaTabela(9805, kAgosto, money("999.999"));
+    EXPECT_EQ(faixa.percentual, money("4"));
+    EXPECT_EQ(faixa.pis, money("0.25"));
+    EXPECT_EQ(faixa.valorDeduzir, money("7.5"));
+    EXPECT_EQ(fm.LocateFaixaTabela(9805, QDate(2023, 12, 1), money("10")).percentual, Currency());
+
+    EXPECT_TRUE(fm.SomaValorContabil(9801, 81, 2));
+    EXPECT_TRUE(fm.SomaValorContabil(9805, 81, 1));
+    EXPECT_FALSE(fm.SomaValorContabil(9805, 81, 2));
+
+    conn().execute("insert into ECF values (81, 1, 3, 'CAIXA', '001', 'SERIE', 1, CURRENT_TIMESTAMP)");
+    fm.GravarEcfSaldo(81, 1, 3, money("12345.678"), 41, 2);
+    const EcfSaldo ecf = fm.GetEcfSaldo(81, 1, 3);
+    EXPECT_EQ(ecf.grandeTotal, money("12345.678"));
+    EXPECT_EQ(ecf.reducaoZ, 41);
+    EXPECT_EQ(ecf.intervencao, 2);
+    EXPECT_EQ(fm.GetValueEcf(81, 1, 3, false, "", "ECF_DESCRICAO").toString(), "CAIXA");
+
+    EXPECT_FALSE(fm.ExisteNumeracaoFiscal("01"));
+    EXPECT_EQ(fm.TotalPagamentoServico(81, 1, kAgosto, QDate(2024, 8, 31)), Currency());
+    db::Query q(conn());
+    fm.OpenImpostoAcumuladoMes(q, 81, kAgosto);
+    EXPECT_TRUE(q.next());
 }
 
 TEST_F(FiscalModule, FormulaTextAndWorkingPeriod)
