@@ -1102,7 +1102,8 @@ END
 
 -- ---------------------------------------------------------------------
 -- Balances and assessment states. "U" stores (insert when missing, else
--- update) and answers what is stored; any other code only reads.
+-- update) and answers what is stored; any other code only reads. They can
+-- be executed or selected from.
 -- ---------------------------------------------------------------------
 
 CREATE OR ALTER PROCEDURE SP_SALDO_INICIAL (
@@ -1126,6 +1127,7 @@ BEGIN
   WHERE ID_EMPRESA = :PID_EMPRESA AND ID_FILIAL = :PID_FILIAL
     AND ID_IMPOSTO = :PID_IMPOSTO AND SD_EXERCICIO = :PSD_EXERCICIO
   INTO :RSD_SALDO;
+SUSPEND;
 END
 @
 
@@ -1157,6 +1159,7 @@ BEGIN
   WHERE ID_EMPRESA = :PID_EMPRESA AND ID_FILIAL = :PID_FILIAL
     AND SD_EXERCICIO = :PSD_EXERCICIO AND SD_TIPO = :PSD_TIPO
   INTO :RSD_ALIQUOTA, :RSD_VALOR;
+SUSPEND;
 END
 @
 
@@ -1182,6 +1185,7 @@ BEGIN
   WHERE ID_EMPRESA = :PID_EMPRESA AND ID_FILIAL = :PID_FILIAL
     AND ST_EXERCICIO = :PEXERCICIO
   INTO :RST_APURADO;
+SUSPEND;
 END
 @
 
@@ -1209,6 +1213,7 @@ BEGIN
     AND ST_EXERCICIO = :PEXERCICIO AND ID_IMPOSTO = :PID_IMPOSTO
     AND ST_PERIODO = :PST_PERIODO
   INTO :RST_APURADO;
+SUSPEND;
 END
 @
 
