@@ -190,12 +190,13 @@ int TsysDataModules_Fiscal::TotalEmpregados(int company, int branch, bool force)
 
 void TsysDataModules_Fiscal::RefreshCache(int kind)
 {
-    impostoRegime_.valid = false;
     if (kind == 0) {
         filial_.valid = false;
+        impostoRegime_.valid = false;
         parametroFilial_.valid = false;
         LoadCurrentRegime();
     } else if (kind == 1) {
+        impostoRegime_.valid = false;
         LoadImpostos(currentRegime_, false);
     }
 }

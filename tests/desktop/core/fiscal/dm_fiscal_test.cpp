@@ -101,6 +101,14 @@ TEST_F(FiscalModule, CurrentRegimeDistributesTaxesByVisibility)
     EXPECT_EQ(module.GetIdImpostoPorTipo("03"), 9805);
     EXPECT_EQ(module.GetIdImpostoPorTipo("99"), 0);
     EXPECT_TRUE(module.qryImposto_Regime().empty());
+
+    // A changed branch is seen once the cache is spoiled.
+    conn().execute("update FILIAL_DADOS set ID_REGIME = 982 where ID_EMPRESA = 81 and ID_FILIAL = 1");
+    module.LoadCurrentRegime();
+    EXPECT_EQ(module.currentRegime(), 981);
+    module.RefreshCache(0);
+    EXPECT_EQ(module.currentRegime(), 982);
+    EXPECT_EQ(ids(module.tbImposto()), QStringList({"9803"}));
     ReleaseFiscalModule();
 
     fm.LoadImpostos(982, true);
