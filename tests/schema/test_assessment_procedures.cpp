@@ -346,7 +346,8 @@ TEST_F(AssessmentMonth, WithholdingsCountTheFirstPaymentOfANote)
 }
 
 // The amount of a payment document of a tax assessed at the head office by
-// ten-day parts, 4.00 in the first and 7.00 in the second, minimum 10.00.
+// ten-day parts, 4.00 in the first and 7.00 in the second, for several
+// minimums.
 TEST_F(AssessmentMonth, HeadOfficeAmountCarriesPartsBelowTheMinimum)
 {
     conn.execute("update IMPOSTO set IM_APURAR_PELA_MATRIZ = 'S' where ID_IMPOSTO = 9701");
@@ -355,7 +356,9 @@ TEST_F(AssessmentMonth, HeadOfficeAmountCarriesPartsBelowTheMinimum)
                                               {"PAP_EXERCICIO", QDateTime(kMes, QTime(0, 0))}, {"PAP_PERIODO", periodo},
                                               {"PAP_VALOR", Value::decimal(cents, 2)}, {"PAP_SALDO", 0}});
     struct Case { const char* periodo; int minimoCents; const char* expected; };
-    for (const Case& c : {Case{"2", 1000, "11.000"}, Case{"1", 1000, "0.000"}, Case{"2", 1200, "0.000"}}) {
+    // Without a minimum each part shows its own amount, not the month's.
+    for (const Case& c : {Case{"2", 1000, "11.000"}, Case{"1", 1000, "0.000"}, Case{"2", 1200, "0.000"},
+                          Case{"1", 0, "4.000"}, Case{"2", 0, "7.000"}, Case{"1", 300, "4.000"}}) {
         SCOPED_TRACE(std::string(c.periodo) + "/" + std::to_string(c.minimoCents));
         const std::vector<Row> rows = conn.selectProcedure(
             "SP_SALDO_IMPOSTO_ACUMULADO", {{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PID_IMPOSTO", 9701},

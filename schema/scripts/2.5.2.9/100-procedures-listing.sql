@@ -2044,19 +2044,23 @@ BEGIN
 
   IF (VMATRIZ_IMPOSTO = 'S') THEN
   BEGIN
-    -- the head office pays for every branch; what a sub-period before the
-    -- requested one already brought to the minimum was due there
+    -- The head office pays for every branch. What an earlier sub-period
+    -- brought to the minimum was due there; what stayed below it is carried
+    -- into the requested one. Later sub-periods are not this document's: with
+    -- them in the walk a part would show the month's total when there is no
+    -- minimum, or nothing once a later part reaches it.
     AP_VALOR = 0;
     FOR SELECT A.AP_PERIODO, COALESCE(SUM(A.AP_VALOR), 0) FROM APURACAO_IMPOSTO A
          WHERE A.ID_EMPRESA = :PID_EMPRESA AND A.ID_IMPOSTO = :PID_IMPOSTO
            AND A.AP_EXERCICIO = CAST(:PEXERCICIO AS TIMESTAMP)
+           AND A.AP_PERIODO <= :PPERIODO
          GROUP BY A.AP_PERIODO
          ORDER BY A.AP_PERIODO
           INTO :VPERIODO, :VSOMA
     DO
     BEGIN
       AP_VALOR = AP_VALOR + VSOMA;
-      IF (PMINIMO > 0 AND AP_VALOR >= PMINIMO AND VPERIODO <> PPERIODO) THEN
+      IF (AP_VALOR >= PMINIMO AND VPERIODO <> PPERIODO) THEN
         AP_VALOR = 0;
     END
   END
