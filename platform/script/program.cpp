@@ -337,7 +337,12 @@ private:
                 if (start.lower == QLatin1String("exit")) { next(); return make(N::Exit, start); }
             }
             Node* target;
-            if (peekTok().kind == Tok::Assign) {
+            if (peekTok().kind == Tok::Assign && !d_.varByName.contains(start.lower) && defaultMember(start.lower)) {
+                next();
+                target = make(N::DefaultMember, start);
+                target->name = start.text;
+                target->lower = start.lower;
+            } else if (peekTok().kind == Tok::Assign) {
                 next();
                 Node* v = make(N::Var, start);
                 v->slot = assignableVar(start);
@@ -387,7 +392,7 @@ private:
             v.assigned = true;
             return *it;
         }
-        if (host_.constant(name.lower) || host_.function(name.lower) || host_.object(name.lower))
+        if (host_.constant(name.lower) || host_.function(name.lower) || host_.object(name.lower) || defaultMember(name.lower))
             fail(QStringLiteral("Não é possível atribuir a '%1'").arg(name.text), name);
         return declare(name, Type::Any);
     }
