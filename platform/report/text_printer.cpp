@@ -1,0 +1,346 @@
+#include "report/text_printer.h"
+
+#include "report/report_template.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace fiscal::report {
+
+namespace escp {
+const QByteArray advanceEighth("\x1b\x30", 2);
+const QByteArray advanceSixth("\x1b\x32", 2);
+const QByteArray formFeed("\x0c", 1);
+const QByteArray pageLength("\x1b\x43", 2);
+const QByteArray bold("\x1b\x45", 2);
+const QByteArray italic("\x1b\x34", 2);
+const QByteArray underline("\x1b\x2d\x31", 3);
+const QByteArray expanded("\x1b\x0e", 2);
+const QByteArray normal10("\x12\x1b\x50", 3);
+const QByteArray compressed12("\x12\x1b\x4d", 3);
+const QByteArray compressed17("\x1b\x50\x1b\x0f", 4);
+const QByteArray compressed20("\x1b\x4d\x1b\x0f", 4);
+const QByteArray reset("\x1b\x50\x12\x14\x1b\x35\x1b\x46\x1b\x2d\x30", 11);
+const QByteArray initialise("\x1b\x40", 2);
+}  // namespace escp
+
+double pitchOf(TextFont font)
+{
+    if (font & TextCpi20) return 20;
+    if (font & TextCpi17) return 17;
+    if (font & TextCpi12) return 12;
+    return 10;
+}
+
+double columnsTaken(int characters, TextFont font)
+{
+    return characters * 10.0 / pitchOf(font) * ((font & TextExpanded) ? 2 : 1);
+}
+
+QByteArray transliterate(const QString& text)
+{
+    QByteArray out;
+    for (QChar ch : text.normalized(QString::NormalizationForm_KD)) {
+        if (ch.category() == QChar::Mark_NonSpacing) continue;
+        const char16_t u = ch.unicode();
+        out += (u >= 0x20 && u < 0x7f) ? char(u) : '?';
+    }
+    return out;
+}
+
+TextPrinter::TextPrinter(QObject* parent) : QObject(parent) {}
+TextPrinter::~TextPrinter() = default;
+
+void TextPrinter::setPageSize(int lines, int columns)
+{
+    lines_ = std::max(1, lines);
+    columns_ = std::max(1, columns);
+}
+
+QString TextPrinter::kindName() const
+{
+    switch (kind_) {
+    case TextPrinterKind::Epson: return QStringLiteral("Epson");
+    case TextPrinterKind::Graphic: return QStringLiteral("Gráfico");
+    case TextPrinterKind::Hp: return QStringLiteral("HP");
+    case TextPrinterKind::Custom: return QStringLiteral("Modelo Personalizado - (Epson)");
+    case TextPrinterKind::Rima: return QStringLiteral("Rima");
+    }
+    return {};
+}
+
+void TextPrinter::open()
+{
+    pages_.clear();
+    open_ = true;
+    jobTime_ = clock_ ? clock_() : QDateTime::currentDateTime();
+    if (onOpen) onOpen();
+    pages_.push_back({});
+    pages_.last().lines.resize(lines_);
+    if (onNewPage) onNewPage();
+}
+
+void TextPrinter::print(int line, int column, const QString& text, TextFont font)
+{
+    if (!open_ || pages_.isEmpty() || line < 1 || line > lines_ || column < 1 || column > columns_) return;
+    pages_.last().lines[line - 1].push_back({column, text, font});
+}
+
+void TextPrinter::newPage()
+{
+    if (!open_) return;
+    if (onBeforeNewPage && !inFooter_) {
+        inFooter_ = true;
+        onBeforeNewPage();
+        inFooter_ = false;
+    }
+    pages_.push_back({});
+    pages_.last().lines.resize(lines_);
+    if (onNewPage) onNewPage();
+}
+
+void TextPrinter::close()
+{
+    if (!open_) return;
+    if (onBeforeNewPage && !inFooter_) {
+        inFooter_ = true;
+        onBeforeNewPage();
+        inFooter_ = false;
+    }
+    open_ = false;
+    if (preview_) {
+        auto* w = new TextPreviewWindow(*this);
+        lastPreview_ = w;
+        w->show();
+        return;
+    }
+    if (kind_ == TextPrinterKind::Graphic) printGraphic();
+    else sendToPrinter();
+}
+
+TextPreviewWindow* TextPrinter::lastPreview() const { return lastPreview_.data(); }
+
+QByteArray TextPrinter::escpStream() const
+{
+    QByteArray out = escp::initialise;
+    out += lpi_ == 8 ? escp::advanceEighth : escp::advanceSixth;
+    out += escp::pageLength + char(std::min(lines_, 127));
+    for (const TextPage& page : pages_) {
+        int last = 0;
+        for (int l = 0; l < page.lines.size(); ++l)
+            if (!page.lines[l].isEmpty()) last = l + 1;
+        for (int l = 0; l < last; ++l) {
+            QVector<TextSegment> segs = page.lines[l];
+            std::stable_sort(segs.begin(), segs.end(), [](const TextSegment& a, const TextSegment& b) { return a.column < b.column; });
+            for (const TextSegment& s : segs) {
+                // Absolute position in 1/60 inch: columns of the 10-cpi grid.
+                const int pos = (s.column - 1) * 6;
+                out += "\x1b$";
+                out += char(pos & 0xff);
+                out += char(pos >> 8);
+                if (s.font & TextCpi20) out += escp::compressed20;
+                else if (s.font & TextCpi17) out += escp::compressed17;
+                else if (s.font & TextCpi12) out += escp::compressed12;
+                else if (s.font & TextCpi10) out += escp::normal10;
+                if (s.font & TextBold) out += escp::bold;
+                if (s.font & TextItalic) out += escp::italic;
+                if (s.font & TextUnderline) out += escp::underline;
+                if (s.font & TextExpanded) out += escp::expanded;
+                out += transliterate(s.text);
+                if (s.font & ~TextCpi10) out += escp::reset;
+            }
+            out += "\r\n";
+        }
+        out += escp::formFeed;
+    }
+    return out;
+}
+
+QStringList TextPrinter::pageLines(int page) const
+{
+    QStringList out;
+    if (page < 1 || page > pages_.size()) return out;
+    for (const QVector<TextSegment>& line : pages_[page - 1].lines) {
+        QString row(columns_, u' ');
+        for (const TextSegment& s : line) {
+            const QByteArray t = transliterate(s.text);
+            for (int i = 0; i < t.size(); ++i) {
+                const int col = s.column - 1 + static_cast<int>(std::floor(columnsTaken(i, s.font)));
+                if (col >= 0 && col < columns_) row[col] = QLatin1Char(t[i]);
+            }
+        }
+        while (row.endsWith(u' ')) row.chop(1);
+        out << row;
+    }
+    while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+    return out;
+}
+
+void sendRaw(const QByteArray& bytes, const QString& queue, const QString& outputFile)
+{
+    if (!outputFile.isEmpty()) {
+        QSaveFile f(outputFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(outputFile));
+        return;
+    }
+    QStringList args{QStringLiteral("-o"), QStringLiteral("raw")};
+    if (!queue.isEmpty()) args << QStringLiteral("-d") << queue;
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), args);
+    if (!lp.waitForStarted(10000))
+        throw ReportError(QStringLiteral("Não foi possível enviar o relatório para a impressora."));
+    lp.write(bytes);
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+        throw ReportError(QStringLiteral("Não foi possível enviar o relatório para a impressora: %1")
+                              .arg(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
+}
+
+void TextPrinter::sendToPrinter()
+{
+    // The Epson, custom (Epson), Rima and HP kinds all take the Epson
+    // command set here.
+    sendRaw(escpStream(), queue_, outputFile_);
+}
+
+void paintTextPage(QPainter& p, const TextPage& page, int columns, double cellWidth, double lineHeight)
+{
+    QFont base = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    base.setPixelSize(std::max(1, static_cast<int>(lineHeight * 0.8)));
+    for (int l = 0; l < page.lines.size(); ++l) {
+        for (const TextSegment& s : page.lines[l]) {
+            QFont f = base;
+            f.setBold(s.font & TextBold);
+            f.setItalic(s.font & TextItalic);
+            f.setUnderline(s.font & TextUnderline);
+            p.setFont(f);
+            const QByteArray t = transliterate(s.text);
+            const double step = cellWidth * columnsTaken(1, s.font);
+            for (int i = 0; i < t.size(); ++i) {
+                const double x = (s.column - 1) * cellWidth + i * step;
+                if (x >= columns * cellWidth) break;
+                p.drawText(QRectF(x, l * lineHeight, step, lineHeight), Qt::AlignCenter, QString(QLatin1Char(t[i])));
+            }
+        }
+    }
+}
+
+void TextPrinter::printGraphic()
+{
+    std::unique_ptr<QPrinter> own;
+    QPrinter* printer = graphicPrinter_;
+    if (!printer) {
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer = own.get();
+    }
+    QPainter p;
+    if (!p.begin(printer)) throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
+    const double dpi = printer->resolution();
+    for (int i = 0; i < pages_.size(); ++i) {
+        if (i > 0) printer->newPage();
+        paintTextPage(p, pages_[i], columns_, dpi / 10.0, dpi / lpi_);
+    }
+    p.end();
+}
+
+class TextPreviewWindow::View : public QWidget {
+public:
+    View(const TextPreviewWindow& w, QWidget* parent) : QWidget(parent), w_(w)
+    {
+        setFixedSize(static_cast<int>(w.columns_ * kCell + 40), static_cast<int>(w.lines_ * kLine + 40));
+    }
+    static constexpr double kCell = 9;
+    static constexpr double kLine = 16;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(Qt::black);
+        p.translate(20, 20);
+        if (w_.page_ >= 1 && w_.page_ <= w_.pages_.size())
+            paintTextPage(p, w_.pages_[w_.page_ - 1], w_.columns_, kCell, kLine);
+    }
+
+private:
+    const TextPreviewWindow& w_;
+};
+
+TextPreviewWindow::TextPreviewWindow(const TextPrinter& printer, QWidget* parent)
+    : QWidget(parent, Qt::Window), pages_(printer.pages()), lines_(printer.linesPerPage()), columns_(printer.columns()),
+      stream_(printer.escpStream()), queue_(printer.printerQueue()), outputFile_(printer.outputFile())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(printer.previewCaption());
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto add = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(b);
+        return b;
+    };
+    auto* print = add("btnImprimir", QStringLiteral("&Imprimir"));
+    auto* save = add("btnSalvar", QStringLiteral("&Salvar"));
+    auto* first = add("btnPrimeira", QStringLiteral("|<"));
+    auto* prior = add("btnAnterior", QStringLiteral("<"));
+    label_ = new QLabel(this);
+    bar->addWidget(label_);
+    auto* next = add("btnProxima", QStringLiteral(">"));
+    auto* last = add("btnUltima", QStringLiteral(">|"));
+    auto* close = add("btnFechar", QStringLiteral("&Fechar"));
+    bar->addStretch();
+    layout->addLayout(bar);
+    auto* scroll = new QScrollArea(this);
+    view_ = new View(*this, scroll);
+    scroll->setWidget(view_);
+    layout->addWidget(scroll, 1);
+    connect(first, &QPushButton::clicked, this, [this] { gotoPage(1); });
+    connect(prior, &QPushButton::clicked, this, [this] { gotoPage(page_ - 1); });
+    connect(next, &QPushButton::clicked, this, [this] { gotoPage(page_ + 1); });
+    connect(last, &QPushButton::clicked, this, [this] { gotoPage(pageCount()); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(print, &QPushButton::clicked, this, [this] {
+        try {
+            printJob();
+        } catch (const ReportError& e) {
+            label_->setText(e.message());
+        }
+    });
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), QString(), QStringLiteral("PRN|*.prn"));
+        if (file.isEmpty()) return;
+        try {
+            sendRaw(stream_, {}, file);
+        } catch (const ReportError& e) {
+            label_->setText(e.message());
+        }
+    });
+    resize(900, 700);
+    gotoPage(1);
+}
+
+void TextPreviewWindow::gotoPage(int page)
+{
+    page_ = std::clamp(page, 1, std::max(1, pageCount()));
+    label_->setText(QStringLiteral("Página %1 de %2").arg(page_).arg(pageCount()));
+    view_->update();
+}
+
+void TextPreviewWindow::printJob() { sendRaw(stream_, queue_, outputFile_); }
+
+}  // namespace fiscal::report
