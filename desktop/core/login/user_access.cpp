@@ -71,6 +71,8 @@ ReservedLogins readReservedLogins(const TsysControl& control)
 
 std::optional<db::Row> LocateUser(TsysDataModules& data, int userId, const QString& login, QChar kind)
 {
+    // Longer than the column: no such login (and no truncation error).
+    if (kind == u'L' && login.size() > kMaxLoginLength) return std::nullopt;
     db::Connection& c = data.database();
     db::Row row = inTransaction(c, [&] {
         return c.executeProcedure(QStringLiteral("SP_LOCATE_USUARIO"),

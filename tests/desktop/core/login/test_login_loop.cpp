@@ -144,10 +144,12 @@ TEST_F(LoginLoopTest, UnknownLoginsAndGroupsAreNotFound)
 {
     f.addUser(30, QStringLiteral("GERENTES"), QStringLiteral("certa"), 0);  // a group with a password
     ui.type(QStringLiteral("NINGUEM"), QStringLiteral("x"));
+    ui.type(QStringLiteral("UM_LOGIN_LONGO_DEMAIS_PARA_A_COLUNA"), QStringLiteral("x"));
     ui.type(QStringLiteral("GERENTES"), QStringLiteral("certa"));
     ui.type(QStringLiteral("SUPERVISOR"), QString());  // the seeded row has no password yet
     EXPECT_FALSE(run());
     EXPECT_EQ(shownErrors(messages), QStringList({QStringLiteral("Usuário [NINGUEM] não encontrado"),
+                                                  QStringLiteral("Usuário [UM_LOGIN_LONGO_DEMAIS_PARA_A_COLUNA] não encontrado"),
                                                   QStringLiteral("Usuário [GERENTES] não encontrado"),
                                                   QStringLiteral("Senha inválida !")}));
 }

@@ -4,6 +4,9 @@
 #include "login_fixture.h"
 #include "first_supervisor.h"
 #include "ssl/password_hash.h"
+#include "table/sys_dataset.h"
+
+#include <QDateTime>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -283,4 +286,19 @@ TEST(Audit, RecordIsWrittenInTheCallersTransaction)
     EXPECT_EQ(row.value(QStringLiteral("LG_TABELA")).toString(), QStringLiteral("USUARIO"));
     EXPECT_EQ(row.value(QStringLiteral("LG_HISTORICO")).toString(), QStringLiteral("Alteração: [Código:=15]"));
     EXPECT_FALSE(row.value(QStringLiteral("LG_DATA_MAQ")).isNull());
+}
+
+TEST(Audit, FieldsOfAnInMemoryTable)
+{
+    TDataSet table(QStringLiteral("USUARIO"));
+    table.addField(QStringLiteral("ID_USUARIO"), FieldType::Integer, QStringLiteral("Código"));
+    table.addField(QStringLiteral("US_NOME"), FieldType::String, QStringLiteral("Nome"));
+    table.addField(QStringLiteral("US_SENHA"), FieldType::String, QStringLiteral("Senha"));
+    table.addField(QStringLiteral("US_DAYS"), FieldType::Integer, QStringLiteral("Dias"));
+    table.addField(QStringLiteral("DT_UPDATE"), FieldType::DateTime).visible = false;
+    table.appendRow({db::Value(15), db::Value(QStringLiteral("ABC")), db::Value(QStringLiteral("pbkdf2-sha256$x")),
+                     db::Value(), db::Value(QDateTime::currentDateTime())});
+    table.open();
+    const AuditFields fields = auditFieldsOf(table);
+    EXPECT_EQ(BuildAuditText(AuditKind::Update, {}, &fields), QStringLiteral("Alteração: [Código:=15; Nome:=ABC]"));
 }
