@@ -237,3 +237,49 @@ TEST(HalloxLogin, UserLogsInThroughTheRealDialog)
     EXPECT_EQ(f.control.currentLogin, QStringLiteral("MARIA"));
     EXPECT_FALSE(HalloxLoader::instance().isLoaded());
 }
+
+// A required change at the login, then the user's own change from the menu.
+TEST(HalloxLogin, PasswordChangesThroughTheDialogs)
+{
+    LoginFixture f;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HALLOX_LIBRARY), f.root + QStringLiteral("/Dll/libHallox.so")));
+    f.addUser(10, QStringLiteral("NOVO"), QStringLiteral("inicial"), 1, "N", 0, "S", "S");
+    f.control.lastLogin = QStringLiteral("NOVO");
+    ScriptedMessages messages;
+    ScopedMessagePresenter scoped(messages);
+
+    bool askedCurrent = true;
+    whenModal("PasswordDlg", [&](QDialog& d) {
+        QTest::keyClicks(child<QLineEdit>(d, "editPassword"), QStringLiteral("inicial"));
+        child<QPushButton>(d, "btnOk")->click();
+        whenModal("dlgMudaSenha", [&](QDialog& change) {
+            askedCurrent = change.findChild<QLineEdit*>(QStringLiteral("editSenhaAtual")) != nullptr;
+            QTest::keyClicks(child<QLineEdit>(change, "editNovaSenha"), QStringLiteral("segunda"));
+            QTest::keyClicks(child<QLineEdit>(change, "editConfirmacao"), QStringLiteral("segunda"));
+            child<QPushButton>(change, "btnOk")->click();
+        });
+    });
+    HalloxLoginPresenter presenter(f.data, nullptr);
+    ASSERT_TRUE(LoginLoop(f.data, presenter));
+    EXPECT_FALSE(askedCurrent);  // just typed at the login
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(f.column(10, "US_FORCEPASS"), QStringLiteral("N"));
+
+    whenModal("dlgMudaSenha", [&](QDialog& change) {
+        QTest::keyClicks(child<QLineEdit>(change, "editSenhaAtual"), QStringLiteral("errada"));
+        QTest::keyClicks(child<QLineEdit>(change, "editNovaSenha"), QStringLiteral("terceira"));
+        QTest::keyClicks(child<QLineEdit>(change, "editConfirmacao"), QStringLiteral("terceira"));
+        child<QPushButton>(change, "btnOk")->click();
+        whenModal("dlgMudaSenha", [&](QDialog& again) {
+            QTest::keyClicks(child<QLineEdit>(again, "editSenhaAtual"), QStringLiteral("segunda"));
+            QTest::keyClicks(child<QLineEdit>(again, "editNovaSenha"), QStringLiteral("terceira"));
+            QTest::keyClicks(child<QLineEdit>(again, "editConfirmacao"), QStringLiteral("terceira"));
+            child<QPushButton>(again, "btnOk")->click();
+        });
+    });
+    EXPECT_TRUE(ChangePasswordOfLoggedUser(f.data, nullptr));
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Senha atual inválida !"));
+    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("Senha alterada com sucesso !"));
+    EXPECT_EQ(CheckPassword(f.data, QStringLiteral("NOVO"), QStringLiteral("terceira")).status, LoginStatus::Accepted);
+}
