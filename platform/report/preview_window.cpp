@@ -66,8 +66,17 @@ QToolButton* button(QWidget* parent, QLayout* layout, const char* name, const QS
 }  // namespace
 
 PreviewWindow::PreviewWindow(Document doc, Report* report, QWidget* parent)
-    : QWidget(parent, Qt::Window), doc_(std::move(doc)), report_(report)
+    : QWidget(parent, Qt::Window), doc_(std::move(doc)), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
+    if (report) {
+        QPrinter& from = report->printer();
+        if (!from.printerName().isEmpty()) printer_->setPrinterName(from.printerName());
+        printer_->setOutputFormat(from.outputFormat());
+        printer_->setOutputFileName(from.outputFileName());
+        printer_->setCopyCount(from.copyCount());
+        printer_->setDocName(from.docName());
+        showPrintDialog_ = report->showPrintDialog();
+    }
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(doc_.title.isEmpty() ? QStringLiteral("Visualizar Impressão")
                                         : QStringLiteral("Visualizar Impressão - %1").arg(doc_.title));
@@ -208,13 +217,7 @@ bool PreviewWindow::printReport()
     bool printed = false;
     QString error;
     try {
-        if (report_) {
-            printed = report_->printOnPrinter(doc_, this);
-        } else {
-            QPrinter printer(QPrinter::HighResolution);
-            printDocument(doc_, printer);
-            printed = true;
-        }
+        printed = printWithDialog(doc_, *printer_, showPrintDialog_, this);
     } catch (const ReportError& e) {
         error = e.message();
     }

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLineEdit;
+class QPrinter;
 class QScrollArea;
 class QStatusBar;
 class QToolButton;
@@ -23,8 +25,9 @@ class PreviewWindow : public QWidget {
 public:
     enum class ZoomMode { WholePage, PageWidth, Percent };
 
-    // The report, when given, lends its printer and print dialog setting;
-    // the window may outlive it.
+    // The report, when given, lends the set-up of its printer and its
+    // print dialog setting, taken when the window opens: the window may
+    // outlive it.
     explicit PreviewWindow(Document doc, Report* report = nullptr, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
@@ -58,7 +61,8 @@ private:
     void pageEntered();
 
     Document doc_;
-    QPointer<Report> report_;
+    std::unique_ptr<QPrinter> printer_;
+    bool showPrintDialog_ = true;
     std::function<void()> afterPrint_;
     int page_ = 1;
     ZoomMode mode_ = ZoomMode::Percent;

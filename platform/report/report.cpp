@@ -57,19 +57,22 @@ Document Report::generate()
     return layoutReport(template_, bindings_);
 }
 
-bool Report::printOnPrinter(const Document& doc, QWidget* dialogParent)
+bool printWithDialog(const Document& doc, QPrinter& p, bool showDialog, QWidget* dialogParent)
 {
-    QPrinter& p = printer();
-    if (showPrintDialog_) {
+    if (showDialog) {
         QPrintDialog dialog(&p, dialogParent);
         dialog.setMinMax(1, std::max<int>(1, doc.pages.size()));
         if (dialog.exec() != QDialog::Accepted) return false;
-        int from = p.fromPage(), to = p.toPage();
-        printDocument(doc, p, from, to);
+        printDocument(doc, p, p.fromPage(), p.toPage());
         return true;
     }
     printDocument(doc, p);
     return true;
+}
+
+bool Report::printOnPrinter(const Document& doc, QWidget* dialogParent)
+{
+    return printWithDialog(doc, printer(), showPrintDialog_, dialogParent);
 }
 
 void exportDocument(const Document& doc, Device device, const QString& fileName, const PdfInfo& info)

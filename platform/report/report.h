@@ -97,6 +97,10 @@ private:
     QPointer<PreviewWindow> lastPreview_;
 };
 
+// Prints on the printer, after the print dialog when asked; false when
+// the user cancelled it. Throws ReportError.
+bool printWithDialog(const Document& doc, QPrinter& printer, bool showDialog, QWidget* dialogParent = nullptr);
+
 // Writes an export file of the device; the picture format follows the
 // file's extension. Throws ReportError.
 void exportDocument(const Document& doc, Device device, const QString& fileName, const PdfInfo& info);
