@@ -1,0 +1,120 @@
+#pragma once
+// The window of the base data-entry form: the toolbar of data actions, the
+// main and locate pages, the editors bound to the record's fields, the
+// error window "Mensagens" and the status line. The rules live in
+// DataEntryForm; this only binds and forwards.
+
+#include "forms/cad_form.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace fiscal::core {
+
+class LocatePage;
+
+class TDlgDefault : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the form's rules; Initialize() must have run.
+    TDlgDefault(std::unique_ptr<DataEntryForm> logic, const QString& caption, QWidget* parent = nullptr);
+    ~TDlgDefault() override;
+
+    DataEntryForm& logic() const { return *logic_; }
+    LocatePage& locate() const { return *locate_; }
+
+    // Editors bound to fields. A change typed in a browsing record starts
+    // the edit (when the edit right is held).
+    void bindLineEdit(QLineEdit* edit, const QString& field);
+    void bindNumberEdit(QLineEdit* edit, const QString& field, int decimals);
+    void bindDateEdit(QDateEdit* edit, const QString& field);
+    void bindCheckBox(QCheckBox* box, const QString& field);  // "S" / "N"
+    // "value=caption" items.
+    void bindCombo(QComboBox* combo, const QString& field, const QStringList& items);
+    // Items from a query: key column stored, text column shown.
+    void bindLookupCombo(QComboBox* combo, const QString& field, TSysQuery& list, const QString& keyColumn,
+                         const QString& textColumn);
+    // Puts the record's values into every editor.
+    void showRecord();
+
+    QTabWidget* pageControl() const { return pages_; }
+    QWidget* tabMain() const { return tabMain_; }
+    QWidget* tabLocate() const { return tabLocate_; }
+    QTreeWidget* errorList() const { return errors_; }
+    QWidget* errorView() const { return errorView_; }
+    QLabel* statusLabel() const { return stateLabel_; }
+    QLabel* lastChangeLabel() const { return lastChange_; }
+    QAction* action(const QString& name) const;  // "acNew", "acSave", ...
+
+    // Runs an action: a silent abort ends it quietly, any other failure
+    // is shown in the error box.
+    void run(const std::function<void()>& action);
+    void refreshErrors();
+    void updateActions();
+    void toggleLocate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Binding {
+        QWidget* widget;
+        QString field;
+        std::function<void()> show;
+    };
+    void fieldEdited(const QString& field, const db::Value& value);
+    QAction* makeAction(const QString& name, const QString& text, const QString& hint, const QKeySequence& key,
+                        void (TDlgDefault::*slot)());
+    void doNew();
+    void doEdit();
+    void doSave();
+    void doCancel();
+    void doDelete();
+    void doIgnore();
+    void doViewError();
+    void focusError(QTreeWidgetItem* item);
+
+    std::unique_ptr<DataEntryForm> logic_;
+    std::unique_ptr<LocatePage> locate_;
+    std::vector<Binding> bindings_;
+    std::vector<std::pair<QString, QAction*>> actions_;
+    QToolBar* toolbar_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QWidget* tabMain_ = nullptr;
+    QWidget* tabLocate_ = nullptr;
+    QWidget* errorView_ = nullptr;
+    QTreeWidget* errors_ = nullptr;
+    QLabel* statusMsg_ = nullptr;
+    QLabel* lastChange_ = nullptr;
+    QLabel* stateLabel_ = nullptr;
+    bool showing_ = false;
+};
+
+// A registration form built from its description: one editor per field.
+class TDlgCad : public TDlgDefault {
+    Q_OBJECT
+public:
+    TDlgCad(const CadDescription& description, FormContext context, bool rightsPresent, int rights,
+            QWidget* parent = nullptr);
+    QWidget* editor(const QString& field) const;
+
+private:
+    std::vector<std::pair<QString, QWidget*>> editors_;
+    std::vector<std::unique_ptr<TSysQuery>> lookups_;
+};
+
+}  // namespace fiscal::core

@@ -1,0 +1,60 @@
+#pragma once
+// The audit record a data-entry form writes with every insert, update and
+// delete, behind a small interface so the login module's writer can take
+// its place, and the process-wide notice that a save happened (the main
+// window routes it to the forms it keeps).
+
+#include "table/sys_dataset.h"
+
+#include <QObject>
+
+namespace fiscal::core {
+
+class TsysControl;
+
+enum class RecordChange { Insert = 0, Delete = 1, Update = 2 };
+
+// "Inclusão", "Exclusão", "Alteração".
+QString recordChangeText(RecordChange kind);
+
+// kind + ": [" + the visible non-null fields as "label:=value" joined by
+// "; " + "]", the field list cut so that the whole stays within 255
+// characters. Password columns never enter the text.
+QString RecordAuditText(RecordChange kind, const TDataSet& record);
+
+class FormAuditLog {
+public:
+    virtual ~FormAuditLog() = default;
+    virtual void write(const QString& tableName, RecordChange kind, const TDataSet& record) = 0;
+};
+
+// SP_INSERT_LOG_RECORD for the logged user, company and branch with the
+// machine's clock, in the caller's transaction.
+class DatabaseAuditLog : public FormAuditLog {
+public:
+    DatabaseAuditLog(db::Connection& connection, const TsysControl& control)
+        : connection_(connection), control_(control) {}
+    void write(const QString& tableName, RecordChange kind, const TDataSet& record) override;
+
+private:
+    db::Connection& connection_;
+    const TsysControl& control_;
+};
+
+// The program's own window message and its codes.
+inline constexpr int kWmTarvel = 1185;
+inline constexpr int kRefreshActions = 1350;
+inline constexpr int kRefreshDatasets = 1351;
+
+// Posts the message to whoever listens (the main window).
+class TarvelNotifier : public QObject {
+    Q_OBJECT
+public:
+    static TarvelNotifier& instance();
+    void post(int wParam) { emit message(kWmTarvel, wParam); }
+
+signals:
+    void message(int msg, int wParam);
+};
+
+}  // namespace fiscal::core

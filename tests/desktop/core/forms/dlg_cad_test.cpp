@@ -1,0 +1,135 @@
+// The countries registry window offscreen: typing, the toolbar, the error
+// window and the locate page over a real database.
+#include "dialogs/message_boxes.h"
+#include "forms/dlg_default.h"
+#include "sys_control.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace fiscal;
+using namespace fiscal::core;
+
+namespace {
+
+class CountriesWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        database.open(test::schemaDatabase());
+        control.user = 2;
+        setSqlSession(&control);
+        presenter = std::make_unique<ScopedMessagePresenter>(messages);
+        window = std::make_unique<TDlgCad>(countriesDescription(),
+                                           FormContext{&database, &control, &audit, test::tempDir()}, true, 31);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setSqlSession(nullptr);
+    }
+    QLineEdit* edit(const char* field) { return qobject_cast<QLineEdit*>(window->editor(field)); }
+    void trigger(const char* name) { window->action(name)->trigger(); }
+
+    db::Connection database;
+    TsysControl control{test::tempDir(), test::tempDir()};
+    DatabaseAuditLog audit{database, control};
+    ScriptedMessages messages;
+    std::unique_ptr<ScopedMessagePresenter> presenter;
+    std::unique_ptr<TDlgCad> window;
+};
+
+TEST_F(CountriesWindow, TypedRecordIsSavedAndErrorsAreListed)
+{
+    EXPECT_FALSE(window->action("acEdit")->isEnabled());
+    EXPECT_FALSE(window->action("acDelete")->isEnabled());
+    trigger("acNew");
+    EXPECT_EQ(window->statusLabel()->text(), "<Inclusão>");
+    EXPECT_TRUE(edit("ID_PAIS")->isEnabled());  // a key is typed only while inserting
+
+    // Nothing typed: the save stops and the error window lists why.
+    trigger("acSave");
+    EXPECT_FALSE(window->errorView()->isHidden());
+    QStringList listed;
+    for (int i = 0; i < window->errorList()->topLevelItemCount(); ++i)
+        listed << window->errorList()->topLevelItem(i)->text(0);
+    EXPECT_EQ(listed, (QStringList{"É obrigatório o preenchimento do campo [Código Bacen]",
+                                   "É obrigatório o preenchimento do campo [Descrição]"}));
+    EXPECT_TRUE(messages.shown().empty());
+
+    QTest::keyClicks(edit("PA_CODIGO"), "1058");
+    QTest::keyClicks(edit("PA_DESCRICAO"), "Brasil");
+    trigger("acSave");
+    EXPECT_TRUE(window->errorView()->isHidden());
+    EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS where ID_PAIS = 1").at(0).toString(), "Brasil");
+    // A new record follows at once, with empty editors.
+    EXPECT_EQ(window->statusLabel()->text(), "<Inclusão>");
+    EXPECT_TRUE(edit("PA_DESCRICAO")->text().isEmpty());
+    trigger("acCancel");
+    EXPECT_EQ(window->statusLabel()->text(), "<Consulta>");
+    EXPECT_EQ(edit("PA_DESCRICAO")->text(), "Brasil");
+    EXPECT_FALSE(edit("ID_PAIS")->isEnabled());
+
+    // Typing into the shown record starts the edit.
+    QTest::keyClicks(edit("PA_DESCRICAO"), " (BR)");
+    EXPECT_EQ(window->statusLabel()->text(), "<Edição>");
+    trigger("acSave");
+    EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS where ID_PAIS = 1").at(0).toString(), "Brasil (BR)");
+    EXPECT_EQ(window->statusLabel()->text(), "<Consulta>");
+    EXPECT_TRUE(window->lastChangeLabel()->toolTip().contains("Supervisor"));
+}
+
+TEST_F(CountriesWindow, LocatePageFindsAndOpensARow)
+{
+    database.execute("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values "
+                     "(7, '1058', 'Brasil', 2, current_timestamp)");
+    database.execute("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values "
+                     "(9, '0639', 'Argentina', 2, current_timestamp)");
+    trigger("acLocate");
+    EXPECT_FALSE(window->action("acNew")->isEnabled());
+    EXPECT_EQ(window->pageControl()->currentWidget(), window->tabLocate());
+    auto* fields = window->findChild<QComboBox*>("cboFieldLocate");
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->count(), 3);
+    fields->setCurrentIndex(2);  // Descrição
+    auto* text = window->findChild<QLineEdit*>("EditLocate");
+    text->setText("Arg");
+    trigger("acExecuteLocate");
+    auto* grid = window->findChild<QTableWidget*>("gridLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Descrição");
+
+    // A title click orders by that column and runs the search again.
+    text->setText("*");
+    trigger("acExecuteLocate");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 2)->text(), "Brasil");
+    emit grid->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(grid->item(0, 2)->text(), "Argentina");
+    EXPECT_EQ(window->logic().defTable.orderFields(), (QStringList{"pa_descricao"}));
+
+    emit grid->cellDoubleClicked(0, 0);
+    EXPECT_EQ(window->pageControl()->currentWidget(), window->tabMain());
+    EXPECT_EQ(edit("PA_DESCRICAO")->text(), "Argentina");
+    EXPECT_TRUE(window->action("acEdit")->isEnabled());
+
+    // The order is kept in the table's settings file.
+    const QString file = window->logic().defTable.settingsFile();
+    window.reset();
+    window = std::make_unique<TDlgCad>(countriesDescription(),
+                                       FormContext{&database, &control, &audit, test::tempDir()}, true, 31);
+    EXPECT_EQ(window->logic().defTable.orderFields(), (QStringList{"pa_descricao"}));
+}
+
+}  // namespace
