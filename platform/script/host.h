@@ -130,7 +130,9 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // A later registration of the same name (any case) replaces the earlier.
+    // A later registration of the same name (any case) replaces the earlier
+    // for programs compiled afterwards; a constant's or object's new value is
+    // seen by every program at its next run.
     void addConstant(const QString& name, Value value);
     void addFunction(const QString& name, Params params, Function fn);
     template <class T>

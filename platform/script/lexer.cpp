@@ -239,6 +239,13 @@ private:
 
 std::vector<Token> tokenize(const QString& source) { return Lexer(source).run(); }
 
+QStringList reservedWords()
+{
+    QStringList words = keywords().keys();
+    words.sort();
+    return words;
+}
+
 QString tokenText(Tok t)
 {
     switch (t) {

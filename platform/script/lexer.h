@@ -3,6 +3,7 @@
 // carries its lower-case form, which is what the parser compares.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -36,5 +37,8 @@ struct Token {
 std::vector<Token> tokenize(const QString& source);
 
 QString tokenText(Tok t);
+
+// The reserved words in lower case (for the editor's highlighter).
+QStringList reservedWords();
 
 }  // namespace fiscal::script

@@ -89,8 +89,10 @@ void registerStandardRoutines(Host& h)
     h.addConstant("False", Value::integer(0));
 
     h.addFunction("EncodeDate", {i, i, i}, [](Args& a) {
-        const QDate date(static_cast<int>(a.integer(0)), static_cast<int>(a.integer(1)), static_cast<int>(a.integer(2)));
-        if (!date.isValid() || a.integer(0) < 1 || a.integer(0) > 9999)
+        const std::int64_t y = a.integer(0), m = a.integer(1), d = a.integer(2);
+        const bool inRange = y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31;
+        const QDate date = inRange ? QDate(int(y), int(m), int(d)) : QDate();
+        if (!date.isValid())
             throw RuntimeError(QStringLiteral("Data inválida: dia %1, mês %2, ano %3").arg(a.integer(2)).arg(a.integer(1)).arg(a.integer(0)));
         return Value::date(date);
     });

@@ -312,6 +312,7 @@ TEST(ScriptLanguage, RuntimeErrorsCarryTheLine)
         {"X := 92233720368547 * Base;", 1, "Estouro do valor de moeda"},
         {"X := StrToInt('12a');", 1, "'12a' não é um valor inteiro válido"},
         {"X := EncodeDate(2023, 2, 29);", 1, "Data inválida: dia 29, mês 2, ano 2023"},
+        {"X := EncodeDate(2024, 4294967297, 1);", 1, "Data inválida: dia 1, mês 4294967297, ano 2024"},
         {"var I: Integer;\nbegin\n  I := 1.5;\nend.", 3, "Tipos incompatíveis: esperado inteiro, recebido real"},
         {"X := IntToStr('1');", 1, "Tipos incompatíveis: esperado inteiro, recebido texto"},
         {"X := Round(1e300);", 1, "Valor fora do limite de um inteiro"},
