@@ -109,6 +109,8 @@ TEST(ScriptLanguage, Expressions)
         {"FloatToStr(7 / 2)", "texto '3,5'"},
         {"FloatToStr(1 / 3)", "texto '0,333333333333333'"},
         {"FloatToStr(2 / 3)", "texto '0,666666666666667'"},
+        {"FloatToStr(0.1 + 0.2)", "texto '0,3'"},
+        {"FloatToStr(200 / 2)", "texto '100'"},
         {"FloatToStr(1e20)", "texto '1E20'"},
         {"FloatToStr(123456789012345.0)", "texto '123456789012345'"},
         {"FloatToStr(0.00001)", "texto '0,00001'"},
