@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 root=${1:-$repo/out/installation}
 bash tools/install-deps.sh
+# Paths inside the tree count relative to it, so that ccache serves another
+# clone of the same sources as well.
+export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 cmake --install build --prefix "$root" >/dev/null
