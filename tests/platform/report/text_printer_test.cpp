@@ -3,6 +3,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace fiscal::report;
@@ -84,4 +86,27 @@ TEST(TextPrinter, AJobThePrinterCannotTakeIsReported)
     p.open();
     p.print(1, 1, QStringLiteral("x"));
     EXPECT_THROW(p.close(), ReportError);
+}
+
+TEST(TextPrinter, GraphicKindDrawsThePagesOnAPrinter)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = fiscal::test::tempDir() + QStringLiteral("/graphic.pdf");
+    printer.setOutputFileName(file);
+    TextPrinter p;
+    p.setKind(TextPrinterKind::Graphic);
+    p.setGraphicPrinter(&printer);
+    p.open();
+    p.print(5, 10, QStringLiteral("PAGINA UM"), TextBold);
+    p.newPage();
+    p.print(5, 10, QStringLiteral("PAGINA DOIS"));
+    p.close();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].simplified().remove(u' ').contains(QStringLiteral("PAGINAUM")));
+    EXPECT_TRUE(pages[1].simplified().remove(u' ').contains(QStringLiteral("PAGINADOIS")));
 }

@@ -1,6 +1,7 @@
 #include "dialogs/message_boxes.h"
 #include "report/preview_window.h"
 #include "report/sys_report.h"
+#include "report/template_editor.h"
 #include "sys_control.h"
 #include "testsupport.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
@@ -329,5 +331,36 @@ TEST_F(ReportFormTest, TextModeHeaderAndFooterByteStream)
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Registro de Entradas"));
     EXPECT_EQ(preview->pageCount(), 2);
+    form->close();
+}
+
+TEST_F(ReportFormTest, EditOpensTheTemplateAndSavesOnlyAValidOne)
+{
+    auto* form = new ListingForm(*settings, QStringLiteral("Listagem.rtm"));
+    form->def_btnEdit->click();
+    report::TemplateEditor* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<report::TemplateEditor*>(w)) editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->fileName(), reports + QStringLiteral("Listagem.rtm"));
+    const QString original = editor->editor()->toPlainText();
+    EXPECT_TRUE(original.contains(QStringLiteral("band detail 6")));
+
+    editor->editor()->setPlainText(original + QStringLiteral("\nband nowhere 5\n"));
+    EXPECT_FALSE(editor->save());
+    EXPECT_TRUE(editor->lastError().contains(QStringLiteral("nowhere")));
+    QFile f(editor->fileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), original);
+    f.close();
+
+    editor->editor()->setPlainText(QString(original).replace(QStringLiteral("\"Total geral\""), QStringLiteral("\"Soma geral\"")));
+    EXPECT_TRUE(editor->save());
+    form->mnuHTML->trigger();
+    form->def_btnPrinter->click();
+    QFile html(reports + QStringLiteral("Listagem.HTML"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.readAll().contains("Soma geral"));
+    editor->close();
     form->close();
 }
