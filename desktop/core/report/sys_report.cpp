@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstring>
@@ -162,12 +163,37 @@ TsysFormReport::TsysFormReport(TsysControl& settings, QWidget* parent) : QWidget
     def_TextPrint.onNewPage = [this] { def_NewPage(); };
     def_TextPrint.onBeforeNewPage = [this] { def_BeforeNewPage(); };
 
+    LoadBitmaps();
+    def_btnPrinter->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    def_btnCancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    def_btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+
     g_current = this;
     // Reports format numbers with the operating system's separators.
     setProgramSeparators(systemSeparators());
 }
 
-TsysFormReport::~TsysFormReport() = default;
+TsysFormReport::~TsysFormReport() { FreeBitmaps(); }
+
+void TsysFormReport::LoadBitmaps()
+{
+    if (bitmapsLoaded_) throw std::runtime_error("LoadBitmaps: chamada invalida");
+    bitmapsLoaded_ = true;
+    const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+        {"NEW", QStyle::SP_FileIcon}, {"EDIT", QStyle::SP_FileDialogDetailedView}, {"SAVE", QStyle::SP_DialogSaveButton},
+        {"CANCEL", QStyle::SP_DialogCancelButton}, {"DELETE", QStyle::SP_TrashIcon}, {"CLOSE", QStyle::SP_DialogCloseButton},
+        {"HELP", QStyle::SP_DialogHelpButton}, {"FIELD", QStyle::SP_FileDialogListView}, {"TIP", QStyle::SP_MessageBoxInformation},
+        {"GREEN", QStyle::SP_DialogApplyButton}, {"RED", QStyle::SP_DialogNoButton}, {"LOCATE", QStyle::SP_FileDialogContentsView},
+        {"USER_CHANGED", QStyle::SP_MessageBoxWarning}, {"KEY_ERROR", QStyle::SP_MessageBoxCritical},
+        {"DEPENDE", QStyle::SP_FileDialogToParent}, {"RUN_SQL", QStyle::SP_MediaPlay}, {"ERROR_VIEW", QStyle::SP_MessageBoxCritical},
+        {"MENU", QStyle::SP_TitleBarMenuButton}, {"LOCK_TABLE", QStyle::SP_VistaShield}};
+    for (const auto& [name, pixmap] : pictures) bitmaps_.push_back({QString::fromLatin1(name), style()->standardIcon(pixmap)});
+}
+
+void TsysFormReport::FreeBitmaps()
+{
+    bitmaps_.clear();
+}
 
 QString TsysFormReport::reportsFolder() const
 {

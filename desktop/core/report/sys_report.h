@@ -10,6 +10,8 @@
 #include "report/text_printer.h"
 #include "sys_format.h"
 
+#include <QIcon>
+#include <QPair>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -54,6 +56,12 @@ public:
 
     void def_btnPrinterClick();
     void def_btnEditClick();
+
+    // The tool-bar pictures, loaded once at creation; a second load throws
+    // "LoadBitmaps: chamada invalida".
+    void LoadBitmaps();
+    void FreeBitmaps();
+    const QList<QPair<QString, QIcon>>& bitmaps() const { return bitmaps_; }
 
     // The reports folder, ending with "/".
     QString reportsFolder() const;
@@ -111,6 +119,8 @@ private:
     void guarded(const std::function<void()>& step);
 
     TsysControl& settings_;
+    QList<QPair<QString, QIcon>> bitmaps_;
+    bool bitmapsLoaded_ = false;
     QWidget* body_ = nullptr;
     bool closing_ = false;
 };

@@ -149,6 +149,13 @@ TEST_F(ReportFormTest, TextModeSwitchesTheItemsItCannotUse)
     EXPECT_TRUE(form->mnuScreen->isEnabled());
     EXPECT_TRUE(form->mnuTipoImpressora->isEnabled());
     form->printerKinds[3]->trigger();
+    EXPECT_EQ(form->bitmaps().size(), 19);
+    try {
+        form->LoadBitmaps();
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "LoadBitmaps: chamada invalida");
+    }
     EXPECT_EQ(form->def_TextPrint.kind(), report::TextPrinterKind::Custom);
     EXPECT_EQ(form->mnuTipoImpressora->title(), QStringLiteral("&Modo texto para [Personalizado]"));
     form->chkModoTexto->setChecked(false);
