@@ -10,6 +10,7 @@ packages=(
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev libfmt-dev
   libgtest-dev googletest
+  poppler-utils
 )
 
 missing=()
