@@ -1,0 +1,31 @@
+#pragma once
+// The reminder to make backups, shown when the program ends while the
+// "AlertaBackup" setting is on; ticking "Não exibir esta mensagem
+// novamente" turns the setting off.
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+
+namespace fiscal::core {
+
+class TsysControl;
+
+class TsysDlgViewAlertaBackup : public QDialog {
+public:
+    explicit TsysDlgViewAlertaBackup(QWidget* parent = nullptr);
+    QCheckBox* chkExibir() const { return chkExibir_; }
+    QPushButton* okButton() const { return ok_; }
+
+private:
+    QCheckBox* chkExibir_;
+    QPushButton* ok_;
+};
+
+// runModal replaces the modal loop (tests); by default exec().
+void ShowBackupReminder(TsysControl& control, QWidget* parent = nullptr,
+                        const std::function<void(TsysDlgViewAlertaBackup&)>& runModal = {});
+
+}  // namespace fiscal::core
