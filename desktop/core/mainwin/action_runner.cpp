@@ -1,0 +1,61 @@
+#include "mainwin/action_runner.h"
+
+#include "db/database.h"
+#include "dialogs/message_boxes.h"
+#include "login/menu_rights.h"
+#include "mainwin/command_table.h"
+#include "sys_control.h"
+#include "sys_startup.h"
+#include "table/sys_dataset.h"
+
+#include <QGuiApplication>
+
+namespace fiscal::core {
+
+QString actionErrorText(const std::exception& error)
+{
+    if (auto* e = dynamic_cast<const db::Error*>(&error)) return e->message();
+    if (auto* e = dynamic_cast<const CommandError*>(&error)) return e->message();
+    if (auto* e = dynamic_cast<const MenuRightsError*>(&error)) return e->message();
+    if (auto* e = dynamic_cast<const StartupError*>(&error)) return e->message();
+    if (auto* e = dynamic_cast<const SettingsAccessError*>(&error)) return e->message();
+    if (auto* e = dynamic_cast<const SysError*>(&error)) return e->message();
+    return QString::fromUtf8(error.what());
+}
+
+namespace {
+void normalCursor()
+{
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+}  // namespace
+
+bool RunAction(const std::function<void()>& work)
+{
+    try {
+        work();
+        normalCursor();
+        return true;
+    } catch (const SilentAbort&) {
+        normalCursor();
+    } catch (const std::exception& e) {
+        normalCursor();
+        ShowErrorMessage(actionErrorText(e));
+    } catch (...) {
+        normalCursor();
+        ShowErrorMessage(QStringLiteral("Erro inesperado"));
+    }
+    return false;
+}
+
+WaitCursor::WaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace fiscal::core
