@@ -1,6 +1,7 @@
 #include "forms/detail_query.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace fiscal::core {
 
@@ -95,7 +96,10 @@ db::Params TDetailQuery::paramsFor(const QString& text, const Pending& p) const
                 found = true;
                 break;
             }
-        if (!found && masterSource)
+        // A new line takes the master's link (and a master's generated id).
+        const bool link = std::any_of(sql.params.begin(), sql.params.end(),
+                                      [&](const auto& p) { return p.first.compare(n, Qt::CaseInsensitive) == 0; });
+        if ((!found || (v.isNull() && !old && link)) && masterSource)
             if (const TField* f = masterSource->findField(n)) v = f->value();
         out.emplace_back(n, v);
     }

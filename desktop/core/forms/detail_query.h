@@ -22,8 +22,8 @@ public:
     bool cachedUpdates = true;
 
     // The update object: statements whose :NAME parameters take the row's
-    // new values, :OLD_NAME its values before the change, and any other
-    // name the master's field.
+    // new values, :OLD_NAME its values before the change, and a name the
+    // row lacks (or a link to the master left empty) the master's field.
     QString insertSql, modifySql, deleteSql;
 
     struct Pending {

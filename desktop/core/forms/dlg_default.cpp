@@ -1,6 +1,7 @@
 #include "forms/dlg_default.h"
 
 #include "dialogs/message_boxes.h"
+#include "locate/data_inspector.h"
 #include "locate/locate_page.h"
 #include "sys_utils.h"
 
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -228,6 +230,18 @@ public:
 
 }  // namespace
 
+QString errorImageName(int kind, bool warning)
+{
+    switch (kind) {
+    case ekEmpty: return warning ? QStringLiteral("GREEN") : QStringLiteral("EDIT");
+    case ekGenerated: return QStringLiteral("USER_CHANGED");
+    case ekForeign:
+    case ekDuplicate: return QStringLiteral("KEY_ERROR");
+    case ekReferenced: return QStringLiteral("DEPENDE");
+    default: return warning ? QStringLiteral("GREEN") : QStringLiteral("RED");
+    }
+}
+
 TDlgDefault::TDlgDefault(std::unique_ptr<DataEntryForm> logic, const QString& caption, QWidget* parent)
     : QWidget(parent), logic_(std::move(logic)), locate_(std::make_unique<LocatePage>(*logic_))
 {
@@ -263,6 +277,14 @@ TDlgDefault::TDlgDefault(std::unique_ptr<DataEntryForm> logic, const QString& ca
                               QKeySequence(Qt::CTRL | Qt::Key_G), &TDlgDefault::doIgnore);
     auto* view = makeAction(QStringLiteral("acViewError"), QStringLiteral("Ir para a &Janela de Erros"), {},
                             QKeySequence(Qt::CTRL | Qt::Key_W), &TDlgDefault::doViewError);
+    auto* duplicates = new QAction(QStringLiteral("&Duplicações..."), this);
+    duplicates->setObjectName(QStringLiteral("mnuDuplicate"));
+    duplicates->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    duplicates->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    duplicates->setEnabled(logic_->defTable.loadFromFile);
+    connect(duplicates, &QAction::triggered, this, [this] { run([this] { logic_->defTable.EditDuplicates(); }); });
+    actions_.emplace_back(QStringLiteral("mnuDuplicate"), duplicates);
+    addAction(duplicates);
     toolbar_->removeAction(ignore);
     toolbar_->removeAction(view);
     addAction(ignore);
@@ -451,6 +473,14 @@ void TDlgDefault::toggleLocate()
     updateActions();
 }
 
+QWidget* TDlgDefault::ShowDataInspector(TDataSet& dataset, bool modal)
+{
+    TDlgDataInspector* inspector = OpenDataInspector(dataset, logic_->rights(), logic_.get());
+    inspector->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    inspector->show();
+    return inspector;
+}
+
 void TDlgDefault::updateActions()
 {
     const ActionStates s = logic_->UpdateActions();
@@ -473,6 +503,8 @@ void TDlgDefault::refreshErrors()
         item->setData(0, Qt::UserRole, QVariant::fromValue<QObject*>(e.focusControl));
         item->setData(0, Qt::UserRole + 1, e.kind);
         item->setData(0, Qt::UserRole + 2, e.warning);
+        item->setData(0, Qt::UserRole + 3, errorImageName(e.kind, e.warning));
+        item->setIcon(0, style()->standardIcon(e.warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxCritical));
     }
     const bool show = t.ErrorCount() > 0;
     errorView_->setVisible(show);
@@ -484,10 +516,13 @@ void TDlgDefault::closeEvent(QCloseEvent* event)
 {
     bool ok = true;
     run([&] { ok = logic_->CanClose(); });
-    if (ok)
+    if (ok) {
+        CloseDataInspectors(logic_.get());
         event->accept();
-    else
+        emit childFormClosed(this);
+    } else {
         event->ignore();
+    }
 }
 
 // ---- Binding ------------------------------------------------------------------

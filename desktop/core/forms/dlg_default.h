@@ -27,6 +27,10 @@ namespace fiscal::core {
 
 class LocatePage;
 
+// The image of an error line by its kind: "GREEN", "EDIT", "USER_CHANGED",
+// "KEY_ERROR", "DEPENDE" or "RED".
+QString errorImageName(int kind, bool warning);
+
 class TDlgDefault : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +70,12 @@ public:
     void refreshErrors();
     void updateActions();
     void toggleLocate();
+    // The inspector of a detail dataset with the form's rights.
+    QWidget* ShowDataInspector(TDataSet& dataset, bool modal);
+
+signals:
+    // The form closed (the main window drops it from its list of pages).
+    void childFormClosed(QWidget* form);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,35 +1,28 @@
 #include "forms/form_audit.h"
 
+#include "login/audit_log.h"
 #include "sys_control.h"
 
 #include <QDateTime>
 
 namespace fiscal::core {
 
-QString recordChangeText(RecordChange kind)
-{
-    switch (kind) {
-    case RecordChange::Insert: return QStringLiteral("Inclusão");
-    case RecordChange::Delete: return QStringLiteral("Exclusão");
-    case RecordChange::Update: return QStringLiteral("Alteração");
-    }
-    return {};
-}
+QString recordChangeText(RecordChange kind) { return auditKindText(static_cast<AuditKind>(kind)); }
 
 QString RecordAuditText(RecordChange kind, const TDataSet& record)
 {
-    QStringList entries;
-    for (const auto& f : record.fields()) {
-        if (!f->visible || f->isNull()) continue;
-        const QString& n = f->fieldName();
-        if (n.contains(QLatin1String("SENHA"), Qt::CaseInsensitive) ||
-            n.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive))
-            continue;
-        entries << f->displayLabel() + QStringLiteral(":=") + f->value().toString();
-    }
-    const QString head = recordChangeText(kind) + QStringLiteral(": [");
-    const int room = 255 - static_cast<int>(head.size()) - 1;
-    return head + entries.join(QStringLiteral("; ")).left(std::max(0, room)) + QLatin1Char(']');
+    AuditFields fields;
+    for (const auto& f : record.fields())
+        fields.push_back({f->fieldName(), f->displayLabel(), f->value().toString(), f->visible, f->isNull(), false});
+    return BuildAuditText(static_cast<AuditKind>(kind), QString(), &fields);
+}
+
+void DataModuleAuditLog::write(const QString& tableName, RecordChange kind, const TDataSet& record)
+{
+    AuditFields fields;
+    for (const auto& f : record.fields())
+        fields.push_back({f->fieldName(), f->displayLabel(), f->value().toString(), f->visible, f->isNull(), false});
+    WriteAuditLog(data_, tableName, static_cast<AuditKind>(kind), QString(), &fields);
 }
 
 void DatabaseAuditLog::write(const QString& tableName, RecordChange kind, const TDataSet& record)

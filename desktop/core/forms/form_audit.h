@@ -11,15 +11,16 @@
 namespace fiscal::core {
 
 class TsysControl;
+class TsysDataModules;
 
 enum class RecordChange { Insert = 0, Delete = 1, Update = 2 };
 
 // "Inclusão", "Exclusão", "Alteração".
 QString recordChangeText(RecordChange kind);
 
-// kind + ": [" + the visible non-null fields as "label:=value" joined by
-// "; " + "]", the field list cut so that the whole stays within 255
-// characters. Password columns never enter the text.
+// The audit text of the login module over the record's fields: kind,
+// ": [", the visible non-null fields as "label:=value" joined by "; ", "]",
+// within 255 characters; password columns never enter it.
 QString RecordAuditText(RecordChange kind, const TDataSet& record);
 
 class FormAuditLog {
@@ -28,6 +29,17 @@ public:
     virtual void write(const QString& tableName, RecordChange kind, const TDataSet& record) = 0;
 };
 
+// The login module's writer over the program's data modules.
+class DataModuleAuditLog : public FormAuditLog {
+public:
+    explicit DataModuleAuditLog(TsysDataModules& data) : data_(data) {}
+    void write(const QString& tableName, RecordChange kind, const TDataSet& record) override;
+
+private:
+    TsysDataModules& data_;
+};
+
+// The same row written over a bare connection (no data modules around):
 // SP_INSERT_LOG_RECORD for the logged user, company and branch with the
 // machine's clock, in the caller's transaction.
 class DatabaseAuditLog : public FormAuditLog {

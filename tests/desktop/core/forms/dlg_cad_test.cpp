@@ -133,3 +133,22 @@ TEST_F(CountriesWindow, LocatePageFindsAndOpensARow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ErrorWindow, ImageByKind)
+{
+    struct Case {
+        int kind;
+        bool warning;
+        const char* image;
+    };
+    const std::vector<Case> cases = {
+        {ekEmpty, true, "GREEN"},        {ekEmpty, false, "EDIT"},       {ekGenerated, true, "USER_CHANGED"},
+        {ekForeign, false, "KEY_ERROR"}, {ekDuplicate, true, "KEY_ERROR"}, {ekReferenced, false, "DEPENDE"},
+        {ekSystem, false, "RED"},        {ekChangedByOther, false, "RED"}, {ekAboveMax, true, "GREEN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorImageName(c.kind, c.warning), c.image) << c.kind << c.warning;
+}
+
+}  // namespace
