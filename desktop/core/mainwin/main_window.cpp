@@ -2,6 +2,7 @@
 
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
+#include "forms/data_entry.h"
 #include "forms/form_audit.h"
 #include "login/login_loop.h"
 #include "login/menu_rights.h"
@@ -81,7 +82,10 @@ Tdef_sysMain::Tdef_sysMain(TsysControl& control, TsysDataModules& dataModules, Q
 
     // Forms reach the window through the notifier (the save broadcast).
     connect(&TarvelNotifier::instance(), &TarvelNotifier::message, this, [this](int msg, int wParam) {
-        if (msg == WM_TARVEL) PostTarvelMessage(this, wParam);
+        if (msg != WM_TARVEL) return;
+        auto* event = new TarvelEvent(wParam);
+        event->setFormsRefreshed(wParam == TARVEL_REFRESH_DATA);
+        QCoreApplication::postEvent(this, event);
     });
     FormDialog::setChildFormClosedHandler([window = QPointer<Tdef_sysMain>(this)](QWidget* closing) {
         if (window) window->ChildFormClosed(closing);
@@ -399,7 +403,14 @@ bool Tdef_sysMain::event(QEvent* event)
     if (event->type() == TarvelEvent::eventType()) {
         auto* message = static_cast<TarvelEvent*>(event);
         quintptr result = 0;
-        RunAction([&] { result = def_WMTARVEL(message->wParam()); });
+        RunAction([&] {
+            result = def_WMTARVEL(message->wParam());
+            // A refresh asked by anyone else than the data forms' own
+            // broadcast reaches every open data form here.
+            if (message->wParam() == TARVEL_REFRESH_DATA && !message->formsRefreshed())
+                for (DataEntryForm* form : std::vector<DataEntryForm*>(DataEntryForm::openForms()))
+                    form->ApplyRefreshCode(TARVEL_REFRESH_DATA);
+        });
         message->setResult(result);
         return true;
     }
@@ -486,6 +497,8 @@ void Tdef_sysMain::RefreshAccess(bool withCompany)
     }
     labUsers_->setText(control().currentLogin);
     RefreshNotify(TARVEL_REFRESH_ACCESS);
+    for (DataEntryForm* form : std::vector<DataEntryForm*>(DataEntryForm::openForms()))
+        form->ApplyRefreshCode(TARVEL_REFRESH_ACCESS);
     userStamp_ = {};
     if (control().user != 0)
         if (auto stamp = GetUserValue(data, control().user, QStringLiteral("DT_UPDATE")))

@@ -28,10 +28,14 @@ public:
     // The window's answer: a pointer to the object asked for, or 0.
     quintptr result() const { return result_; }
     void setResult(quintptr result) { result_ = result; }
+    // The save broadcast of the data forms: they refreshed themselves.
+    bool formsRefreshed() const { return formsRefreshed_; }
+    void setFormsRefreshed(bool done) { formsRefreshed_ = done; }
 
 private:
     int wParam_;
     quintptr result_ = 0;
+    bool formsRefreshed_ = false;
 };
 
 // 0 when there is no target or it does not answer.

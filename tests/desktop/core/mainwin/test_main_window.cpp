@@ -5,6 +5,7 @@
 #include "mainwin/form_factory.h"
 #include "mainwin/tarvel_message.h"
 #include "mainwin_fixture.h"
+#include "forms/data_entry.h"
 #include "forms/form_audit.h"
 #include "mainwin/action_runner.h"
 
@@ -119,6 +120,23 @@ TEST(MainWindow, Message1185AnswersAndRefreshes)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.notified, (std::vector<int>{1351, 1351}));
+
+    // Every open data form is refreshed once: by the window when someone
+    // sends 1351, by the forms' own broadcast after a save.
+    DataEntryForm first(FormContext{}, false, 0), second(FormContext{}, false, 0);
+    int records = 0, actions = 0;
+    for (DataEntryForm* form : {&first, &second}) {
+        form->onRecordChanged = [&] { ++records; };
+        form->onActionsChanged = [&] { ++actions; };
+    }
+    SendTarvelMessage(&w, TARVEL_REFRESH_DATA);
+    EXPECT_EQ(records, 2);
+    DataEntryForm::BroadcastRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(records, 4);
+    EXPECT_EQ(w.notified.back(), 1351);
+    SendTarvelMessage(&w, TARVEL_REFRESH_ACCESS);
+    EXPECT_EQ(actions, 2);
 }
 
 TEST(MainWindow, CommandsDockTheirFormsWithTheItemsRights)
