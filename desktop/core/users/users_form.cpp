@@ -1,0 +1,315 @@
+#include "users/users_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace fiscal::core {
+
+namespace {
+
+Qt::CheckState toQt(CheckState s)
+{
+    return s == CheckState::Checked ? Qt::Checked : s == CheckState::PartlyChecked ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+CheckState fromQt(Qt::CheckState s)
+{
+    return s == Qt::Checked ? CheckState::Checked : s == Qt::PartiallyChecked ? CheckState::PartlyChecked
+                                                                              : CheckState::Unchecked;
+}
+
+}  // namespace
+
+TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<RightsCommand> commands, QWidget* parent,
+                               int iterations)
+    : QWidget(parent), form_(data, rights, std::move(commands), iterations), pages_(new QTabWidget), id_(new QLineEdit),
+      name_(new QLineEdit), login_(new QLineEdit), password_(new QLineEdit), confirmation_(new QLineEdit),
+      super_(new QCheckBox(QStringLiteral("Usuário é Supervisor"))),
+      duplic_(new QCheckBox(QStringLiteral("Duplicar Login na Rede"))),
+      lockUser_(new QCheckBox(QStringLiteral("Bloquear acesso quando errar a senha"))), lockCount_(new QSpinBox),
+      forcePass_(new QCheckBox(QStringLiteral("Forçar mudança de senha na próxima conexão"))), days_(new QSpinBox),
+      locked_(new QCheckBox(QStringLiteral("Acesso bloqueado"))),
+      changePass_(new QCheckBox(QStringLiteral("Usuário pode mudar a própria senha"))), group_(new QComboBox),
+      lastPass_(new QLabel), lastLogin_(new QLabel), rights_(new QTreeWidget), branches_(new QTreeWidget),
+      groups_(new QTreeWidget)
+{
+    setObjectName(QStringLiteral("TDlgDefUsuario"));
+    setWindowTitle(QStringLiteral("Manutenção dos Usuários"));
+    id_->setReadOnly(true);
+    for (QLineEdit* e : {password_, confirmation_}) e->setEchoMode(QLineEdit::Password);
+    days_->setRange(0, 9999);
+    lockCount_->setRange(0, 99);
+
+    auto* main = new QWidget;
+    auto* fields = new QFormLayout(main);
+    fields->addRow(QStringLiteral("&Código"), id_);
+    fields->addRow(QStringLiteral("&Nome Completo"), name_);
+    fields->addRow(QStringLiteral("Usuário"), login_);
+    fields->addRow(QStringLiteral("&Senha"), password_);
+    fields->addRow(QStringLiteral("Confirme a Senha"), confirmation_);
+    fields->addRow(super_);
+    fields->addRow(duplic_);
+    auto* lockRow = new QHBoxLayout;
+    lockRow->addWidget(lockUser_);
+    lockRow->addWidget(lockCount_);
+    lockRow->addWidget(new QLabel(QStringLiteral("veze(s)")));
+    fields->addRow(lockRow);
+    fields->addRow(forcePass_);
+    auto* daysRow = new QHBoxLayout;
+    daysRow->addWidget(new QLabel(QStringLiteral("Senha expira em")));
+    daysRow->addWidget(days_);
+    daysRow->addWidget(new QLabel(QStringLiteral("dia(s)")));
+    fields->addRow(daysRow);
+    fields->addRow(locked_);
+    fields->addRow(changePass_);
+    fields->addRow(QStringLiteral("Grupo US"), group_);
+    fields->addRow(QStringLiteral("Última mudança de senha :"), lastPass_);
+    fields->addRow(QStringLiteral("Última conexão :"), lastLogin_);
+    pages_->addTab(main, QStringLiteral("&Principal"));
+    for (QTreeWidget* t : {rights_, branches_, groups_}) t->setHeaderHidden(true);
+    pages_->addTab(rights_, QStringLiteral("&Acesso"));
+    pages_->addTab(branches_, QStringLiteral("Empresas/&Filiais"));
+    pages_->addTab(groups_, QStringLiteral("Grupos"));
+
+    auto* buttons = new QHBoxLayout;
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"&Novo", [this] { New(); }},   {"&Alterar", [this] { form_.Edit(); }}, {"&Salvar", [this] { Save(); }},
+        {"&Cancelar", [this] { Cancel(); }}, {"&Excluir", [this] { Delete(); }}};
+    for (const auto& [caption, run] : actions) {
+        auto* b = new QPushButton(QString::fromUtf8(caption));
+        connect(b, &QPushButton::clicked, this, run);
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(pages_, 1);
+
+    auto typed = [this] { form_.record.passwordTyped = true; form_.Edit(); };
+    connect(password_, &QLineEdit::textEdited, this, typed);
+    connect(confirmation_, &QLineEdit::textEdited, this, typed);
+    connect(group_, &QComboBox::activated, this, [this](int i) { chooseGroup(i); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) showRights();
+        if (page == 2) showBranches();
+    });
+    connect(rights_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (painting_) return;
+        const int node = item->data(0, Qt::UserRole).toInt();
+        form_.SetCommandState(node, fromQt(item->checkState(0)));
+        paintRights();
+    });
+    connect(branches_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (painting_) return;
+        form_.SetBranchState(item->data(0, Qt::UserRole).toInt(), fromQt(item->checkState(0)));
+        paintBranches();
+    });
+    connect(groups_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+        Load(item->data(0, Qt::UserRole).toInt());
+    });
+    fillGroups();
+    showRecord();
+}
+
+void TDlgDefUsuario::fillGroups()
+{
+    const QSignalBlocker block(group_);
+    group_->clear();
+    group_->addItem(QString(), 0);
+    groups_->clear();
+    for (const GroupEntry& g : form_.Groups()) {
+        group_->addItem(g.login, g.id);
+        auto* item = new QTreeWidgetItem(groups_, {g.login});
+        item->setData(0, Qt::UserRole, g.id);
+        for (const GroupEntry& m : g.members) {
+            auto* member = new QTreeWidgetItem(item, {m.login});
+            member->setData(0, Qt::UserRole, m.id);
+            if (m.supervisor) member->setIcon(0, style()->standardIcon(QStyle::SP_DialogYesButton));
+        }
+    }
+    groups_->expandAll();
+}
+
+void TDlgDefUsuario::showRecord()
+{
+    const UserRecord& r = form_.record;
+    id_->setText(r.id ? QString::number(r.id) : QString());
+    name_->setText(r.name);
+    login_->setText(r.login);
+    password_->clear();
+    confirmation_->clear();
+    super_->setChecked(r.supervisor);
+    duplic_->setChecked(r.duplicateLogin);
+    lockUser_->setChecked(r.lockOnWrongPassword);
+    lockCount_->setValue(r.lockCount);
+    forcePass_->setChecked(r.forcePasswordChange);
+    days_->setValue(r.expiryDays.value_or(0));
+    locked_->setChecked(r.locked);
+    changePass_->setChecked(r.mayChangePassword);
+    {
+        const QSignalBlocker block(group_);
+        group_->setCurrentIndex(std::max(0, group_->findData(r.group)));
+    }
+    lastPass_->setText(LastPasswordText(r.lastPassword));
+    lastLogin_->setText(LastLoginText(r.lastLogin));
+    rights_->clear();
+    branches_->clear();
+    rightItems_.clear();
+    branchItems_.clear();
+    if (pages_->currentIndex() == 1) showRights();
+    if (pages_->currentIndex() == 2) showBranches();
+}
+
+void TDlgDefUsuario::readRecord()
+{
+    UserRecord& r = form_.record;
+    r.name = name_->text();
+    r.login = login_->text().trimmed();
+    r.password = password_->text();
+    r.confirmation = confirmation_->text();
+    r.supervisor = super_->isChecked();
+    r.duplicateLogin = duplic_->isChecked();
+    r.lockOnWrongPassword = lockUser_->isChecked();
+    r.lockCount = lockCount_->value();
+    r.forcePasswordChange = forcePass_->isChecked();
+    r.expiryDays = days_->value() == 0 ? std::nullopt : std::optional<int>(days_->value());
+    r.locked = locked_->isChecked();
+    r.mayChangePassword = changePass_->isChecked();
+}
+
+void TDlgDefUsuario::chooseGroup(int index)
+{
+    readRecord();
+    if (!form_.ChangeGroup(group_->itemData(index).toInt())) {
+        const QSignalBlocker block(group_);
+        group_->setCurrentIndex(std::max(0, group_->findData(form_.record.group)));
+        return;
+    }
+    rights_->clear();
+    branches_->clear();
+    rightItems_.clear();
+    branchItems_.clear();
+    if (pages_->currentIndex() == 1) showRights();
+    if (pages_->currentIndex() == 2) showBranches();
+}
+
+void TDlgDefUsuario::showRights()
+{
+    if (!rightItems_.empty()) return;
+    const RightsTree& tree = form_.Rights();
+    painting_ = true;
+    rights_->clear();
+    rightItems_.assign(tree.nodes().size(), nullptr);
+    for (size_t i = 0; i < tree.nodes().size(); ++i) {
+        const RightsTree::Node& n = tree.nodes()[i];
+        auto* item = n.parent < 0 ? new QTreeWidgetItem(rights_, {n.caption})
+                                  : new QTreeWidgetItem(rightItems_[size_t(n.parent)], {n.caption});
+        item->setData(0, Qt::UserRole, int(i));
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (n.kind != RightsTree::Kind::Root && form_.treesEditable()) {
+            flags |= Qt::ItemIsUserCheckable;
+            if (n.kind == RightsTree::Kind::Command) flags |= Qt::ItemIsUserTristate;
+        }
+        item->setFlags(flags);
+        rightItems_[i] = item;
+    }
+    rights_->setEnabled(form_.treesEditable());
+    rights_->expandAll();
+    painting_ = false;
+    paintRights();
+}
+
+void TDlgDefUsuario::paintRights()
+{
+    painting_ = true;
+    const RightsTree& tree = form_.Rights();
+    for (size_t i = 0; i < rightItems_.size(); ++i)
+        if (tree.nodes()[i].kind != RightsTree::Kind::Root) rightItems_[i]->setCheckState(0, toQt(tree.State(int(i))));
+    painting_ = false;
+}
+
+void TDlgDefUsuario::showBranches()
+{
+    if (!branchItems_.empty()) return;
+    const BranchTree& tree = form_.Branches();
+    painting_ = true;
+    branches_->clear();
+    branchItems_.assign(tree.nodes().size(), nullptr);
+    for (size_t i = 0; i < tree.nodes().size(); ++i) {
+        const BranchTree::Node& n = tree.nodes()[i];
+        auto* item = n.parent < 0 ? new QTreeWidgetItem(branches_, {n.caption})
+                                  : new QTreeWidgetItem(branchItems_[size_t(n.parent)], {n.caption});
+        item->setData(0, Qt::UserRole, int(i));
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (form_.treesEditable()) flags |= Qt::ItemIsUserCheckable;
+        item->setFlags(flags);
+        branchItems_[i] = item;
+    }
+    branches_->setEnabled(form_.treesEditable());
+    branches_->expandAll();
+    painting_ = false;
+    paintBranches();
+}
+
+void TDlgDefUsuario::paintBranches()
+{
+    painting_ = true;
+    const BranchTree& tree = form_.Branches();
+    for (size_t i = 0; i < branchItems_.size(); ++i) branchItems_[i]->setCheckState(0, toQt(tree.State(int(i))));
+    painting_ = false;
+}
+
+void TDlgDefUsuario::New()
+{
+    form_.New();
+    pages_->setCurrentIndex(0);
+    showRecord();
+}
+
+void TDlgDefUsuario::Load(int id)
+{
+    form_.Load(id);
+    showRecord();
+}
+
+bool TDlgDefUsuario::Save()
+{
+    if (form_.mode() == UserMaintenance::Mode::Edit || form_.mode() == UserMaintenance::Mode::Insert) readRecord();
+    bool reapply = false;
+    if (!form_.Save(&reapply)) {
+        if (form_.record.passwordTyped && form_.record.password != form_.record.confirmation)
+            confirmation_->setFocus();
+        return false;
+    }
+    fillGroups();
+    showRecord();
+    if (reapply && onRightsChanged) onRightsChanged();
+    return true;
+}
+
+void TDlgDefUsuario::Cancel()
+{
+    form_.Cancel();
+    pages_->setCurrentIndex(0);
+    showRecord();
+}
+
+bool TDlgDefUsuario::Delete()
+{
+    if (!form_.Delete()) return false;
+    fillGroups();
+    showRecord();
+    return true;
+}
+
+}  // namespace fiscal::core
