@@ -207,6 +207,11 @@ bool UserMaintenance::Save(bool* reapplyRights)
         ShowErrorMessage(QStringLiteral("O campo [Confirme a Senha] deve ter o conteúdo igual do campo [Senha]"));
         return false;
     }
+    // The login dialog takes no longer password: such a user could never log in.
+    if (record.passwordTyped && record.password.size() > kMaxPasswordLength) {
+        ShowErrorMessage(passwordChangeMessage(PasswordChange::TooLong, record.login));
+        return false;
+    }
     TsysControl& control = data_.control();
     const ReservedLogins reserved = readReservedLogins(control);
     if (record.login.compare(reserved.templateLogin, Qt::CaseInsensitive) == 0

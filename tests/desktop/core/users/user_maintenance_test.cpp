@@ -169,7 +169,12 @@ TEST(Users, NewUserShowsItsGroupsRightsAndInheritsThem)
               QStringLiteral("O campo [Confirme a Senha] deve ter o conteúdo igual do campo [Senha]"));
     EXPECT_EQ(form.record.id, 0);
 
-    form.record.confirmation = QStringLiteral("s3gredo");
+    form.record.password = form.record.confirmation = QStringLiteral("12345678901");
+    EXPECT_FALSE(form.Save());
+    ASSERT_EQ(f.messages.shown().size(), 2u);
+    EXPECT_EQ(f.messages.shown()[1].text, QStringLiteral("A nova senha pode ter no máximo 10 caracteres !"));
+
+    form.record.password = form.record.confirmation = QStringLiteral("s3gredo");
     bool reapply = true;
     ASSERT_TRUE(form.Save(&reapply));
     EXPECT_FALSE(reapply);
