@@ -498,6 +498,26 @@ void DataEntryForm::ApplyDetailUpdate(TDetailQuery& ds, TSysStoredProc& proc, co
     }
 }
 
+QString DataEntryForm::PadLeftChar(const QString& text, int width, QChar fill)
+{
+    return text.size() >= width ? text.left(width) : QString(width - text.size(), fill) + text;
+}
+
+QString DataEntryForm::ZeroPadInt(qint64 value, int width)
+{
+    return PadLeftChar(QString::number(value), width, QLatin1Char('0'));
+}
+
+QString DataEntryForm::ZeroPadText(const QString& text, int width)
+{
+    return PadLeftChar(text.trimmed(), width, QLatin1Char('0'));
+}
+
+QString DataEntryForm::YearMonthText(const QDate& date)
+{
+    return QString::number(date.year()) + QLatin1Char('-') + QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
+}
+
 // ---- States and labels --------------------------------------------------------
 
 ActionStates DataEntryForm::UpdateActions() const

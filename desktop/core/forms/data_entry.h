@@ -95,6 +95,18 @@ public:
     // True when the form may close (questions answered).
     bool CanClose();
 
+    // The before-insert, before-edit and before-delete handler of detail
+    // datasets a descendant binds itself: the master goes into edit.
+    void EditMaster(TDataSet&) { EditRecord(); }
+
+    // Text helpers of the forms' file and key fields; a longer text is cut
+    // to its first characters.
+    static QString ZeroPadInt(qint64 value, int width);
+    static QString ZeroPadText(const QString& text, int width);
+    static QString PadLeftChar(const QString& text, int width, QChar fill);
+    static QString CutText(const QString& text, int n) { return text.left(n); }
+    static QString YearMonthText(const QDate& date);
+
     // Stamps the detail row: DT_UPDATE now and ID_USUARIO the current user.
     void StampDetail(TDataSet& dataset);
     // A detail's change written through its update object or, for an

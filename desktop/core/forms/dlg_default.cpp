@@ -3,6 +3,7 @@
 #include "dialogs/message_boxes.h"
 #include "locate/data_inspector.h"
 #include "locate/locate_page.h"
+#include "sys_control.h"
 #include "sys_utils.h"
 
 #include <QAction>
@@ -512,6 +513,18 @@ void TDlgDefault::refreshErrors()
     action(QStringLiteral("acViewError"))->setEnabled(show);
 }
 
+void TDlgDefault::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The locate dates start on the working month.
+    const TsysControl* control = logic_->context().control;
+    if (!control || control->year <= 0 || control->month < 1 || control->month > 12) return;
+    if (auto* from = findChild<QDateEdit*>(QStringLiteral("def_datInicial")))
+        from->setDate(FirstDayOfPeriod(control->year, control->month));
+    if (auto* to = findChild<QDateEdit*>(QStringLiteral("def_datFinal")))
+        to->setDate(LastDayOfPeriod(control->year, control->month));
+}
+
 void TDlgDefault::closeEvent(QCloseEvent* event)
 {
     bool ok = true;
@@ -631,6 +644,22 @@ void TDlgDefault::bindLookupCombo(QComboBox* combo, const QString& field, TSysQu
                              const TField* f = logic_->defTable.findField(field);
                              combo->setCurrentIndex(f && !f->isNull() ? combo->findData(qlonglong(f->value().toInt64())) : -1);
                          }});
+}
+
+QString TDlgDefault::GetComboValue(const QComboBox* combo)
+{
+    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString().trimmed();
+}
+
+void TDlgDefault::SetComboValue(QComboBox* combo, const TField& field)
+{
+    const QString v = field.asString().trimmed();
+    if (v.isEmpty()) return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toString().trimmed() == v) {
+            combo->setCurrentIndex(i);
+            return;
+        }
 }
 
 void TDlgDefault::showRecord()

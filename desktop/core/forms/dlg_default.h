@@ -52,6 +52,10 @@ public:
     // Items from a query: key column stored, text column shown.
     void bindLookupCombo(QComboBox* combo, const QString& field, TSysQuery& list, const QString& keyColumn,
                          const QString& textColumn);
+    // The trimmed value of the selected item; selecting the item of a
+    // field's value (none when the field is blank).
+    static QString GetComboValue(const QComboBox* combo);
+    static void SetComboValue(QComboBox* combo, const TField& field);
     // Puts the record's values into every editor.
     void showRecord();
 
@@ -79,6 +83,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Binding {

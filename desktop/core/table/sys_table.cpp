@@ -100,8 +100,8 @@ TSysTable::~TSysTable() = default;
 
 QString TSysTable::settingsFile() const
 {
-    const QString folder = settingsFolder.isEmpty() ? QDir::currentPath() : settingsFolder;
-    return QDir(folder).filePath(tableName + QStringLiteral(".def"));
+    if (settingsFolder.isEmpty() || tableName.isEmpty()) return {};
+    return QDir(settingsFolder).filePath(tableName + QStringLiteral(".def"));
 }
 
 TValidCommand& TSysTable::addCommand(const QString& fieldName, ValidOptions options)
@@ -198,7 +198,7 @@ void TSysTable::ApplyDuplicateValues()
 void TSysTable::LoadDisplays()
 {
     if (!active()) throw EsysDatabaseError(QStringLiteral("LoadDisplays: base de dados deve estar aberta !"));
-    IniFile ini(settingsFile());
+    IniFile ini(settingsFile());  // no folder: nothing stored, every field shown
     const bool none = ini.keys(kDisplay).isEmpty();
     displayList_.clear();
     orderList_.clear();
@@ -215,6 +215,7 @@ void TSysTable::LoadDisplays()
 
 void TSysTable::SaveDisplays()
 {
+    if (settingsFile().isEmpty()) return;
     IniFile ini(settingsFile());
     ini.eraseSection(kDisplay);
     ini.eraseSection(kOrderBy);
@@ -227,7 +228,7 @@ void TSysTable::SaveDisplays()
 
 void TSysTable::LoadDuplicates(const std::function<TDataSet*(const QString&)>& componentByName)
 {
-    if (!loadFromFile) return;
+    if (!loadFromFile || settingsFile().isEmpty()) return;
     IniFile ini(settingsFile());
     for (const auto& key : ini.keys(kDuplicates)) {
         const QString lower = key.toLower();
@@ -258,7 +259,7 @@ void TSysTable::LoadDuplicates(const std::function<TDataSet*(const QString&)>& c
 
 void TSysTable::SaveDuplicates()
 {
-    if (!loadFromFile || !changed_) return;
+    if (!loadFromFile || !changed_ || settingsFile().isEmpty()) return;
     const QString path = settingsFile();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -97,7 +97,8 @@ public:
     bool multiEmpresa = false;
     bool multiFilial = false;
     bool loadFromFile = false;
-    // Folder the ".def" files live in (a writable folder of the installation).
+    // Folder the ".def" files live in (a writable folder of the installation);
+    // without one nothing is read or written.
     QString settingsFolder;
     QString settingsFile() const;
 

@@ -152,3 +152,34 @@ TEST(ErrorWindow, ImageByKind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormHelpers, PaddingCuttingAndCombos)
+{
+    EXPECT_EQ(DataEntryForm::ZeroPadInt(42, 5), "00042");
+    EXPECT_EQ(DataEntryForm::ZeroPadInt(1234567, 4), "1234");
+    EXPECT_EQ(DataEntryForm::ZeroPadText(" 12 ", 4), "0012");
+    EXPECT_EQ(DataEntryForm::ZeroPadText("123456", 4), "1234");
+    EXPECT_EQ(DataEntryForm::PadLeftChar("ab", 4, '*'), "**ab");
+    EXPECT_EQ(DataEntryForm::CutText("abcdef", 3), "abc");
+    EXPECT_EQ(DataEntryForm::YearMonthText(QDate(2026, 3, 9)), "2026-03");
+
+    QComboBox combo;
+    combo.addItem("Entrada", "E ");
+    combo.addItem("Saída", "S");
+    TDataSet ds;
+    ds.addField("TP", FieldType::String);
+    ds.open();
+    ds.append();
+    combo.setCurrentIndex(-1);
+    TDlgDefault::SetComboValue(&combo, ds.fieldByName("TP"));  // blank: none selected
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(TDlgDefault::GetComboValue(&combo), "");
+    ds.fieldByName("TP").setValue("E");
+    TDlgDefault::SetComboValue(&combo, ds.fieldByName("TP"));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(TDlgDefault::GetComboValue(&combo), "E");
+}
+
+}  // namespace
