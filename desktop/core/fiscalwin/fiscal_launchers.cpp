@@ -1,0 +1,349 @@
+#include "fiscalwin/fiscal_launchers.h"
+
+#include "mainwin/action_runner.h"
+#include "mainwin/main_window.h"
+#include "sys_control.h"
+#include "sys_data_modules.h"
+#include "table/sys_dataset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+#include <cstring>
+#include <dlfcn.h>
+#include <stdexcept>
+
+namespace fiscal::core {
+
+namespace {
+
+const QDate kDateZero(1899, 12, 30);
+
+// A library held for one call.
+class OneCallLibrary {
+public:
+    explicit OneCallLibrary(const QString& path)
+        : handle_(::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
+    {
+    }
+    ~OneCallLibrary()
+    {
+        if (handle_) ::dlclose(handle_);
+    }
+    OneCallLibrary(const OneCallLibrary&) = delete;
+    OneCallLibrary& operator=(const OneCallLibrary&) = delete;
+    void* handle() const { return handle_; }
+
+private:
+    void* handle_;
+};
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+// ---- Record fields -----------------------------------------------------------
+
+void SetRecordText(char* field, std::size_t size, const QString& text)
+{
+    std::memset(field, ' ', size);
+    QByteArray bytes = text.toUtf8();
+    std::size_t n = std::min<std::size_t>(size, std::size_t(bytes.size()));
+    // Never leave half of a character at the end.
+    if (n < std::size_t(bytes.size()))
+        while (n > 0 && (static_cast<unsigned char>(bytes[qsizetype(n)]) & 0xC0) == 0x80) --n;
+    std::memcpy(field, bytes.constData(), n);
+}
+
+QString RecordText(const char* field, std::size_t size)
+{
+    std::size_t n = size;
+    while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
+    return QString::fromUtf8(field, qsizetype(n));
+}
+
+double DateAsDouble(const QDate& date)
+{
+    return date.isValid() ? double(kDateZero.daysTo(date)) : 0.0;
+}
+
+QDate DateFromDouble(double value)
+{
+    return kDateZero.addDays(qint64(value));
+}
+
+// ---- Context -------------------------------------------------------------------
+
+LaunchContext MakeLaunchContext(TsysControl& control, TsysDataModules& data)
+{
+    LaunchContext c;
+    c.root = withSlash(control.rootFolder());
+    c.server = data.TarvelConection().server;
+    c.database = data.TarvelConection().database;
+    c.hostedMode = control.hostedMode;
+    c.clientDatabase = control.clientDatabase;
+    c.clientCode = control.clientCode;
+    c.multiAlias = control.multiAlias;
+    c.hostName = control.hostName;
+    c.hostPath = control.hostPath;
+    c.version = control.version;
+    c.branchTaxNumber = control.branchTaxNumber;
+    c.company = control.company;
+    c.branch = control.branch;
+    c.exercise = control.FirstDayOfPeriod();
+    c.magneticFolder = control.magneticFolder;
+    return c;
+}
+
+QString DatabaseWithoutServer(const QString& server, const QString& database)
+{
+    if (server.isEmpty()) return database;
+    QString result = database;
+    const QString prefix = server + QLatin1Char(':');
+    const qsizetype at = result.indexOf(prefix);
+    if (at >= 0) result.remove(at, prefix.size());
+    return result;
+}
+
+QString QuillonLibraryPath(const QString& root) { return withSlash(root) + QStringLiteral("Dll/libQuillon.so"); }
+QString FennickLibraryPath(const QString& root) { return withSlash(root) + QStringLiteral("Dll/libFennick.so"); }
+QString TrindleProgramPath(const QString& root) { return withSlash(root) + QStringLiteral("Dll/ZoltuTrindle"); }
+QString PelmoraProgramPath(const QString& root) { return withSlash(root) + QStringLiteral("Dll/ZoltuPelmora"); }
+QString ReinfFolder(const QString& root) { return withSlash(root) + QStringLiteral("ZoltuFiscal/EFD-Reinf"); }
+
+TDadosFB MakeDadosFB(const LaunchContext& c)
+{
+    TDadosFB d;
+    std::memset(&d, 0, sizeof d);
+    QString database = DatabaseWithoutServer(c.server, c.database);
+    if (c.hostedMode)
+        database = c.clientDatabase;
+    else if (c.multiAlias)
+        database = c.hostPath;
+    const QString reinf = ReinfFolder(c.root) + QLatin1Char('/');
+    SetRecordText(d.Server, c.server);
+    SetRecordText(d.Database, database);
+    SetRecordText(d.Schemas, reinf + QStringLiteral("Schemas/"));
+    SetRecordText(d.Envio_Resposta, reinf + QStringLiteral("Envio_Resposta/"));
+    SetRecordText(d.Arq_Quillon, reinf + QStringLiteral("Evento/"));
+    SetRecordText(d.Logs, reinf + QStringLiteral("Logs/"));
+    SetRecordText(d.VersaoFiscal, c.version);
+    SetRecordText(d.Nr_Insc, c.branchTaxNumber);
+    d.Exercicio = DateAsDouble(c.exercise);
+    return d;
+}
+
+TDadosSPED MakeDadosSPED(const LaunchContext& c)
+{
+    TDadosSPED d;
+    std::memset(&d, 0, sizeof d);
+    SetRecordText(d.Server, c.hostName);
+    SetRecordText(d.Database, c.hostedMode ? c.clientDatabase : c.hostPath);
+    SetRecordText(d.Nr_Insc, c.branchTaxNumber);
+    d.Exercicio = DateAsDouble(c.exercise);
+    SetRecordText(d.DataTexto, c.exercise.toString(QStringLiteral("dd/MM/yyyy")));
+    d.TipoSped = tpSpedPisCofis;
+    return d;
+}
+
+QStringList TrindleArguments(const LaunchContext& c)
+{
+    return {c.server, DatabaseWithoutServer(c.server, c.database), QString::number(c.company),
+            QString::number(c.branch), c.magneticFolder + c.clientCode};
+}
+
+QStringList PelmoraArguments(const LaunchContext& c)
+{
+    return {c.server, DatabaseWithoutServer(c.server, c.database), QString::number(c.company)};
+}
+
+// ---- Launchers -----------------------------------------------------------------
+
+DetachedStarter defaultDetachedStarter()
+{
+    return [](const QString& program, const QStringList& arguments, const QString& folder) {
+        return QProcess::startDetached(program, arguments, folder);
+    };
+}
+
+namespace {
+
+bool startProgram(const QString& program, const QStringList& arguments, const DetachedStarter& start)
+{
+    WaitCursor cursor;
+    return start && start(program, arguments, QFileInfo(program).absolutePath());
+}
+
+}  // namespace
+
+bool StartTrindle(const LaunchContext& context, const DetachedStarter& start)
+{
+    return startProgram(TrindleProgramPath(context.root), TrindleArguments(context), start);
+}
+
+bool StartPelmora(const LaunchContext& context, const DetachedStarter& start)
+{
+    return startProgram(PelmoraProgramPath(context.root), PelmoraArguments(context), start);
+}
+
+bool ShowEfdReinf(const LaunchContext& context)
+{
+    WaitCursor cursor;
+    OneCallLibrary library(QuillonLibraryPath(context.root));
+    if (!library.handle()) return false;
+    const TDadosFB data = MakeDadosFB(context);
+    auto show = reinterpret_cast<Quillon_ShowFn>(
+        Tdef_sysMain::GetLibraryFunction(QStringLiteral("Quillon_Show"), library.handle()));
+    try {
+        show(context.company, context.branch, data, TpSistemaReinf, 0, -1);
+    } catch (...) {
+        qWarning("EFD-Reinf não instalado!!!");
+        throw SilentAbort();
+    }
+    return true;
+}
+
+bool ShowSpedContribuicoes(const LaunchContext& context)
+{
+    WaitCursor cursor;
+    OneCallLibrary library(FennickLibraryPath(context.root));
+    if (!library.handle()) return false;
+    const TDadosSPED data = MakeDadosSPED(context);
+    auto show = reinterpret_cast<Sped_ShowFn>(
+        Tdef_sysMain::GetLibraryFunction(QStringLiteral("Sped_Show"), library.handle()));
+    try {
+        show(context.company, context.branch, data);
+    } catch (...) {
+        qWarning("Sped não instalado!!!");
+        throw SilentAbort();
+    }
+    return true;
+}
+
+// ---- After a company choice ------------------------------------------------------
+
+CalendarDifference CalendarDiff(const QDate& a, const QDate& b)
+{
+    QDate from = a, to = b;
+    if (to < from) std::swap(from, to);
+    int months = (to.year() - from.year()) * 12 + (to.month() - from.month());
+    if (from.addMonths(months) > to) --months;
+    CalendarDifference d;
+    d.days = int(from.addMonths(months).daysTo(to));
+    d.years = months / 12;
+    d.months = months % 12;
+    return d;
+}
+
+namespace {
+
+bool isSet(const QDate& date)
+{
+    return date.isValid() && date != kDateZero;
+}
+
+void addValidityWarning(QStringList& out, const QDate& today, const QDate& validity, const QString& expired,
+                        const QString& remainingEnd)
+{
+    if (!isSet(validity)) return;
+    const CalendarDifference d = CalendarDiff(today, validity);
+    if (d.years != 0 || d.months > 3) return;
+    if (validity <= today)
+        out << expired;
+    else
+        out << QStringLiteral("Faltam exatamente ") + QString::number(d.months) + QStringLiteral(" mes(es) e ")
+                   + QString::number(d.days) + remainingEnd;
+}
+
+}  // namespace
+
+QStringList InvoiceValidityWarnings(const QDate& today, const QDate& outputValidity, const QDate& serviceValidity)
+{
+    QStringList out;
+    addValidityWarning(out, today, outputValidity, QStringLiteral("A Nota fiscal de saída VENCEU A VALIDADE !"),
+                       QStringLiteral(" dia(s) para o término da validade da nota fiscal desta empresa!"));
+    addValidityWarning(out, today, serviceValidity,
+                       QStringLiteral("A Nota fiscal de serviço VENCEU A VALIDADE !"),
+                       QStringLiteral(" dia(s) para o término da validade da nota fiscal de serviço desta empresa!"));
+    return out;
+}
+
+void CreateReinfFolders(const QString& root)
+{
+    const QString folder = ReinfFolder(root);
+    if (QFileInfo::exists(folder)) return;
+    QDir dir;
+    dir.mkpath(folder);
+    for (const char* sub : {"Schemas", "Envio_Resposta", "Evento", "Logs", "Schemas/Reinf"})
+        dir.mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
+}
+
+// ---- Income natures ---------------------------------------------------------------
+
+QString IncomeNatureFile(const QString& root)
+{
+    return withSlash(root) + QStringLiteral("ZoltuFiscal/natureza_rendimentos.csv");
+}
+
+std::vector<IncomeNature> ReadIncomeNatures(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(
+            QStringLiteral("Arquivo da tabela de natureza de rendimento não encontrado: %1").arg(fileName).toStdString());
+    std::vector<IncomeNature> rows;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    int lineNumber = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNumber;
+        if (line.trimmed().isEmpty()) continue;
+        const QStringList parts = line.split(QLatin1Char(';'));
+        bool ok = false;
+        const int id = parts.value(0).trimmed().toInt(&ok);
+        if (!ok && lineNumber == 1) continue;  // a heading line
+        const QString text = parts.mid(1, parts.size() - 2).join(QLatin1Char(';')).trimmed();
+        if (!ok || parts.size() < 3 || text.isEmpty() || text.size() > 500 || parts.last().trimmed().size() > 10)
+            throw std::runtime_error(QStringLiteral("Linha %1 inválida no arquivo %2")
+                                         .arg(lineNumber)
+                                         .arg(fileName)
+                                         .toStdString());
+        rows.push_back({id, text, parts.last().trimmed()});
+    }
+    return rows;
+}
+
+int RefreshIncomeNatures(db::Connection& connection, const std::vector<IncomeNature>& rows)
+{
+    db::Transaction transaction(connection);
+    transaction.start();
+    try {
+        db::Query(transaction, QStringLiteral("DELETE FROM NATREND")).execute();
+        db::Query insert(transaction,
+                         QStringLiteral("INSERT INTO NATREND (ID_NATREND, NATREND, TRIBUTO) VALUES (:ID, :TEXTO, :TRIBUTO)"));
+        for (const IncomeNature& row : rows) {
+            insert.bind(QStringLiteral("ID"), row.id)
+                .bind(QStringLiteral("TEXTO"), row.text)
+                .bind(QStringLiteral("TRIBUTO"), row.tax.isEmpty() ? db::Value() : db::Value(row.tax));
+            insert.execute();
+        }
+        transaction.commit();
+    } catch (...) {
+        transaction.rollbackIfActive();
+        throw;
+    }
+    return int(rows.size());
+}
+
+QString IncomeNatureSuccessText()
+{
+    return QStringLiteral("Tabelas Natureza Redndimento R4000 atualizadas com sucesso");
+}
+
+}  // namespace fiscal::core

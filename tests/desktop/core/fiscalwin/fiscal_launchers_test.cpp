@@ -1,0 +1,308 @@
+// The fiscal main window's launchers against stand-ins that record what
+// they were given, the validity warnings, the EFD-Reinf folders and the
+// income-nature refresh on a real database.
+#include "fiscalwin/fiscal_launchers.h"
+
+#include "table/sys_dataset.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <cctype>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace fiscal::core;
+
+namespace {
+
+const QDate kToday(2026, 12, 16);
+
+struct ValidityCase {
+    const char* name;
+    QDate output;
+    QDate service;
+    QStringList expected;
+};
+
+class ValidityWarnings : public ::testing::TestWithParam<ValidityCase> {};
+
+TEST_P(ValidityWarnings, TextsForTheDistanceToTheValidity)
+{
+    const ValidityCase& c = GetParam();
+    EXPECT_EQ(InvoiceValidityWarnings(kToday, c.output, c.service), c.expected) << c.name;
+}
+
+const QString kOutputExpired = QStringLiteral("A Nota fiscal de saída VENCEU A VALIDADE !");
+const QString kServiceExpired = QStringLiteral("A Nota fiscal de serviço VENCEU A VALIDADE !");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidityWarnings,
+    ::testing::Values(
+        ValidityCase{"20 days ahead", kToday.addDays(20), {},
+                     {QStringLiteral("Faltam exatamente 0 mes(es) e 20 dia(s) para o término da validade da nota "
+                                     "fiscal desta empresa!")}},
+        ValidityCase{"10 days past", kToday.addDays(-10), {}, {kOutputExpired}},
+        ValidityCase{"4 months ahead", kToday.addMonths(4), {}, {}},
+        ValidityCase{"5 months past", kToday.addMonths(-5), {}, {}},
+        ValidityCase{"today", kToday, {}, {kOutputExpired}},
+        ValidityCase{"3 months and 10 days ahead", kToday.addMonths(3).addDays(10), {},
+                     {QStringLiteral("Faltam exatamente 3 mes(es) e 10 dia(s) para o término da validade da nota "
+                                     "fiscal desta empresa!")}},
+        ValidityCase{"one year ahead", kToday.addYears(1), {}, {}},
+        ValidityCase{"day zero is unset", QDate(1899, 12, 30), {}, {}},
+        ValidityCase{"both dates, output first", kToday.addDays(-1), kToday.addDays(5),
+                     {kOutputExpired,
+                      QStringLiteral("Faltam exatamente 0 mes(es) e 5 dia(s) para o término da validade da nota "
+                                     "fiscal de serviço desta empresa!")}},
+        ValidityCase{"service expired", {}, kToday.addDays(-30), {kServiceExpired}}),
+    [](const ::testing::TestParamInfo<ValidityCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(CalendarDiff, CountsWholeMonthsThenDays)
+{
+    const CalendarDifference d = CalendarDiff(QDate(2026, 1, 31), QDate(2026, 3, 1));
+    EXPECT_EQ(d.years, 0);
+    EXPECT_EQ(d.months, 1);
+    EXPECT_EQ(d.days, 1);  // Jan 31 + 1 month = Feb 28, then one day
+    const CalendarDifference back = CalendarDiff(QDate(2027, 2, 20), QDate(2026, 1, 10));
+    EXPECT_EQ(back.years, 1);
+    EXPECT_EQ(back.months, 1);
+    EXPECT_EQ(back.days, 10);
+}
+
+TEST(RecordText, PadsWithBlanksAndNeverSplitsACharacter)
+{
+    char field[5];
+    SetRecordText(field, QStringLiteral("ab"));
+    EXPECT_EQ(std::string(field, 5), "ab   ");
+    SetRecordText(field, QStringLiteral("abcdç"));  // "ç" takes two bytes and does not fit
+    EXPECT_EQ(std::string(field, 5), "abcd ");
+    EXPECT_EQ(RecordText(field), QStringLiteral("abcd"));
+}
+
+LaunchContext sampleContext(const QString& root)
+{
+    LaunchContext c;
+    c.root = root + QLatin1Char('/');
+    c.server = QStringLiteral("servidor-de-banco-de-dados-da-matriz.escritorio.exemplo.com.br");  // 62 chars
+    c.database = c.server + QStringLiteral(":/dados/fiscal.fdb");
+    c.version = QStringLiteral("2.5.2.9");
+    c.branchTaxNumber = QStringLiteral("12345678000195");
+    c.company = 7;
+    c.branch = 3;
+    c.exercise = QDate(2026, 12, 1);
+    c.hostName = QStringLiteral("dbhost");
+    c.hostPath = QStringLiteral("/srv/dados/fiscal.fdb");
+    c.magneticFolder = QStringLiteral("/home/escritorio/arquivos magnéticos/");
+    c.clientCode = QStringLiteral("C042");
+    return c;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LibraryStandIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fiscal::test::tempDir();
+        QDir().mkpath(root + QStringLiteral("/Dll"));
+        out = root + QStringLiteral("/record.bin");
+        qputenv("FISCAL_STUB_RECORD", QFile::encodeName(out));
+    }
+    void TearDown() override { qunsetenv("FISCAL_STUB_RECORD"); }
+    QString root;
+    QString out;
+};
+
+TEST_F(LibraryStandIn, EventsLibraryGetsTheRecordWithThePathAloneAndTheServerCut)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLON_STUB), QuillonLibraryPath(root)));
+    const LaunchContext c = sampleContext(root);
+    ASSERT_TRUE(ShowEfdReinf(c));
+
+    const QByteArray bytes = readAll(out);
+    ASSERT_EQ(bytes.size(), qsizetype(5 * sizeof(int32_t) + sizeof(TDadosFB)));
+    int32_t ints[5];
+    std::memcpy(ints, bytes.constData(), sizeof ints);
+    EXPECT_EQ(ints[0], 7);
+    EXPECT_EQ(ints[1], 3);
+    EXPECT_EQ(ints[2], 1);
+    EXPECT_EQ(ints[3], 0);
+    EXPECT_EQ(ints[4], -1);
+    TDadosFB d;
+    std::memcpy(&d, bytes.constData() + sizeof ints, sizeof d);
+    EXPECT_EQ(RecordText(d.Server), c.server.left(60));
+    EXPECT_EQ(std::string(d.Server, 60), c.server.left(60).toStdString());
+    EXPECT_EQ(RecordText(d.Database), QStringLiteral("/dados/fiscal.fdb"));
+    EXPECT_EQ(d.Database[254], ' ');
+    const QString reinf = root + QStringLiteral("/ZoltuFiscal/EFD-Reinf/");
+    EXPECT_EQ(RecordText(d.Schemas), reinf + QStringLiteral("Schemas/"));
+    EXPECT_EQ(RecordText(d.Envio_Resposta), reinf + QStringLiteral("Envio_Resposta/"));
+    EXPECT_EQ(RecordText(d.Arq_Quillon), reinf + QStringLiteral("Evento/"));
+    EXPECT_EQ(RecordText(d.Logs), reinf + QStringLiteral("Logs/"));
+    EXPECT_EQ(RecordText(d.VersaoFiscal), QStringLiteral("2.5.2.9"));
+    EXPECT_EQ(std::string(d.Nr_Insc, 14), "12345678000195");
+    EXPECT_EQ(DateFromDouble(d.Exercicio), QDate(2026, 12, 1));
+    EXPECT_EQ(d.Exercicio, 46357.0);
+}
+
+TEST_F(LibraryStandIn, EventsLibraryDatabaseFollowsTheConnectionMode)
+{
+    LaunchContext c = sampleContext(root);
+    c.hostedMode = true;
+    c.clientDatabase = QStringLiteral("/clientes/C042/fiscal.fdb");
+    EXPECT_EQ(RecordText(MakeDadosFB(c).Database), c.clientDatabase);
+    c.hostedMode = false;
+    c.multiAlias = true;
+    EXPECT_EQ(RecordText(MakeDadosFB(c).Database), c.hostPath);
+}
+
+TEST_F(LibraryStandIn, ContributionsLibraryGetsItsRecord)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENNICK_STUB), FennickLibraryPath(root)));
+    LaunchContext c = sampleContext(root);
+    ASSERT_TRUE(ShowSpedContribuicoes(c));
+    const QByteArray bytes = readAll(out);
+    ASSERT_EQ(bytes.size(), qsizetype(2 * sizeof(int32_t) + sizeof(TDadosSPED)));
+    int32_t ints[2];
+    std::memcpy(ints, bytes.constData(), sizeof ints);
+    EXPECT_EQ(ints[0], 7);
+    EXPECT_EQ(ints[1], 3);
+    TDadosSPED d;
+    std::memcpy(&d, bytes.constData() + sizeof ints, sizeof d);
+    EXPECT_EQ(RecordText(d.Server), QStringLiteral("dbhost"));
+    EXPECT_EQ(RecordText(d.Database), QStringLiteral("/srv/dados/fiscal.fdb"));
+    EXPECT_EQ(RecordText(d.Nr_Insc), QStringLiteral("12345678000195"));
+    EXPECT_EQ(std::string(d.DataTexto, 10), "01/12/2026");
+    EXPECT_EQ(DateFromDouble(d.Exercicio), QDate(2026, 12, 1));
+    EXPECT_EQ(d.TipoSped, tpSpedPisCofis);
+}
+
+TEST_F(LibraryStandIn, MissingLibraryDoesNothingAndMissingExportStopsSilently)
+{
+    const LaunchContext c = sampleContext(root);
+    EXPECT_FALSE(ShowEfdReinf(c));
+    EXPECT_FALSE(ShowSpedContribuicoes(c));
+    // A library without the export: the contributions stand-in in the events library's place.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENNICK_STUB), QuillonLibraryPath(root)));
+    EXPECT_THROW(ShowEfdReinf(c), SilentAbort);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST(Importer, StandInReceivesItsArgumentsInOrder)
+{
+    const QString root = fiscal::test::tempDir();
+    QDir().mkpath(root + QStringLiteral("/Dll"));
+    const QString program = TrindleProgramPath(root);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ARGS_STUB), program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const LaunchContext c = sampleContext(root);
+    ASSERT_TRUE(StartTrindle(c));
+
+    const QString written = program + QStringLiteral(".args");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(written) && clock.elapsed() < 15000) QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(written));
+    const QStringList lines = QString::fromUtf8(readAll(written)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{c.server, QStringLiteral("/dados/fiscal.fdb"), QStringLiteral("7"),
+                                  QStringLiteral("3"),
+                                  QStringLiteral("/home/escritorio/arquivos magnéticos/C042")}));
+}
+
+TEST(Importer, NfeImporterGetsServerPathAndCompany)
+{
+    const QString root = fiscal::test::tempDir();
+    QString program;
+    QStringList arguments;
+    QString folder;
+    const bool started = StartPelmora(sampleContext(root), [&](const QString& p, const QStringList& a, const QString& f) {
+        program = p;
+        arguments = a;
+        folder = f;
+        return true;
+    });
+    EXPECT_TRUE(started);
+    EXPECT_EQ(program, root + QStringLiteral("/Dll/ZoltuPelmora"));
+    EXPECT_EQ(folder, root + QStringLiteral("/Dll"));
+    EXPECT_EQ(arguments.size(), 3);
+    EXPECT_EQ(arguments.value(1), QStringLiteral("/dados/fiscal.fdb"));
+    EXPECT_EQ(arguments.value(2), QStringLiteral("7"));
+}
+
+TEST(ReinfFolders, CreatedOnlyWhenTheFolderIsMissing)
+{
+    const QString root = fiscal::test::tempDir();
+    CreateReinfFolders(root);
+    const QString reinf = root + QStringLiteral("/ZoltuFiscal/EFD-Reinf/");
+    for (const char* sub : {"Schemas", "Envio_Resposta", "Evento", "Logs", "Schemas/Reinf"})
+        EXPECT_TRUE(QDir(reinf + QLatin1String(sub)).exists()) << sub;
+    ASSERT_TRUE(QDir(reinf + QStringLiteral("Logs")).removeRecursively());
+    CreateReinfFolders(root);
+    EXPECT_FALSE(QDir(reinf + QStringLiteral("Logs")).exists());
+}
+
+class IncomeNatures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        connection.open(fiscal::test::schemaDatabase());
+        connection.execute(QStringLiteral("DELETE FROM NATREND"));
+        connection.execute(QStringLiteral("INSERT INTO NATREND (ID_NATREND, NATREND, TRIBUTO) VALUES (1, 'antiga', 'IR')"));
+    }
+    std::vector<std::pair<int, QString>> table()
+    {
+        std::vector<std::pair<int, QString>> out;
+        for (const auto& row : connection.selectAll(QStringLiteral("SELECT ID_NATREND, NATREND, TRIBUTO FROM NATREND ORDER BY 1")))
+            out.emplace_back(int(row.at(0).toInt()), row.at(1).toString() + QLatin1Char('|') + row.at(2).toString());
+        return out;
+    }
+    fiscal::db::Connection connection;
+};
+
+TEST_F(IncomeNatures, RefreshReplacesTheTableFromTheFile)
+{
+    const auto rows = ReadIncomeNatures(fiscal::test::testDataPath(QStringLiteral("desktop/core/fiscalwin/natureza_rendimentos.csv")));
+    EXPECT_EQ(RefreshIncomeNatures(connection, rows), 4);
+    const auto got = table();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], std::make_pair(1, QStringLiteral("10001 - Rendimento decorrente de decisão da Justiça Federal|IR")));
+    EXPECT_EQ(got[3], std::make_pair(4, QStringLiteral("20001 - Rendimento; com ponto e vírgula|PP")));
+}
+
+TEST_F(IncomeNatures, AFailingRowLeavesTheTableAsItWas)
+{
+    const std::vector<IncomeNature> rows{{10, QStringLiteral("a"), QStringLiteral("IR")},
+                                         {11, QStringLiteral("b"), QStringLiteral("CSLL")},
+                                         {10, QStringLiteral("repetida"), QStringLiteral("PP")}};
+    EXPECT_THROW(RefreshIncomeNatures(connection, rows), fiscal::db::Error);
+    const auto got = table();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::make_pair(1, QStringLiteral("antiga|IR")));
+}
+
+TEST(IncomeNatureFile, MissingFileAndMalformedLinesAreRefused)
+{
+    const QString dir = fiscal::test::tempDir();
+    EXPECT_THROW(ReadIncomeNatures(dir + QStringLiteral("/none.csv")), std::runtime_error);
+    for (const char* text : {"1;texto\n", "x;texto;IR\n2;b;IR\n", "1;;IR\n", "1;texto;TRIBUTOLONGO\n"}) {
+        QFile f(dir + QStringLiteral("/bad.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("ID_NATREND;NATREND;TRIBUTO\n") + text);
+        f.close();
+        EXPECT_THROW(ReadIncomeNatures(f.fileName()), std::runtime_error) << text;
+    }
+}
+
+}  // namespace
