@@ -2,6 +2,7 @@
 #include "login/user_access.h"
 #include "selection_fixture.h"
 #include "users/rights_tree.h"
+#include "users/user_locate.h"
 #include "users/user_maintenance.h"
 
 using namespace fiscal;
@@ -289,4 +290,42 @@ TEST(Users, LastPasswordAndLoginTexts)
     EXPECT_EQ(LastLoginText(when), QStringLiteral("ter, 04 de mar de 2025 às 03:07:09 pm"));
     EXPECT_EQ(LastPasswordText({}), QStringLiteral("O sistema não pôde detectar a última mudança de senha."));
     EXPECT_EQ(LastLoginText({}), QStringLiteral("O sistema não pôde detectar a última conexão."));
+}
+
+TEST(Users, LocateLeavesOutTheTemplateLoginForEveryoneElse)
+{
+    Users f;
+    f.addUser(50, QStringLiteral("admin_tarvel_master"), 1);
+    f.addUser(51, QStringLiteral("ADMIRO"), 30);
+    struct Case {
+        LocateKind kind;
+        const char* text;
+        TextMatch match;
+        const char* current;
+        const char* ids;
+    } cases[] = {
+        {LocateKind::Text, "ADM", TextMatch::StartsWith, "SUPERVISOR", "51"},
+        {LocateKind::Text, "adm", TextMatch::StartsWith, "admin_tarvel_master", "50"},
+        {LocateKind::Text, "*", TextMatch::StartsWith, "SUPERVISOR", "1 2 30 31 51"},
+        {LocateKind::Text, "*", TextMatch::StartsWith, "admin_tarvel_master", "1 2 30 31 50 51"},
+        {LocateKind::Text, "x' or '1'='1", TextMatch::Contains, "SUPERVISOR", ""},
+        {LocateKind::Integer, "", TextMatch::Exact, "SUPERVISOR", "30 31 51"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + c.current);
+        LocateCriteria criteria;
+        criteria.kind = c.kind;
+        criteria.field = c.kind == LocateKind::Integer ? QStringLiteral("id_usuario") : QStringLiteral("us_login");
+        criteria.text = QString::fromLatin1(c.text);
+        criteria.match = c.match;
+        criteria.from = 30;
+        criteria.to = 99;
+        const SqlStatement s = BuildUserLocateStatement({QStringLiteral("ID_USUARIO"), QStringLiteral("US_LOGIN")},
+                                                        QStringList{QStringLiteral("ID_USUARIO")}, criteria,
+                                                        QString::fromLatin1(c.current),
+                                                        QStringLiteral("admin_tarvel_master"));
+        QStringList ids;
+        for (const db::Row& r : f.db().selectAll(s.text(), s.params)) ids << r.at(0).toString();
+        EXPECT_EQ(ids.join(u' '), QString::fromLatin1(c.ids)) << s.text().toStdString();
+    }
 }
