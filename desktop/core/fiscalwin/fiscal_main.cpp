@@ -8,7 +8,10 @@
 #include "sys_control.h"
 #include "sys_data_modules.h"
 
+#include <QBoxLayout>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -52,6 +55,10 @@ TfmFiscal::TfmFiscal(TsysControl& control, TsysDataModules& dataModules, QWidget
         return ValidityDates{date("FL_DTVALIDADENF"), date("FL_DTVALIDADENF_SERVICO")};
     };
     buildFiscalMenus();
+    outlookBar_ = new QToolBox(sidePanel());
+    outlookBar_->setObjectName(QStringLiteral("def_OutlookBar"));
+    if (auto* layout = qobject_cast<QBoxLayout*>(sidePanel()->layout())) layout->insertWidget(layout->count() - 1, outlookBar_, 1);
+    navigator_ = std::make_unique<TOutlookTreeView>(outlookBar_);
 }
 
 TfmFiscal::~TfmFiscal() = default;
@@ -153,6 +160,15 @@ void TfmFiscal::buildFiscalMenus()
         if (TMenuSecurity* item = findChild<TMenuSecurity*>(QStringLiteral("EFDReinf"))) item->trigger();
     });
     toolbarTools()->addAction(reinf);
+}
+
+void TfmFiscal::RefreshAccess(bool withCompany)
+{
+    Tdef_sysMain::RefreshAccess(withCompany);
+    int width = navigationWidth_;
+    if (width < 0) width = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width() : 0;
+    navigator_->Reset();
+    navigator_->Build(menuBar(), width);
 }
 
 QStringList TfmFiscal::LoadBitmapNames() const

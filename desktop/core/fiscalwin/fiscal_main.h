@@ -6,6 +6,9 @@
 
 #include "fiscalwin/fiscal_launchers.h"
 #include "mainwin/main_window.h"
+#include "navigation/outlook_tree.h"
+
+#include <memory>
 
 namespace fiscal::core {
 
@@ -18,6 +21,13 @@ public:
     QStringList LoadBitmapNames() const override;
     void LoadCompanyProperties() override;
     bool SelEmp() override;
+    // The base's rights, then the side navigator rebuilt from the menu.
+    void RefreshAccess(bool withCompany) override;
+
+    // The side navigator's bar; the screen width it is built for (the
+    // primary screen's unless set).
+    QToolBox* outlookBar() const { return outlookBar_; }
+    void setNavigationWidth(int width) { navigationWidth_ = width; }
 
     // The validity dates of the branch in force on day 1 of the working
     // month; replaceable in tests.
@@ -48,6 +58,9 @@ private:
     void buildFiscalMenus();
 
     QString root_;
+    QToolBox* outlookBar_ = nullptr;
+    std::unique_ptr<TOutlookTreeView> navigator_;
+    int navigationWidth_ = -1;
     ValidityReader validityReader_;
     DetachedStarter start_ = defaultDetachedStarter();
 };

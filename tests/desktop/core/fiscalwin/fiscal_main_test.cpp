@@ -7,11 +7,14 @@
 #include "mainwin/menu_security.h"
 #include "sys_control.h"
 #include "sys_data_modules.h"
+#include "mainwin_fixture.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBox>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace fiscal::core;
@@ -87,6 +90,37 @@ TEST(FiscalMain, ImporterGetsTheConnectionOfTheWindow)
     EXPECT_EQ(program, w.root + QStringLiteral("/Dll/ZoltuTrindle"));
     EXPECT_EQ(got, (QStringList{QStringLiteral("srv"), QStringLiteral("/dados/fiscal.fdb"), QStringLiteral("2"),
                                 QStringLiteral("1"), QStringLiteral("/mag/C1")}));
+}
+
+TEST(FiscalMain, RightsRefreshRebuildsTheNavigatorOnWideScreens)
+{
+    fiscal::test::MainFixture f;
+    TfmFiscal w(f.login.control, f.login.data);
+    fiscal::test::grant(f.login.db(), fiscal::test::MainFixture::kUser, 910, 2);  // Cadastro
+    fiscal::test::grant(f.login.db(), fiscal::test::MainFixture::kUser, 40, 2);   // Empresas/Filiais
+    fiscal::test::grant(f.login.db(), fiscal::test::MainFixture::kUser, 136, 2);  // Pais
+    f.login.control.user = fiscal::test::MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+
+    w.setNavigationWidth(1023);
+    w.RefreshAccess(false);
+    EXPECT_EQ(w.outlookBar()->count(), 0);
+
+    w.setNavigationWidth(1280);
+    for (int round = 0; round < 2; ++round) {
+        w.RefreshAccess(false);
+        QStringList headers;
+        for (int i = 0; i < w.outlookBar()->count(); ++i) headers << w.outlookBar()->itemText(i);
+        EXPECT_EQ(headers.mid(0, 2), (QStringList{QStringLiteral("Cadastro"), QStringLiteral("Movimentação")}));
+        auto* tree = w.outlookBar()->widget(0)->findChild<QTreeWidget*>(QStringLiteral("def_Treeview_1"));
+        ASSERT_TRUE(tree);
+        QStringList nodes;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) nodes << tree->topLevelItem(i)->text(0);
+        EXPECT_EQ(nodes, (QStringList{QStringLiteral("Empresas/Filiais"), QStringLiteral("Pais")})) << round;
+        auto* movement = w.outlookBar()->widget(1)->findChild<QTreeWidget*>(QStringLiteral("def_Treeview_2"));
+        ASSERT_TRUE(movement);
+        EXPECT_EQ(movement->topLevelItemCount(), 0);
+    }
 }
 
 }  // namespace
