@@ -2,6 +2,8 @@
 
 #include "dialogs/message_boxes.h"
 #include "ini/ini_file.h"
+#include "sys_control.h"
+#include "fiscal_version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -390,6 +392,21 @@ void TCheckForm::done(int result)
 {
     alert_ = !chkExibir_->isChecked();
     QDialog::done(result);
+}
+
+void ShowUpdateWindow(TsysControl& control, QWidget* parent)
+{
+    UpdateSettings settings = UpdateSettings::fromSettingsFile(control.settingsFilePath(), control.systemName);
+    const QString version = control.version.isEmpty() ? QString::fromLatin1(fiscal::kVersion) : control.version;
+    TCheckForm form(std::move(settings), control.updateReminder, QCoreApplication::applicationDirPath(),
+                    control.systemName, version, parent);
+    try {
+        form.CreateLink();
+    } catch (const UpdateError& e) {
+        ShowErrorMessage(e.message());
+        return;
+    }
+    form.exec();
 }
 
 }  // namespace fiscal::core

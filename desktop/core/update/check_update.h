@@ -160,6 +160,11 @@ private:
     bool firstShown_ = false;
 };
 
+class TsysControl;
+// "Verificar atualização": the window over the settings file's update
+// settings, modal; closing stores "AlertaAtualizacao" in the settings object.
+void ShowUpdateWindow(TsysControl& control, QWidget* parent);
+
 // The version text of a program file: "0.0.0.0" when it does not exist, the
 // first line of "<file>.version" beside it otherwise. Throws UpdateError
 // "Can't get file version information for " + file when there is none.
