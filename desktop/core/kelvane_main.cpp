@@ -2,6 +2,8 @@
 // installation's Fiscal/ folder: the installation root is the parent of the
 // working directory.
 #include "db/database.h"
+#include "mainwin/fiscal_commands.h"
+#include "mainwin/main_window.h"
 #include "sys_startup.h"
 
 #include <QApplication>
@@ -25,6 +27,12 @@ int main(int argc, char** argv)
         }
     }
 
-    fiscal::core::KelvaneStartup startup;
+    fiscal::core::StartupOptions options;
+    options.mainWindow = [](fiscal::core::TsysControl& control, fiscal::core::TsysDataModules& data) {
+        auto window = std::make_unique<fiscal::core::Tdef_sysMain>(control, data);
+        window->addContainer(fiscal::core::CreateFiscalCommands(*window));
+        return std::unique_ptr<fiscal::core::KelvaneMainWindow>(std::move(window));
+    };
+    fiscal::core::KelvaneStartup startup(std::move(options));
     return startup.run();
 }

@@ -276,8 +276,9 @@ bool KelvaneStartup::setUp()
     dialogs.generatedFilesFolder = control_->magneticFolder;
     setDialogContext(dialogs);
 
-    mainWindow_ = std::make_unique<KelvaneMainWindow>(*control_, *dataModules_);
-    mainWindow_->setLoginStep(options_.login);
+    mainWindow_ = options_.mainWindow ? options_.mainWindow(*control_, *dataModules_)
+                                      : std::make_unique<KelvaneMainWindow>(*control_, *dataModules_);
+    if (options_.login) mainWindow_->setLoginStep(options_.login);
     mainWindow_->show();
     return true;
 }

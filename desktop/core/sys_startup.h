@@ -163,7 +163,10 @@ struct StartupOptions {
     QString executableFolder;  // empty: the running executable's folder
     QString programVersion;    // empty: the build's version
     VersionDialogPresenter* versionDialog = nullptr;  // empty: the real dialog
+    // Replaces the window's own login step when set.
     KelvaneMainWindow::LoginStep login;
+    // The program's main window; empty: the bare window.
+    std::function<std::unique_ptr<KelvaneMainWindow>(TsysControl&, TsysDataModules&)> mainWindow;
 };
 
 // The program body.

@@ -1,6 +1,7 @@
 // The main window over a real database: rights on the menu, the 1185
 // message, the docked forms of the commands, the supervisor gate, the
 // special commands and the rights timer.
+#include "login/login_loop.h"
 #include "mainwin/fiscal_commands.h"
 #include "mainwin/form_factory.h"
 #include "mainwin/tarvel_message.h"
@@ -329,4 +330,85 @@ TEST(MainWindow, BitmapsLoadOnce)
     } catch (const CommandError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("LoadBitmaps: chamada invalida"));
     }
+}
+
+namespace {
+
+// The login dialog with answers given in advance; cancelled when none is left.
+struct ScriptedLogin : LoginPresenter {
+    std::vector<std::pair<QString, QString>> answers;
+    int asked = 0;
+    bool askLogin(QString& login, QString& password) override
+    {
+        if (asked >= int(answers.size())) {
+            ++asked;
+            return false;
+        }
+        login = answers[size_t(asked)].first;
+        password = answers[size_t(asked)].second;
+        ++asked;
+        return true;
+    }
+    std::optional<NewPassword> askNewPassword(const QString&) override { return std::nullopt; }
+};
+
+}  // namespace
+
+TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
+{
+    struct Case {
+        bool passwordRight;
+        bool companyChosen;
+        bool result;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        MainFixture f;
+        CountingMain& w = f.window();
+        f.login.control.year = 2025;
+        f.login.control.month = 3;
+        grant(f.login.db(), MainFixture::kUser, 910, 2);
+        grant(f.login.db(), MainFixture::kUser, 40, 2);
+        auto* login = new ScriptedLogin;
+        login->answers = {{QStringLiteral("ana"), c.passwordRight ? QStringLiteral("x") : QStringLiteral("y")}};
+        std::unique_ptr<LoginPresenter> presenter(login);
+        w.setLoginPresenterFactory([&](Tdef_sysMain&) { return std::move(presenter); });
+        int selections = 0;
+        w.setCompanySelector([&](Tdef_sysMain&) -> std::optional<CompanyChoice> {
+            ++selections;
+            if (!c.companyChosen) return CompanyChoice{QStringLiteral("  "), {}};
+            return CompanyChoice{QStringLiteral("00001 - EMPRESA X"), QStringLiteral(" [ 00003 - LOJA ]")};
+        });
+        EXPECT_EQ(w.LoginAndSelectCompany(), c.result);
+        EXPECT_EQ(selections, c.passwordRight ? 1 : 0);
+        TMenuSecurity* companies = w.commandItem(QStringLiteral("PluginEmpresa"));
+        ASSERT_NE(companies, nullptr);
+        EXPECT_EQ(companies->isEnabled(), c.result);
+        if (c.result) {
+            EXPECT_EQ(f.login.control.user, MainFixture::kUser);
+            EXPECT_EQ(w.usersLabel()->text(), QStringLiteral("ana"));
+            EXPECT_EQ(w.periodLabel()->text(), QStringLiteral(" Período : MARÇO DE 2025"));
+            EXPECT_EQ(w.statusPanel(5)->text(), QStringLiteral("00001 - EMPRESA X"));
+            EXPECT_EQ(w.statusPanel(6)->text(), QStringLiteral(" [ 00003 - LOJA ]"));
+            EXPECT_EQ(w.addressLabel()->text(), QStringLiteral(" IP Net   : Sem Acesso"));
+        }
+    }
+}
+
+TEST(MainWindow, LoginLogoutGivenUpAsksWhetherToEnd)
+{
+    MainFixture f;
+    CountingMain& w = f.window();
+    int logins = 0;
+    w.setLoginPresenterFactory([&](Tdef_sysMain&) {
+        ++logins;
+        return std::unique_ptr<LoginPresenter>(new ScriptedLogin);
+    });
+    f.messages.answerYesNo(false);  // no: the login comes back
+    f.messages.answerYesNo(true);   // yes: the program ends
+    w.def_Login_Logout();
+    EXPECT_EQ(logins, 2);
+    ASSERT_EQ(f.messages.asked().size(), 2u);
+    EXPECT_EQ(f.messages.asked()[0].text, QStringLiteral("Deseja finalizar o programa?"));
+    EXPECT_EQ(f.login.control.user, 0);
 }
