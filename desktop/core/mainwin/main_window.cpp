@@ -1,5 +1,8 @@
 #include "mainwin/main_window.h"
 
+#include "audit/backup_reminder.h"
+#include "audit/log_viewer.h"
+#include "audit/tarvel_direct.h"
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "forms/data_entry.h"
@@ -91,6 +94,7 @@ Tdef_sysMain::Tdef_sysMain(TsysControl& control, TsysDataModules& dataModules, Q
         if (window) window->ChildFormClosed(closing);
     });
 
+    setBackupReminder([this](TsysControl& c) { ShowBackupReminder(c, this); });
     setLoginStep([](KelvaneMainWindow& w) { return static_cast<Tdef_sysMain&>(w).LoginAndSelectCompany(); });
 }
 
@@ -204,6 +208,12 @@ void Tdef_sysMain::buildMenu()
     });
     utilitiesMenu_->addAction(QStringLiteral("e-mail Interno"))->setEnabled(false);
     utilitiesMenu_->addAction(QStringLiteral("Plug-ins"))->setEnabled(false);
+    // The audit trail is shown only to those with the right on it.
+    addUtilityItem(utilitiesMenu_, QStringLiteral("LogSistema"), [this] {
+        if (QWidget* viewer = ShowLogViewer(dataModules().database(), this)) dockForm(viewer);
+    });
+    QAction* direct = utilitiesMenu_->addAction(QStringLiteral("Tarvel Direct..."));
+    connect(direct, &QAction::triggered, this, [this] { RunAction([this] { OpenTarvelDirect(this); }); });
 
     QMenu* help = bar->addMenu(QStringLiteral("Ajuda"));
     setActionTag(help->menuAction(), 610);
