@@ -1,0 +1,175 @@
+// The assessment of August 2024 against a database the updater built, with
+// the company, regime and postings of tests/data/desktop/core/fiscal/branch.sql
+// and formulas written here.
+
+#include "assessment/apuracao.h"
+#include "script/errors.h"
+#include "sys_control.h"
+#include "sys_data_modules.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::assessment;
+
+namespace {
+
+const QDate kAgosto(2024, 8, 1);
+
+QStringList fixtureStatements()
+{
+    QFile f(test::testDataPath("desktop/core/fiscal/branch.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("fixture branch.sql not found");
+    QStringList statements;
+    QString current;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.trimmed().startsWith("--") || line.trimmed().isEmpty()) continue;
+        current += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            statements << current.trimmed().chopped(1);
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+// The ten-day ICMS: tax of the exits, the balance carried from part to part.
+const char* kIcms = R"(
+var A: TApuracao;
+begin
+  A := Apuracao;
+  A.Valor := A.Valor_Imposto(mvSaida) + A.Valor_Sd_Anterior;
+  A.Valor_Sd_Credor := A.Valor_Sd_Anterior + 1;
+  A.Gravar;
+end.)";
+
+// The monthly ISS reads the third part of the ICMS and counts the results
+// stored so far with its own query.
+const char* kIss = R"(
+var Q: TQuery; N;
+begin
+  Q := ExecSQL('select count(*) as N from APURACAO_IMPOSTO where ID_EMPRESA = ' + IntToStr(Id_Empresa));
+  N := Q.GetValue('N');
+  Apuracao.Valor := Apuracao.Valor_Imposto(mvServico) + Imposto_Apurado(tipoICMS, 0, perTerceiro).Valor / 1000 + N;
+  Apuracao.Valor_Sd_Credor := 0;
+  Apuracao.Gravar;
+end.)";
+
+// Stores the base of its exits; its second fortnight may be made to fail.
+const char* kTomado = R"(
+if (Apuracao.Periodo = perSegundo) and (GetValue_Filial(Id_Empresa, Id_Filial, 'FL_NOME', '') = 'FALHA') then
+  ExecSQL('delete from APURACAO_IMPOSTO');
+Apuracao.Valor := Apuracao.Valor_Base(mvSaida);
+Apuracao.Gravar;
+)";
+
+const char* kIpi = "Apuracao.Valor := Apuracao.Valor_Imposto(mvSaida); Apuracao.Gravar;";
+
+class AssessmentDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.company = 81;
+        control.branch = 1;
+        control.year = 2024;
+        control.month = 8;
+        data.TarvelServer().connection().open(test::schemaDatabase());
+        for (const QString& s : fixtureStatements()) conn().execute(s);
+        const std::pair<int, const char*> formulas[] = {{9801, kIcms}, {9802, kIpi}, {9803, kIss},
+                                                        {9804, kTomado}, {9805, kIpi}};
+        for (const auto& [tax, text] : formulas) {
+            conn().execute("insert into FORMULA (ID_FORMULA, FO_DESCRICAO, FO_FORMULA) values (:I, :D, :F)",
+                           {{"I", tax}, {"D", "TESTE"}, {"F", QString::fromUtf8(text)}});
+            conn().execute("update IMPOSTO_REGIME set ID_FORMULA = :I where ID_IMPOSTO = :I", {{"I", tax}});
+        }
+        // January to July are assessed.
+        for (int m = 1; m < 8; ++m) fm.SetSituacaoApuracao(81, 1, QDate(2024, m, 1), "2");
+    }
+
+    db::Connection& conn() { return data.database(); }
+
+    QString results()
+    {
+        QStringList out;
+        for (const db::Row& r : conn().selectAll(
+                 "select ID_IMPOSTO, AP_PERIODO, AP_VALOR, AP_SALDO from APURACAO_IMPOSTO where ID_EMPRESA = 81 "
+                 "and ID_FILIAL = 1 and AP_EXERCICIO = :M order by ID_IMPOSTO, AP_PERIODO",
+                 {{"M", QDateTime(kAgosto, QTime(0, 0))}}))
+            out << QStringLiteral("%1/%2 %3 %4")
+                       .arg(r.at(0).toInt())
+                       .arg(r.at(1).toString().trimmed(), r.at(2).toCurrency().toString(2),
+                            r.at(3).isNull() ? "-" : r.at(3).toCurrency().toString(2));
+        return out.join(" | ");
+    }
+    QString subStates()
+    {
+        QString out;
+        for (auto [tax, sub] : std::vector<std::pair<int, const char*>>{
+                 {9801, "1"}, {9801, "2"}, {9801, "3"}, {9803, "1"}, {9804, "1"}, {9804, "2"}, {9805, "1"}})
+            out += fm.GetSituacaoImposto(81, 1, tax, sub, kAgosto);
+        return out;
+    }
+
+    core::TsysControl control{test::tempDir()};
+    core::TsysDataModules data{control};
+    core::TsysDataModules_Fiscal fm{data, control};
+    FiscalAssessmentData adapter{fm};
+};
+
+TEST_F(AssessmentDatabase, MonthRunStoresEveryTaxAndMarksTheMonth)
+{
+    TDlgApuracao dlg(adapter, Context{81, 1, 2024});
+    dlg.Select(NodeRef::ofMonth(8));
+    EXPECT_EQ(dlg.regimeDescricao(), "REGIME ANTIGO");
+    ASSERT_EQ(dlg.month(8).taxes.size(), 4u);
+    EXPECT_EQ(dlg.month(8).taxes[0].caption, "ICMS - Decendial (01/01/2020)");
+    EXPECT_EQ(dlg.month(8).taxes[2].subs[1]->caption, "2º Quinzena");
+    EXPECT_EQ(dlg.Apurar(), "Imposto(s) apurado(s) com sucesso !");
+
+    // ICMS of the exits of branch 1 per ten days (18; 36 + 72; 144), each
+    // carrying the part before; ISS 50 + 271.00 / 1000 + the 3 results before it.
+    EXPECT_EQ(results(), "9801/1 18.00 1.00 | 9801/2 109.00 2.00 | 9801/3 146.00 3.00 | 9803/1 53.15 0.00 | "
+                         "9804/1 30.00 0.00 | 9804/2 70.00 0.00 | 9805/1 10.00 0.00");
+    EXPECT_EQ(subStates(), "2222222");
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "2");
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, QDate(2024, 9, 1)), "0");
+    EXPECT_EQ(dlg.month(8).image, 2);
+
+    // Preparing the month again leaves its parts to be assessed again.
+    dlg.Select(NodeRef::ofMonth(8));
+    dlg.Atualizar();
+    EXPECT_EQ(subStates(), "0000000");
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "1");
+}
+
+TEST_F(AssessmentDatabase, FailingFormulaStopsAtItsPartAndKeepsWhatRanBefore)
+{
+    conn().execute("update FILIAL_DADOS set FL_NOME = 'FALHA' where ID_EMPRESA = 81 and ID_FILIAL = 1");
+    TDlgApuracao dlg(adapter, Context{81, 1, 2024});
+    dlg.Select(NodeRef::ofMonth(8));
+    try {
+        dlg.Apurar();
+        FAIL() << "the run went on";
+    } catch (const script::Error& e) {
+        EXPECT_EQ(e.message(), "ExecSQL: somente um comando SELECT pode ser executado !");
+    }
+    EXPECT_EQ(results(), "9801/1 18.00 1.00 | 9801/2 109.00 2.00 | 9801/3 146.00 3.00 | 9803/1 53.15 0.00 | "
+                         "9804/1 30.00 0.00");
+    EXPECT_EQ(subStates(), "2222200");
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "1");
+    EXPECT_EQ(dlg.month(8).image, 1);
+    EXPECT_FALSE(dlg.running());
+}
+
+// The formulas' own SQL runs in a transaction that cannot write.
+TEST_F(AssessmentDatabase, FormulaSqlIsReadOnly)
+{
+    EXPECT_THROW(adapter.SelectReadOnly("update FORMULA set FO_DESCRICAO = 'ALTERADA'"), db::Error);
+    EXPECT_EQ(conn().selectOne("select count(*) from FORMULA where FO_DESCRICAO = 'TESTE'").at(0).toInt(), 5);
+    EXPECT_EQ(adapter.SelectReadOnly("select count(*) from FORMULA").at(0).at(0).toInt(), 5);
+}
+
+}  // namespace

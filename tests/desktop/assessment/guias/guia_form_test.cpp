@@ -1,0 +1,152 @@
+// The payment-document form over the assessed month: choosing the tax fills
+// the revenue code and the due date, and the documents printed through our
+// templates show the tax, the period, the due date, the code and the amount.
+#include "assessment/guias/guia_form.h"
+
+#include "guia_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::assessment;
+using fiscal::test::guias::money;
+
+namespace {
+
+class GuiaForm : public fiscal::test::guias::GuiaDatabase {
+protected:
+    void SetUp() override
+    {
+        GuiaDatabase::SetUp();
+        reports = test::tempDir() + QStringLiteral("/ZoltuFiscal/Reports/");
+        QDir().mkpath(reports);
+        for (const char* name : {"Dae.rtm", "Darf.rtm", "Darf_simples.rtm", "Dam.rtm"})
+            QFile::copy(QStringLiteral(GUIAS_TEMPLATES "/") + QString::fromLatin1(name),
+                        reports + QString::fromLatin1(name));
+        control.reportsFolder = reports;
+    }
+
+    // The text of the document's PDF export, spaces squeezed.
+    QStringList pdfPages(TRpt_Guia& form)
+    {
+        form.fontes().hoje = [] { return QDate(2024, 6, 3); };
+        form.PrepareReport();
+        const report::Document doc = form.relatorio().generate();
+        const QString file = test::tempDir() + QStringLiteral("/guia.pdf");
+        report::exportDocument(doc, report::Device::Pdf, file, {});
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000)) return {};
+        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+        for (QString& p : pages) p = p.simplified();
+        pages.removeAll(QString());
+        return pages;
+    }
+
+    QString reports;
+};
+
+TEST_F(GuiaForm, DaeOfIcms)
+{
+    TRpt_Guia form(control, fm);
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Dae));
+    form.escolheImposto(kIcms);
+    EXPECT_EQ(form.TipoPeriodo, "M");
+    EXPECT_EQ(form.cbo_Periodo->currentText(), "Mensal");
+    EXPECT_EQ(form.comboReceita->currentText(), "0759");
+    EXPECT_EQ(form.editReceitaDescricao->text(), "ICMS NORMAL");
+    EXPECT_EQ(form.Dt_Vencimento->text(), "09/06/2024");
+    EXPECT_EQ(form.FileNameGuia->text(), reports + "Dae.rtm");
+    EXPECT_FALSE(form.editMinimo->isEnabled());
+    form.editValor[0]->setText("10,00");
+    form.editValor[1]->setText("2,50");
+
+    const QStringList pages = pdfPages(form);
+    ASSERT_EQ(pages.size(), 1);
+    const QString& page = pages[0];
+    for (const char* expected : {"DAE - DOCUMENTO DE ARRECADAÇÃO ESTADUAL", "COMERCIO DE TESTE LTDA", "ICMS NORMAL",
+                                 "05/2024", "09/06/2024", "0759", "1.234,57", "1.247,07", "11222333000181",
+                                 "012345678", "03/06/2024"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
+    EXPECT_EQ(page.count(QStringLiteral("1.247,07")), 2) << "one amount on each copy";
+}
+
+// The due day 31 after May lands on 30 June; the document shows it.
+TEST_F(GuiaForm, DarfOfPisWithTheDueDayCut)
+{
+    TRpt_Guia form(control, fm);
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Darf));
+    form.escolheImposto(kPis);
+    EXPECT_EQ(form.Dt_Vencimento->text(), "30/06/2024");
+    EXPECT_TRUE(form.editMinimo->isEnabled());
+    EXPECT_EQ(form.FileNameGuia->text(), reports + "Darf.rtm");
+
+    const QStringList pages = pdfPages(form);
+    ASSERT_EQ(pages.size(), 1);
+    const QString& page = pages[0];
+    for (const char* expected : {"DARF", "PIS FATURAMENTO", "31/05/2024", "30/06/2024", "8109", "88,10",
+                                 "PIS - FATURAMENTO"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
+}
+
+// A run over two companies: each document shows its own company's data.
+TEST_F(GuiaForm, EachDocumentShowsItsOwnBranch)
+{
+    control.month = 3;
+    TRpt_Guia form(control, fm);
+    form.setEmpresasSelecionadas(std::vector<EmpresaFilial>{{91, 1}, {92, 1}});
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::DarfSimples));
+    form.escolheImposto(kCsll);
+    EXPECT_EQ(form.cbo_Periodo->currentText(), "1º Trimestre");
+    EXPECT_EQ(form.FileNameGuia->text(), reports + "Darf_simples.rtm");
+
+    const QStringList pages = pdfPages(form);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("COMERCIO DE TESTE LTDA"));
+    EXPECT_TRUE(pages[0].contains("81,00"));
+    EXPECT_FALSE(pages[0].contains("300,00"));
+    EXPECT_TRUE(pages[1].contains("INDUSTRIA DE TESTE SA"));
+    EXPECT_TRUE(pages[1].contains("44555666000199"));
+    EXPECT_TRUE(pages[1].contains("300,00"));
+}
+
+TEST_F(GuiaForm, EmptySelectionIsRefused)
+{
+    TRpt_Guia form(control, fm);
+    form.setEmpresasSelecionadas(std::vector<EmpresaFilial>{});
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Dam));
+    try {
+        form.PrepareReport();
+        FAIL() << "an empty selection must be refused";
+    } catch (const GuiaError& e) {
+        EXPECT_EQ(e.message(), "Nenhuma Empresa Selecionada !");
+    }
+}
+
+TEST_F(GuiaForm, TemplateFollowsKindAndOptions)
+{
+    TRpt_Guia form(control, fm);
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Dam));
+    form.ckbContinuo->setChecked(true);
+    form.ckbValor->setChecked(true);
+    EXPECT_EQ(form.FileNameGuia->text(), reports + "Dam_continuo_zerado.rtm");
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Darf));
+    form.ckbContinuo->setChecked(false);
+    form.ckbValor->setChecked(false);
+    form.rbNota->setChecked(true);
+    form.editParcela->setCurrentIndex(2);
+    EXPECT_EQ(form.NumeroParcelas, 3);
+    EXPECT_EQ(form.FileNameGuia->text(), reports + "Darf_periodoParcela.rtm");
+    EXPECT_FALSE(form.def_cboMes->isEnabled());
+    EXPECT_TRUE(form.per_Inicial->isEnabled());
+}
+
+}  // namespace
