@@ -27,11 +27,6 @@ QString money(Currency value)
     return core::FormatCurr(QStringLiteral(",0.00"), value);
 }
 
-Currency hundred()
-{
-    return Currency::fromUnits(100);
-}
-
 }  // namespace
 
 AccountingFlags accountingFlags(const TaxInfo& tax)
@@ -200,7 +195,7 @@ void EntryLines::setPerson(const QString& uf, Currency externalRate, EntryLinesA
     if (!core::IsBlank(remembered_.cfop)) remembered_.cfop = withCfopDigit(remembered_.cfop, digit_);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         TaxLine line = lines_[i];
-        line.cfop = withCfopDigit(line.cfop, digit_);
+        setCfop(line, withCfopDigit(line.cfop, digit_));
         const QString k = kindOf(line.taxId);
         if (k == kind::Icms || k == kind::Subst) {
             line.rate = originRate_;
@@ -211,10 +206,16 @@ void EntryLines::setPerson(const QString& uf, Currency externalRate, EntryLinesA
     }
 }
 
+void EntryLines::setCfop(TaxLine& line, const QString& cfop) const
+{
+    line.cfop = cfop;
+    line.accountingConfig = context_.accountingConfig.value(cfop.trimmed(), 0);
+}
+
 TaxLine EntryLines::newLine() const
 {
     TaxLine line;
-    line.cfop = remembered_.cfop;
+    setCfop(line, remembered_.cfop);
     line.rate = originRate_;
     line.base = remembered_.base;
     line.fiscalDetail = 0;
@@ -252,6 +253,7 @@ bool EntryLines::beforePost(TaxLine& line, EntryLinesAsker& asker, bool recomput
                             Currency& difBase, bool& askAntec)
 {
     if (line.cfop.left(1) != digit_ && asker.redoMismatchedCfop(line)) return false;
+    if (line.accountingConfig == 0) line.accountingConfig = context_.accountingConfig.value(line.cfop.trimmed(), 0);
     const TaxInfo* info = context_.tax(line.taxId);
     TaxInfo none;
     if (context_.cfopWithDetail.contains(line.cfop.trimmed())) {

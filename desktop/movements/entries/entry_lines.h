@@ -138,6 +138,8 @@ struct EntryContext {
     bool regimeHasSimbahia = false;    // the regime's whole list has a kind "10"
     QHash<QString, QString> cfopClass;  // CF_CLASSE_FISCAL by CFOP
     QSet<QString> cfopWithDetail;       // CF_DETALHE_FISCAL "S"
+    // The company's first accounting configuration of each CFOP.
+    QHash<QString, int> accountingConfig;
     QString branchUf;
     Currency branchInternalRate;  // UF_ALIQUOTA_INT of the branch
     QString personUf;
@@ -190,6 +192,8 @@ public:
 
     // A new line with the defaults the remembered ICMS line gives.
     TaxLine newLine() const;
+    // A new CFOP on the line brings its first accounting configuration.
+    void setCfop(TaxLine& line, const QString& cfop) const;
     void calculaValorImposto(TaxLine& line) const;
     // Only when the tax counts in the accounting value for the person.
     void calculaValorContabil(TaxLine& line) const;

@@ -2,6 +2,7 @@
 
 #include "fiscal/dm_fiscal.h"
 #include "forms/data_entry.h"
+#include "forms/form_audit.h"
 #include "sys_utils.h"
 
 #include <QDateTime>
@@ -45,6 +46,69 @@ void ProductRow::setBaseCofins(Currency base)
 {
     baseCofins = base;
     if (aliqCofins > Currency()) valorCofins = core::RoundDecimals(2, Currency::percentOf(base, aliqCofins));
+}
+
+EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int person,
+                              const QDate& monthFirst, const QDate& entrada)
+{
+    EntryContext c;
+    for (const db::Row& r : fiscal.tbImposto_Entrada()) {
+        TaxInfo t;
+        t.id = r.value("ID_IMPOSTO").toInt();
+        t.kind = r.value("IM_TIPO").toString().trimmed();
+        t.description = r.value("IM_DESCRICAO").toString();
+        t.base = r.value("IM_BASE").toString();
+        t.imposto = r.value("IM_IMPOSTO").toString();
+        t.isentas = r.value("IM_ISENTAS").toString();
+        t.outras = r.value("IM_OUTRAS").toString();
+        t.somaContabil = fiscal.SomaValorContabil(t.id, company, person);
+        c.entryTaxes.push_back(t);
+    }
+    c.regimeHasSimbahia = fiscal.GetIdImpostoPorTipo(kind::Simbahia) != 0;
+    db::Connection& db = fiscal.database();
+    const bool started = db.startTransactionIfNone();
+    for (const db::Row& r : db.selectAll("select ID_CODIGO_FISCAL, CF_CLASSE_FISCAL, CF_DETALHE_FISCAL "
+                                         "from CODIGO_FISCAL where CF_TIPO = 'E'")) {
+        const QString cfop = r.at(0).toString().trimmed();
+        c.cfopClass.insert(cfop, r.at(1).toString().trimmed());
+        if (r.at(2).toString().trimmed() == "S") c.cfopWithDetail.insert(cfop);
+    }
+    for (const db::Row& r : db.selectAll("select ID_CODIGO_FISCAL, min(ID_CONFIGURACAO_CONTABIL) "
+                                         "from CONFIGURACAO_CODIGO_FISCAL where ID_EMPRESA = :E group by 1",
+                                         {{"E", company}}))
+        c.accountingConfig.insert(r.at(0).toString().trimmed(), r.at(1).toInt());
+    if (started) db.commitIfActive();
+    c.branchUf = fiscal.GetValueFilial(company, branch, false, QString(), "ID_UF", monthFirst).toString().trimmed();
+    c.branchInternalRate = fiscal.GetValueFilial(company, branch, false, 0, "UF_ALIQUOTA_INT", monthFirst).toCurrency();
+    c.personUf = fiscal.GetValueRepresentante(company, person, false, QString(), "ID_UF").toString().trimmed();
+    c.personExternalRate = fiscal.GetValueRepresentante(company, person, false, 0, "UF_ALIQUOTA_EXT").toCurrency();
+    c.entryDate = entrada;
+    return c;
+}
+
+void writeEntryAudit(core::FormAuditLog& audit, const EntryHeader& h, bool inserted)
+{
+    using core::FieldType;
+    core::TDataSet record(QStringLiteral("lancamento_entrada"));
+    record.addField("ID_LANCAMENTO", FieldType::Integer, QStringLiteral("Número Interno"));
+    record.addField("LA_ESPECIE", FieldType::FixedChar, QStringLiteral("Espécie"));
+    record.addField("LA_SERIE", FieldType::FixedChar, QStringLiteral("Série"));
+    record.addField("LA_NOTA_FISCAL", FieldType::Integer, QStringLiteral("Nota Fiscal"));
+    record.addField("ID_REPRESENTANTE", FieldType::Integer, QStringLiteral("Pessoa"));
+    record.addField("LA_ENTRADA", FieldType::DateTime, QStringLiteral("Data Entrada"));
+    record.addField("LA_VALOR_CONTABIL", FieldType::BCD, QStringLiteral("Valor Contábil"));
+    record.open();
+    record.append();
+    record.fieldByName("ID_LANCAMENTO").setValue(h.id);
+    record.fieldByName("LA_ESPECIE").setValue(h.especie);
+    record.fieldByName("LA_SERIE").setValue(h.serie);
+    record.fieldByName("LA_NOTA_FISCAL").setValue(h.notaFiscal);
+    record.fieldByName("ID_REPRESENTANTE").setValue(h.person);
+    record.fieldByName("LA_ENTRADA").setValue(h.entrada);
+    record.fieldByName("LA_VALOR_CONTABIL").setValue(h.valorContabil);
+    record.post();
+    audit.write(QStringLiteral("lancamento_entrada"), inserted ? core::RecordChange::Insert : core::RecordChange::Update,
+                record);
 }
 
 EntryPosting::EntryPosting(EntryHeader h, EntryContext context, EntryRunState& run)
@@ -220,7 +284,7 @@ void EntryPosting::write(db::Connection& db, core::TsysDataModules_Fiscal& fisca
                              {"PIT_TVA", l.margin},
                              {"PIT_VALOR_ICMS", l.ownIcms},
                              {"PID_DETALHE_FISCAL", l.fiscalDetail},
-                             {"PID_CONFIGURACAO_CONTABIL", key(l.accountingConfig)},
+                             {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
                              {"PID_CUSTO", key(l.costCentre)},
                              {"PIT_VALOR_CONTABIL", l.accountingValue}});
     }

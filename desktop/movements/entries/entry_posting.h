@@ -14,6 +14,7 @@
 
 namespace fiscal::core {
 class TsysDataModules_Fiscal;
+class FormAuditLog;
 }
 
 namespace fiscal::movements {
@@ -65,6 +66,14 @@ public:
     // A message shown to the user (the save goes on).
     virtual void message(const QString& text) = 0;
 };
+
+// What the lines need of the regime, the CFOPs, the branch at the first day
+// of the working month and the person.
+EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int person,
+                              const QDate& monthFirst, const QDate& entrada);
+
+// The header's audit row through the form's writer (table "lancamento_entrada").
+void writeEntryAudit(core::FormAuditLog& audit, const EntryHeader& header, bool inserted);
 
 class EntryPosting {
 public:

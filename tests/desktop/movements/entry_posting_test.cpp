@@ -1,0 +1,318 @@
+// An entry document typed line by line and saved against a database the
+// updater built: header, tax lines with their automatic lines and notes,
+// PIS/COFINS rows, fixed-asset instalments, audit row and the reset of the
+// month's and later months' assessment state.
+#include "entries/entry_posting.h"
+
+#include "fiscal/dm_fiscal.h"
+#include "forms/form_audit.h"
+#include "sys_control.h"
+#include "sys_data_modules.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::core;
+using namespace fiscal::movements;
+
+namespace {
+
+Currency m(const char* text)
+{
+    return *Currency::parse(QString::fromLatin1(text));
+}
+
+// Company 91, branch 1 in Bahia (internal rate 18); a supplier in São Paulo
+// (interstate rate 12); the seeded taxes 4 (rate difference), 5 (ICMS),
+// 6 (substitution) and 19 (anticipation) in the branch's regime.
+const char* const kFixture[] = {
+    "UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (91, 'EMPRESA ENTRADAS') MATCHING (ID_EMPRESA)",
+    "UPDATE OR INSERT INTO FILIAL (ID_EMPRESA, ID_FILIAL) VALUES (91, 1) MATCHING (ID_EMPRESA, ID_FILIAL)",
+    "UPDATE OR INSERT INTO UF (ID_UF, UF_DESCRICAO, UF_ALIQUOTA_INT, UF_ALIQUOTA_EXT, UF_LOCAL_GEOGRAFICO) "
+    "VALUES ('BA', 'BAHIA', 18, 12, '1') MATCHING (ID_UF)",
+    "UPDATE OR INSERT INTO UF (ID_UF, UF_DESCRICAO, UF_ALIQUOTA_INT, UF_ALIQUOTA_EXT, UF_LOCAL_GEOGRAFICO) "
+    "VALUES ('SP', 'SAO PAULO', 18, 12, '4') MATCHING (ID_UF)",
+    "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) VALUES (99101, 'BA', 'SALVADOR') "
+    "MATCHING (ID_MUNICIPIO)",
+    "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) VALUES (99102, 'SP', 'CAMPINAS') "
+    "MATCHING (ID_MUNICIPIO)",
+    "UPDATE OR INSERT INTO REGIME_TRIBUTARIO (ID_REGIME, RE_DESCRICAO) VALUES (991, 'NORMAL') MATCHING (ID_REGIME)",
+    "UPDATE OR INSERT INTO INFAZ (ID_INFAZ, IN_DESCRICAO) VALUES (991, 'INFAZ') MATCHING (ID_INFAZ)",
+    "INSERT INTO FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE, "
+    "FL_NOME, FL_RESPONSAVEL, FL_CONTATO, FL_EXERCICIO, FL_MATRIZ) VALUES (91, 1, 991, 991, 99101, 1, "
+    "CURRENT_TIMESTAMP, 'MATRIZ', 'RESPONSAVEL', 'CONTATO', '2020-01-01', 'S')",
+    "UPDATE OR INSERT INTO PARAMETRO_FILIAL (ID_EMPRESA, ID_FILIAL) VALUES (91, 1) MATCHING (ID_EMPRESA, ID_FILIAL)",
+    "INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC, "
+    "RE_CONTRIBUINTE, RE_TIPO) VALUES (91, 7, 99102, 'FORNECEDOR PAULISTA', '11222333000181', 'S', '0')",
+    "INSERT INTO IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE) "
+    "VALUES (991, 5, '2020-01-01', 'M', 1)",
+    "INSERT INTO IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE) "
+    "VALUES (991, 4, '2020-01-01', 'M', 2)",
+    "INSERT INTO IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE) "
+    "VALUES (991, 6, '2020-01-01', 'M', 3)",
+    "INSERT INTO IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE) "
+    "VALUES (991, 19, '2020-01-01', 'M', 4)",
+    "UPDATE OR INSERT INTO CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO) "
+    "VALUES ('2.551', 'ATIVO IMOBILIZADO', '04', 'E') MATCHING (ID_CODIGO_FISCAL)",
+    "UPDATE OR INSERT INTO CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO) "
+    "VALUES ('2.102', 'COMPRA PARA REVENDA', '00', 'E') MATCHING (ID_CODIGO_FISCAL)",
+    "INSERT INTO CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, DT_UPDATE, ID_CUSTO_CONTABIL) "
+    "VALUES (91, 1, 'GERAL', CURRENT_TIMESTAMP, 1)",
+    "INSERT INTO CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, ID_CONFIGURACAO_CONTABIL, "
+    "ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, ID_PLANO_CREDITO_APRAZO, CC_DESCRICAO_CONFIGURACAO) "
+    "SELECT 91, ID_CODIGO_FISCAL, 2, 1, 1, 1, 1, 'PADRAO' FROM CODIGO_FISCAL WHERE ID_CODIGO_FISCAL IN ('2.551', '2.102')",
+    "INSERT INTO PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME) VALUES (91, 1, 'MAQUINA')",
+    "UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 3",
+};
+
+struct Answers : EntryPostingAsker {
+    bool redo = true;
+    QStringList messages;
+    int instalmentQuestions = 0;
+    bool redoMismatchedCfop(const TaxLine&) override { return false; }
+    std::optional<int> fiscalDetail(const TaxInfo&, const TaxLine&) override { return 0; }
+    std::optional<SubstitutionValues> substitution(const TaxInfo&, const TaxLine&,
+                                                   const SubstitutionValues& prepared) override
+    {
+        return prepared;
+    }
+    bool redoInstalments() override { ++instalmentQuestions; return redo; }
+    void message(const QString& text) override { messages << text; }
+};
+
+class EntryPostingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.company = 91;
+        control.branch = 1;
+        control.year = 2024;
+        control.month = 3;
+        data.TarvelServer().connection().open(test::schemaDatabase());
+        for (const char* s : kFixture) db().execute(QString::fromUtf8(s));
+        fm.LoadCurrentRegime();
+        AutoCalculation::resetMemory();
+    }
+
+    db::Connection& db() { return data.database(); }
+
+    QString states(int year)
+    {
+        QString out;
+        for (int month = 1; month <= 12; ++month) out += fm.GetSituacaoApuracao(91, 1, QDate(year, month, 1));
+        return out;
+    }
+
+    EntryHeader header(const QDate& entrada) const
+    {
+        EntryHeader h;
+        h.company = 91;
+        h.branch = 1;
+        h.entrada = entrada;
+        h.emissao = entrada.addDays(-3);
+        h.especie = "NF";
+        h.serie = "1";
+        h.notaFiscal = 4711;
+        h.person = 7;
+        return h;
+    }
+
+    EntryPosting posting(const QDate& entrada)
+    {
+        EntryPosting p(header(entrada), loadEntryContext(fm, 91, 1, 7, QDate(2024, 3, 1), entrada), run);
+        p.lines.setPerson(p.lines.context().personUf, p.lines.context().personExternalRate, answers);
+        return p;
+    }
+
+    static TaxLine typed(int tax, const char* cfop, const char* base, const char* rate, const char* other)
+    {
+        TaxLine l;
+        l.taxId = tax;
+        l.cfop = cfop;
+        l.base = m(base);
+        l.rate = m(rate);
+        l.other = m(other);
+        return l;
+    }
+
+    TsysControl control{test::tempDir()};
+    TsysDataModules data{control};
+    TsysDataModules_Fiscal fm{data, control};
+    EntryRunState run;
+    Answers answers;
+};
+
+}  // namespace
+
+TEST_F(EntryPostingTest, PostsADocumentWithItsLinesDetailAndInstalments)
+{
+    // Assessed months before the posting: January to December.
+    for (int month = 1; month <= 12; ++month) fm.SetSituacaoApuracao(91, 1, QDate(2024, month, 1), "2");
+    ASSERT_EQ(states(2024), "222222222222");
+
+    EntryPosting p = posting(QDate(2024, 3, 20));
+    EXPECT_EQ(p.lines.expectedDigit(), "2");
+    EXPECT_EQ(p.lines.originRate(), m("12"));
+
+    // A fixed asset from another state: the rate-difference line opens.
+    ASSERT_TRUE(p.lines.post(typed(5, "2.551", "0", "12", "1000"), -1, answers));
+    ASSERT_TRUE(p.lines.openLine().has_value());
+    ASSERT_TRUE(p.lines.post(*p.lines.openLine(), -1, answers));
+    // Goods for resale: the anticipation line follows by itself.
+    ASSERT_TRUE(p.lines.post(typed(5, "2.102", "500", "12", "0"), -1, answers));
+    ASSERT_EQ(p.lines.lines().size(), 4u);
+
+    ProductRow product;
+    product.product = 1;
+    product.cfop = "2.551";
+    product.aliqPis = m("1.65");
+    product.aliqCofins = m("7.6");
+    product.cstPis = "50";
+    product.cstCofins = "50";
+    product.origem = "0";
+    product.natBase = "09";
+    product.setValor(m("1500"));
+    p.products.push_back(product);
+
+    ASSERT_TRUE(p.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false));
+    EXPECT_EQ(answers.instalmentQuestions, 0);  // none existed yet
+    ASSERT_EQ(p.instalments.size(), 3u);
+
+    DatabaseAuditLog audit(db(), control);
+    const int id = p.save(fm, 1, [&](db::Connection&, const EntryHeader& h) { writeEntryAudit(audit, h, true); });
+    ASSERT_GT(id, 0);
+    EXPECT_FALSE(db().inTransaction());
+
+    const db::Row h = db().selectOne(
+        "select LA_ESPECIE, LA_NOTA_FISCAL, ID_REPRESENTANTE, LA_ENTRADA, LA_VALOR_CONTABIL, LA_TOT_ICMS, "
+        "LA_TOT_SUBST, LA_TOT_IPI, LA_TOT_OUTRO, LA_TIPO, LA_IMPORTACAO from LANCAMENTO_ENTRADA "
+        "where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L",
+        {{"L", id}});
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_EQ(h.value("LA_ESPECIE").toString().trimmed(), "NF");
+    EXPECT_EQ(h.value("LA_NOTA_FISCAL").toInt(), 4711);
+    EXPECT_EQ(h.value("LA_ENTRADA").toDate(), QDate(2024, 3, 20));
+    EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), m("1500"));
+    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), m("60"));
+    EXPECT_EQ(h.value("LA_TOT_SUBST").toCurrency(), m("0"));
+    EXPECT_EQ(h.value("LA_TOT_IPI").toCurrency(), m("0"));
+    EXPECT_EQ(h.value("LA_TOT_OUTRO").toCurrency(), m("30"));  // the anticipation tax
+    EXPECT_EQ(h.value("LA_TIPO").toString(), "0");
+    EXPECT_EQ(h.value("LA_IMPORTACAO").toString(), "N");
+
+    struct Expected {
+        int tax;
+        const char *cfop, *base, *rate, *value, *other, *accounting, *note;
+    } expected[] = {
+        {4, "2.551", "1000", "6", "60", "0", "0", ""},
+        {5, "2.102", "500", "12", "60", "0", "500", "ANTEC.ICMS 30,00"},
+        {5, "2.551", "0", "12", "0", "1000", "1000", "DIF.ALIQ.60,00"},
+        {19, "2.102", "500", "18", "30", "0", "0", ""},
+    };
+    const std::vector<db::Row> items = db().selectAll(
+        "select ID_IMPOSTO, ID_CODIGO_FISCAL, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_OUTRAS, "
+        "IT_VALOR_CONTABIL, IT_OBSERVACAO, ID_CUSTO, ID_CONFIGURACAO_CONTABIL from ITEM_LANCAMENTO_ENTRADA "
+        "where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L order by ID_IMPOSTO, ID_CODIGO_FISCAL",
+        {{"L", id}});
+    ASSERT_EQ(items.size(), 4u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Expected& e = expected[i];
+        const db::Row& r = items[i];
+        EXPECT_EQ(r.value("ID_IMPOSTO").toInt(), e.tax);
+        EXPECT_EQ(r.value("ID_CODIGO_FISCAL").toString().trimmed(), e.cfop);
+        EXPECT_EQ(r.value("IT_VALOR_BASE").toCurrency(), m(e.base));
+        EXPECT_EQ(r.value("IT_ALIQUOTA").toCurrency(), m(e.rate));
+        EXPECT_EQ(r.value("IT_VALOR_IMPOSTO").toCurrency(), m(e.value));
+        EXPECT_EQ(r.value("IT_VALOR_OUTRAS").toCurrency(), m(e.other));
+        EXPECT_EQ(r.value("IT_VALOR_CONTABIL").toCurrency(), m(e.accounting));
+        EXPECT_EQ(r.value("IT_OBSERVACAO").toString(), e.note);
+        EXPECT_EQ(r.value("ID_CUSTO").toInt(), 1);
+        EXPECT_EQ(r.value("ID_CONFIGURACAO_CONTABIL").toInt(), 2);
+    }
+
+    const db::Row pis = db().selectOne(
+        "select ID_PRODUTO, IT_VALOR, IT_BASE_PIS, IT_VALOR_PIS, IT_BASE_COFINS, IT_VALOR_COFINS, "
+        "IT_SITUACAO_TRIB_PIS, IT_NAT_BASE_CREDITO from ITEM_ENTRADA "
+        "where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L",
+        {{"L", id}});
+    ASSERT_FALSE(pis.isEmpty());
+    EXPECT_EQ(pis.value("IT_BASE_PIS").toCurrency(), m("1500"));
+    EXPECT_EQ(pis.value("IT_VALOR_PIS").toCurrency(), m("24.75"));
+    EXPECT_EQ(pis.value("IT_BASE_COFINS").toCurrency(), m("1500"));
+    EXPECT_EQ(pis.value("IT_VALOR_COFINS").toCurrency(), m("114"));
+    EXPECT_EQ(pis.value("IT_SITUACAO_TRIB_PIS").toString(), "50");
+    EXPECT_EQ(pis.value("IT_NAT_BASE_CREDITO").toString(), "09");
+
+    // Credit 120.00 of the ICMS line and 60.00 of the rate difference.
+    const std::vector<db::Row> parts = db().selectAll(
+        "select ID_PARCELA, PI_VENCIMENTO, PI_VALOR, PI_SITUACAO, PI_VALOR_TOTAL_PARCELA from PARCELA_IMOBILIZADO "
+        "where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L order by PI_VENCIMENTO",
+        {{"L", id}});
+    ASSERT_EQ(parts.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parts[i].value("ID_PARCELA").toInt(), i + 1);
+        EXPECT_EQ(parts[i].value("PI_VENCIMENTO").toDate(), QDate(2024, 4 + i, 1));
+        EXPECT_EQ(parts[i].value("PI_VALOR").toCurrency(), m("60"));
+        EXPECT_EQ(parts[i].value("PI_SITUACAO").toString(), "N");
+        EXPECT_EQ(parts[i].value("PI_VALOR_TOTAL_PARCELA").toCurrency(), m("180"));
+    }
+
+    EXPECT_EQ(states(2024), "220000000000");
+    const db::Row log = db().selectOne(
+        "select count(*) from LOG_RECORD where LG_TABELA = 'lancamento_entrada' and LG_HISTORICO like '%4711%'");
+    EXPECT_EQ(log.at(0).toInt(), 1);
+
+    // Edited and saved again: existing instalments are redone only on Yes,
+    // and the lines replace what was stored.
+    p.header.entrada = QDate(2024, 3, 21);
+    p.lines.remove(3);
+    answers.redo = false;
+    ASSERT_TRUE(p.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true));
+    EXPECT_EQ(answers.instalmentQuestions, 1);
+    EXPECT_EQ(p.save(fm, 1), id);
+    EXPECT_EQ(db().selectOne("select count(*) from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
+                             "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toInt(), 3);
+    EXPECT_EQ(db().selectOne("select count(*) from PARCELA_IMOBILIZADO where ID_EMPRESA = 91 and "
+                             "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toInt(), 3);
+    EXPECT_EQ(db().selectOne("select LA_TOT_OUTRO from LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
+                             "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toCurrency(), m("0"));
+}
+
+TEST_F(EntryPostingTest, ChecksBeforeTheSave)
+{
+    EntryPosting empty = posting(QDate(2024, 3, 20));
+    std::vector<EntryCheck> errors;
+    EXPECT_FALSE(empty.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Lançamento deve ter no mínimo 1(um) item ");
+    EXPECT_FALSE(errors[0].ignorable);
+    EXPECT_FALSE(empty.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true, &errors));
+
+    // The next month's entry is a warning the user may ignore.
+    EntryPosting april = posting(QDate(2024, 4, 2));
+    ASSERT_TRUE(april.lines.post(typed(5, "2.551", "0", "12", "100"), -1, answers));
+    EXPECT_FALSE(april.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Lançamento fora do Exercício corrente ");
+    EXPECT_TRUE(errors[0].ignorable);
+    EXPECT_EQ(errors[0].field, "LA_ENTRADA");
+
+    // Without the number of instalments the posting is saved without them.
+    db().execute("UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 0");
+    ASSERT_TRUE(april.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true, &errors));
+    EXPECT_EQ(answers.messages, QStringList{"Configure o número de parcelas para o Imobilizado em Parâmetro Geral!"});
+    EXPECT_TRUE(april.instalments.empty());
+    april.save(fm, 1);
+
+    // The same person, species, series and number again.
+    EntryPosting again = posting(QDate(2024, 3, 20));
+    ASSERT_TRUE(again.lines.post(typed(5, "2.102", "100", "12", "0"), -1, answers));
+    EXPECT_FALSE(again.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].ignorable);
+    EXPECT_EQ(errors[0].field, "ID_REPRESENTANTE");
+    EXPECT_TRUE(again.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true, &errors));
+}
