@@ -208,6 +208,7 @@ void Tdef_sysMain::buildMenu()
     });
     utilitiesMenu_->addAction(QStringLiteral("e-mail Interno"))->setEnabled(false);
     utilitiesMenu_->addAction(QStringLiteral("Plug-ins"))->setEnabled(false);
+    addUtilityItem(utilitiesMenu_, QStringLiteral("ExportacaoImportacao"), [this] { ExportacaoImportacao(); });
     // The audit trail is shown only to those with the right on it.
     addUtilityItem(utilitiesMenu_, QStringLiteral("LogSistema"), [this] {
         if (QWidget* viewer = ShowLogViewer(dataModules().database(), this)) dockForm(viewer);
@@ -518,6 +519,10 @@ void Tdef_sysMain::RefreshAccess(bool withCompany)
 }
 
 void Tdef_sysMain::RefreshNotify(int)
+{
+}
+
+void Tdef_sysMain::ExportacaoImportacao()
 {
 }
 

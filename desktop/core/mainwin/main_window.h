@@ -84,6 +84,8 @@ public:
     virtual void RefreshAccess(bool withCompany);
     virtual void RefreshNotify(int code);
     virtual void SelectCompany();
+    // "Exportação e Importação de dados": the derived window's dialog.
+    virtual void ExportacaoImportacao();
 
     // Pages other than the closing one.
     int ChildFormClosed(QWidget* closing = nullptr);
