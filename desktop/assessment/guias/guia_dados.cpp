@@ -265,8 +265,8 @@ std::vector<GuiaLinha> GuiaBuilder::MontaGuia(const GuiaParametros& p)
             leValores(p, l);
 
             if (p.tipo == TipoGuia::Darf && !p.forcarZerado) {
-                const bool zero = (l.somasPorPeriodo.empty() || l.somasPorPeriodo.front().second.isZero())
-                                  && (!l.apValor || l.apValor->isZero()) && l.valorPeriodo.isZero();
+                const bool zero = somaDoPeriodo(l).isZero() && (!l.apValor || l.apValor->isZero())
+                                  && l.valorPeriodo.isZero();
                 if (zero) continue;
             }
 

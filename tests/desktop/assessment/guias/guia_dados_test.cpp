@@ -291,6 +291,12 @@ TEST_F(Guias, TenDayPartCarriesItsOwnAmount)
         ASSERT_EQ(linhas.size(), 1u);
         EXPECT_EQ(linhas[0].valorTotal, money(valor)) << periodo;
     }
+    // A DARF of the empty third part is no document, whatever the first part holds.
+    p.tipo = TipoGuia::Darf;
+    p.periodo = "3";
+    EXPECT_TRUE(builder.MontaGuia(p).empty());
+    p.periodo = "2";
+    EXPECT_EQ(builder.MontaGuia(p).size(), 1u);
 }
 
 // "Período": the service-taken tax of the dates; persons replace it by
