@@ -2,6 +2,7 @@
 // updater built: header, tax lines with their automatic lines and notes,
 // PIS/COFINS rows, fixed-asset instalments, audit row and the reset of the
 // month's and later months' assessment state.
+#include "entries/entry_form.h"
 #include "entries/entry_posting.h"
 
 #include "fiscal/dm_fiscal.h"
@@ -9,6 +10,14 @@
 #include "sys_control.h"
 #include "sys_data_modules.h"
 #include "testsupport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -315,4 +324,58 @@ TEST_F(EntryPostingTest, ChecksBeforeTheSave)
     EXPECT_TRUE(errors[0].ignorable);
     EXPECT_EQ(errors[0].field, "ID_REPRESENTANTE");
     EXPECT_TRUE(again.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true, &errors));
+}
+
+// The window: a document typed through its editors and saved.
+TEST_F(EntryPostingTest, FormSavesADocumentTypedThroughItsWidgets)
+{
+    DatabaseAuditLog audit(db(), control);
+    TDlgEntrada form(fm, 91, 1, 1, &audit);
+    form.setAsker(&answers);
+    form.show();
+
+    QTest::keyClicks(form.editPessoa, "7");
+    QTest::keyClick(form.editPessoa, Qt::Key_Return);
+    form.cboEspecie->setCurrentIndex(form.cboEspecie->findText("NF"));
+    QTest::keyClicks(form.editSerie, "1");
+    QTest::keyClicks(form.editNota, "815");
+    form.editEmissao->setDate(QDate(2024, 3, 10));
+    form.editEntrada->setDate(QDate(2024, 3, 13));
+
+    form.btnGravar->click();
+    ASSERT_EQ(form.listErros->count(), 1);
+    EXPECT_EQ(form.listErros->item(0)->text(), "Lançamento deve ter no mínimo 1(um) item ");
+    EXPECT_FALSE(form.btnIgnorar->isEnabled());
+
+    QTest::keyClicks(form.editImposto, "5");
+    form.editCfop->setFocus();
+    form.editCfop->setCursorPosition(0);
+    QTest::keyClicks(form.editCfop, "2102");
+    QTest::keyClicks(form.editBase, "500");
+    QTest::keyClicks(form.editAliq, "12");
+    form.btnIncluirItem->click();
+    ASSERT_EQ(form.gridItem->rowCount(), 2);  // with the anticipation line
+    EXPECT_EQ(form.gridItem->item(0, 1)->text(), "2.102");
+    EXPECT_EQ(form.gridItem->item(0, 4)->text(), "60,00");
+    EXPECT_EQ(form.gridItem->item(1, 4)->text(), "30,00");
+
+    form.btnGravar->click();
+    EXPECT_EQ(form.listErros->count(), 0);
+    ASSERT_GT(form.savedId(), 0);
+    const db::Row h = db().selectOne(
+        "select LA_NOTA_FISCAL, LA_SERIE, LA_ESPECIE, LA_EMISSAO, LA_ENTRADA, LA_TOT_ICMS, LA_TOT_OUTRO, "
+        "LA_VALOR_CONTABIL from LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L",
+        {{"L", form.savedId()}});
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_EQ(h.value("LA_NOTA_FISCAL").toInt(), 815);
+    EXPECT_EQ(h.value("LA_SERIE").toString().trimmed(), "1");
+    EXPECT_EQ(h.value("LA_ESPECIE").toString().trimmed(), "NF");
+    EXPECT_EQ(h.value("LA_EMISSAO").toDate(), QDate(2024, 3, 10));
+    EXPECT_EQ(h.value("LA_ENTRADA").toDate(), QDate(2024, 3, 13));
+    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), m("60"));
+    EXPECT_EQ(h.value("LA_TOT_OUTRO").toCurrency(), m("30"));
+    EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), m("500"));
+    EXPECT_EQ(db().selectOne("select count(*) from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
+                             "ID_LANCAMENTO = :L", {{"L", form.savedId()}}).at(0).toInt(), 2);
+    EXPECT_EQ(form.editValorContabil->text(), "500,00");
 }
