@@ -150,3 +150,36 @@ TEST_F(GuiaForm, TemplateFollowsKindAndOptions)
 }
 
 }  // namespace
+
+namespace {
+
+// Every template the kind and the options can name is shipped and loads;
+// "Imprimir sem Valor Final" leaves the total out, and a continuous form
+// prints its documents one after the other.
+TEST(GuiaTemplates, EveryNameTheFormBuildsIsShipped)
+{
+    int count = 0;
+    for (int tipo = 0; tipo < 4; ++tipo)
+        for (bool continuo : {false, true})
+            for (bool zerado : {false, true})
+                for (bool periodo : {false, true})
+                    for (int parcelas : {1, 3}) {
+                        const QString name =
+                            NomeTemplate(static_cast<TipoGuia>(tipo), continuo, zerado, periodo, parcelas);
+                        const QString file = QStringLiteral(GUIAS_TEMPLATES "/") + name;
+                        ASSERT_TRUE(QFile::exists(file)) << name.toStdString();
+                        report::Template t;
+                        ASSERT_NO_THROW(t = report::loadTemplate(file)) << name.toStdString();
+                        ASSERT_EQ(t.bands.size(), 1);
+                        const report::Band& band = t.bands.front();
+                        EXPECT_EQ(band.event, "UpdateParams") << name.toStdString();
+                        EXPECT_EQ(band.newPage, !continuo) << name.toStdString();
+                        bool total = false;
+                        for (const report::Element& e : band.elements) total = total || e.field == "ValorTotal";
+                        EXPECT_EQ(total, !zerado) << name.toStdString();
+                        ++count;
+                    }
+    EXPECT_EQ(count, 64);
+}
+
+}  // namespace
