@@ -207,6 +207,32 @@ int EntryPosting::save(core::TsysDataModules_Fiscal& fiscal, int user,
     return header.id;
 }
 
+void EntryPosting::remove(core::TsysDataModules_Fiscal& fiscal,
+                          const std::function<void(db::Connection&, const EntryHeader&)>& audit)
+{
+    if (isNew || header.id <= 0) return;
+    db::Connection& db = fiscal.database();
+    const bool started = db.startTransactionIfNone();
+    try {
+        fiscal.SetSituacaoApuracao(header.company, header.branch, monthOf(header.entrada), QStringLiteral("0"));
+        const db::Params keys = {{"E", header.company}, {"F", header.branch}, {"L", header.id}};
+        for (const char* table :
+             {"ITEM_LANCAMENTO_ENTRADA", "ITEM_ENTRADA", "PARCELA_IMOBILIZADO", "LANCAMENTO_ENTRADA"})
+            db.execute(QStringLiteral("delete from %1 where ID_EMPRESA = :E and ID_FILIAL = :F and "
+                                      "ID_LANCAMENTO = :L")
+                           .arg(QLatin1String(table)),
+                       keys);
+        if (audit) audit(db, header);
+        if (started) db.commitIfActive();
+    } catch (...) {
+        if (started) db.rollbackIfActive();
+        throw;
+    }
+    isNew = true;
+    header.id = 0;
+    core::DataEntryForm::BroadcastRefresh();
+}
+
 void EntryPosting::write(db::Connection& db, core::TsysDataModules_Fiscal& fiscal, int user)
 {
     const EntryHeader& h = header;

@@ -110,6 +110,12 @@ public:
              const std::function<void(db::Connection&, const EntryHeader&)>& audit = {}, int rounds = 101,
              int pauseMs = 500);
 
+    // Deletes the saved posting with its lines, PIS/COFINS rows and
+    // instalments in one transaction; its month and the later months of the
+    // year become not assessed.
+    void remove(core::TsysDataModules_Fiscal& fiscal,
+                const std::function<void(db::Connection&, const EntryHeader&)>& audit = {});
+
 private:
     void write(db::Connection& db, core::TsysDataModules_Fiscal& fiscal, int user);
 };

@@ -290,6 +290,27 @@ TEST_F(EntryPostingTest, PostsADocumentWithItsLinesDetailAndInstalments)
                              "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toCurrency(), m("0"));
 }
 
+TEST_F(EntryPostingTest, DeletingAPostingResetsItsMonthAndTheLaterOnes)
+{
+    EntryPosting p = posting(QDate(2024, 3, 20));
+    ASSERT_TRUE(p.lines.post(typed(5, "2.551", "0", "12", "100"), -1, answers));
+    ASSERT_TRUE(p.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false));
+    const int id = p.save(fm, 1);
+    for (int month = 1; month <= 12; ++month) fm.SetSituacaoApuracao(91, 1, QDate(2024, month, 1), "2");
+
+    p.remove(fm);
+    EXPECT_EQ(states(2024), "220000000000");
+    for (const char* table : {"LANCAMENTO_ENTRADA", "ITEM_LANCAMENTO_ENTRADA", "PARCELA_IMOBILIZADO"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(db().selectOne(QString("select count(*) from %1 where ID_EMPRESA = 91 and ID_LANCAMENTO = :L")
+                                     .arg(table),
+                                 {{"L", id}})
+                      .at(0)
+                      .toInt(),
+                  0);
+    }
+}
+
 TEST_F(EntryPostingTest, ChecksBeforeTheSave)
 {
     EntryPosting empty = posting(QDate(2024, 3, 20));
