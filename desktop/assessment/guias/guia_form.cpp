@@ -2,6 +2,7 @@
 
 #include "dialogs/sel_many.h"
 #include "fiscal/dm_fiscal.h"
+#include "mainwin/action_runner.h"
 #include "sys_control.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace fiscal::assessment {
 
@@ -189,27 +192,32 @@ TRpt_Guia::TRpt_Guia(core::TsysControl& settings, core::TsysDataModules_Fiscal& 
     agrupamentoMudou();
     NomeTemplate();
 
-    connect(def_cboMes, &QComboBox::currentIndexChanged, this, [this] { CarregaPeriodos(); });
-    connect(rbMensal, &QRadioButton::toggled, this, [this] { agrupamentoMudou(); });
-    connect(per_Inicial, &QLineEdit::editingFinished, this, [this] { perInicialSaiu(); });
-    connect(wwDBLookupComboImposto, &QComboBox::activated, this,
-            [this](int i) { escolheImposto(wwDBLookupComboImposto->itemData(i).toInt()); });
-    connect(wwDBLookupComboImposto->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (wwDBLookupComboImposto->findText(wwDBLookupComboImposto->currentText()) < 0) escolheImposto(0);
+    // Each control's event ends in the action runner: a database failure
+    // shows the error box instead of leaving the event handler.
+    const auto guarded = [](std::function<void()> work) { return [work] { core::RunAction(work); }; };
+    connect(def_cboMes, &QComboBox::currentIndexChanged, this, guarded([this] { CarregaPeriodos(); }));
+    connect(rbMensal, &QRadioButton::toggled, this, guarded([this] { agrupamentoMudou(); }));
+    connect(per_Inicial, &QLineEdit::editingFinished, this, guarded([this] { perInicialSaiu(); }));
+    connect(wwDBLookupComboImposto, &QComboBox::activated, this, [this](int i) {
+        core::RunAction([this, i] { escolheImposto(wwDBLookupComboImposto->itemData(i).toInt()); });
     });
+    connect(wwDBLookupComboImposto->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] {
+        if (wwDBLookupComboImposto->findText(wwDBLookupComboImposto->currentText()) < 0) escolheImposto(0);
+    }));
     connect(comboReceita, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         const int i = comboReceita->findText(text);
         editReceitaDescricao->setText(i >= 0 ? comboReceita->itemData(i).toString() : text);
     });
-    connect(cboTipo, &QComboBox::currentIndexChanged, this, [this] { NomeTemplate(); });
-    connect(editParcela, &QComboBox::currentIndexChanged, this, [this] {
+    connect(cboTipo, &QComboBox::currentIndexChanged, this, guarded([this] { NomeTemplate(); }));
+    connect(editParcela, &QComboBox::currentIndexChanged, this, guarded([this] {
         NumeroParcelas = editParcela->currentText().toInt();
         NomeTemplate();
-    });
-    for (QCheckBox* c : {ckbContinuo, ckbValor}) connect(c, &QCheckBox::toggled, this, [this] { NomeTemplate(); });
-    connect(btnFileNameGuia, &QPushButton::clicked, this, [this] { escolheArquivo(); });
-    connect(btnEmp, &QPushButton::clicked, this, [this] { escolheEmpresas(); });
-    connect(btnRep, &QPushButton::clicked, this, [this] { escolheRepresentantes(); });
+    }));
+    for (QCheckBox* c : {ckbContinuo, ckbValor})
+        connect(c, &QCheckBox::toggled, this, guarded([this] { NomeTemplate(); }));
+    connect(btnFileNameGuia, &QPushButton::clicked, this, guarded([this] { escolheArquivo(); }));
+    connect(btnEmp, &QPushButton::clicked, this, guarded([this] { escolheEmpresas(); }));
+    connect(btnRep, &QPushButton::clicked, this, guarded([this] { escolheRepresentantes(); }));
 }
 
 TRpt_Guia::~TRpt_Guia() = default;
