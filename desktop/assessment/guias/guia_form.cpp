@@ -165,6 +165,9 @@ TRpt_Guia::TRpt_Guia(core::TsysControl& settings, core::TsysDataModules_Fiscal& 
 
     report_.setShowPrintDialog(true);
     SetReport(&report_);
+    // The documents are printed only through their templates.
+    chkModoTexto->setChecked(false);
+    chkModoTexto->hide();
 
     // Revenue codes and taxes.
     db::Connection& conn = fiscal_.database();

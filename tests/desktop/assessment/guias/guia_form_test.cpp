@@ -147,6 +147,7 @@ TEST_F(GuiaForm, TemplateFollowsKindAndOptions)
     EXPECT_EQ(form.FileNameGuia->text(), reports + "Darf_periodoParcela.rtm");
     EXPECT_FALSE(form.def_cboMes->isEnabled());
     EXPECT_TRUE(form.per_Inicial->isEnabled());
+    EXPECT_TRUE(form.chkModoTexto->isHidden());
 }
 
 }  // namespace
