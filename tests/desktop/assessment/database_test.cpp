@@ -2,7 +2,7 @@
 // the company, regime and postings of tests/data/desktop/core/fiscal/branch.sql
 // and formulas written here.
 
-#include "assessment/apuracao.h"
+#include "assessment/dlg_apuracao.h"
 #include "script/errors.h"
 #include "sys_control.h"
 #include "sys_data_modules.h"
@@ -162,6 +162,34 @@ TEST_F(AssessmentDatabase, FailingFormulaStopsAtItsPartAndKeepsWhatRanBefore)
     EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "1");
     EXPECT_EQ(dlg.month(8).image, 1);
     EXPECT_FALSE(dlg.running());
+}
+
+// An ".apu" file opened in the editor runs for the selected part only; the
+// stored formula stays as it was.
+TEST_F(AssessmentDatabase, OpenedFileRunsOnOnePartWithoutTouchingTheStoredFormula)
+{
+    const QString path = test::tempDir() + "/Apura_ICMS.apu";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Apuracao.Valor := 12.5; Apuracao.Valor_Sd_Credor := 2; Apuracao.Gravar;");
+    }
+    ApuracaoWindow w(adapter, Context{81, 1, 2024});
+    QStringList shown;
+    w.information = [&](const QString& t) { shown << t; };
+    w.error = [&](const QString& t) { shown << "erro " + t; };
+    w.show();
+    w.selectNode(NodeRef::ofMonth(8));
+    w.selectNode(NodeRef::ofSub(8, 2, 1));
+    ASSERT_TRUE(w.editor()->loadFile(path));
+    w.actionApurar->trigger();
+    EXPECT_EQ(shown, QStringList{"Imposto(s) apurado(s) com sucesso !"});
+    EXPECT_EQ(results(), "9804/2 12.50 2.00");
+    EXPECT_EQ(subStates(), "0000020");
+    EXPECT_EQ(conn().selectOne("select FO_FORMULA from FORMULA where ID_FORMULA = 9804").at(0).toString(),
+              QString::fromUtf8(kTomado));
+    EXPECT_EQ(w.model().month(8).taxes[2].subs[1]->rec.formula, QString::fromUtf8(kTomado));
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "1");
 }
 
 // The formulas' own SQL runs in a transaction that cannot write.
