@@ -191,7 +191,9 @@ TEST(AssessmentWindow, SearchesAndReplacesWithTheirOptions)
         EXPECT_EQ(editor.runSearch(c.find, c.with, c.options), c.found);
         EXPECT_EQ(editor.text(), QString::fromLatin1(c.text));
         EXPECT_EQ(infos.size(), c.found ? 0 : 1);
-        if (!c.found) EXPECT_EQ(infos.value(0), "Nenhuma ocorrência de 'Imposto' foi encontrada.");
+        if (!c.found) {
+            EXPECT_EQ(infos.value(0), "Nenhuma ocorrência de 'Imposto' foi encontrada.");
+        }
     }
 
     // Backward from the end finds the last one; find again goes on from the caret.
