@@ -3,6 +3,7 @@
 // password (from FISCAL_SUPERVISOR_PASSWORD, or asked on the terminal).
 #include "console_reporter.h"
 #include "installation.h"
+#include "mainwin/initial_rights.h"
 
 #ifdef FISCAL_HAVE_FIRST_SUPERVISOR
 #include "first_supervisor.h"
@@ -21,6 +22,9 @@
 using namespace fiscal::schema;
 
 namespace {
+
+// The seeded group of the first supervisor.
+constexpr int kSupervisorGroup = 1;
 
 #ifdef FISCAL_HAVE_FIRST_SUPERVISOR
 std::string readHidden(const char* prompt)
@@ -112,6 +116,9 @@ int main(int argc, char** argv)
             fiscal::db::Connection connection;
             connection.open(where);
             setFirstSupervisorPassword(connection, password);
+            // The supervisor group reaches every command of a new
+            // installation; its members grant the others their rights.
+            fiscal::core::GrantAllRights(connection, kSupervisorGroup);
             connection.close();
         } catch (const fiscal::db::Error& e) {
             error = e.message();

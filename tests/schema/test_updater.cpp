@@ -561,6 +561,14 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
     ASSERT_FALSE(supervisor.isEmpty());
     EXPECT_TRUE(ssl::verifyPassword(QStringLiteral("Senha-de-teste-1"), supervisor.at(0).toString()));
     EXPECT_EQ(supervisor.at(1).toString(), QStringLiteral("S"));
+    // The first supervisor reaches the users command (and every other one)
+    // through the rights of the supervisor group.
+    const db::Row rights = c.executeProcedure(QStringLiteral("SP_LOCATE_ACESSO"),
+                                              {{QStringLiteral("PID_USUARIO"), kFirstSupervisorId},
+                                               {QStringLiteral("PID_ACESSO"), 915}});
+    EXPECT_EQ(rights[QStringLiteral("RAC_BROWSE")].toString(), QStringLiteral("S"));
+    EXPECT_EQ(rights[QStringLiteral("RAC_DELETE")].toString(), QStringLiteral("S"));
+    EXPECT_GT(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM ACESSO WHERE ID_USUARIO = 1")).at(0).toInt(), 50);
 #endif
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// The rights a new installation starts with. The supervisor group must be
+// able to reach every command, the users form among them, or nobody could
+// ever grant a right to anyone.
+
+#include "db/database.h"
+
+#include <vector>
+
+namespace fiscal::core {
+
+// Every access number the program checks, each once, ascending.
+std::vector<int> allAccessNumbers();
+
+// Every right (partial, browse, insert, edit, delete) on every access number
+// for the user or group, in one transaction of its own.
+void GrantAllRights(db::Connection& connection, int userOrGroupId);
+
+}  // namespace fiscal::core
