@@ -286,3 +286,21 @@ TEST(ProgramVersion, MissingFileAndFileWithoutVersion)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdateSettingsFile, AddressesComeFromTheSystemsSection)
+{
+    const QString file = fiscal::test::tempDir() + QStringLiteral("/Fiscal.ini");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Fiscal]\nUpdateURL=https://www.tarvel.example/update/update.txt\nUpdateSite=www.tarvel.example\n"
+            "UpdateHost=downloads.tarvel.example\n");
+    f.close();
+    const UpdateSettings s = UpdateSettings::fromSettingsFile(file, QStringLiteral("Fiscal"));
+    EXPECT_EQ(s.updateUrl, QUrl(QStringLiteral("https://www.tarvel.example/update/update.txt")));
+    EXPECT_EQ(s.siteAddress, QStringLiteral("www.tarvel.example"));
+    EXPECT_EQ(s.makerHost, QStringLiteral("downloads.tarvel.example"));
+}
+
+}  // namespace
