@@ -363,23 +363,26 @@ TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
     const QString log = test::tempDir() + QStringLiteral("/program.log");
     env.insert(QStringLiteral("HALLOX_STUB_LOG"), log);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The settings as the start found them: the working copy is theirs (the
+    // program writes its settings back when it ends).
+    const QString settingsAtStart = readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(root + QStringLiteral("/Fiscal"));
     program.start(QStringLiteral(KELVANE), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    // Up when the main window's first activation removed the splash.
-    bool activated = false;
-    for (int i = 0; i < 300 && !activated && program.state() == QProcess::Running; ++i) {
-        program.waitForFinished(100);
-        activated = readFile(log).contains("RemoveSplash");
-    }
-    const bool running = program.state() == QProcess::Running;
+    // The main window's first activation removes the splash and asks for the
+    // login; the stand-in refuses it, so the program ends by itself: no window
+    // stays open with nobody logged in.
+    const bool ended = program.waitForFinished(60000);
     const QByteArray err = program.readAllStandardError();
-    program.kill();
-    program.waitForFinished(10000);
-    EXPECT_TRUE(running) << err.toStdString();
-    EXPECT_TRUE(activated) << readFile(log).toStdString();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    EXPECT_TRUE(ended) << err.toStdString();
+    const QString calls = readFile(log);
+    EXPECT_TRUE(calls.contains(QStringLiteral("RemoveSplash\nGetPasswordDlg"))) << calls.toStdString();
     EXPECT_TRUE(readFile(log).startsWith("DisplaySplash Fiscal ZoltuFiscal 2.5.2.9\n"));
-    EXPECT_EQ(readFile(root + QStringLiteral("/Fiscal/Fiscal.ini")), readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")));
+    EXPECT_EQ(readFile(root + QStringLiteral("/Fiscal/Fiscal.ini")), settingsAtStart);
 }
