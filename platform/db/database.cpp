@@ -1093,6 +1093,22 @@ bool Connection::domainExists(const QString& name)
                   {{QStringLiteral("N"), normalizeName(name)}});
 }
 
+ScopedTransaction::~ScopedTransaction()
+{
+    if (started_ && !done_) {
+        try {
+            connection_.rollbackIfActive();
+        } catch (...) {
+        }
+    }
+}
+
+void ScopedTransaction::commit()
+{
+    done_ = true;
+    if (started_) connection_.commitIfActive();
+}
+
 void useEngineConfig(const QString& folder)
 {
     if (const char* f = std::getenv("FIREBIRD"); f && *f) return;

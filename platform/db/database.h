@@ -232,6 +232,25 @@ private:
     std::vector<std::pair<QString, ProcInfo>> procCache_;
 };
 
+// The system's nesting rule as a scope: starts the connection's transaction
+// only when none is active and ends only the one it started — commit()
+// commits it, leaving the scope without commit (an error) rolls it back.
+class ScopedTransaction {
+public:
+    explicit ScopedTransaction(Connection& connection)
+        : connection_(connection), started_(connection.startTransactionIfNone()) {}
+    ~ScopedTransaction();
+    ScopedTransaction(const ScopedTransaction&) = delete;
+    ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+    void commit();
+    bool started() const { return started_; }
+
+private:
+    Connection& connection_;
+    bool started_;
+    bool done_ = false;
+};
+
 // Points the embedded engine at a Firebird configuration folder (the
 // FIREBIRD variable) unless one is set already. Must run before the first
 // connection of the process.

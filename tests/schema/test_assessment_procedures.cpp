@@ -16,31 +16,12 @@ namespace {
 const QDate kMes(2024, 3, 1);
 const QDate kFim(2024, 3, 31);
 
-// The fixture file: statements ended by a semicolon at the end of a line;
-// lines starting with "--" are comments.
-QStringList fixtureStatements()
-{
-    QFile f(test::testDataPath("schema/assessment/month.sql"));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("fixture month.sql not found");
-    QStringList statements;
-    QString current;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (line.trimmed().startsWith("--") || line.trimmed().isEmpty()) continue;
-        current += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            statements << current.trimmed().chopped(1);
-            current.clear();
-        }
-    }
-    return statements;
-}
-
 class AssessmentMonth : public ::testing::Test {
 protected:
     void SetUp() override
     {
         conn.open(test::schemaDatabase());
-        for (const QString& s : fixtureStatements()) conn.execute(s);
+        test::runFixture(conn, "schema/assessment/month.sql");
     }
 
     void prepareMonth()

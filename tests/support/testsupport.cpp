@@ -53,6 +53,22 @@ db::Coordinates emptyDatabase(const QString& fileName) { return copyTemplate(QSt
 
 db::Coordinates schemaDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("fiscal.fdb"), fileName); }
 
+void runFixture(db::Connection& connection, const QString& relativePath)
+{
+    QFile f(testDataPath(relativePath));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("fixture not found: " + relativePath.toStdString());
+    QString current;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QStringLiteral("--")) || trimmed.isEmpty()) continue;
+        current += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            connection.execute(current.trimmed().chopped(1));
+            current.clear();
+        }
+    }
+}
+
 QString testDataPath(const QString& relative) { return QStringLiteral(FISCAL_TEST_DATA_DIR "/") + relative; }
 QString sharedDataPath(const QString& relative) { return QStringLiteral(FISCAL_SHARED_DATA_DIR "/") + relative; }
 QString binaryDir() { return QStringLiteral(FISCAL_BINARY_DIR); }

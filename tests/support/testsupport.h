@@ -21,6 +21,10 @@ db::Coordinates emptyDatabase(const QString& fileName = QStringLiteral("empty.fd
 // version, in the test's folder.
 db::Coordinates schemaDatabase(const QString& fileName = QStringLiteral("fiscal.fdb"));
 
+// Runs a fixture script of tests/data on the connection: statements end with
+// a semicolon at the end of a line; lines starting with "--" are comments.
+void runFixture(db::Connection& connection, const QString& relativePath);
+
 // Fixture files of tests/data and the shared reference tables.
 QString testDataPath(const QString& relative);
 QString sharedDataPath(const QString& relative);

@@ -9,29 +9,7 @@ using db::Value;
 
 namespace {
 
-class OwnTransaction {
-public:
-    explicit OwnTransaction(db::Connection& c) : c_(c), started_(c.startTransactionIfNone()) {}
-    ~OwnTransaction()
-    {
-        if (started_ && !done_) {
-            try {
-                c_.rollbackIfActive();
-            } catch (...) {
-            }
-        }
-    }
-    void commit()
-    {
-        done_ = true;
-        if (started_) c_.commitIfActive();
-    }
-
-private:
-    db::Connection& c_;
-    bool started_;
-    bool done_ = false;
-};
+using OwnTransaction = db::ScopedTransaction;
 
 QDate lastDay(const QDate& d)
 {

@@ -15,31 +15,7 @@ using db::Value;
 
 namespace {
 
-// Starts a transaction only when none is active and ends only the one it
-// started: committed by commit(), rolled back when an error leaves early.
-class OwnTransaction {
-public:
-    explicit OwnTransaction(db::Connection& c) : c_(c), started_(c.startTransactionIfNone()) {}
-    ~OwnTransaction()
-    {
-        if (started_ && !done_) {
-            try {
-                c_.rollbackIfActive();
-            } catch (...) {
-            }
-        }
-    }
-    void commit()
-    {
-        done_ = true;
-        if (started_) c_.commitIfActive();
-    }
-
-private:
-    db::Connection& c_;
-    bool started_;
-    bool done_ = false;
-};
+using OwnTransaction = db::ScopedTransaction;
 
 // An output read as "R" + field (the bare name for the procedures whose
 // outputs carry none); the default when missing or null.

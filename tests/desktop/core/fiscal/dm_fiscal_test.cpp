@@ -19,23 +19,6 @@ namespace {
 
 const QDate kAgosto(2024, 8, 1);
 
-QStringList fixtureStatements()
-{
-    QFile f(test::testDataPath("desktop/core/fiscal/branch.sql"));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("fixture branch.sql not found");
-    QStringList statements;
-    QString current;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (line.trimmed().startsWith("--") || line.trimmed().isEmpty()) continue;
-        current += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            statements << current.trimmed().chopped(1);
-            current.clear();
-        }
-    }
-    return statements;
-}
-
 Currency money(const char* text)
 {
     return *Currency::parse(QString::fromLatin1(text));
@@ -50,7 +33,7 @@ protected:
         control.year = 2024;
         control.month = 3;
         data.TarvelServer().connection().open(test::schemaDatabase());
-        for (const QString& s : fixtureStatements()) conn().execute(s);
+        test::runFixture(conn(), "desktop/core/fiscal/branch.sql");
     }
 
     db::Connection& conn() { return data.database(); }
