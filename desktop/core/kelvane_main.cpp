@@ -2,13 +2,22 @@
 // installation's Fiscal/ folder: the installation root is the parent of the
 // working directory.
 #include "db/database.h"
+#include "fiscal/dm_fiscal.h"
 #include "mainwin/fiscal_commands.h"
 #include "mainwin/main_window.h"
+#include "report/sys_report.h"
+#include "sys_control.h"
+#include "sys_format.h"
 #include "sys_startup.h"
+#include "table/sys_sql.h"
+#ifdef KELVANE_FORMS
+#include "kelvane_forms.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
@@ -27,10 +36,26 @@ int main(int argc, char** argv)
         }
     }
 
+    // The machine's separators, in force while a report form is open.
+    const auto first = [](const QString& text, QChar otherwise) { return text.isEmpty() ? otherwise : text[0]; };
+    const QLocale system = QLocale::system();
+    fiscal::core::setSystemSeparators({first(system.decimalPoint(), u','), first(system.groupSeparator(), u'.')});
+#ifdef KELVANE_FORMS
+    fiscal::kelvane::registerForms();
+#endif
+
     fiscal::core::StartupOptions options;
-    options.mainWindow = [](fiscal::core::TsysControl& control, fiscal::core::TsysDataModules& data) {
+    options.mainWindow = [first](fiscal::core::TsysControl& control, fiscal::core::TsysDataModules& data) {
+        fiscal::core::setProgramSeparators({first(control.decimalSeparator, u','), first(control.thousandSeparator, u'.')});
+        fiscal::core::setSqlSession(&control);
         auto window = std::make_unique<fiscal::core::Tdef_sysMain>(control, data);
         window->addContainer(fiscal::core::CreateFiscalCommands(*window));
+        // The fiscal module and the SQL session lean on the settings and the
+        // connections, which outlive the window but not the program.
+        QObject::connect(window.get(), &QObject::destroyed, [] {
+            fiscal::core::ReleaseFiscalModule();
+            fiscal::core::setSqlSession(nullptr);
+        });
         return std::unique_ptr<fiscal::core::KelvaneMainWindow>(std::move(window));
     };
     fiscal::core::KelvaneStartup startup(std::move(options));

@@ -1,0 +1,121 @@
+#include "kelvane_forms.h"
+
+#include "assessment/assessment_data.h"
+#include "assessment/dlg_apuracao.h"
+#include "assessment/dlg_cad_formula.h"
+#include "assessment/guias/guia_form.h"
+#include "entries/entry_form.h"
+#include "fiscal/dm_fiscal.h"
+#include "forms/data_entry.h"
+#include "forms/form_audit.h"
+#include "mainwin/form_factory.h"
+#include "sys_control.h"
+#include "sys_data_modules.h"
+
+#include <QFileInfo>
+#include <QObject>
+#include <QWidget>
+
+namespace fiscal::kelvane {
+
+using core::FormRequest;
+
+namespace {
+
+// Frees an object the form works over once the form itself is gone.
+template <typename T>
+void ownBy(QWidget* form, T* owned)
+{
+    QObject::connect(form, &QObject::destroyed, [owned] { delete owned; });
+}
+
+// The fiscal module of the chosen company, loaded again so that a company
+// chosen since the last form is the one in force.
+core::TsysDataModules_Fiscal& fiscalModule(const FormRequest& r)
+{
+    return core::LoadCurrentRegime(r.host->hostData(), r.host->hostControl());
+}
+
+core::FormContext formContext(const FormRequest& r, core::FormAuditLog* audit)
+{
+    core::TsysControl& control = r.host->hostControl();
+    core::FormContext context;
+    context.database = &r.host->hostData().database();
+    context.control = &control;
+    context.audit = audit;
+    // The ".def" files live beside the settings file, a folder the program writes.
+    context.settingsFolder = QFileInfo(control.settingsFilePath()).absolutePath();
+    return context;
+}
+
+QWidget* createApuracao(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    auto* data = new assessment::FiscalAssessmentData(fiscalModule(r));
+    QWidget* form = nullptr;
+    try {
+        form = new assessment::ApuracaoWindow(*data, assessment::Context{c.company, c.branch, c.year},
+                                              r.host->hostWidget());
+    } catch (...) {
+        delete data;
+        throw;
+    }
+    ownBy(form, data);
+    return form;
+}
+
+QWidget* createFormula(const FormRequest& r)
+{
+    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
+    QWidget* form = nullptr;
+    try {
+        form = new assessment::TDlgCadFormula(formContext(r, audit), r.item != nullptr, r.rights,
+                                              r.host->hostWidget());
+    } catch (...) {
+        delete audit;
+        throw;
+    }
+    ownBy(form, audit);
+    return form;
+}
+
+QWidget* createGuia(const FormRequest& r)
+{
+    return new assessment::TRpt_Guia(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createEntrada(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
+    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
+    QWidget* form = nullptr;
+    try {
+        form = new movements::TDlgEntrada(fiscal, c.company, c.branch, c.user, audit, r.host->hostWidget());
+    } catch (...) {
+        delete audit;
+        throw;
+    }
+    ownBy(form, audit);
+    return form;
+}
+
+
+}  // namespace
+
+const QStringList& formClassNames()
+{
+    static const QStringList names{QStringLiteral("TDlgApuracao"), QStringLiteral("TDlgCadFormula"),
+                                   QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada")};
+    return names;
+}
+
+void registerForms()
+{
+    core::registerFormClass(QStringLiteral("TDlgApuracao"), createApuracao);
+    core::registerFormClass(QStringLiteral("TDlgCadFormula"), createFormula);
+    core::registerFormClass(QStringLiteral("TRpt_Guia"), createGuia);
+    core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
+}
+
+}  // namespace fiscal::kelvane
