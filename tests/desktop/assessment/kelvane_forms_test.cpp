@@ -1,6 +1,10 @@
 // The desktop program's forms reach the main window through the command
 // table's class names.
+#include "assessment/dlg_apuracao.h"
 #include "assessment/dlg_cad_formula.h"
+#include "assessment/guias/guia_form.h"
+#include "entries/entry_form.h"
+#include "guias/guia_fixture.h"
 #include "kelvane_forms.h"
 #include "mainwin/command_table.h"
 #include "mainwin/fiscal_commands.h"
@@ -73,4 +77,45 @@ TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)
     ASSERT_TRUE(page.isNull());
     EXPECT_EQ(w.pageControl()->count(), 0);
     EXPECT_TRUE(w.loginLogoutLabel()->isEnabled());
+}
+
+// The forms over the chosen company's fiscal module open from their commands.
+TEST(KelvaneForms, TheCompanysFormsOpenFromTheirCommands)
+{
+    Registered registered;
+    MainFixture f(true);
+    db::Connection& c = f.login.db();
+    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
+    f.login.control.company = 91;
+    f.login.control.branch = 1;
+    f.login.control.year = 2024;
+    f.login.control.month = 5;
+    auto& w = f.window();
+    w.addContainer(CreateFiscalCommands(w));
+    QMenu* menu = w.addSecurityMenu(QStringLiteral("Movimentação"), 200);
+    TMenuSecurity* entrada = w.addCommandItem(menu, QStringLiteral("PluginEntrada"));
+    TMenuSecurity* apuracao = w.addCommandItem(menu, QStringLiteral("PluginApuracao"));
+    TMenuSecurity* guia = w.addCommandItem(menu, QStringLiteral("PluginGuia"));
+    for (int access : {200, 210, 300, 4070}) test::grant(c, MainFixture::kUser, access, 2 | 4 | 8);
+    f.logIn();
+
+    entrada->trigger();
+    apuracao->trigger();
+    guia->trigger();
+    for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+    ASSERT_EQ(w.pageControl()->count(), 3);
+    EXPECT_NE(dynamic_cast<movements::TDlgEntrada*>(w.pageControl()->widget(0)), nullptr);
+    EXPECT_NE(qobject_cast<assessment::ApuracaoWindow*>(w.pageControl()->widget(1)), nullptr);
+    EXPECT_NE(qobject_cast<assessment::TRpt_Guia*>(w.pageControl()->widget(2)), nullptr);
+    EXPECT_NE(FiscalModule(), nullptr);
+
+    while (w.pageControl()->count() > 0) {
+        QPointer<QWidget> page = w.pageControl()->widget(0);
+        page->close();
+        QElapsedTimer t;
+        t.start();
+        while (!page.isNull() && t.elapsed() < 2000) QTest::qWait(10);
+        ASSERT_TRUE(page.isNull());
+    }
+    ReleaseFiscalModule();
 }
