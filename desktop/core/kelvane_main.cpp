@@ -3,7 +3,7 @@
 // working directory.
 #include "db/database.h"
 #include "fiscal/dm_fiscal.h"
-#include "mainwin/fiscal_commands.h"
+#include "fiscalwin/fiscal_main.h"
 #include "mainwin/main_window.h"
 #include "report/sys_report.h"
 #include "sys_control.h"
@@ -48,8 +48,9 @@ int main(int argc, char** argv)
     options.mainWindow = [first](fiscal::core::TsysControl& control, fiscal::core::TsysDataModules& data) {
         fiscal::core::setProgramSeparators({first(control.decimalSeparator, u','), first(control.thousandSeparator, u'.')});
         fiscal::core::setSqlSession(&control);
-        auto window = std::make_unique<fiscal::core::Tdef_sysMain>(control, data);
-        window->addContainer(fiscal::core::CreateFiscalCommands(*window));
+        // The fiscal window adds the fiscal commands itself and loads the
+        // regime whenever a company is chosen.
+        auto window = std::make_unique<fiscal::core::TfmFiscal>(control, data);
         // The fiscal module and the SQL session lean on the settings and the
         // connections, which outlive the window but not the program.
         QObject::connect(window.get(), &QObject::destroyed, [] {
