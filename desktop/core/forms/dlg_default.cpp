@@ -1,7 +1,7 @@
 #include "forms/dlg_default.h"
 
 #include "dialogs/message_boxes.h"
-#include "locate/data_inspector.h"
+#include "locate/data_viewer.h"
 #include "locate/locate_page.h"
 #include "sys_control.h"
 #include "sys_utils.h"

@@ -1,7 +1,7 @@
 // The search dialog, the pick into a record and the data inspector,
 // offscreen over a real database.
 #include "dialogs/message_boxes.h"
-#include "locate/data_inspector.h"
+#include "locate/data_viewer.h"
 #include "locate/locate_file.h"
 #include "sys_control.h"
 #include "testsupport.h"

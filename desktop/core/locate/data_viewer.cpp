@@ -1,4 +1,4 @@
-#include "locate/data_inspector.h"
+#include "locate/data_viewer.h"
 
 #include "dialogs/message_boxes.h"
 
