@@ -6,11 +6,6 @@
 namespace fiscal {
 namespace {
 
-constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                   100000000, 1000000000, 10000000000LL, 100000000000LL,
-                                   1000000000000LL, 10000000000000LL, 100000000000000LL,
-                                   1000000000000000LL, 10000000000000000LL,
-                                   100000000000000000LL, 1000000000000000000LL};
 
 int clampDecimals(int d) { return d < 0 ? 0 : (d > Currency::kScale ? Currency::kScale : d); }
 

@@ -68,6 +68,13 @@ private:
     std::int64_t raw_ = 0;
 };
 
+// 10^n for n in 0..18: the scales of exact decimals.
+inline constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                          100000000, 1000000000, 10000000000LL, 100000000000LL,
+                                          1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                          1000000000000000LL, 10000000000000000LL,
+                                          100000000000000000LL, 1000000000000000000LL};
+
 // Rounds a / b to the nearest integer, halves away from zero.
 std::int64_t divRoundHalfAway(__int128 a, __int128 b);
 

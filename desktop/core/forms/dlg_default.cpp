@@ -2,6 +2,7 @@
 
 #include "dialogs/message_boxes.h"
 #include "locate/data_viewer.h"
+#include "mainwin/action_runner.h"
 #include "locate/locate_page.h"
 #include "sys_control.h"
 #include "sys_utils.h"
@@ -395,18 +396,7 @@ QAction* TDlgDefault::action(const QString& name) const
 
 void TDlgDefault::run(const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const SilentAbort&) {
-    } catch (const EsysDatabaseError& e) {
-        ShowErrorMessage(e.message());
-    } catch (const SysError& e) {
-        ShowErrorMessage(e.message());
-    } catch (const db::Error& e) {
-        ShowErrorMessage(e.message());
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
+    RunAction(f);
     updateActions();
     refreshErrors();
     showRecord();

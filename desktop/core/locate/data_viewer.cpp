@@ -1,5 +1,7 @@
 #include "locate/data_viewer.h"
 
+#include "mainwin/action_runner.h"
+
 #include "dialogs/message_boxes.h"
 
 #include <QAction>
@@ -88,14 +90,7 @@ QAction* TDlgDataInspector::action(const QString& name) const
 
 void TDlgDataInspector::act(const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const SilentAbort&) {
-    } catch (const EsysDatabaseError& e) {
-        ShowErrorMessage(e.message());
-    } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
+    RunAction(f);
     refresh();
 }
 

@@ -20,6 +20,7 @@ QString actionErrorText(const std::exception& error)
     if (auto* e = dynamic_cast<const StartupError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const SettingsAccessError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const SysError*>(&error)) return e->message();
+    if (auto* e = dynamic_cast<const EsysDatabaseError*>(&error)) return e->message();
     return QString::fromUtf8(error.what());
 }
 
