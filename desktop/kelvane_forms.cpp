@@ -86,12 +86,12 @@ QWidget* createGuia(const FormRequest& r)
 
 QWidget* createEntrada(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
     auto* audit = new core::DataModuleAuditLog(r.host->hostData());
     QWidget* form = nullptr;
     try {
-        form = new movements::TDlgEntrada(fiscal, c.company, c.branch, c.user, audit, r.host->hostWidget());
+        form = new movements::TDlgEntrada(formContext(r, audit), r.item != nullptr, r.rights, fiscal,
+                                          r.host->hostWidget());
     } catch (...) {
         delete audit;
         throw;

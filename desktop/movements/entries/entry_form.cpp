@@ -2,16 +2,19 @@
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "locate/locate_file.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,217 +22,516 @@ namespace fiscal::movements {
 
 namespace {
 
+std::unique_ptr<core::DataEntryForm> makeForm(core::FormContext context, bool rightsPresent, int rights,
+                                              core::TsysDataModules_Fiscal& fiscal)
+{
+    auto form = std::make_unique<EntryForm>(std::move(context), rightsPresent, rights, fiscal);
+    form->Initialize();
+    return form;
+}
+
 Currency money(const QLineEdit* edit)
 {
     return moneyValue(edit).value_or(Currency());
 }
 
+QTableWidget* grid(QWidget* parent, const QStringList& titles)
+{
+    auto* g = new QTableWidget(0, titles.size(), parent);
+    g->setHorizontalHeaderLabels(titles);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    return g;
+}
+
+// The rows of a dataset in a read-only grid, by column names.
+void fill(QTableWidget* g, core::TDataSet& ds, const QStringList& columns)
+{
+    g->setRowCount(ds.active() ? ds.recordCount() : 0);
+    if (!ds.active()) return;
+    ds.first();
+    for (int r = 0; r < ds.recordCount(); ++r, ds.next())
+        for (int c = 0; c < columns.size(); ++c) {
+            const core::TField& f = ds.fieldByName(columns[c]);
+            const QString text = core::isNumericType(f.dataType()) && !f.isNull() ? moneyText(f.value().toCurrency())
+                                 : core::isDateType(f.dataType()) && !f.isNull()
+                                     ? f.value().toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                     : f.asString();
+            g->setItem(r, c, new QTableWidgetItem(text));
+        }
+}
+
 }  // namespace
 
-TDlgEntrada::TDlgEntrada(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int user,
-                         core::FormAuditLog* audit, QWidget* parent)
-    : QWidget(parent), fiscal_(fiscal), company_(company), branch_(branch), user_(user), audit_(audit)
+TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int rights,
+                         core::TsysDataModules_Fiscal& fiscal, QWidget* parent)
+    : core::TDlgDefault(makeForm(std::move(context), rightsPresent, rights, fiscal),
+                        QStringLiteral("Lançamento de Notas Fiscais de Entrada"), parent)
 {
-    setWindowTitle(QStringLiteral("Lançamento de Notas Fiscais de Entrada"));
-    AutoCalculation::resetMemory();
+    EntryForm& f = form();
+    dialogs_ = std::make_unique<DialogEntryAsker>(
+        *f.context().database, [this]() -> EntryLines& { return form().lines(); }, this);
+    f.setAsker(dialogs_.get());
 
-    auto* layout = new QVBoxLayout(this);
+    auto* main = new QVBoxLayout(tabMain());
+    lblCaption = new QLabel(tabMain());
+    main->addWidget(lblCaption);
     auto* header = new QFormLayout;
-    editPessoa = new QLineEdit(this);
-    cboEspecie = new QComboBox(this);
+    editLancamento = new QLineEdit(tabMain());
+    bindLineEdit(editLancamento, QStringLiteral("ID_LANCAMENTO"));
+    header->addRow(QStringLiteral("Número Interno"), editLancamento);
+
+    auto* person = new QHBoxLayout;
+    editPessoa = new QLineEdit(tabMain());
+    editPessoa->setObjectName(QStringLiteral("comboCodRep"));
+    btnPessoa = new QPushButton(QStringLiteral("..."), tabMain());
+    lblNomePessoa = new QLabel(tabMain());
+    person->addWidget(editPessoa);
+    person->addWidget(btnPessoa);
+    person->addWidget(lblNomePessoa, 1);
+    header->addRow(QStringLiteral("Pessoa"), person);
+
+    cboEspecie = new QComboBox(tabMain());
+    QStringList species;
     for (const char* s : {"ECF", "NFE", "NFS", "NF", "CT", "CTR", "CTA", "NEE", "NFC", "CTE", "NFF", "NFP"})
-        cboEspecie->addItem(QString::fromLatin1(s), QString::fromLatin1(s));
-    cboEspecie->addItem(QStringLiteral("NFC-e"), QStringLiteral("CFe"));
-    cboEspecie->setCurrentIndex(cboEspecie->findData(QStringLiteral("NF")));
-    editSerie = new QLineEdit(this);
-    editSerie->setMaxLength(3);
-    editNota = new QLineEdit(this);
-    editEmissao = new QDateEdit(fiscal.PeriodDay(false), this);
-    editEmissao->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    editEntrada = new QDateEdit(fiscal.PeriodDay(false), this);
-    editEntrada->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    cboTipo = new QComboBox(this);
-    cboTipo->addItem(QStringLiteral("À Vista"), QStringLiteral("0"));
-    cboTipo->addItem(QStringLiteral("À Prazo"), QStringLiteral("1"));
-    editValorContabil = new QLineEdit(this);
-    editValorContabil->setReadOnly(true);
-    header->addRow(QStringLiteral("Pessoa"), editPessoa);
+        species << QStringLiteral("%1=%1").arg(QLatin1String(s));
+    species << QStringLiteral("CFe=NFC-e");
+    bindCombo(cboEspecie, QStringLiteral("LA_ESPECIE"), species);
     header->addRow(QStringLiteral("Espécie"), cboEspecie);
+    editSerie = new QLineEdit(tabMain());
+    bindLineEdit(editSerie, QStringLiteral("LA_SERIE"));
     header->addRow(QStringLiteral("Série"), editSerie);
+    editNota = new QLineEdit(tabMain());
+    bindLineEdit(editNota, QStringLiteral("LA_NOTA_FISCAL"));
     header->addRow(QStringLiteral("Nota Fiscal"), editNota);
+    editEmissao = new QDateEdit(tabMain());
+    bindDateEdit(editEmissao, QStringLiteral("LA_EMISSAO"));
     header->addRow(QStringLiteral("Emissão"), editEmissao);
+    editEntrada = new QDateEdit(tabMain());
+    bindDateEdit(editEntrada, QStringLiteral("LA_ENTRADA"));
     header->addRow(QStringLiteral("Data Entrada"), editEntrada);
+    cboTipo = new QComboBox(tabMain());
+    bindCombo(cboTipo, QStringLiteral("LA_TIPO"), {QStringLiteral("0=À Vista"), QStringLiteral("1=À Prazo")});
     header->addRow(QStringLiteral("Pagamento"), cboTipo);
+    auto* transfer = new QHBoxLayout;
+    editFilial = new QLineEdit(tabMain());
+    bindLineEdit(editFilial, QStringLiteral("LA_FILIAL"));
+    lblFilial = new QLabel(tabMain());
+    transfer->addWidget(editFilial);
+    transfer->addWidget(lblFilial, 1);
+    header->addRow(QStringLiteral("Transferência de :"), transfer);
+    editValorContabil = new QLineEdit(tabMain());
+    editValorContabil->setObjectName(QStringLiteral("editValorContabil"));
     header->addRow(QStringLiteral("Valor Contábil"), editValorContabil);
-    layout->addLayout(header);
-
-    auto* lineRow = new QHBoxLayout;
-    editImposto = new QLineEdit(this);
-    editCfop = new QLineEdit(this);
-    editCfop->setInputMask(QStringLiteral("9.999"));
-    editBase = new QLineEdit(this);
-    editAliq = new QLineEdit(this);
-    editIsentas = new QLineEdit(this);
-    editOutras = new QLineEdit(this);
-    btnIncluirItem = new QPushButton(QStringLiteral("Incluir"), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{editImposto, editCfop, editBase, editAliq, editIsentas,
-                                                      editOutras, btnIncluirItem})
-        lineRow->addWidget(w);
-    layout->addLayout(lineRow);
-
-    gridItem = new QTableWidget(0, 9, this);
-    gridItem->setHorizontalHeaderLabels({QStringLiteral("Imposto"), QStringLiteral("C.Fiscal"), QStringLiteral("Base"),
-                                         QStringLiteral("Aliq%"), QStringLiteral("Vl. Imposto"),
-                                         QStringLiteral("Vl. Isentas"), QStringLiteral("Vl. Outras"),
-                                         QStringLiteral("Vl.Contabil"), QStringLiteral("Observação")});
-    gridItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(gridItem);
+    main->addLayout(header);
 
     auto* totals = new QHBoxLayout;
-    lblTotIcms = new QLabel(this);
-    lblTotSubst = new QLabel(this);
-    lblTotIpi = new QLabel(this);
-    lblTotOutro = new QLabel(this);
-    for (QLabel* l : {lblTotIcms, lblTotSubst, lblTotIpi, lblTotOutro}) totals->addWidget(l);
-    layout->addLayout(totals);
-
-    listErros = new QListWidget(this);
-    listErros->setToolTip(QStringLiteral("Mensagens"));
-    layout->addWidget(listErros);
-    auto* buttons = new QHBoxLayout;
-    btnGravar = new QPushButton(QStringLiteral("&Gravar"), this);
-    btnIgnorar = new QPushButton(QStringLiteral("I&gnorar Erros"), this);
-    btnIgnorar->setEnabled(false);
-    buttons->addWidget(btnGravar);
-    buttons->addWidget(btnIgnorar);
-    layout->addLayout(buttons);
-
-    connect(editPessoa, &QLineEdit::editingFinished, this, [this] { personEntered(); });
-    connect(editEmissao, &QDateEdit::editingFinished, this, [this] { issueDateLeft(); });
-    connect(btnIncluirItem, &QPushButton::clicked, this, [this] { addLine(); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { save(false); });
-    connect(btnIgnorar, &QPushButton::clicked, this, [this] { save(true); });
-    showLines();
-}
-
-TDlgEntrada::~TDlgEntrada() = default;
-
-void TDlgEntrada::personEntered()
-{
-    const int person = editPessoa->text().trimmed().toInt();
-    if (person <= 0) return;
-    try {
-        if (!posting_) {
-            EntryHeader h;
-            h.company = company_;
-            h.branch = branch_;
-            h.person = person;
-            posting_ = std::make_unique<EntryPosting>(
-                h, loadEntryContext(fiscal_, company_, branch_, person, fiscal_.PeriodDay(false), editEntrada->date()));
-            dialogs_ = std::make_unique<DialogEntryAsker>(fiscal_.database(), posting_->lines, this);
-        }
-        posting_->header.person = person;
-        const EntryContext fresh =
-            loadEntryContext(fiscal_, company_, branch_, person, fiscal_.PeriodDay(false), editEntrada->date());
-        posting_->lines.context().entryTaxes = fresh.entryTaxes;
-        posting_->lines.setPerson(fresh.personUf, fresh.personExternalRate, asker_ ? *asker_ : *dialogs_);
-        showLines();
-    } catch (const std::exception& e) {
-        core::ShowErrorMessage(QString::fromUtf8(e.what()));
+    editTotIcms = new QLineEdit(tabMain());
+    editTotSubst = new QLineEdit(tabMain());
+    editTotIpi = new QLineEdit(tabMain());
+    editTotOutro = new QLineEdit(tabMain());
+    const std::pair<QLineEdit*, const char*> totalBoxes[] = {
+        {editTotIcms, "ICMS"}, {editTotSubst, "Subst."}, {editTotIpi, "IPI"}, {editTotOutro, "Outros"}};
+    for (const auto& [box, label] : totalBoxes) {
+        box->setReadOnly(true);
+        totals->addWidget(new QLabel(QLatin1String(label), tabMain()));
+        totals->addWidget(box);
     }
+    main->addLayout(totals);
+
+    // Freight of a transport document.
+    tabNotaCarga = new QTabWidget(tabMain());
+    auto* nota = new QWidget;
+    auto* notaForm = new QFormLayout(nota);
+    editValorCarga = new QLineEdit(nota);
+    bindNumberEdit(editValorCarga, QStringLiteral("LA_VALOR_CARGA"), 2);
+    editNotaCarga = new QLineEdit(nota);
+    bindLineEdit(editNotaCarga, QStringLiteral("LA_NOTA_CARGA"));
+    editSerieCarga = new QLineEdit(nota);
+    bindLineEdit(editSerieCarga, QStringLiteral("LA_SERIE_CARGA"));
+    editEmissaoCarga = new QDateEdit(nota);
+    bindDateEdit(editEmissaoCarga, QStringLiteral("LA_DATA_EMISSAO_CARGA"));
+    notaForm->addRow(QStringLiteral("Valor da Carga"), editValorCarga);
+    notaForm->addRow(QStringLiteral("Nota"), editNotaCarga);
+    notaForm->addRow(QStringLiteral("Série"), editSerieCarga);
+    notaForm->addRow(QStringLiteral("Emissão"), editEmissaoCarga);
+    auto* sender = new QWidget;
+    auto* senderForm = new QFormLayout(sender);
+    editRemetente = new QLineEdit(sender);
+    bindLineEdit(editRemetente, QStringLiteral("ID_REMETENTE_DESTINATARIO"));
+    senderForm->addRow(QStringLiteral("Código"), editRemetente);
+    tabNotaCarga->addTab(nota, QStringLiteral("&Nota"));
+    tabNotaCarga->addTab(sender, QStringLiteral("&Remetente/Destinatário"));
+    connect(tabNotaCarga, &QTabWidget::currentChanged, this, [this](int i) {
+        (i == 1 ? static_cast<QWidget*>(editRemetente) : cboEspecie)->setFocus();
+    });
+    main->addWidget(tabNotaCarga);
+
+    Notebook1 = new QTabWidget(tabMain());
+    // Tax lines.
+    auto* taxes = new QWidget;
+    auto* tv = new QVBoxLayout(taxes);
+    auto* editor = new QHBoxLayout;
+    cboImposto = new QComboBox(taxes);
+    for (const db::Row& r : fiscal.tbImposto_Entrada())
+        cboImposto->addItem(r.value("IM_DESCRICAO").toString(), r.value("ID_IMPOSTO").toInt());
+    editCfop = new QLineEdit(taxes);
+    editCfop->setInputMask(QStringLiteral("9.999"));
+    editBase = new QLineEdit(taxes);
+    editAliq = new QLineEdit(taxes);
+    editImpostoValor = new QLineEdit(taxes);
+    editIsentas = new QLineEdit(taxes);
+    editOutras = new QLineEdit(taxes);
+    editObservacao = new QLineEdit(taxes);
+    editObservacao->setMaxLength(100);
+    btnIncluirItem = new QPushButton(QStringLiteral("Incluir"), taxes);
+    btnAlterarItem = new QPushButton(QStringLiteral("Alterar"), taxes);
+    btnExcluirItem = new QPushButton(QStringLiteral("Excluir"), taxes);
+    for (QWidget* w : std::initializer_list<QWidget*>{cboImposto, editCfop, editBase, editAliq, editImpostoValor, editIsentas,
+                                                      editOutras, editObservacao, btnIncluirItem, btnAlterarItem,
+                                                      btnExcluirItem})
+        editor->addWidget(w);
+    tv->addLayout(editor);
+    GridItem = grid(taxes, {QStringLiteral("Imposto"), QStringLiteral("C.Fiscal"), QStringLiteral("Base"),
+                            QStringLiteral("Aliq%"), QStringLiteral("Vl. Imposto"), QStringLiteral("Vl. Isentas"),
+                            QStringLiteral("Vl. Outras"), QStringLiteral("Vl.Contabil"), QStringLiteral("Observação")});
+    GridItem->horizontalHeader()->setSectionsClickable(true);
+    tv->addWidget(GridItem);
+    Notebook1->addTab(taxes, QStringLiteral("Impostos"));
+    // PIS/COFINS by product.
+    auto* products = new QWidget;
+    auto* pv = new QVBoxLayout(products);
+    auto* pe = new QHBoxLayout;
+    cboProduto = new QComboBox(products);
+    f.qryProduto.first();
+    for (int i = 0; i < f.qryProduto.recordCount(); ++i, f.qryProduto.next())
+        cboProduto->addItem(f.qryProduto.fieldByName(QStringLiteral("PR_NOME")).asString(),
+                            f.qryProduto.fieldByName(QStringLiteral("ID_PRODUTO")).value().toInt());
+    editValorProduto = new QLineEdit(products);
+    btnIncluirProduto = new QPushButton(QStringLiteral("Incluir"), products);
+    pe->addWidget(cboProduto, 1);
+    pe->addWidget(editValorProduto);
+    pe->addWidget(btnIncluirProduto);
+    pv->addLayout(pe);
+    GridItemProduto = grid(products, {QStringLiteral("Item"), QStringLiteral("C.Fiscal"), QStringLiteral("Valor"),
+                                      QStringLiteral("Base PIS"), QStringLiteral("Aliq. PIS"),
+                                      QStringLiteral("Valor PIS"), QStringLiteral("Base COFINS"),
+                                      QStringLiteral("Aliq. COFINS"), QStringLiteral("Valor COFINS"),
+                                      QStringLiteral("CST PIS"), QStringLiteral("CST COFINS")});
+    pv->addWidget(GridItemProduto);
+    Notebook1->addTab(products, QStringLiteral("PIS/COFINS"));
+    // Fixed-asset instalments.
+    GridParcela = grid(nullptr, {QStringLiteral("Parcela"), QStringLiteral("Situação"), QStringLiteral("Vencimento"),
+                                 QStringLiteral("Valor"), QStringLiteral("Total")});
+    Notebook1->addTab(GridParcela, QStringLiteral("Imobilizado"));
+    main->addWidget(Notebook1, 1);
+
+    core::TSysTable& t = f.defTable;
+    const std::pair<const char*, QObject*> controls[] = {
+        {"ID_LANCAMENTO", editLancamento}, {"ID_REPRESENTANTE", editPessoa}, {"LA_ESPECIE", cboEspecie},
+        {"LA_SERIE", editSerie},           {"LA_NOTA_FISCAL", editNota},     {"LA_EMISSAO", editEmissao},
+        {"LA_ENTRADA", editEntrada},       {"LA_TIPO", cboTipo}};
+    for (const auto& [field, control] : controls)
+        if (core::TValidCommand* c = t.commandFor(QLatin1String(field))) c->control = control;
+    f.entryDateControl = editEntrada;
+
+    connect(editPessoa, &QLineEdit::editingFinished, this, [this] {
+        if (!showing_) personTyped();
+    });
+    connect(btnPessoa, &QPushButton::clicked, this, [this] { act([this] { pickPerson(); }); });
+    connect(editEmissao, &QDateEdit::editingFinished, this, [this] { act([this] { form().editEmissaoExit(); }); });
+    connect(editValorContabil, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!showing_) act([&] { form().defTableLA_VALOR_CONTABILSetText(text); });
+    });
+    connect(btnIncluirItem, &QPushButton::clicked, this, [this] { postEditedLine(-1); });
+    connect(btnAlterarItem, &QPushButton::clicked, this, [this] { postEditedLine(GridItem->currentRow()); });
+    connect(btnExcluirItem, &QPushButton::clicked, this, [this] {
+        const int row = GridItem->currentRow();
+        if (row >= 0 && core::ConfirmYesNo(QStringLiteral("Excluir registro selecionado?")))
+            act([&] { form().DeleteLine(row); });
+    });
+    connect(GridItem, &QTableWidget::itemSelectionChanged, this, [this] { lineSelected(); });
+    connect(GridItem->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { GridItemTitleButtonClick(column); });
+    connect(btnIncluirProduto, &QPushButton::clicked, this, [this] { act([this] { addProduct(); }); });
+    for (QWidget* w : std::initializer_list<QWidget*>{editPessoa, cboEspecie, editSerie, editNota, editEmissao,
+                                                      editEntrada, cboTipo, editValorContabil, editValorCarga,
+                                                      GridItemProduto, GridParcela})
+        w->installEventFilter(this);
+
+    logic().onRecordChanged = [this] {
+        showRecord();
+        showEntry();
+    };
+    showEntry();
 }
 
-void TDlgEntrada::issueDateLeft()
+TDlgEntrada::~TDlgEntrada()
 {
-    if (!posting_) return;
-    const EntryContext& c = posting_->lines.context();
-    editEntrada->setDate(proposedEntryDate(editEmissao->date(), c.personUf, c.branchUf));
+    // The dialogs go with the form; the rules must not ask through them after.
+    form().setAsker(nullptr);
 }
 
-void TDlgEntrada::addLine()
+void TDlgEntrada::act(const std::function<void()>& f)
 {
-    if (!posting_) personEntered();
-    if (!posting_) return;
-    posting_->lines.context().entryDate = editEntrada->date();
-    TaxLine line = posting_->lines.openLine().value_or(posting_->lines.newLine());
-    line.taxId = editImposto->text().trimmed().toInt();
-    posting_->lines.setCfop(line, editCfop->text().trimmed());
-    line.base = money(editBase);
-    line.rate = money(editAliq);
-    line.exempt = money(editIsentas);
-    line.other = money(editOutras);
-    if (!posting_->lines.post(line, -1, asker_ ? *asker_ : *dialogs_)) return;
-    // An open line (rate difference) is put into the line editor.
-    if (const auto& open = posting_->lines.openLine()) {
-        editImposto->setText(QString::number(open->taxId));
-        editCfop->setText(open->cfop);
-        editBase->setText(moneyText(open->base));
-        editAliq->setText(moneyText(open->rate));
-        editIsentas->setText(moneyText(open->exempt));
-        editOutras->setText(moneyText(open->other));
+    run(f);
+    showEntry();
+}
+
+void TDlgEntrada::showEntry()
+{
+    showing_ = true;
+    EntryForm& f = form();
+    const core::TSysTable& t = f.defTable;
+    auto value = [&](const char* field) {
+        const core::TField* fl = t.findField(QLatin1String(field));
+        return fl ? fl->asString().trimmed() : QString();
+    };
+    lblCaption->setText(f.RecordCaption());
+    if (!editPessoa->hasFocus()) editPessoa->setText(value("ID_REPRESENTANTE"));
+    lblNomePessoa->setText(value("RE_DESCRICAO"));
+    const int origin = value("LA_FILIAL").toInt();
+    lblFilial->setText(origin > 0 ? f.FilialText(origin) : QString());
+    const core::TField* total = t.findField(QStringLiteral("LA_VALOR_CONTABIL"));
+    if (!editValorContabil->hasFocus())
+        editValorContabil->setText(total && !total->isNull() ? moneyText(total->value().toCurrency()) : QString());
+    const std::pair<QLineEdit*, const char*> totals[] = {
+        {editTotIcms, "LA_TOT_ICMS"}, {editTotSubst, "LA_TOT_SUBST"}, {editTotIpi, "LA_TOT_IPI"}, {editTotOutro, "LA_TOT_OUTRO"}};
+    for (const auto& [box, field] : totals) {
+        const core::TField* fl = t.findField(QLatin1String(field));
+        box->setText(fl && !fl->isNull() ? moneyText(fl->value().toCurrency()) : QString());
     }
+    const bool freight = f.FreightVisible();
+    tabNotaCarga->setVisible(freight);
+    if (freight && !f.qryRepCarga.active()) f.qryRepCarga.open();
     showLines();
+    showDetails();
+    showing_ = false;
 }
 
 void TDlgEntrada::showLines()
 {
-    const std::vector<TaxLine> none;
-    const std::vector<TaxLine>& lines = posting_ ? posting_->lines.lines() : none;
-    gridItem->setRowCount(static_cast<int>(lines.size()));
+    const std::vector<TaxLine>& lines = form().lines().lines();
+    const int keep = GridItem->currentRow();
+    const QSignalBlocker block(GridItem);
+    GridItem->setRowCount(static_cast<int>(lines.size()));
     for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
         const TaxLine& l = lines[static_cast<std::size_t>(r)];
-        const QStringList cells = {QString::number(l.taxId), l.cfop, moneyText(l.base), moneyText(l.rate),
-                                   moneyText(l.tax), moneyText(l.exempt), moneyText(l.other),
-                                   moneyText(l.accountingValue), l.note};
-        for (int c = 0; c < cells.size(); ++c) gridItem->setItem(r, c, new QTableWidgetItem(cells[c]));
+        const TaxInfo* tax = form().lines().context().tax(l.taxId);
+        const QStringList cells = {tax ? tax->description : QString::number(l.taxId),
+                                   l.cfop,
+                                   moneyText(l.base),
+                                   moneyText(l.rate),
+                                   moneyText(l.tax),
+                                   moneyText(l.exempt),
+                                   moneyText(l.other),
+                                   moneyText(l.accountingValue),
+                                   l.note};
+        for (int c = 0; c < cells.size(); ++c) GridItem->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
-    const HeaderTotals t = posting_ ? posting_->lines.totals() : HeaderTotals{};
-    lblTotIcms->setText(moneyText(t.icms));
-    lblTotSubst->setText(moneyText(t.subst));
-    lblTotIpi->setText(moneyText(t.ipi));
-    lblTotOutro->setText(moneyText(t.outro));
-    editValorContabil->setText(moneyText(t.valorContabil));
+    if (keep >= 0 && keep < GridItem->rowCount()) GridItem->selectRow(keep);
+    // A line the form opened by itself (rate difference) waits in the editor.
+    if (const auto& open = form().lines().openLine()) {
+        cboImposto->setCurrentIndex(cboImposto->findData(open->taxId));
+        editCfop->setText(open->cfop);
+        editBase->setText(moneyText(open->base));
+        editAliq->setText(moneyText(open->rate));
+        editImpostoValor->setText(moneyText(open->tax));
+        editIsentas->setText(moneyText(open->exempt));
+        editOutras->setText(moneyText(open->other));
+        editObservacao->setText(open->note);
+    }
 }
 
-void TDlgEntrada::save(bool ignoreWarnings)
+void TDlgEntrada::showDetails()
 {
-    listErros->clear();
-    btnIgnorar->setEnabled(false);
-    if (!posting_) personEntered();
-    if (!posting_) {
-        listErros->addItem(QStringLiteral("Lançamento deve ter no mínimo 1(um) item "));
+    EntryForm& f = form();
+    fill(GridItemProduto, f.qryItemProduto,
+         {QStringLiteral("ID_PRODUTO"), QStringLiteral("ID_CODIGO_FISCAL"), QStringLiteral("IT_VALOR"),
+          QStringLiteral("IT_BASE_PIS"), QStringLiteral("IT_ALIQ_PIS"), QStringLiteral("IT_VALOR_PIS"),
+          QStringLiteral("IT_BASE_COFINS"), QStringLiteral("IT_ALIQ_COFINS"), QStringLiteral("IT_VALOR_COFINS"),
+          QStringLiteral("IT_SITUACAO_TRIB_PIS"), QStringLiteral("IT_SITUACAO_TRIB_COFINS")});
+    fill(GridParcela, f.QryParcela_imobilizado,
+         {QStringLiteral("ID_PARCELA"), QStringLiteral("PI_SITUACAO"), QStringLiteral("PI_VENCIMENTO"),
+          QStringLiteral("PI_VALOR"), QStringLiteral("PI_VALOR_TOTAL_PARCELA")});
+}
+
+void TDlgEntrada::lineSelected()
+{
+    const int row = GridItem->currentRow();
+    const std::vector<TaxLine>& lines = form().lines().lines();
+    if (row < 0 || row >= static_cast<int>(lines.size())) return;
+    const TaxLine& l = lines[static_cast<std::size_t>(row)];
+    cboImposto->setCurrentIndex(cboImposto->findData(l.taxId));
+    editCfop->setText(l.cfop);
+    editBase->setText(moneyText(l.base));
+    editAliq->setText(moneyText(l.rate));
+    editImpostoValor->setText(moneyText(l.tax));
+    editIsentas->setText(moneyText(l.exempt));
+    editOutras->setText(moneyText(l.other));
+    editObservacao->setText(l.note);
+}
+
+void TDlgEntrada::postEditedLine(int index)
+{
+    act([&] {
+        EntryLines& lines = form().lines();
+        const bool existing = index >= 0 && index < static_cast<int>(lines.lines().size());
+        TaxLine line = existing ? lines.lines()[static_cast<std::size_t>(index)]
+                                : lines.openLine().value_or(form().NewLine());
+        line.taxId = cboImposto->currentData().toInt();
+        lines.setCfop(line, editCfop->text().trimmed());
+        const Currency base = money(editBase), rate = money(editAliq);
+        // Base or rate typed: the tax follows them; otherwise the typed tax stays.
+        const bool typed = !existing || base != line.base || rate != line.rate;
+        line.base = base;
+        line.rate = rate;
+        if (!typed) line.tax = money(editImpostoValor);
+        line.exempt = money(editIsentas);
+        line.other = money(editOutras);
+        line.note = editObservacao->text();
+        form().PostLine(line, existing ? index : -1, typed);
+    });
+}
+
+void TDlgEntrada::GridItemTitleButtonClick(int column)
+{
+    EntryForm& f = form();
+    const int row = GridItem->currentRow();
+    act([&] {
+        if (column == 4) {
+            if (!f.defTable.isEditing() || row < 0) return;
+            QString percent;
+            if (core::InputQuery(QStringLiteral("Desconto Imposto"),
+                                 QStringLiteral("Digite o Percentual do Desconto. (apenas valor)"), percent))
+                f.DiscountTax(row, percent);
+        } else if (column == 3) {
+            if (f.FixedRate()) {
+                f.SetFixedRate(std::nullopt);
+                return;
+            }
+            QString rate = moneyText(f.lines().originRate());
+            if (!core::InputQuery(QStringLiteral("Alíquota"), QStringLiteral("Digite a Alíquota Fixa"), rate)) return;
+            if (const auto typed = Currency::parse(rate.trimmed())) f.SetFixedRate(*typed);
+        } else if (column == 2) {
+            if (row < 0 || row >= static_cast<int>(f.lines().lines().size())) return;
+            f.EditRecord();
+            const TaxLine& l = f.lines().lines()[static_cast<std::size_t>(row)];
+            if (const auto r = TsysFormReducao::Executa(l.base + l.exempt + l.other, Currency(), this))
+                f.ReduceBase(row, r->total, r->percent, r->destination);
+        }
+    });
+}
+
+void TDlgEntrada::personTyped()
+{
+    act([this] {
+        EntryForm& f = form();
+        const QString typed = editPessoa->text().trimmed();
+        core::TField& person = f.defTable.fieldByName(QStringLiteral("ID_REPRESENTANTE"));
+        if (typed == person.asString().trimmed()) return;
+        if (f.defTable.state() == core::DataSetState::Browse) f.EditRecord();
+        if (!f.defTable.isEditing()) return;
+        person.setValue(typed.isEmpty() ? db::Value() : db::Value(typed.toInt()));
+    });
+}
+
+void TDlgEntrada::pickPerson()
+{
+    EntryForm& f = form();
+    if (f.defTable.state() == core::DataSetState::Browse) f.EditRecord();
+    if (!f.defTable.isEditing()) return;
+    core::LocateAndPickRequest r;
+    r.target = &f.defTable;
+    r.source = &f.qryRepresentante;
+    r.tableName = QStringLiteral("REPRESENTANTE");
+    r.caption = QStringLiteral("Representante");
+    r.searchField = QStringLiteral("RE_RAZAO_SOCIAL");
+    r.multiEmpresa = true;
+    r.keyFields = {QStringLiteral("id_representante")};
+    r.targetFields = {QStringLiteral("id_representante")};
+    core::LocateAndPick(r, f.context().database);
+}
+
+void TDlgEntrada::addProduct()
+{
+    EntryForm& f = form();
+    if (cboProduto->currentIndex() < 0) return;
+    f.AppendProduct();
+    f.qryItemProduto.fieldByName(QStringLiteral("ID_PRODUTO")).setValue(cboProduto->currentData().toInt());
+    f.qryItemProduto.fieldByName(QStringLiteral("IT_VALOR")).setValue(money(editValorProduto));
+    f.PostDetail(f.qryItemProduto);
+}
+
+bool TDlgEntrada::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            keyOnHeader(watched);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && (watched == GridItemProduto || watched == GridParcela)) {
+            auto* g = static_cast<QTableWidget*>(watched);
+            core::TDetailQuery& d = watched == GridParcela ? form().QryParcela_imobilizado : form().qryItemProduto;
+            const int row = g->currentRow();
+            // Instalments go without a question; a product row is asked about.
+            if (row >= 0 &&
+                (watched == GridParcela || core::ConfirmYesNo(QStringLiteral("Excluir registro selecionado?"))))
+                act([&] {
+                    d.first();
+                    for (int i = 0; i < row; ++i) d.next();
+                    form().DeleteDetail(d);
+                });
+            return true;
+        }
+    }
+    return core::TDlgDefault::eventFilter(watched, event);
+}
+
+void TDlgEntrada::keyOnHeader(QObject* watched)
+{
+    EntryForm& f = form();
+    if (watched == editPessoa) personTyped();
+    if (f.defTable.isEditing() && f.lines().lines().empty() && !f.lines().openLine())
+        if (const auto first = f.RememberedFirstLine()) {
+            cboImposto->setCurrentIndex(cboImposto->findData(first->taxId));
+            editCfop->setText(first->cfop);
+            editBase->setText(moneyText(first->base));
+            editAliq->setText(moneyText(first->rate));
+        }
+    if (watched == editValorContabil) {
+        if (f.defTable.isEditing()) {
+            act([&] { f.ExcluiLinhasSemImposto(); });
+            action(QStringLiteral("acSave"))->trigger();
+        }
         return;
     }
-    EntryHeader& h = posting_->header;
-    h.especie = cboEspecie->currentData().toString();
-    h.serie = editSerie->text().trimmed();
-    h.notaFiscal = editNota->text().trimmed().toInt();
-    h.emissao = editEmissao->date();
-    h.entrada = editEntrada->date();
-    h.tipo = cboTipo->currentData().toString();
-    posting_->lines.context().entryDate = h.entrada;
-    try {
-        std::vector<EntryCheck> errors;
-        EntryPostingAsker& asker = asker_ ? *asker_ : *dialogs_;
-        if (!posting_->prepare(fiscal_.database(), asker, fiscal_.PeriodDay(false), fiscal_.PeriodDay(true),
-                               ignoreWarnings, &errors)) {
-            bool onlyWarnings = true;
-            for (const EntryCheck& e : errors) {
-                listErros->addItem(e.message);
-                onlyWarnings = onlyWarnings && e.ignorable;
+    if (watched == editPessoa) {
+        // To the first empty header field, else to the lines.
+        const std::pair<const char*, QWidget*> order[] = {{"LA_ESPECIE", cboEspecie}, {"LA_SERIE", editSerie},
+                                                          {"LA_NOTA_FISCAL", editNota}, {"LA_EMISSAO", editEmissao},
+                                                          {"LA_ENTRADA", editEntrada}, {"LA_TIPO", cboTipo}};
+        for (const auto& [field, widget] : order)
+            if (core::FieldIsEmpty(f.defTable.fieldByName(QLatin1String(field)))) {
+                widget->setFocus();
+                return;
             }
-            btnIgnorar->setEnabled(onlyWarnings);
-            return;
-        }
-        const bool inserted = posting_->isNew;
-        core::FormAuditLog* audit = audit_;
-        savedId_ = posting_->save(fiscal_, user_, [audit, inserted](db::Connection&, const EntryHeader& header) {
-            if (audit) writeEntryAudit(*audit, header, inserted);
-        });
-        showLines();
-    } catch (const std::exception& e) {
-        core::ShowErrorMessage(QString::fromUtf8(e.what()));
+        editBase->setFocus();
+        return;
     }
+    if (watched == cboTipo && f.FreightVisible() && f.defTable.fieldByName(QStringLiteral("LA_ESPECIE")).asString().trimmed() ==
+                                                         QStringLiteral("CTR")) {
+        tabNotaCarga->setCurrentIndex(0);
+        editValorCarga->setFocus();
+        return;
+    }
+    if (watched == editValorCarga) {
+        GridItem->setFocus();
+        return;
+    }
+    if (auto* w = qobject_cast<QWidget*>(watched)) w->nextInFocusChain()->setFocus();
 }
 
 }  // namespace fiscal::movements

@@ -1,69 +1,84 @@
 #pragma once
-// The entry posting window over EntryPosting: the header's editors, the
-// line editor with the grid of the posted lines, the totals, the error
-// window "Mensagens" and the save with "I&gnorar Erros". It keeps no rule
-// of its own.
+// The entry posting window "Lançamento de Notas Fiscais de Entrada" on the
+// base data-entry window: the header's editors, the tax lines with their
+// line editor and grid (title clicks for the tax discount, the fixed rate
+// and the base reduction), the PIS/COFINS rows, the fixed-asset
+// instalments and the freight pages. The rules live in EntryForm.
 
-#include "entries/entry_posting.h"
+#include "entries/entry_data_form.h"
 #include "entries/tax_line_dialogs.h"
 
-#include <QWidget>
+#include "forms/dlg_default.h"
+
 #include <memory>
 
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
-
-namespace fiscal::core {
-class FormAuditLog;
-}
 
 namespace fiscal::movements {
 
-class TDlgEntrada : public QWidget {
+class TDlgEntrada : public core::TDlgDefault {
+    Q_OBJECT
 public:
-    TDlgEntrada(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int user,
-                core::FormAuditLog* audit = nullptr, QWidget* parent = nullptr);
+    TDlgEntrada(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
+                QWidget* parent = nullptr);
     ~TDlgEntrada() override;
 
-    EntryPosting* posting() const { return posting_.get(); }
-    // The asker of the lines' questions; tests may put their own.
-    void setAsker(EntryPostingAsker* asker) { asker_ = asker; }
+    EntryForm& form() const { return static_cast<EntryForm&>(logic()); }
+    // The asker of the questions; tests may put their own.
+    void setAsker(EntryPostingAsker* asker) { form().setAsker(asker ? asker : dialogs_.get()); }
 
-    // Header editors.
-    QComboBox* cboEspecie;
-    QLineEdit *editSerie, *editNota, *editPessoa, *editValorContabil;
+    // Header.
+    QLabel* lblCaption;
+    QLineEdit *editLancamento, *editPessoa, *editSerie, *editNota, *editValorContabil, *editFilial;
+    QPushButton* btnPessoa;
+    QLabel *lblNomePessoa, *lblFilial;
+    QComboBox *cboEspecie, *cboTipo;
     QDateEdit *editEmissao, *editEntrada;
-    QComboBox* cboTipo;
-    // Line editor and the grid.
-    QLineEdit *editImposto, *editCfop, *editBase, *editAliq, *editIsentas, *editOutras;
-    QPushButton* btnIncluirItem;
-    QTableWidget* gridItem;
-    QLabel *lblTotIcms, *lblTotSubst, *lblTotIpi, *lblTotOutro;
-    QListWidget* listErros;
-    QPushButton *btnGravar, *btnIgnorar;
+    QLineEdit *editTotIcms, *editTotSubst, *editTotIpi, *editTotOutro;
+    QTabWidget* Notebook1;  // "Impostos", "PIS/COFINS", "Imobilizado"
+    // Tax lines.
+    QComboBox* cboImposto;
+    QLineEdit *editCfop, *editBase, *editAliq, *editImpostoValor, *editIsentas, *editOutras, *editObservacao;
+    QPushButton *btnIncluirItem, *btnAlterarItem, *btnExcluirItem;
+    QTableWidget* GridItem;
+    // PIS/COFINS rows.
+    QComboBox* cboProduto;
+    QLineEdit* editValorProduto;
+    QPushButton* btnIncluirProduto;
+    QTableWidget* GridItemProduto;
+    // Instalments.
+    QTableWidget* GridParcela;
+    // Freight.
+    QTabWidget* tabNotaCarga;
+    QLineEdit *editValorCarga, *editNotaCarga, *editSerieCarga, *editRemetente;
+    QDateEdit* editEmissaoCarga;
 
-    // The saved posting's id, 0 while none was saved.
-    int savedId() const { return savedId_; }
+    // Grid titles (the tax value, the rate and the base columns).
+    void GridItemTitleButtonClick(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void personEntered();
-    void issueDateLeft();
-    void addLine();
-    void save(bool ignoreWarnings);
+    void act(const std::function<void()>& f);
+    void showEntry();
     void showLines();
+    void showDetails();
+    void lineSelected();
+    void postEditedLine(int index);
+    void personTyped();
+    void pickPerson();
+    void addProduct();
+    void keyOnHeader(QObject* watched);
 
-    core::TsysDataModules_Fiscal& fiscal_;
-    int company_, branch_, user_;
-    core::FormAuditLog* audit_;
-    std::unique_ptr<EntryPosting> posting_;
     std::unique_ptr<DialogEntryAsker> dialogs_;
-    EntryPostingAsker* asker_ = nullptr;
-    int savedId_ = 0;
+    bool showing_ = false;
 };
 
 }  // namespace fiscal::movements

@@ -229,6 +229,8 @@ public:
         Currency base;
     };
     const Remembered& remembered() const { return remembered_; }
+    // The next posting's lines start from the last posting's ICMS line.
+    void setRemembered(const Remembered& r) { remembered_ = r; }
 
 private:
     bool beforePost(TaxLine& line, EntryLinesAsker& asker, bool recomputeTax, bool& askDif, Currency& difBase,

@@ -201,8 +201,8 @@ std::optional<TsysFormReducao::Result> TsysFormReducao::Executa(Currency total, 
 
 // ---- Asker -----------------------------------------------------------------
 
-DialogEntryAsker::DialogEntryAsker(db::Connection& db, EntryLines& lines, QWidget* parent)
-    : db_(db), lines_(lines), parent_(parent)
+DialogEntryAsker::DialogEntryAsker(db::Connection& db, std::function<EntryLines&()> lines, QWidget* parent)
+    : db_(db), lines_(std::move(lines)), parent_(parent)
 {
 }
 
@@ -234,7 +234,7 @@ std::optional<SubstitutionValues> DialogEntryAsker::substitution(const TaxInfo& 
     TsysDlgCalculoAutomatico& dialog = calculo();
     dialog.Prepara(tax.description, line);
     if (!dialog.Executa()) return std::nullopt;
-    lines_.autoCalculation.accumulate = dialog.ckbAuto->isChecked();
+    lines_().autoCalculation.accumulate = dialog.ckbAuto->isChecked();
     return dialog.values();
 }
 

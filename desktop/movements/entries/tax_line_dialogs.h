@@ -8,6 +8,7 @@
 
 #include "dialogs/form_dialog.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -70,10 +71,11 @@ public:
 };
 
 // The entry form's questions through the message boxes and the dialogs
-// above; the dialogs live as long as the asker (the form).
+// above; the dialogs live as long as the asker (the form). The lines are
+// those of the posting shown at the moment of the question.
 class DialogEntryAsker : public EntryPostingAsker {
 public:
-    DialogEntryAsker(db::Connection& db, EntryLines& lines, QWidget* parent = nullptr);
+    DialogEntryAsker(db::Connection& db, std::function<EntryLines&()> lines, QWidget* parent = nullptr);
     bool redoMismatchedCfop(const TaxLine& line) override;
     std::optional<int> fiscalDetail(const TaxInfo& tax, const TaxLine& line) override;
     std::optional<SubstitutionValues> substitution(const TaxInfo& tax, const TaxLine& line,
@@ -86,7 +88,7 @@ public:
 
 private:
     db::Connection& db_;
-    EntryLines& lines_;
+    std::function<EntryLines&()> lines_;
     QWidget* parent_;
     std::unique_ptr<TsysDlgCalculoAutomatico> calculo_;
     std::unique_ptr<TsysFormDetalhamento> detalhe_;

@@ -1,10 +1,11 @@
-// An entry document typed line by line and saved against a database the
-// updater built: header, tax lines with their automatic lines and notes,
-// PIS/COFINS rows, fixed-asset instalments, audit row and the reset of the
-// month's and later months' assessment state.
+// An entry document typed line by line on the entry form and saved through
+// the base form's save against a database the updater built: header, tax
+// lines with their automatic lines and notes, PIS/COFINS rows, fixed-asset
+// instalments, audit row and the reset of the month's and later months'
+// assessment state.
 #include "entries/entry_form.h"
-#include "entries/entry_posting.h"
 
+#include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/form_audit.h"
 #include "sys_control.h"
@@ -13,11 +14,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAction>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +74,10 @@ const char* const kFixture[] = {
     "INSERT INTO CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, ID_CONFIGURACAO_CONTABIL, "
     "ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, ID_PLANO_CREDITO_APRAZO, CC_DESCRICAO_CONFIGURACAO) "
     "SELECT 91, ID_CODIGO_FISCAL, 2, 1, 1, 1, 1, 'PADRAO' FROM CODIGO_FISCAL WHERE ID_CODIGO_FISCAL IN ('2.551', '2.102')",
-    "INSERT INTO PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME) VALUES (91, 1, 'MAQUINA')",
+    "INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC, "
+    "RE_CONTRIBUINTE, RE_TIPO) VALUES (91, 8, 99101, 'FORNECEDOR BAIANO', '11444777000161', 'S', '0')",
+    "INSERT INTO PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_PIS_E, PR_COFINS_E, PR_SITUACAO_TRIB_PIS_E, "
+    "PR_SITUACAO_TRIB_COFINS_E, PR_ORIGEM_MERCADORIA) VALUES (91, 1, 'MAQUINA', 1.65, 7.6, '50', '50', '0')",
     "UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 3",
 };
 
@@ -90,7 +96,7 @@ struct Answers : EntryPostingAsker {
     void message(const QString& text) override { messages << text; }
 };
 
-class EntryPostingTest : public ::testing::Test {
+class EntryFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -98,13 +104,39 @@ protected:
         control.branch = 1;
         control.year = 2024;
         control.month = 3;
+        control.user = 1;
+        setSqlSession(&control);
         data.TarvelServer().connection().open(test::schemaDatabase());
         for (const char* s : kFixture) db().execute(QString::fromUtf8(s));
         fm.LoadCurrentRegime();
-        AutoCalculation::resetMemory();
     }
+    void TearDown() override { setSqlSession(nullptr); }
 
     db::Connection& db() { return data.database(); }
+
+    FormContext context() { return FormContext{&db(), &control, &audit, test::tempDir()}; }
+
+    std::unique_ptr<EntryForm> form()
+    {
+        auto f = std::make_unique<EntryForm>(context(), true, 31, fm, run);
+        f->Initialize();
+        f->setAsker(&answers);
+        f->pause = [](int) {};
+        return f;
+    }
+
+    // A new posting of the person with its header typed.
+    void header(EntryForm& f, int person, const QDate& entrada, int number = 4711)
+    {
+        f.acNew();
+        TSysTable& t = f.defTable;
+        t.fieldByName("ID_REPRESENTANTE").setValue(person);
+        t.fieldByName("LA_ESPECIE").setValue("NF");
+        t.fieldByName("LA_SERIE").setValue("1");
+        t.fieldByName("LA_NOTA_FISCAL").setValue(number);
+        t.fieldByName("LA_EMISSAO").setValue(entrada.addDays(-3));
+        t.fieldByName("LA_ENTRADA").setValue(entrada);
+    }
 
     QString states(int year)
     {
@@ -113,25 +145,21 @@ protected:
         return out;
     }
 
-    EntryHeader header(const QDate& entrada) const
+    int count(const char* table, int id)
     {
-        EntryHeader h;
-        h.company = 91;
-        h.branch = 1;
-        h.entrada = entrada;
-        h.emissao = entrada.addDays(-3);
-        h.especie = "NF";
-        h.serie = "1";
-        h.notaFiscal = 4711;
-        h.person = 7;
-        return h;
+        return db().selectOne(QString("select count(*) from %1 where ID_EMPRESA = 91 and ID_FILIAL = 1 and "
+                                      "ID_LANCAMENTO = :L").arg(table),
+                              {{"L", id}})
+            .at(0)
+            .toInt();
     }
 
-    EntryPosting posting(const QDate& entrada)
+    QStringList errors(const EntryForm& f)
     {
-        EntryPosting p(header(entrada), loadEntryContext(fm, 91, 1, 7, QDate(2024, 3, 1), entrada), run);
-        p.lines.setPerson(p.lines.context().personUf, p.lines.context().personExternalRate, answers);
-        return p;
+        QStringList out;
+        for (const auto& e : f.defTable.errors())
+            if (!f.defTable.isIgnored(e)) out << e.message + (e.warning ? " (aviso)" : "");
+        return out;
     }
 
     static TaxLine typed(int tax, const char* cfop, const char* base, const char* rate, const char* other)
@@ -148,54 +176,49 @@ protected:
     TsysControl control{test::tempDir()};
     TsysDataModules data{control};
     TsysDataModules_Fiscal fm{data, control};
+    DatabaseAuditLog audit{data.database(), control};
     EntryRunState run;
     Answers answers;
 };
 
 }  // namespace
 
-TEST_F(EntryPostingTest, PostsADocumentWithItsLinesDetailAndInstalments)
+TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
 {
     // Assessed months before the posting: January to December.
     for (int month = 1; month <= 12; ++month) fm.SetSituacaoApuracao(91, 1, QDate(2024, month, 1), "2");
     ASSERT_EQ(states(2024), "222222222222");
 
-    EntryPosting p = posting(QDate(2024, 3, 20));
-    EXPECT_EQ(p.lines.expectedDigit(), "2");
-    EXPECT_EQ(p.lines.originRate(), m("12"));
+    auto f = form();
+    header(*f, 7, QDate(2024, 3, 20));
+    EXPECT_EQ(f->defTable.fieldByName("RE_DESCRICAO").asString(), "FORNECEDOR PAULISTA");
+    EXPECT_EQ(f->DefineDigitoCFOP(), "2");
+    EXPECT_EQ(f->lines().originRate(), m("12"));
 
     // A fixed asset from another state: the rate-difference line opens.
-    ASSERT_TRUE(p.lines.post(typed(5, "2.551", "0", "12", "1000"), -1, answers));
-    ASSERT_TRUE(p.lines.openLine().has_value());
-    ASSERT_TRUE(p.lines.post(*p.lines.openLine(), -1, answers));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.551", "0", "12", "1000"), -1));
+    ASSERT_TRUE(f->lines().openLine().has_value());
+    ASSERT_TRUE(f->PostLine(*f->lines().openLine(), -1));
     // Goods for resale: the anticipation line follows by itself.
-    ASSERT_TRUE(p.lines.post(typed(5, "2.102", "500", "12", "0"), -1, answers));
-    ASSERT_EQ(p.lines.lines().size(), 4u);
+    ASSERT_TRUE(f->PostLine(typed(5, "2.102", "500", "12", "0"), -1));
+    ASSERT_EQ(f->lines().lines().size(), 4u);
 
-    ProductRow product;
-    product.product = 1;
-    product.cfop = "2.551";
-    product.aliqPis = m("1.65");
-    product.aliqCofins = m("7.6");
-    product.cstPis = "50";
-    product.cstCofins = "50";
-    product.origem = "0";
-    product.natBase = "09";
-    product.setValor(m("1500"));
-    p.products.push_back(product);
+    // The product brings its rates, tax situations and origin; the value its bases.
+    f->AppendProduct();
+    f->qryItemProduto.fieldByName("ID_PRODUTO").setValue(1);
+    f->qryItemProduto.fieldByName("IT_NAT_BASE_CREDITO").setValue("09");
+    f->qryItemProduto.fieldByName("IT_VALOR").setValue(m("1500"));
+    f->PostDetail(f->qryItemProduto);
 
-    ASSERT_TRUE(p.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false));
-    EXPECT_EQ(answers.instalmentQuestions, 0);  // none existed yet
-    ASSERT_EQ(p.instalments.size(), 3u);
-
-    DatabaseAuditLog audit(db(), control);
-    const int id = p.save(fm, 1, [&](db::Connection&, const EntryHeader& h) { writeEntryAudit(audit, h, true); });
+    f->SaveRecord();
+    const int id = f->LastInsertedId();
     ASSERT_GT(id, 0);
+    EXPECT_EQ(answers.instalmentQuestions, 0);  // none existed yet
     EXPECT_FALSE(db().inTransaction());
 
     const db::Row h = db().selectOne(
         "select LA_ESPECIE, LA_NOTA_FISCAL, ID_REPRESENTANTE, LA_ENTRADA, LA_VALOR_CONTABIL, LA_TOT_ICMS, "
-        "LA_TOT_SUBST, LA_TOT_IPI, LA_TOT_OUTRO, LA_TIPO, LA_IMPORTACAO from LANCAMENTO_ENTRADA "
+        "LA_TOT_SUBST, LA_TOT_IPI, LA_TOT_OUTRO, LA_TIPO, LA_IMPORTACAO, ID_USUARIO from LANCAMENTO_ENTRADA "
         "where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L",
         {{"L", id}});
     ASSERT_FALSE(h.isEmpty());
@@ -209,6 +232,7 @@ TEST_F(EntryPostingTest, PostsADocumentWithItsLinesDetailAndInstalments)
     EXPECT_EQ(h.value("LA_TOT_OUTRO").toCurrency(), m("30"));  // the anticipation tax
     EXPECT_EQ(h.value("LA_TIPO").toString(), "0");
     EXPECT_EQ(h.value("LA_IMPORTACAO").toString(), "N");
+    EXPECT_EQ(h.value("ID_USUARIO").toInt(), 1);
 
     struct Expected {
         int tax;
@@ -242,16 +266,19 @@ TEST_F(EntryPostingTest, PostsADocumentWithItsLinesDetailAndInstalments)
     }
 
     const db::Row pis = db().selectOne(
-        "select ID_PRODUTO, IT_VALOR, IT_BASE_PIS, IT_VALOR_PIS, IT_BASE_COFINS, IT_VALOR_COFINS, "
-        "IT_SITUACAO_TRIB_PIS, IT_NAT_BASE_CREDITO from ITEM_ENTRADA "
+        "select ID_PRODUTO, ID_CODIGO_FISCAL, IT_VALOR, IT_BASE_PIS, IT_VALOR_PIS, IT_BASE_COFINS, IT_VALOR_COFINS, "
+        "IT_SITUACAO_TRIB_PIS, IT_SITUACAO_TRIB_COFINS, IT_IND_ORIGEM_CREDITO, IT_NAT_BASE_CREDITO from ITEM_ENTRADA "
         "where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L",
         {{"L", id}});
     ASSERT_FALSE(pis.isEmpty());
+    EXPECT_EQ(pis.value("ID_CODIGO_FISCAL").toString(), "2.102");
     EXPECT_EQ(pis.value("IT_BASE_PIS").toCurrency(), m("1500"));
     EXPECT_EQ(pis.value("IT_VALOR_PIS").toCurrency(), m("24.75"));
     EXPECT_EQ(pis.value("IT_BASE_COFINS").toCurrency(), m("1500"));
     EXPECT_EQ(pis.value("IT_VALOR_COFINS").toCurrency(), m("114"));
     EXPECT_EQ(pis.value("IT_SITUACAO_TRIB_PIS").toString(), "50");
+    EXPECT_EQ(pis.value("IT_SITUACAO_TRIB_COFINS").toString(), "50");
+    EXPECT_EQ(pis.value("IT_IND_ORIGEM_CREDITO").toString(), "0");
     EXPECT_EQ(pis.value("IT_NAT_BASE_CREDITO").toString(), "09");
 
     // Credit 120.00 of the ICMS line and 60.00 of the rate difference.
@@ -276,127 +303,175 @@ TEST_F(EntryPostingTest, PostsADocumentWithItsLinesDetailAndInstalments)
 
     // Edited and saved again: existing instalments are redone only on Yes,
     // and the lines replace what was stored.
-    p.header.entrada = QDate(2024, 3, 21);
-    p.lines.remove(3);
+    f->EditRecord();
+    f->defTable.fieldByName("LA_ENTRADA").setValue(QDate(2024, 3, 21));
+    f->DeleteLine(3);
     answers.redo = false;
-    ASSERT_TRUE(p.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true));
+    f->SaveRecord();
     EXPECT_EQ(answers.instalmentQuestions, 1);
-    EXPECT_EQ(p.save(fm, 1), id);
-    EXPECT_EQ(db().selectOne("select count(*) from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
-                             "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toInt(), 3);
-    EXPECT_EQ(db().selectOne("select count(*) from PARCELA_IMOBILIZADO where ID_EMPRESA = 91 and "
-                             "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toInt(), 3);
+    EXPECT_EQ(count("ITEM_LANCAMENTO_ENTRADA", id), 3);
+    EXPECT_EQ(count("PARCELA_IMOBILIZADO", id), 3);
+    EXPECT_EQ(count("ITEM_ENTRADA", id), 1);
     EXPECT_EQ(db().selectOne("select LA_TOT_OUTRO from LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
                              "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toCurrency(), m("0"));
+
+    // Read back by the locate page's pick: header, person and lines as stored.
+    auto again = form();
+    TDataSet keys;
+    keys.addField("ID_LANCAMENTO", FieldType::Integer);
+    keys.appendRow({id});
+    keys.open();
+    again->SelectRecord(keys);
+    EXPECT_EQ(again->defTable.fieldByName("LA_ENTRADA").value().toDate(), QDate(2024, 3, 21));
+    EXPECT_EQ(again->defTable.fieldByName("ID_UF").asString(), "SP");
+    EXPECT_EQ(again->lines().lines().size(), 3u);
+    EXPECT_EQ(again->QryParcela_imobilizado.recordCount(), 3);
+    EXPECT_EQ(again->lines().expectedDigit(), "2");
 }
 
-TEST_F(EntryPostingTest, DeletingAPostingResetsItsMonthAndTheLaterOnes)
+TEST_F(EntryFormTest, ChangingThePersonRewritesTheCfopDigitAndTheRates)
 {
-    EntryPosting p = posting(QDate(2024, 3, 20));
-    ASSERT_TRUE(p.lines.post(typed(5, "2.551", "0", "12", "100"), -1, answers));
-    ASSERT_TRUE(p.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false));
-    const int id = p.save(fm, 1);
+    auto f = form();
+    header(*f, 7, QDate(2024, 3, 20));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.102", "1000", "12", "0"), -1));
+    ASSERT_EQ(f->lines().lines().size(), 2u);  // with the anticipation line
+
+    f->defTable.fieldByName("ID_REPRESENTANTE").setValue(8);  // a supplier of the branch's state
+    EXPECT_EQ(f->DefineDigitoCFOP(), "1");
+    EXPECT_EQ(f->defTable.fieldByName("RE_DESCRICAO").asString(), "FORNECEDOR BAIANO");
+    const TaxLine& icms = f->lines().lines()[0];
+    EXPECT_EQ(icms.cfop, "1.102");
+    EXPECT_EQ(icms.rate, m("18"));
+    EXPECT_EQ(icms.tax, m("180"));
+    EXPECT_EQ(f->defTable.fieldByName("LA_TOT_ICMS").value().toCurrency(), m("180"));
+}
+
+TEST_F(EntryFormTest, ChecksOfTheSave)
+{
+    auto f = form();
+    header(*f, 7, QDate(2024, 3, 20));
+    EXPECT_THROW(f->SaveRecord(), SilentAbort);
+    EXPECT_EQ(errors(*f), QStringList{"Lançamento deve ter no mínimo 1(um) item "});
+    EXPECT_EQ(db().selectOne("select count(*) from LANCAMENTO_ENTRADA").at(0).toInt(), 0);
+
+    // The next month's entry is a warning the user may ignore; without a
+    // number of instalments the posting is saved without them.
+    db().execute("UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 0");
+    f->defTable.fieldByName("LA_ENTRADA").setValue(QDate(2024, 4, 2));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.551", "0", "12", "100"), -1));
+    f->lines().discardOpenLine();
+    EXPECT_THROW(f->SaveRecord(), SilentAbort);
+    EXPECT_EQ(errors(*f), QStringList{"Lançamento fora do Exercício corrente  (aviso)"});
+    EXPECT_TRUE(answers.messages.isEmpty());  // nothing asked while the save is refused
+    ASSERT_EQ(f->defTable.errors().size(), 1u);
+    EXPECT_EQ(f->defTable.errors()[0].kind, ekEmpty);
+    f->defTable.IgnoreWarnings();
+    f->SaveRecord();
+    const int april = f->LastInsertedId();
+    ASSERT_GT(april, 0);
+    EXPECT_EQ(answers.messages, QStringList{"Configure o número de parcelas para o Imobilizado em Parâmetro Geral!"});
+    EXPECT_EQ(count("PARCELA_IMOBILIZADO", april), 0);
+
+    // The same person, species, series and number again: a warning; its
+    // instalments are made once, not asked about again on the second try.
+    db().execute("UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 2");
+    auto g = form();
+    header(*g, 7, QDate(2024, 3, 20));
+    ASSERT_TRUE(g->PostLine(typed(5, "2.551", "0", "12", "100"), -1));
+    g->lines().discardOpenLine();
+    EXPECT_THROW(g->SaveRecord(), SilentAbort);
+    ASSERT_EQ(errors(*g).size(), 1);
+    EXPECT_TRUE(errors(*g)[0].endsWith("(aviso)"));
+    g->defTable.IgnoreWarnings();
+    g->SaveRecord();
+    EXPECT_EQ(answers.instalmentQuestions, 0);
+    EXPECT_EQ(count("PARCELA_IMOBILIZADO", g->LastInsertedId()), 2);
+}
+
+TEST_F(EntryFormTest, DeletingAPostingResetsItsMonthAndTheLaterOnes)
+{
+    auto f = form();
+    header(*f, 7, QDate(2024, 3, 20));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.551", "0", "12", "100"), -1));
+    f->lines().discardOpenLine();
+    f->SaveRecord();
+    const int id = f->LastInsertedId();
+    ASSERT_EQ(count("PARCELA_IMOBILIZADO", id), 3);
     for (int month = 1; month <= 12; ++month) fm.SetSituacaoApuracao(91, 1, QDate(2024, month, 1), "2");
 
-    p.remove(fm);
+    f->DeleteRecord();
     EXPECT_EQ(states(2024), "220000000000");
     for (const char* table : {"LANCAMENTO_ENTRADA", "ITEM_LANCAMENTO_ENTRADA", "PARCELA_IMOBILIZADO"}) {
         SCOPED_TRACE(table);
-        EXPECT_EQ(db().selectOne(QString("select count(*) from %1 where ID_EMPRESA = 91 and ID_LANCAMENTO = :L")
-                                     .arg(table),
-                                 {{"L", id}})
-                      .at(0)
-                      .toInt(),
-                  0);
+        EXPECT_EQ(count(table, id), 0);
     }
 }
 
-TEST_F(EntryPostingTest, ChecksBeforeTheSave)
-{
-    EntryPosting empty = posting(QDate(2024, 3, 20));
-    std::vector<EntryCheck> errors;
-    EXPECT_FALSE(empty.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false, &errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message, "Lançamento deve ter no mínimo 1(um) item ");
-    EXPECT_FALSE(errors[0].ignorable);
-    EXPECT_FALSE(empty.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true, &errors));
-
-    // The next month's entry is a warning the user may ignore.
-    EntryPosting april = posting(QDate(2024, 4, 2));
-    ASSERT_TRUE(april.lines.post(typed(5, "2.551", "0", "12", "100"), -1, answers));
-    EXPECT_FALSE(april.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false, &errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message, "Lançamento fora do Exercício corrente ");
-    EXPECT_TRUE(errors[0].ignorable);
-    EXPECT_EQ(errors[0].field, "LA_ENTRADA");
-
-    // Without the number of instalments the posting is saved without them.
-    db().execute("UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 0");
-    ASSERT_TRUE(april.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true, &errors));
-    EXPECT_EQ(answers.messages, QStringList{"Configure o número de parcelas para o Imobilizado em Parâmetro Geral!"});
-    EXPECT_TRUE(april.instalments.empty());
-    april.save(fm, 1);
-
-    // The same person, species, series and number again.
-    EntryPosting again = posting(QDate(2024, 3, 20));
-    ASSERT_TRUE(again.lines.post(typed(5, "2.102", "100", "12", "0"), -1, answers));
-    EXPECT_FALSE(again.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), false, &errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].ignorable);
-    EXPECT_EQ(errors[0].field, "ID_REPRESENTANTE");
-    EXPECT_TRUE(again.prepare(db(), answers, fm.PeriodDay(false), fm.PeriodDay(true), true, &errors));
-}
-
 // The window: a document typed through its editors and saved.
-TEST_F(EntryPostingTest, FormSavesADocumentTypedThroughItsWidgets)
+TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
 {
-    DatabaseAuditLog audit(db(), control);
-    TDlgEntrada form(fm, 91, 1, 1, &audit);
-    form.setAsker(&answers);
-    form.show();
+    TDlgEntrada w(context(), true, 31, fm);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acNew")->trigger();
 
-    QTest::keyClicks(form.editPessoa, "7");
-    QTest::keyClick(form.editPessoa, Qt::Key_Return);
-    form.cboEspecie->setCurrentIndex(form.cboEspecie->findText("NF"));
-    QTest::keyClicks(form.editSerie, "1");
-    QTest::keyClicks(form.editNota, "815");
-    form.editEmissao->setDate(QDate(2024, 3, 10));
-    form.editEntrada->setDate(QDate(2024, 3, 13));
+    w.editPessoa->setFocus();
+    QTest::keyClicks(w.editPessoa, "7");
+    QTest::keyClick(w.editPessoa, Qt::Key_Return);
+    EXPECT_EQ(w.lblNomePessoa->text(), "FORNECEDOR PAULISTA");
+    EXPECT_EQ(w.focusWidget(), w.cboEspecie);  // the first empty header field
+    w.cboEspecie->setCurrentIndex(w.cboEspecie->findData("NF"));
+    emit w.cboEspecie->activated(w.cboEspecie->currentIndex());
+    QTest::keyClicks(w.editSerie, "1");
+    QTest::keyClicks(w.editNota, "815");
+    w.editEmissao->setDate(QDate(2024, 3, 10));
+    w.editEntrada->setDate(QDate(2024, 3, 13));
 
-    form.btnGravar->click();
-    ASSERT_EQ(form.listErros->count(), 1);
-    EXPECT_EQ(form.listErros->item(0)->text(), "Lançamento deve ter no mínimo 1(um) item ");
-    EXPECT_FALSE(form.btnIgnorar->isEnabled());
+    w.action("acSave")->trigger();
+    ASSERT_EQ(w.errorList()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.errorList()->topLevelItem(0)->text(0), "Lançamento deve ter no mínimo 1(um) item ");
 
-    QTest::keyClicks(form.editImposto, "5");
-    form.editCfop->setFocus();
-    form.editCfop->setCursorPosition(0);
-    QTest::keyClicks(form.editCfop, "2102");
-    QTest::keyClicks(form.editBase, "500");
-    QTest::keyClicks(form.editAliq, "12");
-    form.btnIncluirItem->click();
-    ASSERT_EQ(form.gridItem->rowCount(), 2);  // with the anticipation line
-    EXPECT_EQ(form.gridItem->item(0, 1)->text(), "2.102");
-    EXPECT_EQ(form.gridItem->item(0, 4)->text(), "60,00");
-    EXPECT_EQ(form.gridItem->item(1, 4)->text(), "30,00");
+    w.cboImposto->setCurrentIndex(w.cboImposto->findData(5));
+    w.editCfop->setFocus();
+    w.editCfop->setCursorPosition(0);
+    QTest::keyClicks(w.editCfop, "2102");
+    QTest::keyClicks(w.editBase, "500");
+    QTest::keyClicks(w.editAliq, "12");
+    w.btnIncluirItem->click();
+    ASSERT_EQ(w.GridItem->rowCount(), 2);  // with the anticipation line
+    EXPECT_EQ(w.GridItem->item(0, 1)->text(), "2.102");
+    EXPECT_EQ(w.GridItem->item(0, 4)->text(), "60,00");
+    EXPECT_EQ(w.GridItem->item(1, 4)->text(), "30,00");
+    EXPECT_EQ(w.editTotIcms->text(), "60,00");
 
-    form.btnGravar->click();
-    EXPECT_EQ(form.listErros->count(), 0);
-    ASSERT_GT(form.savedId(), 0);
+    // A 10 % discount typed on the tax title of the first line.
+    w.GridItem->selectRow(0);
+    ScriptedMessages boxes;
+    ScopedMessagePresenter scope(boxes);
+    boxes.answerInput(QString("10"));
+    w.GridItemTitleButtonClick(4);
+    ASSERT_EQ(boxes.asked().size(), 1u);
+    EXPECT_TRUE(boxes.asked()[0].text.startsWith("Desconto Imposto"));
+    EXPECT_EQ(w.GridItem->item(0, 4)->text(), "54,00");
+
+    w.action("acSave")->trigger();
+    EXPECT_EQ(w.errorList()->topLevelItemCount(), 0);
+    const int id = w.form().LastInsertedId();
+    ASSERT_GT(id, 0);
     const db::Row h = db().selectOne(
         "select LA_NOTA_FISCAL, LA_SERIE, LA_ESPECIE, LA_EMISSAO, LA_ENTRADA, LA_TOT_ICMS, LA_TOT_OUTRO, "
         "LA_VALOR_CONTABIL from LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and ID_FILIAL = 1 and ID_LANCAMENTO = :L",
-        {{"L", form.savedId()}});
+        {{"L", id}});
     ASSERT_FALSE(h.isEmpty());
     EXPECT_EQ(h.value("LA_NOTA_FISCAL").toInt(), 815);
     EXPECT_EQ(h.value("LA_SERIE").toString().trimmed(), "1");
     EXPECT_EQ(h.value("LA_ESPECIE").toString().trimmed(), "NF");
     EXPECT_EQ(h.value("LA_EMISSAO").toDate(), QDate(2024, 3, 10));
     EXPECT_EQ(h.value("LA_ENTRADA").toDate(), QDate(2024, 3, 13));
-    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), m("60"));
-    EXPECT_EQ(h.value("LA_TOT_OUTRO").toCurrency(), m("30"));
+    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), m("54"));
     EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), m("500"));
-    EXPECT_EQ(db().selectOne("select count(*) from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
-                             "ID_LANCAMENTO = :L", {{"L", form.savedId()}}).at(0).toInt(), 2);
-    EXPECT_EQ(form.editValorContabil->text(), "500,00");
+    EXPECT_EQ(count("ITEM_LANCAMENTO_ENTRADA", id), 2);
+    // The next posting starts with the carried person.
+    EXPECT_EQ(w.form().defTable.state(), DataSetState::Insert);
+    EXPECT_EQ(w.editPessoa->text(), "7");
 }

@@ -57,7 +57,7 @@ TEST(TaxLineDialogs, SubstitutionTypedInTheDialogAndThenAccumulated)
     EntryRunState run;
     EntryLines lines(c, run);
     NoDatabase none;
-    DialogEntryAsker asker(none.connection, lines);
+    DialogEntryAsker asker(none.connection, [&]() -> EntryLines& { return lines; });
 
     QString shownTax;
     onModal<TsysDlgCalculoAutomatico>([&](TsysDlgCalculoAutomatico& d) {
