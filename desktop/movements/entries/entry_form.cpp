@@ -241,8 +241,13 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     });
     connect(btnPessoa, &QPushButton::clicked, this, [this] { act([this] { pickPerson(); }); });
     connect(editEmissao, &QDateEdit::editingFinished, this, [this] { act([this] { form().editEmissaoExit(); }); });
-    connect(editValorContabil, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!showing_) act([&] { form().defTableLA_VALOR_CONTABILSetText(text); });
+    // The typed value is taken once it is complete: a partial value would
+    // spread a wrong difference over the ICMS lines.
+    connect(editValorContabil, &QLineEdit::editingFinished, this, [this] {
+        if (showing_ || !editValorContabil->isModified()) return;
+        editValorContabil->setModified(false);
+        const QString text = editValorContabil->text();
+        act([&] { form().defTableLA_VALOR_CONTABILSetText(text); });
     });
     connect(btnIncluirItem, &QPushButton::clicked, this, [this] { postEditedLine(-1); });
     connect(btnAlterarItem, &QPushButton::clicked, this, [this] { postEditedLine(GridItem->currentRow()); });
@@ -257,8 +262,18 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     connect(btnIncluirProduto, &QPushButton::clicked, this, [this] { act([this] { addProduct(); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{editPessoa, cboEspecie, editSerie, editNota, editEmissao,
                                                       editEntrada, cboTipo, editValorContabil, editValorCarga,
-                                                      GridItemProduto, GridParcela})
+                                                      GridItem, GridItemProduto, GridParcela, cboImposto, editCfop,
+                                                      editBase, editAliq, editImpostoValor, editIsentas, editOutras,
+                                                      editObservacao})
         w->installEventFilter(this);
+    // From the rate the cursor skips the tax value, which follows base and rate.
+    QWidget::setTabOrder(cboImposto, editCfop);
+    QWidget::setTabOrder(editCfop, editBase);
+    QWidget::setTabOrder(editBase, editAliq);
+    QWidget::setTabOrder(editAliq, editIsentas);
+    QWidget::setTabOrder(editIsentas, editOutras);
+    QWidget::setTabOrder(editOutras, editObservacao);
+    QWidget::setTabOrder(editObservacao, editImpostoValor);
 
     logic().onRecordChanged = [this] {
         showRecord();
@@ -468,8 +483,36 @@ bool TDlgEntrada::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool lineEditor = watched == cboImposto || watched == editCfop || watched == editBase ||
+                                watched == editAliq || watched == editImpostoValor || watched == editIsentas ||
+                                watched == editOutras || watched == editObservacao;
+        if (enter && lineEditor) {
+            // The last box keeps the line; the others move on as Tab does.
+            if (watched == editObservacao) postEditedLine(-1);
+            else static_cast<QWidget*>(watched)->nextInFocusChain()->setFocus();
+            return true;
+        }
+        if (enter && watched != GridItem) {
             keyOnHeader(watched);
+            return true;
+        }
+        if (watched == GridItem && key->key() == Qt::Key_Insert) {
+            // A new line with the defaults of the remembered ICMS line.
+            const TaxLine l = form().NewLine();
+            cboImposto->setCurrentIndex(cboImposto->findData(l.taxId));
+            editCfop->setText(l.cfop);
+            editBase->setText(moneyText(l.base));
+            editAliq->setText(moneyText(l.rate));
+            editImpostoValor->clear();
+            editIsentas->clear();
+            editOutras->clear();
+            editObservacao->clear();
+            cboImposto->setFocus();
+            return true;
+        }
+        if (watched == GridItem && key->key() == Qt::Key_Delete) {
+            btnExcluirItem->click();
             return true;
         }
         if (key->key() == Qt::Key_Delete && (watched == GridItemProduto || watched == GridParcela)) {
@@ -521,11 +564,17 @@ void TDlgEntrada::keyOnHeader(QObject* watched)
         editBase->setFocus();
         return;
     }
-    if (watched == cboTipo && f.FreightVisible() && f.defTable.fieldByName(QStringLiteral("LA_ESPECIE")).asString().trimmed() ==
-                                                         QStringLiteral("CTR")) {
-        tabNotaCarga->setCurrentIndex(0);
-        editValorCarga->setFocus();
-        return;
+    if (watched == cboTipo) {
+        // Under SIMBAHIA the lines are typed from their other value.
+        if (f.lines().context().regimeHasSimbahia) {
+            editOutras->setFocus();
+            return;
+        }
+        if (f.defTable.fieldByName(QStringLiteral("LA_ESPECIE")).asString().trimmed() == QStringLiteral("CTR")) {
+            tabNotaCarga->setCurrentIndex(0);
+            editValorCarga->setFocus();
+            return;
+        }
     }
     if (watched == editValorCarga) {
         GridItem->setFocus();

@@ -346,6 +346,22 @@ TEST_F(EntryFormTest, ChangingThePersonRewritesTheCfopDigitAndTheRates)
     EXPECT_EQ(f->defTable.fieldByName("LA_TOT_ICMS").value().toCurrency(), m("180"));
 }
 
+TEST_F(EntryFormTest, TypedAccountingValueAboveTheLinesGoesToTheIcmsLines)
+{
+    db().execute("UPDATE PARAMETRO_FILIAL SET PAR_DIFERENCA_CONTABIL = 'E' WHERE ID_EMPRESA = 91 AND ID_FILIAL = 1");
+    auto f = form();
+    EXPECT_EQ(f->parDiferencaContabil(), "E");
+    header(*f, 7, QDate(2024, 3, 20));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.551", "100", "12", "0"), -1));
+    f->lines().discardOpenLine();
+    ASSERT_TRUE(f->PostLine(typed(5, "2.556", "200", "12", "0"), -1));
+    f->lines().discardOpenLine();
+    ASSERT_EQ(f->defTable.fieldByName("LA_VALOR_CONTABIL").value().toCurrency(), m("300"));
+
+    f->defTableLA_VALOR_CONTABILSetText("310,00");
+    for (const TaxLine& l : f->lines().lines()) EXPECT_EQ(l.other, m("10"));
+}
+
 TEST_F(EntryFormTest, ChecksOfTheSave)
 {
     auto f = form();
