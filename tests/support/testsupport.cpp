@@ -73,4 +73,11 @@ QString testDataPath(const QString& relative) { return QStringLiteral(FISCAL_TES
 QString sharedDataPath(const QString& relative) { return QStringLiteral(FISCAL_SHARED_DATA_DIR "/") + relative; }
 QString binaryDir() { return QStringLiteral(FISCAL_BINARY_DIR); }
 
+Currency money(const char* text)
+{
+    const std::optional<Currency> c = Currency::parse(QString::fromUtf8(text));
+    if (!c) throw std::invalid_argument(std::string("not an amount: ") + text);
+    return *c;
+}
+
 }  // namespace fiscal::test

@@ -31,4 +31,8 @@ QString sharedDataPath(const QString& relative);
 // The build folder (where programs and templates are).
 QString binaryDir();
 
+// An amount written as in the tests' tables ("1500", "24.75"); a text that is
+// no amount fails the test at once.
+Currency money(const char* text);
+
 }  // namespace fiscal::test

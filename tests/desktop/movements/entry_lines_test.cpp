@@ -2,17 +2,14 @@
 // header totals and the fixed-asset credit.
 #include "entries/entry_lines.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace fiscal;
 using namespace fiscal::movements;
 
 namespace {
-
-Currency m(const char* text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 constexpr int kSubst = 9000, kDif = 9001, kIpi = 9003, kOutro = 9006, kForaDaLista = 9099;
 
@@ -29,9 +26,9 @@ EntryContext baContext(const QDate& entry = QDate(2024, 3, 15))
     };
     c.cfopClass = {{"2.551", "04"}, {"1.551", "04"}, {"2.102", "00"}, {"1.102", "00"}, {"1.556", "01"}};
     c.branchUf = "BA";
-    c.branchInternalRate = m("18");
+    c.branchInternalRate = test::money("18");
     c.personUf = "SP";
-    c.personExternalRate = m("12");
+    c.personExternalRate = test::money("12");
     c.entryDate = entry;
     return c;
 }
@@ -42,10 +39,10 @@ TaxLine line(int tax, const char* cfop, const char* base, const char* rate, cons
     TaxLine l;
     l.taxId = tax;
     l.cfop = cfop;
-    l.base = m(base);
-    l.rate = m(rate);
-    l.exempt = m(exempt);
-    l.other = m(other);
+    l.base = test::money(base);
+    l.rate = test::money(rate);
+    l.exempt = test::money(exempt);
+    l.other = test::money(other);
     return l;
 }
 
@@ -82,12 +79,12 @@ protected:
 
 TEST(EntryFormulas, TaxesDiscountsAndSubstitution)
 {
-    EXPECT_EQ(lineTax(m("1000"), m("18")), m("180"));
-    EXPECT_EQ(lineTax(m("33.33"), m("7")), m("2.3331"));  // four decimals, no cent rounding
-    EXPECT_EQ(lineTax(m("1000"), m("0")), std::nullopt);
+    EXPECT_EQ(lineTax(test::money("1000"), test::money("18")), test::money("180"));
+    EXPECT_EQ(lineTax(test::money("33.33"), test::money("7")), test::money("2.3331"));  // four decimals, no cent rounding
+    EXPECT_EQ(lineTax(test::money("1000"), test::money("0")), std::nullopt);
 
-    EXPECT_EQ(substitutionTax(m("1000"), m("40"), m("18"), m("120")), m("132"));
-    EXPECT_EQ(substitutionTax(m("333.33"), m("33.33"), m("17"), m("0")), m("75.5529"));
+    EXPECT_EQ(substitutionTax(test::money("1000"), test::money("40"), test::money("18"), test::money("120")), test::money("132"));
+    EXPECT_EQ(substitutionTax(test::money("333.33"), test::money("33.33"), test::money("17"), test::money("0")), test::money("75.5529"));
 
     struct Case {
         const char *tax, *percent, *expected;
@@ -99,7 +96,7 @@ TEST(EntryFormulas, TaxesDiscountsAndSubstitution)
     };
     for (const Case& c : discounts) {
         SCOPED_TRACE(c.tax);
-        EXPECT_EQ(discountedTax(m(c.tax), m(c.percent)), m(c.expected));
+        EXPECT_EQ(discountedTax(test::money(c.tax), test::money(c.percent)), test::money(c.expected));
     }
 }
 
@@ -112,8 +109,8 @@ TEST(EntryFormulas, CfopDigitOriginRateAndEntryDate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.personUf);
         EXPECT_EQ(cfopDigit(c.personUf, "BA"), c.digit);
-        const Currency external = QString(c.personUf) == "EX" ? m("4") : m("12");
-        EXPECT_EQ(originRate(c.personUf, external, "BA", m("18")), m(c.rate));
+        const Currency external = QString(c.personUf) == "EX" ? test::money("4") : test::money("12");
+        EXPECT_EQ(originRate(c.personUf, external, "BA", test::money("18")), test::money(c.rate));
         EXPECT_EQ(proposedEntryDate(QDate(2024, 2, 28), c.personUf, "BA"), QDate(2024, 2, 28).addDays(c.days));
     }
     EXPECT_EQ(withCfopDigit("1.152", "2"), "2.152");
@@ -122,25 +119,25 @@ TEST(EntryFormulas, CfopDigitOriginRateAndEntryDate)
 
 TEST(EntryFormulas, FixedAssetCreditAndInstalments)
 {
-    EXPECT_EQ(fixedAssetCredit(line(5, "2.551", "0", "12", "0", "100.05"), "02", "04"), m("12.01"));
-    EXPECT_EQ(fixedAssetCredit(line(5, "2.551", "0", "0", "0", "100"), "02", "01"), m("0"));
-    EXPECT_EQ(fixedAssetCredit(line(5, "2.102", "0", "12", "0", "100"), "02", "00"), m("0"));
+    EXPECT_EQ(fixedAssetCredit(line(5, "2.551", "0", "12", "0", "100.05"), "02", "04"), test::money("12.01"));
+    EXPECT_EQ(fixedAssetCredit(line(5, "2.551", "0", "0", "0", "100"), "02", "01"), test::money("0"));
+    EXPECT_EQ(fixedAssetCredit(line(5, "2.102", "0", "12", "0", "100"), "02", "00"), test::money("0"));
     TaxLine dif = line(kDif, "2.551", "1000", "6");
-    dif.tax = m("60");
-    EXPECT_EQ(fixedAssetCredit(dif, "01", "01"), m("60"));
+    dif.tax = test::money("60");
+    EXPECT_EQ(fixedAssetCredit(dif, "01", "01"), test::money("60"));
 
-    const std::vector<Instalment> parts = fixedAssetInstalments(m("100"), 3, QDate(2024, 3, 15));
+    const std::vector<Instalment> parts = fixedAssetInstalments(test::money("100"), 3, QDate(2024, 3, 15));
     ASSERT_EQ(parts.size(), 3u);
     const QDate dues[] = {QDate(2024, 4, 1), QDate(2024, 5, 1), QDate(2024, 6, 1)};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(parts[i].number, i + 1);
         EXPECT_EQ(parts[i].due, dues[i]);
-        EXPECT_EQ(parts[i].value, m("33.33"));
-        EXPECT_EQ(parts[i].total, m("100"));
+        EXPECT_EQ(parts[i].value, test::money("33.33"));
+        EXPECT_EQ(parts[i].total, test::money("100"));
     }
     // December's instalments fall into the next year.
-    EXPECT_EQ(fixedAssetInstalments(m("10"), 2, QDate(2024, 12, 31)).back().due, QDate(2025, 2, 1));
-    EXPECT_TRUE(fixedAssetInstalments(m("100"), 0, QDate(2024, 3, 1)).empty());
+    EXPECT_EQ(fixedAssetInstalments(test::money("10"), 2, QDate(2024, 12, 31)).back().due, QDate(2025, 2, 1));
+    EXPECT_TRUE(fixedAssetInstalments(test::money("100"), 0, QDate(2024, 3, 1)).empty());
 }
 
 TEST(EntryFormulas, BaseReduction)
@@ -156,11 +153,11 @@ TEST(EntryFormulas, BaseReduction)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.destination);
         TaxLine l = line(5, "1.102", "1000", "18");
-        applyBaseReduction(l, m("1000"), m("40"), c.destination);
-        EXPECT_EQ(l.base, m(c.base));
-        EXPECT_EQ(l.exempt, m(c.exempt));
-        EXPECT_EQ(l.other, m(c.other));
-        EXPECT_EQ(l.tax, m(c.tax));
+        applyBaseReduction(l, test::money("1000"), test::money("40"), c.destination);
+        EXPECT_EQ(l.base, test::money(c.base));
+        EXPECT_EQ(l.exempt, test::money(c.exempt));
+        EXPECT_EQ(l.other, test::money(c.other));
+        EXPECT_EQ(l.tax, test::money(c.tax));
     }
 }
 
@@ -174,13 +171,13 @@ TEST_F(EntryLinesTest, AccountingValueFollowsTheTaxCodes)
     EntryLines lines(c, run);
     TaxLine a = line(7001, "2.102", "100.005", "10", "0.004", "50");
     lines.calculaValorImposto(a);
-    EXPECT_EQ(a.tax, m("10.0005"));
-    EXPECT_EQ(a.accountingValue, m("100.01"));  // base 100.01, then + 0.004 stays 100.01
+    EXPECT_EQ(a.tax, test::money("10.0005"));
+    EXPECT_EQ(a.accountingValue, test::money("100.01"));  // base 100.01, then + 0.004 stays 100.01
 
     TaxLine b = line(7002, "2.102", "100", "10");
-    b.accountingValue = m("7");
+    b.accountingValue = test::money("7");
     lines.calculaValorImposto(b);
-    EXPECT_EQ(b.accountingValue, m("7"));
+    EXPECT_EQ(b.accountingValue, test::money("7"));
 }
 
 TEST_F(EntryLinesTest, HeaderTotalsByKind)
@@ -197,21 +194,21 @@ TEST_F(EntryLinesTest, HeaderTotalsByKind)
     const char* taxes[] = {"120", "30", "50", "60", "5", "999"};
     const char* values[] = {"1030", "30", "50", "0", "0", "999"};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].tax = m(taxes[i]);
-        rows[i].accountingValue = m(values[i]);
+        rows[i].tax = test::money(taxes[i]);
+        rows[i].accountingValue = test::money(values[i]);
     }
     lines.load(rows);
     const HeaderTotals t = lines.totals();
-    EXPECT_EQ(t.icms, m("120"));
-    EXPECT_EQ(t.subst, m("30"));
-    EXPECT_EQ(t.ipi, m("50"));
-    EXPECT_EQ(t.outro, m("5"));  // the rate difference has no header total
-    EXPECT_EQ(t.valorContabil, m("1110"));  // the tax outside the list is skipped
-    EXPECT_EQ(lines.antecipacaoBase(), m("1030"));
-    EXPECT_EQ(lines.antecipacaoCredito(), m("120"));
-    EXPECT_EQ(lines.fixedAssetCreditTotal(), m("60"));  // only the class 04 line
+    EXPECT_EQ(t.icms, test::money("120"));
+    EXPECT_EQ(t.subst, test::money("30"));
+    EXPECT_EQ(t.ipi, test::money("50"));
+    EXPECT_EQ(t.outro, test::money("5"));  // the rate difference has no header total
+    EXPECT_EQ(t.valorContabil, test::money("1110"));  // the tax outside the list is skipped
+    EXPECT_EQ(lines.antecipacaoBase(), test::money("1030"));
+    EXPECT_EQ(lines.antecipacaoCredito(), test::money("120"));
+    EXPECT_EQ(lines.fixedAssetCreditTotal(), test::money("60"));  // only the class 04 line
     EXPECT_EQ(lines.remembered().cfop, "2.102");
-    EXPECT_EQ(lines.remembered().base, m("1000"));
+    EXPECT_EQ(lines.remembered().base, test::money("1000"));
 }
 
 // An ICMS line on a rate-difference CFOP leaves an open line with the
@@ -219,23 +216,23 @@ TEST_F(EntryLinesTest, HeaderTotalsByKind)
 TEST_F(EntryLinesTest, RateDifferenceLine)
 {
     EntryLines lines(baContext(), run);
-    lines.setPerson("SP", m("12"), answers);
-    EXPECT_EQ(lines.originRate(), m("12"));
+    lines.setPerson("SP", test::money("12"), answers);
+    EXPECT_EQ(lines.originRate(), test::money("12"));
     ASSERT_TRUE(lines.post(line(kImpostoIcms, "2.551", "0", "12", "0", "1000"), -1, answers));
     ASSERT_TRUE(lines.openLine().has_value());
     TaxLine dif = *lines.openLine();
     EXPECT_EQ(dif.taxId, kDif);
-    EXPECT_EQ(dif.rate, m("6"));
-    EXPECT_EQ(dif.base, m("1000"));
-    EXPECT_EQ(dif.tax, m("60"));
+    EXPECT_EQ(dif.rate, test::money("6"));
+    EXPECT_EQ(dif.base, test::money("1000"));
+    EXPECT_EQ(dif.tax, test::money("60"));
     EXPECT_EQ(lines.lines().size(), 1u);
-    EXPECT_EQ(lines.fixedAssetCreditTotal(), m("120"));
+    EXPECT_EQ(lines.fixedAssetCreditTotal(), test::money("120"));
 
     ASSERT_TRUE(lines.post(dif, -1, answers));
     EXPECT_FALSE(lines.openLine().has_value());
     ASSERT_EQ(lines.lines().size(), 2u);
     EXPECT_EQ(lines.lines()[0].note, "DIF.ALIQ.60,00");
-    EXPECT_EQ(lines.fixedAssetCreditTotal(), m("180"));
+    EXPECT_EQ(lines.fixedAssetCreditTotal(), test::money("180"));
     EXPECT_EQ(lines.pendingNote(), "");
 }
 
@@ -250,29 +247,29 @@ TEST_F(EntryLinesTest, AnticipationLineFromMarch2004)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toString(Qt::ISODate).toStdString());
         EntryLines lines(baContext(c.entry), run);
-        lines.setPerson("SP", m("12"), answers);
+        lines.setPerson("SP", test::money("12"), answers);
         ASSERT_TRUE(lines.post(line(kImpostoIcms, "2.102", "1000", "12", "100", "200"), -1, answers));
         ASSERT_EQ(lines.lines().size(), c.expected ? 2u : 1u);
         if (!c.expected) continue;
         const TaxLine& antec = lines.lines()[1];
         EXPECT_EQ(antec.taxId, kImpostoAntecipacao);
-        EXPECT_EQ(antec.rate, m("18"));
-        EXPECT_EQ(antec.base, m("1300"));
-        EXPECT_EQ(antec.tax, m("114"));  // 1300 x 18% - 120
+        EXPECT_EQ(antec.rate, test::money("18"));
+        EXPECT_EQ(antec.base, test::money("1300"));
+        EXPECT_EQ(antec.tax, test::money("114"));  // 1300 x 18% - 120
         // Kept without a recalculation: the totals wait for the next one.
-        EXPECT_EQ(lines.totals().outro, m("0"));
+        EXPECT_EQ(lines.totals().outro, test::money("0"));
         EXPECT_EQ(lines.pendingNote(), "ANTEC.ICMS 114,00");
         lines.recalcTotais();
-        EXPECT_EQ(lines.totals().outro, m("114"));
+        EXPECT_EQ(lines.totals().outro, test::money("114"));
         EXPECT_EQ(lines.lines()[0].note, "ANTEC.ICMS 114,00");
 
         // Posting the ICMS line again edits the same anticipation line.
         TaxLine icms = lines.lines()[0];
-        icms.base = m("2000");
+        icms.base = test::money("2000");
         ASSERT_TRUE(lines.post(icms, 0, answers));
         ASSERT_EQ(lines.lines().size(), 2u);
-        EXPECT_EQ(lines.lines()[1].base, m("2300"));
-        EXPECT_EQ(lines.lines()[1].tax, m("174"));  // 2300 x 18% - 240
+        EXPECT_EQ(lines.lines()[1].base, test::money("2300"));
+        EXPECT_EQ(lines.lines()[1].tax, test::money("174"));  // 2300 x 18% - 240
     }
 }
 
@@ -285,49 +282,49 @@ TEST_F(EntryLinesTest, SimbahiaAnticipationCredit)
     EntryLines lines(c, run);
     TaxLine icms = line(kImpostoIcms, "2.102", "0", "17", "0", "500");
     TaxLine ipi = line(kIpi, "2.102", "0", "0");
-    ipi.tax = m("50");
+    ipi.tax = test::money("50");
     lines.load({icms, ipi});
-    EXPECT_EQ(lines.antecipacaoBase(), m("500"));
-    EXPECT_EQ(lines.antecipacaoCredito(), m("76.50"));
+    EXPECT_EQ(lines.antecipacaoBase(), test::money("500"));
+    EXPECT_EQ(lines.antecipacaoCredito(), test::money("76.50"));
 
     c.regimeHasSimbahia = false;
     EntryLines plain(c, run);
     plain.load({icms, ipi});
-    EXPECT_EQ(plain.antecipacaoBase(), m("500"));
-    EXPECT_EQ(plain.antecipacaoCredito(), m("0"));
+    EXPECT_EQ(plain.antecipacaoBase(), test::money("500"));
+    EXPECT_EQ(plain.antecipacaoCredito(), test::money("0"));
 }
 
 TEST_F(EntryLinesTest, SubstitutionLineThroughTheAutomaticCalculation)
 {
     EntryLines lines(baContext(), run);
-    lines.setPerson("SP", m("12"), answers);
+    lines.setPerson("SP", test::money("12"), answers);
     TaxLine subst = line(kSubst, "2.403", "1000", "0");
-    subst.margin = m("40");
+    subst.margin = test::money("40");
 
     answers.cancelSubstitution = true;
     EXPECT_FALSE(lines.post(subst, -1, answers));
     EXPECT_TRUE(lines.lines().empty());
 
     answers.cancelSubstitution = false;
-    answers.typed = SubstitutionValues{m("1000"), m("40"), m("18"), m("120"), m("132")};
+    answers.typed = SubstitutionValues{test::money("1000"), test::money("40"), test::money("18"), test::money("120"), test::money("132")};
     ASSERT_TRUE(lines.post(subst, -1, answers));
     const TaxLine& kept = lines.lines()[0];
-    EXPECT_EQ(kept.rate, m("18"));
-    EXPECT_EQ(kept.ownIcms, m("120"));
-    EXPECT_EQ(kept.tax, m("132"));
-    EXPECT_EQ(kept.accountingValue, m("132"));
-    EXPECT_EQ(lines.totals().subst, m("132"));
+    EXPECT_EQ(kept.rate, test::money("18"));
+    EXPECT_EQ(kept.ownIcms, test::money("120"));
+    EXPECT_EQ(kept.tax, test::money("132"));
+    EXPECT_EQ(kept.accountingValue, test::money("132"));
+    EXPECT_EQ(lines.totals().subst, test::money("132"));
     EXPECT_EQ(lines.pendingNote(), "SUBST.1.000,00 132,00");
 
     // Accumulating: the next line takes its own base and margin with the
     // remembered rate and own ICMS, without the dialog.
     lines.autoCalculation.accumulate = true;
     TaxLine next = line(kSubst, "2.401", "500", "0");
-    next.margin = m("0");
+    next.margin = test::money("0");
     ASSERT_TRUE(lines.post(next, -1, answers));
     EXPECT_EQ(answers.substitutionDialogs, 2);
-    EXPECT_EQ(lines.lines()[1].margin, m("40"));
-    EXPECT_EQ(lines.lines()[1].tax, m("6"));  // 700 x 18% - 120
+    EXPECT_EQ(lines.lines()[1].margin, test::money("40"));
+    EXPECT_EQ(lines.lines()[1].tax, test::money("6"));  // 700 x 18% - 120
 }
 
 TEST_F(EntryLinesTest, QuestionsBeforeALineIsKept)
@@ -335,7 +332,7 @@ TEST_F(EntryLinesTest, QuestionsBeforeALineIsKept)
     EntryContext c = baContext();
     c.cfopWithDetail = {"2.102"};
     EntryLines lines(c, run);
-    lines.setPerson("SP", m("12"), answers);
+    lines.setPerson("SP", test::money("12"), answers);
 
     answers.redo = true;  // the CFOP's digit is for a person of the branch's state
     EXPECT_FALSE(lines.post(line(kOutro, "1.102", "10", "5"), -1, answers));
@@ -358,25 +355,25 @@ TEST_F(EntryLinesTest, QuestionsBeforeALineIsKept)
 TEST_F(EntryLinesTest, ChangingThePersonRewritesTheLines)
 {
     EntryLines lines(baContext(), run);
-    lines.setPerson("SP", m("12"), answers);
+    lines.setPerson("SP", test::money("12"), answers);
     TaxLine other = line(kOutro, "2.152", "100", "5");
     lines.load({line(kImpostoIcms, "2.152", "1000", "12"), other});
-    lines.setPerson("BA", m("0"), answers);
+    lines.setPerson("BA", test::money("0"), answers);
     EXPECT_EQ(lines.expectedDigit(), "1");
-    EXPECT_EQ(lines.originRate(), m("18"));
+    EXPECT_EQ(lines.originRate(), test::money("18"));
     EXPECT_EQ(lines.lines()[0].cfop, "1.152");
-    EXPECT_EQ(lines.lines()[0].rate, m("18"));
-    EXPECT_EQ(lines.lines()[0].tax, m("180"));
+    EXPECT_EQ(lines.lines()[0].rate, test::money("18"));
+    EXPECT_EQ(lines.lines()[0].tax, test::money("180"));
     EXPECT_EQ(lines.lines()[1].cfop, "1.152");
-    EXPECT_EQ(lines.lines()[1].rate, m("5"));
-    EXPECT_EQ(lines.totals().icms, m("180"));
+    EXPECT_EQ(lines.lines()[1].rate, test::money("5"));
+    EXPECT_EQ(lines.totals().icms, test::money("180"));
     EXPECT_EQ(answers.cfopQuestions, 0);
 
     // With the fixed rate on only the digit follows the person.
-    lines.setFixedRate(m("7"));
-    lines.setPerson("EX", m("4"), answers);
+    lines.setFixedRate(test::money("7"));
+    lines.setPerson("EX", test::money("4"), answers);
     EXPECT_EQ(lines.expectedDigit(), "3");
-    EXPECT_EQ(lines.originRate(), m("7"));
+    EXPECT_EQ(lines.originRate(), test::money("7"));
     EXPECT_EQ(lines.lines()[0].cfop, "1.152");
     lines.setFixedRate(std::nullopt);
 }
@@ -389,28 +386,28 @@ TEST_F(EntryLinesTest, TypedAccountingValueGoesToTheIcmsLines)
     lines.calculaValorImposto(a);
     lines.calculaValorImposto(b);
     lines.load({a, b, line(kOutro, "2.102", "0", "0")});
-    EXPECT_EQ(lines.runningSum(), m("300"));
+    EXPECT_EQ(lines.runningSum(), test::money("300"));
 
-    lines.typedAccountingValue(m("310"), "N");
-    EXPECT_EQ(lines.lines()[0].other, m("0"));
-    lines.typedAccountingValue(m("310"), "E");
-    EXPECT_EQ(lines.lines()[0].other, m("10"));
-    EXPECT_EQ(lines.lines()[1].other, m("10"));
-    EXPECT_EQ(lines.lines()[2].other, m("0"));
-    EXPECT_EQ(lines.lines()[1].accountingValue, m("210"));
+    lines.typedAccountingValue(test::money("310"), "N");
+    EXPECT_EQ(lines.lines()[0].other, test::money("0"));
+    lines.typedAccountingValue(test::money("310"), "E");
+    EXPECT_EQ(lines.lines()[0].other, test::money("10"));
+    EXPECT_EQ(lines.lines()[1].other, test::money("10"));
+    EXPECT_EQ(lines.lines()[2].other, test::money("0"));
+    EXPECT_EQ(lines.lines()[1].accountingValue, test::money("210"));
 }
 
 // A new line is filled from the last ICMS line and the origin rate.
 TEST_F(EntryLinesTest, NewLineDefaults)
 {
     EntryLines lines(baContext(), run);
-    lines.setPerson("SP", m("12"), answers);
+    lines.setPerson("SP", test::money("12"), answers);
     lines.load({line(kImpostoIcms, "2.102", "250", "12")});
     const TaxLine fresh = lines.newLine();
     EXPECT_EQ(fresh.cfop, "2.102");
-    EXPECT_EQ(fresh.base, m("250"));
-    EXPECT_EQ(fresh.rate, m("12"));
-    EXPECT_EQ(fresh.tax, m("30"));
+    EXPECT_EQ(fresh.base, test::money("250"));
+    EXPECT_EQ(fresh.rate, test::money("12"));
+    EXPECT_EQ(fresh.tax, test::money("30"));
     EXPECT_EQ(fresh.costCentre, 1);
     EXPECT_EQ(fresh.taxId, 0);
 }

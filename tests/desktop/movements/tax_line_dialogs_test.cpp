@@ -1,5 +1,6 @@
 // The tax-line dialogs typed through their widgets, offscreen.
 #include "entries/tax_line_dialogs.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,11 +16,6 @@ using namespace fiscal;
 using namespace fiscal::movements;
 
 namespace {
-
-Currency m(const char* text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 void retype(QLineEdit* edit, const QString& text)
 {
@@ -76,19 +72,19 @@ TEST(TaxLineDialogs, SubstitutionTypedInTheDialogAndThenAccumulated)
     line.cfop = "2.403";
     ASSERT_TRUE(lines.post(line, -1, asker));
     EXPECT_EQ(shownTax, "132,00");
-    EXPECT_EQ(lines.lines()[0].tax, m("132"));
-    EXPECT_EQ(lines.lines()[0].base, m("1000"));
+    EXPECT_EQ(lines.lines()[0].tax, test::money("132"));
+    EXPECT_EQ(lines.lines()[0].base, test::money("1000"));
     EXPECT_TRUE(lines.autoCalculation.accumulate);
 
     // Accumulating: the next line is filled without the dialog.
     bool shown = false;
     onModal<TsysDlgCalculoAutomatico>([&](TsysDlgCalculoAutomatico&) { shown = true; });
     line.cfop = "2.401";
-    line.base = m("500");
+    line.base = test::money("500");
     ASSERT_TRUE(lines.post(line, -1, asker));
     QApplication::processEvents();
     EXPECT_FALSE(shown);
-    EXPECT_EQ(lines.lines()[1].tax, m("6"));  // (500 x 40% + 500) x 18% - 120
+    EXPECT_EQ(lines.lines()[1].tax, test::money("6"));  // (500 x 40% + 500) x 18% - 120
 
     // Cancelled: the line is not kept.
     lines.autoCalculation.accumulate = false;
@@ -116,18 +112,18 @@ TEST(TaxLineDialogs, BaseReductionAnswersTotalPercentAndDestination)
             d.cboReducao->setCurrentIndex(c.list);
             d.btnOk->click();
         });
-        const auto r = TsysFormReducao::Executa(m("1000"), m("0"));
+        const auto r = TsysFormReducao::Executa(test::money("1000"), test::money("0"));
         ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->total, m("1000"));
-        EXPECT_EQ(r->percent, m("40"));
+        EXPECT_EQ(r->total, test::money("1000"));
+        EXPECT_EQ(r->percent, test::money("40"));
         EXPECT_EQ(r->destination, c.destination);
 
         TaxLine line;
-        line.rate = m("18");
+        line.rate = test::money("18");
         applyBaseReduction(line, r->total, r->percent, r->destination);
-        EXPECT_EQ(line.base, m("600"));
-        EXPECT_EQ(line.tax, m("108"));
+        EXPECT_EQ(line.base, test::money("600"));
+        EXPECT_EQ(line.tax, test::money("108"));
     }
     onModal<TsysFormReducao>([](TsysFormReducao& d) { d.reject(); });
-    EXPECT_FALSE(TsysFormReducao::Executa(m("1000"), m("0")).has_value());
+    EXPECT_FALSE(TsysFormReducao::Executa(test::money("1000"), test::money("0")).has_value());
 }

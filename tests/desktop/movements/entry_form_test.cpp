@@ -30,11 +30,6 @@ using namespace fiscal::movements;
 
 namespace {
 
-Currency m(const char* text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
-
 // Company 91, branch 1 in Bahia (internal rate 18); a supplier in São Paulo
 // (interstate rate 12); the seeded taxes 4 (rate difference), 5 (ICMS),
 // 6 (substitution) and 19 (anticipation) in the branch's regime.
@@ -167,9 +162,9 @@ protected:
         TaxLine l;
         l.taxId = tax;
         l.cfop = cfop;
-        l.base = m(base);
-        l.rate = m(rate);
-        l.other = m(other);
+        l.base = test::money(base);
+        l.rate = test::money(rate);
+        l.other = test::money(other);
         return l;
     }
 
@@ -193,7 +188,7 @@ TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
     header(*f, 7, QDate(2024, 3, 20));
     EXPECT_EQ(f->defTable.fieldByName("RE_DESCRICAO").asString(), "FORNECEDOR PAULISTA");
     EXPECT_EQ(f->DefineDigitoCFOP(), "2");
-    EXPECT_EQ(f->lines().originRate(), m("12"));
+    EXPECT_EQ(f->lines().originRate(), test::money("12"));
 
     // A fixed asset from another state: the rate-difference line opens.
     ASSERT_TRUE(f->PostLine(typed(5, "2.551", "0", "12", "1000"), -1));
@@ -207,7 +202,7 @@ TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
     f->AppendProduct();
     f->qryItemProduto.fieldByName("ID_PRODUTO").setValue(1);
     f->qryItemProduto.fieldByName("IT_NAT_BASE_CREDITO").setValue("09");
-    f->qryItemProduto.fieldByName("IT_VALOR").setValue(m("1500"));
+    f->qryItemProduto.fieldByName("IT_VALOR").setValue(test::money("1500"));
     f->PostDetail(f->qryItemProduto);
 
     f->SaveRecord();
@@ -225,11 +220,11 @@ TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
     EXPECT_EQ(h.value("LA_ESPECIE").toString().trimmed(), "NF");
     EXPECT_EQ(h.value("LA_NOTA_FISCAL").toInt(), 4711);
     EXPECT_EQ(h.value("LA_ENTRADA").toDate(), QDate(2024, 3, 20));
-    EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), m("1500"));
-    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), m("60"));
-    EXPECT_EQ(h.value("LA_TOT_SUBST").toCurrency(), m("0"));
-    EXPECT_EQ(h.value("LA_TOT_IPI").toCurrency(), m("0"));
-    EXPECT_EQ(h.value("LA_TOT_OUTRO").toCurrency(), m("30"));  // the anticipation tax
+    EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), test::money("1500"));
+    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), test::money("60"));
+    EXPECT_EQ(h.value("LA_TOT_SUBST").toCurrency(), test::money("0"));
+    EXPECT_EQ(h.value("LA_TOT_IPI").toCurrency(), test::money("0"));
+    EXPECT_EQ(h.value("LA_TOT_OUTRO").toCurrency(), test::money("30"));  // the anticipation tax
     EXPECT_EQ(h.value("LA_TIPO").toString(), "0");
     EXPECT_EQ(h.value("LA_IMPORTACAO").toString(), "N");
     EXPECT_EQ(h.value("ID_USUARIO").toInt(), 1);
@@ -255,11 +250,11 @@ TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
         const db::Row& r = items[i];
         EXPECT_EQ(r.value("ID_IMPOSTO").toInt(), e.tax);
         EXPECT_EQ(r.value("ID_CODIGO_FISCAL").toString().trimmed(), e.cfop);
-        EXPECT_EQ(r.value("IT_VALOR_BASE").toCurrency(), m(e.base));
-        EXPECT_EQ(r.value("IT_ALIQUOTA").toCurrency(), m(e.rate));
-        EXPECT_EQ(r.value("IT_VALOR_IMPOSTO").toCurrency(), m(e.value));
-        EXPECT_EQ(r.value("IT_VALOR_OUTRAS").toCurrency(), m(e.other));
-        EXPECT_EQ(r.value("IT_VALOR_CONTABIL").toCurrency(), m(e.accounting));
+        EXPECT_EQ(r.value("IT_VALOR_BASE").toCurrency(), test::money(e.base));
+        EXPECT_EQ(r.value("IT_ALIQUOTA").toCurrency(), test::money(e.rate));
+        EXPECT_EQ(r.value("IT_VALOR_IMPOSTO").toCurrency(), test::money(e.value));
+        EXPECT_EQ(r.value("IT_VALOR_OUTRAS").toCurrency(), test::money(e.other));
+        EXPECT_EQ(r.value("IT_VALOR_CONTABIL").toCurrency(), test::money(e.accounting));
         EXPECT_EQ(r.value("IT_OBSERVACAO").toString(), e.note);
         EXPECT_EQ(r.value("ID_CUSTO").toInt(), 1);
         EXPECT_EQ(r.value("ID_CONFIGURACAO_CONTABIL").toInt(), 2);
@@ -272,10 +267,10 @@ TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
         {{"L", id}});
     ASSERT_FALSE(pis.isEmpty());
     EXPECT_EQ(pis.value("ID_CODIGO_FISCAL").toString(), "2.102");
-    EXPECT_EQ(pis.value("IT_BASE_PIS").toCurrency(), m("1500"));
-    EXPECT_EQ(pis.value("IT_VALOR_PIS").toCurrency(), m("24.75"));
-    EXPECT_EQ(pis.value("IT_BASE_COFINS").toCurrency(), m("1500"));
-    EXPECT_EQ(pis.value("IT_VALOR_COFINS").toCurrency(), m("114"));
+    EXPECT_EQ(pis.value("IT_BASE_PIS").toCurrency(), test::money("1500"));
+    EXPECT_EQ(pis.value("IT_VALOR_PIS").toCurrency(), test::money("24.75"));
+    EXPECT_EQ(pis.value("IT_BASE_COFINS").toCurrency(), test::money("1500"));
+    EXPECT_EQ(pis.value("IT_VALOR_COFINS").toCurrency(), test::money("114"));
     EXPECT_EQ(pis.value("IT_SITUACAO_TRIB_PIS").toString(), "50");
     EXPECT_EQ(pis.value("IT_SITUACAO_TRIB_COFINS").toString(), "50");
     EXPECT_EQ(pis.value("IT_IND_ORIGEM_CREDITO").toString(), "0");
@@ -291,9 +286,9 @@ TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
         SCOPED_TRACE(i);
         EXPECT_EQ(parts[i].value("ID_PARCELA").toInt(), i + 1);
         EXPECT_EQ(parts[i].value("PI_VENCIMENTO").toDate(), QDate(2024, 4 + i, 1));
-        EXPECT_EQ(parts[i].value("PI_VALOR").toCurrency(), m("60"));
+        EXPECT_EQ(parts[i].value("PI_VALOR").toCurrency(), test::money("60"));
         EXPECT_EQ(parts[i].value("PI_SITUACAO").toString(), "N");
-        EXPECT_EQ(parts[i].value("PI_VALOR_TOTAL_PARCELA").toCurrency(), m("180"));
+        EXPECT_EQ(parts[i].value("PI_VALOR_TOTAL_PARCELA").toCurrency(), test::money("180"));
     }
 
     EXPECT_EQ(states(2024), "220000000000");
@@ -313,7 +308,7 @@ TEST_F(EntryFormTest, PostsADocumentWithItsLinesDetailAndInstalments)
     EXPECT_EQ(count("PARCELA_IMOBILIZADO", id), 3);
     EXPECT_EQ(count("ITEM_ENTRADA", id), 1);
     EXPECT_EQ(db().selectOne("select LA_TOT_OUTRO from LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
-                             "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toCurrency(), m("0"));
+                             "ID_LANCAMENTO = :L", {{"L", id}}).at(0).toCurrency(), test::money("0"));
 
     // Read back by the locate page's pick: header, person and lines as stored.
     auto again = form();
@@ -341,9 +336,9 @@ TEST_F(EntryFormTest, ChangingThePersonRewritesTheCfopDigitAndTheRates)
     EXPECT_EQ(f->defTable.fieldByName("RE_DESCRICAO").asString(), "FORNECEDOR BAIANO");
     const TaxLine& icms = f->lines().lines()[0];
     EXPECT_EQ(icms.cfop, "1.102");
-    EXPECT_EQ(icms.rate, m("18"));
-    EXPECT_EQ(icms.tax, m("180"));
-    EXPECT_EQ(f->defTable.fieldByName("LA_TOT_ICMS").value().toCurrency(), m("180"));
+    EXPECT_EQ(icms.rate, test::money("18"));
+    EXPECT_EQ(icms.tax, test::money("180"));
+    EXPECT_EQ(f->defTable.fieldByName("LA_TOT_ICMS").value().toCurrency(), test::money("180"));
 }
 
 TEST_F(EntryFormTest, TypedAccountingValueAboveTheLinesGoesToTheIcmsLines)
@@ -356,10 +351,10 @@ TEST_F(EntryFormTest, TypedAccountingValueAboveTheLinesGoesToTheIcmsLines)
     f->lines().discardOpenLine();
     ASSERT_TRUE(f->PostLine(typed(5, "2.556", "200", "12", "0"), -1));
     f->lines().discardOpenLine();
-    ASSERT_EQ(f->defTable.fieldByName("LA_VALOR_CONTABIL").value().toCurrency(), m("300"));
+    ASSERT_EQ(f->defTable.fieldByName("LA_VALOR_CONTABIL").value().toCurrency(), test::money("300"));
 
     f->defTableLA_VALOR_CONTABILSetText("310,00");
-    for (const TaxLine& l : f->lines().lines()) EXPECT_EQ(l.other, m("10"));
+    for (const TaxLine& l : f->lines().lines()) EXPECT_EQ(l.other, test::money("10"));
 }
 
 TEST_F(EntryFormTest, ChecksOfTheSave)
@@ -484,8 +479,8 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     EXPECT_EQ(h.value("LA_ESPECIE").toString().trimmed(), "NF");
     EXPECT_EQ(h.value("LA_EMISSAO").toDate(), QDate(2024, 3, 10));
     EXPECT_EQ(h.value("LA_ENTRADA").toDate(), QDate(2024, 3, 13));
-    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), m("54"));
-    EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), m("500"));
+    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), test::money("54"));
+    EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), test::money("500"));
     EXPECT_EQ(count("ITEM_LANCAMENTO_ENTRADA", id), 2);
     // The next posting starts with the carried person.
     EXPECT_EQ(w.form().defTable.state(), DataSetState::Insert);
