@@ -185,6 +185,14 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     editOutras = new QLineEdit(taxes);
     editObservacao = new QLineEdit(taxes);
     editObservacao->setMaxLength(100);
+    const std::pair<QLineEdit*, const char*> hints[] = {
+        {editCfop, "C.Fiscal"},       {editBase, "Base"},          {editAliq, "Aliq%"},
+        {editImpostoValor, "Vl. Imposto"}, {editIsentas, "Vl. Isentas"}, {editOutras, "Vl. Outras"},
+        {editObservacao, "Observação"}};
+    for (const auto& [box, hint] : hints) {
+        box->setPlaceholderText(QString::fromUtf8(hint));
+        box->setToolTip(QString::fromUtf8(hint));
+    }
     btnIncluirItem = new QPushButton(QStringLiteral("Incluir"), taxes);
     btnAlterarItem = new QPushButton(QStringLiteral("Alterar"), taxes);
     btnExcluirItem = new QPushButton(QStringLiteral("Excluir"), taxes);
@@ -209,6 +217,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
         cboProduto->addItem(f.qryProduto.fieldByName(QStringLiteral("PR_NOME")).asString(),
                             f.qryProduto.fieldByName(QStringLiteral("ID_PRODUTO")).value().toInt());
     editValorProduto = new QLineEdit(products);
+    editValorProduto->setPlaceholderText(QStringLiteral("Valor"));
     btnIncluirProduto = new QPushButton(QStringLiteral("Incluir"), products);
     pe->addWidget(cboProduto, 1);
     pe->addWidget(editValorProduto);
