@@ -183,6 +183,12 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     editImpostoValor = new QLineEdit(taxes);
     editIsentas = new QLineEdit(taxes);
     editOutras = new QLineEdit(taxes);
+    cboCusto = new QComboBox(taxes);
+    cboCusto->setToolTip(QStringLiteral("Custo"));
+    f.qryCentroCusto.first();
+    for (int i = 0; i < f.qryCentroCusto.recordCount(); ++i, f.qryCentroCusto.next())
+        cboCusto->addItem(f.qryCentroCusto.fieldByName(QStringLiteral("CU_DESCRICAO")).asString(),
+                          f.qryCentroCusto.fieldByName(QStringLiteral("ID_CUSTO")).value().toInt());
     editObservacao = new QLineEdit(taxes);
     editObservacao->setMaxLength(100);
     const std::pair<QLineEdit*, const char*> hints[] = {
@@ -197,8 +203,8 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     btnAlterarItem = new QPushButton(QStringLiteral("Alterar"), taxes);
     btnExcluirItem = new QPushButton(QStringLiteral("Excluir"), taxes);
     for (QWidget* w : std::initializer_list<QWidget*>{cboImposto, editCfop, editBase, editAliq, editImpostoValor, editIsentas,
-                                                      editOutras, editObservacao, btnIncluirItem, btnAlterarItem,
-                                                      btnExcluirItem})
+                                                      editOutras, cboCusto, editObservacao, btnIncluirItem,
+                                                      btnAlterarItem, btnExcluirItem})
         editor->addWidget(w);
     tv->addLayout(editor);
     GridItem = grid(taxes, {QStringLiteral("Imposto"), QStringLiteral("C.Fiscal"), QStringLiteral("Base"),
@@ -273,7 +279,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
                                                       editEntrada, cboTipo, editValorContabil, editValorCarga,
                                                       GridItem, GridItemProduto, GridParcela, cboImposto, editCfop,
                                                       editBase, editAliq, editImpostoValor, editIsentas, editOutras,
-                                                      editObservacao})
+                                                      cboCusto, editObservacao})
         w->installEventFilter(this);
     // From the rate the cursor skips the tax value, which follows base and rate.
     QWidget::setTabOrder(cboImposto, editCfop);
@@ -281,7 +287,8 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     QWidget::setTabOrder(editBase, editAliq);
     QWidget::setTabOrder(editAliq, editIsentas);
     QWidget::setTabOrder(editIsentas, editOutras);
-    QWidget::setTabOrder(editOutras, editObservacao);
+    QWidget::setTabOrder(editOutras, cboCusto);
+    QWidget::setTabOrder(cboCusto, editObservacao);
     QWidget::setTabOrder(editObservacao, editImpostoValor);
 
     logic().onRecordChanged = [this] {
@@ -356,16 +363,20 @@ void TDlgEntrada::showLines()
     }
     if (keep >= 0 && keep < GridItem->rowCount()) GridItem->selectRow(keep);
     // A line the form opened by itself (rate difference) waits in the editor.
-    if (const auto& open = form().lines().openLine()) {
-        cboImposto->setCurrentIndex(cboImposto->findData(open->taxId));
-        editCfop->setText(open->cfop);
-        editBase->setText(moneyText(open->base));
-        editAliq->setText(moneyText(open->rate));
-        editImpostoValor->setText(moneyText(open->tax));
-        editIsentas->setText(moneyText(open->exempt));
-        editOutras->setText(moneyText(open->other));
-        editObservacao->setText(open->note);
-    }
+    if (const auto& open = form().lines().openLine()) showInEditor(*open);
+}
+
+void TDlgEntrada::showInEditor(const TaxLine& l)
+{
+    cboImposto->setCurrentIndex(cboImposto->findData(l.taxId));
+    editCfop->setText(l.cfop);
+    editBase->setText(moneyText(l.base));
+    editAliq->setText(moneyText(l.rate));
+    editImpostoValor->setText(moneyText(l.tax));
+    editIsentas->setText(moneyText(l.exempt));
+    editOutras->setText(moneyText(l.other));
+    cboCusto->setCurrentIndex(cboCusto->findData(l.costCentre));
+    editObservacao->setText(l.note);
 }
 
 void TDlgEntrada::showDetails()
@@ -386,15 +397,7 @@ void TDlgEntrada::lineSelected()
     const int row = GridItem->currentRow();
     const std::vector<TaxLine>& lines = form().lines().lines();
     if (row < 0 || row >= static_cast<int>(lines.size())) return;
-    const TaxLine& l = lines[static_cast<std::size_t>(row)];
-    cboImposto->setCurrentIndex(cboImposto->findData(l.taxId));
-    editCfop->setText(l.cfop);
-    editBase->setText(moneyText(l.base));
-    editAliq->setText(moneyText(l.rate));
-    editImpostoValor->setText(moneyText(l.tax));
-    editIsentas->setText(moneyText(l.exempt));
-    editOutras->setText(moneyText(l.other));
-    editObservacao->setText(l.note);
+    showInEditor(lines[static_cast<std::size_t>(row)]);
 }
 
 void TDlgEntrada::postEditedLine(int index)
@@ -415,6 +418,7 @@ void TDlgEntrada::postEditedLine(int index)
         line.exempt = money(editIsentas);
         line.other = money(editOutras);
         line.note = editObservacao->text();
+        if (cboCusto->currentIndex() >= 0) line.costCentre = cboCusto->currentData().toInt();
         form().PostLine(line, existing ? index : -1, typed);
     });
 }
@@ -495,7 +499,7 @@ bool TDlgEntrada::eventFilter(QObject* watched, QEvent* event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool lineEditor = watched == cboImposto || watched == editCfop || watched == editBase ||
                                 watched == editAliq || watched == editImpostoValor || watched == editIsentas ||
-                                watched == editOutras || watched == editObservacao;
+                                watched == editOutras || watched == cboCusto || watched == editObservacao;
         if (enter && lineEditor) {
             // The last box keeps the line; the others move on as Tab does.
             if (watched == editObservacao) postEditedLine(-1);
@@ -508,15 +512,7 @@ bool TDlgEntrada::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == GridItem && key->key() == Qt::Key_Insert) {
             // A new line with the defaults of the remembered ICMS line.
-            const TaxLine l = form().NewLine();
-            cboImposto->setCurrentIndex(cboImposto->findData(l.taxId));
-            editCfop->setText(l.cfop);
-            editBase->setText(moneyText(l.base));
-            editAliq->setText(moneyText(l.rate));
-            editImpostoValor->clear();
-            editIsentas->clear();
-            editOutras->clear();
-            editObservacao->clear();
+            showInEditor(form().NewLine());
             cboImposto->setFocus();
             return true;
         }
@@ -547,12 +543,7 @@ void TDlgEntrada::keyOnHeader(QObject* watched)
     EntryForm& f = form();
     if (watched == editPessoa) personTyped();
     if (f.defTable.isEditing() && f.lines().lines().empty() && !f.lines().openLine())
-        if (const auto first = f.RememberedFirstLine()) {
-            cboImposto->setCurrentIndex(cboImposto->findData(first->taxId));
-            editCfop->setText(first->cfop);
-            editBase->setText(moneyText(first->base));
-            editAliq->setText(moneyText(first->rate));
-        }
+        if (const auto first = f.RememberedFirstLine()) showInEditor(*first);
     if (watched == editValorContabil) {
         if (f.defTable.isEditing()) {
             act([&] { f.ExcluiLinhasSemImposto(); });

@@ -43,7 +43,7 @@ public:
     QLineEdit *editTotIcms, *editTotSubst, *editTotIpi, *editTotOutro;
     QTabWidget* Notebook1;  // "Impostos", "PIS/COFINS", "Imobilizado"
     // Tax lines.
-    QComboBox* cboImposto;
+    QComboBox *cboImposto, *cboCusto;
     QLineEdit *editCfop, *editBase, *editAliq, *editImpostoValor, *editIsentas, *editOutras, *editObservacao;
     QPushButton *btnIncluirItem, *btnAlterarItem, *btnExcluirItem;
     QTableWidget* GridItem;
@@ -71,6 +71,7 @@ private:
     void showLines();
     void showDetails();
     void lineSelected();
+    void showInEditor(const TaxLine& line);
     void postEditedLine(int index);
     void personTyped();
     void pickPerson();
