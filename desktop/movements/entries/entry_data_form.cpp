@@ -392,7 +392,10 @@ void EntryForm::resetLines(const std::vector<TaxLine>& stored)
     // What the form remembers outlives the posting: the next posting's first
     // line, the accumulate choice and a fixed rate.
     fresh->autoCalculation = lines_->autoCalculation;
-    fresh->setRemembered(lines_->remembered());
+    EntryLines::Remembered remembered = lines_->remembered();
+    // A new posting keeps the ICMS line's tax and CFOP, not its base.
+    if (defTable.state() == core::DataSetState::Insert) remembered.base = Currency();
+    fresh->setRemembered(remembered);
     const Currency fixed = lines_->originRate();
     // With no lines yet nothing is asked.
     Unasked none;

@@ -482,7 +482,12 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), test::money("54"));
     EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), test::money("500"));
     EXPECT_EQ(count("ITEM_LANCAMENTO_ENTRADA", id), 2);
-    // The next posting starts with the carried person.
+    // The next posting starts with the carried person, and its first line
+    // from the last ICMS line without its base.
     EXPECT_EQ(w.form().defTable.state(), DataSetState::Insert);
     EXPECT_EQ(w.editPessoa->text(), "7");
+    const TaxLine next = w.form().NewLine();
+    EXPECT_EQ(next.cfop, "2.102");
+    EXPECT_EQ(next.base, Currency());
+    EXPECT_EQ(next.rate, test::money("12"));
 }
