@@ -343,9 +343,10 @@ void EntryForm::Initialize()
             .toString()
             .trimmed();
     if (parDiferencaContabil_.isEmpty()) parDiferencaContabil_ = QStringLiteral("N");
-    branchUf_ = fiscal_.GetValueFilial(e, f, true, QString(), QStringLiteral("ID_UF"), monthFirst).toString().trimmed();
-    branchInternalRate_ =
-        fiscal_.GetValueFilial(e, f, false, 0, QStringLiteral("UF_ALIQUOTA_INT"), monthFirst).toCurrency();
+    // A forced read refreshes the branch's cached row, so the context below
+    // takes the branch's state and internal rate as they are now.
+    fiscal_.GetValueFilial(e, f, true, QString(), QStringLiteral("ID_UF"), monthFirst);
+    baseContext_ = loadEntryContext(fiscal_, e, f, 0, monthFirst, monthFirst);
     AutoCalculation::resetMemory();
     resetLines({});
 }
@@ -384,10 +385,9 @@ void EntryForm::resetLines(const std::vector<TaxLine>& stored)
 {
     const int person = integer(defTable, "ID_REPRESENTANTE");
     const QDate entrada = date(defTable, "LA_ENTRADA");
-    EntryContext c = loadEntryContext(fiscal_, company(), branch(), person, fiscal_.PeriodDay(false),
-                                      entrada.isValid() ? entrada : fiscal_.PeriodDay(false));
-    c.branchUf = branchUf_;
-    c.branchInternalRate = branchInternalRate_;
+    EntryContext c = baseContext_;
+    loadPersonContext(fiscal_, company(), person, c);
+    c.entryDate = entrada.isValid() ? entrada : fiscal_.PeriodDay(false);
     auto fresh = std::make_unique<EntryLines>(std::move(c), run_);
     // What the form remembers outlives the posting: the next posting's first
     // line, the accumulate choice and a fixed rate.
@@ -442,20 +442,16 @@ void EntryForm::fieldChanged(TField& f)
 void EntryForm::CarregaDadosPessoa(bool updateRates)
 {
     const int person = integer(defTable, "ID_REPRESENTANTE");
-    const EntryContext fresh = loadEntryContext(fiscal_, company(), branch(), person, fiscal_.PeriodDay(false),
-                                                date(defTable, "LA_ENTRADA"));
+    // Whether a tax counts in the accounting value depends on the person too.
+    loadPersonContext(fiscal_, company(), person, lines_->context());
     if (defTable.isEditing()) {
         const bool was = loading_;
         loading_ = true;
         defTable.fieldByName(QStringLiteral("RE_DESCRICAO"))
             .setValue(fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_RAZAO_SOCIAL")));
-        defTable.fieldByName(QStringLiteral("ID_UF")).setValue(fresh.personUf);
+        defTable.fieldByName(QStringLiteral("ID_UF")).setValue(lines_->context().personUf);
         loading_ = was;
     }
-    // Whether a tax counts in the accounting value depends on the person.
-    lines_->context().entryTaxes = fresh.entryTaxes;
-    lines_->context().personUf = fresh.personUf;
-    lines_->context().personExternalRate = fresh.personExternalRate;
     if (updateRates) AtualizaAliquotaUF();
 }
 
@@ -463,7 +459,7 @@ QString EntryForm::DefineDigitoCFOP()
 {
     QString uf = text(defTable, "ID_UF");
     if (uf.isEmpty()) uf = lines_->context().personUf;
-    return cfopDigit(uf, branchUf_);
+    return cfopDigit(uf, baseContext_.branchUf);
 }
 
 void EntryForm::AtualizaAliquotaUF()
@@ -479,7 +475,7 @@ void EntryForm::editEmissaoExit()
     const QDate issue = date(defTable, "LA_EMISSAO");
     if (!issue.isValid()) return;
     defTable.fieldByName(QStringLiteral("LA_ENTRADA"))
-        .setValue(proposedEntryDate(issue, lines_->context().personUf, branchUf_));
+        .setValue(proposedEntryDate(issue, lines_->context().personUf, baseContext_.branchUf));
 }
 
 void EntryForm::defTableLA_VALOR_CONTABILSetText(const QString& typedText)

@@ -128,8 +128,9 @@ private:
     EntryPostingAsker* asker_ = nullptr;
     std::unique_ptr<EntryLines> lines_;
     QString parDiferencaContabil_ = QStringLiteral("N");
-    QString branchUf_;
-    Currency branchInternalRate_;
+    // The CFOPs, the accounting configurations and the branch values, read
+    // once per form; each posting adds its person's part.
+    EntryContext baseContext_;
     // Noted when the edit began (zero for a new posting).
     QDate entradaAtStart_;
     Currency valorAtStart_;

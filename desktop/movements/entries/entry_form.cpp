@@ -542,7 +542,7 @@ void TDlgEntrada::keyOnHeader(QObject* watched)
 {
     EntryForm& f = form();
     if (watched == editPessoa) personTyped();
-    if (f.defTable.isEditing() && f.lines().lines().empty() && !f.lines().openLine())
+    if (!f.lines().openLine())
         if (const auto first = f.RememberedFirstLine()) showInEditor(*first);
     if (watched == editValorContabil) {
         if (f.defTable.isEditing()) {

@@ -18,10 +18,9 @@ db::Value key(int id)
 
 }  // namespace
 
-EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int person,
-                              const QDate& monthFirst, const QDate& entrada)
+void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
 {
-    EntryContext c;
+    c.entryTaxes.clear();
     for (const db::Row& r : fiscal.tbImposto_Entrada()) {
         TaxInfo t;
         t.id = r.value("ID_IMPOSTO").toInt();
@@ -34,6 +33,14 @@ EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company,
         t.somaContabil = fiscal.SomaValorContabil(t.id, company, person);
         c.entryTaxes.push_back(t);
     }
+    c.personUf = fiscal.GetValueRepresentante(company, person, false, QString(), "ID_UF").toString().trimmed();
+    c.personExternalRate = fiscal.GetValueRepresentante(company, person, false, 0, "UF_ALIQUOTA_EXT").toCurrency();
+}
+
+EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int person,
+                              const QDate& monthFirst, const QDate& entrada)
+{
+    EntryContext c;
     c.regimeHasSimbahia = fiscal.GetIdImpostoPorTipo(kind::Simbahia) != 0;
     db::Connection& db = fiscal.database();
     const bool started = db.startTransactionIfNone();
@@ -50,8 +57,7 @@ EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company,
     if (started) db.commitIfActive();
     c.branchUf = fiscal.GetValueFilial(company, branch, false, QString(), "ID_UF", monthFirst).toString().trimmed();
     c.branchInternalRate = fiscal.GetValueFilial(company, branch, false, 0, "UF_ALIQUOTA_INT", monthFirst).toCurrency();
-    c.personUf = fiscal.GetValueRepresentante(company, person, false, QString(), "ID_UF").toString().trimmed();
-    c.personExternalRate = fiscal.GetValueRepresentante(company, person, false, 0, "UF_ALIQUOTA_EXT").toCurrency();
+    loadPersonContext(fiscal, company, person, c);
     c.entryDate = entrada;
     return c;
 }

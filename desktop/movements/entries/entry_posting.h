@@ -25,6 +25,10 @@ public:
 // of the working month and the person.
 EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int person,
                               const QDate& monthFirst, const QDate& entrada);
+// The part of it that follows the person: the entry taxes with whether each
+// counts in the accounting value for the person, and the person's state and
+// interstate rate.
+void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& context);
 
 // One tax line of a stored posting through SP_INSERT_ITEM_ENTRADA.
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& line);

@@ -9,12 +9,12 @@
 #include "entries/entry_lines.h"
 
 #include "dialogs/form_dialog.h"
+#include "table/sys_dataset.h"
 
 #include <QDate>
 #include <QHash>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 class QComboBox;
@@ -29,15 +29,7 @@ class TsysDataModules_Fiscal;
 namespace fiscal::movements {
 
 // A refused row or finish; the text is shown to the user as it is.
-class TransferError : public std::runtime_error {
-public:
-    explicit TransferError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
-};
+using TransferError = core::EsysDatabaseError;
 
 struct TransferChoice {
     int id = 0;
