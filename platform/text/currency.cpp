@@ -9,7 +9,36 @@ namespace {
 
 int clampDecimals(int d) { return d < 0 ? 0 : (d > Currency::kScale ? Currency::kScale : d); }
 
+QString amountText(std::int64_t raw) { return Currency::fromRaw(raw).format(4, u',', u'.'); }
+
+std::int64_t checked(__int128 v, const char* op, std::int64_t a, std::int64_t b, bool bIsMoney)
+{
+    if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min())
+        detail::currencyOutOfRange(op, a, b, bIsMoney);
+    return static_cast<std::int64_t>(v);
+}
+
 }  // namespace
+
+CurrencyRangeError::CurrencyRangeError(const QString& operation)
+    : std::overflow_error(QStringLiteral("Valor fora da faixa: %1").arg(operation).toStdString())
+{
+}
+
+namespace detail {
+
+// The message names the operation with its operands ("922.337.203.685.477,0000
+// * 2"); an empty operator is a whole number taken as money.
+void currencyOutOfRange(const char* op, std::int64_t a, std::int64_t b, bool bIsMoney)
+{
+    const QString right = bIsMoney ? amountText(b) : QString::number(b);
+    if (!*op) throw CurrencyRangeError(QString::number(a));
+    if (op[0] == '-' && op[1] == 0 && a == 0 && bIsMoney && b == std::numeric_limits<std::int64_t>::min())
+        throw CurrencyRangeError(QStringLiteral("-(%1)").arg(right));
+    throw CurrencyRangeError(QStringLiteral("%1 %2 %3").arg(amountText(a), QString::fromLatin1(op), right));
+}
+
+}  // namespace detail
 
 std::int64_t divRoundHalfAway(__int128 a, __int128 b)
 {
@@ -19,12 +48,20 @@ std::int64_t divRoundHalfAway(__int128 a, __int128 b)
     __int128 r = a % b;
     if (r < 0) r = -r;
     if (2 * r >= b) q += (a < 0 ? -1 : 1);
+    if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
+        throw CurrencyRangeError(QStringLiteral("%1 / %2").arg(QString::number(static_cast<double>(a), 'g', 20),
+                                                               QString::number(static_cast<double>(b), 'g', 20)));
     return static_cast<std::int64_t>(q);
 }
 
 Currency Currency::fromScaled(std::int64_t value, int scale)
 {
-    if (scale <= kScale) return fromRaw(value * kPow10[kScale - scale]);
+    if (scale <= kScale) {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(value, kPow10[kScale - scale], &r))
+            throw CurrencyRangeError(QStringLiteral("%1 com %2 decimais").arg(value).arg(scale));
+        return fromRaw(r);
+    }
     return fromRaw(divRoundHalfAway(value, kPow10[scale - kScale]));
 }
 
@@ -34,7 +71,8 @@ Currency Currency::fromDouble(double v)
     // (0.00499999... in binary) both round as written.
     const QString s = QString::number(v, 'f', 8);
     auto c = parse(s);
-    return c ? c->rounded(4) : Currency();
+    if (!c) throw CurrencyRangeError(QString::number(v, 'g', 17));
+    return *c;
 }
 
 std::optional<Currency> Currency::parse(const QString& input)
@@ -71,7 +109,7 @@ std::optional<Currency> Currency::parse(const QString& input)
         const int d = ch.unicode() - '0';
         if (!inFrac) {
             intPart = intPart * 10 + d;
-            if (intPart > (__int128)922337203685477LL) return std::nullopt;
+            if (intPart > (__int128)922337203685478LL) return std::nullopt;
         } else if (fracDigits < kScale) {
             frac = frac * 10 + d;
             ++fracDigits;
@@ -83,8 +121,11 @@ std::optional<Currency> Currency::parse(const QString& input)
     while (fracDigits < kScale) { frac *= 10; ++fracDigits; }
     __int128 raw = intPart * kOne + frac;
     if (extraRound >= 5) raw += 1;
-    if (raw > std::numeric_limits<std::int64_t>::max()) return std::nullopt;
-    return fromRaw(static_cast<std::int64_t>(neg ? -raw : raw));
+    if (neg) raw = -raw;
+    // The range is not symmetric: -922337203685477.5808 is the type's own minimum.
+    if (raw > std::numeric_limits<std::int64_t>::max() || raw < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return fromRaw(static_cast<std::int64_t>(raw));
 }
 
 std::int64_t Currency::scaled(int scale) const
@@ -97,7 +138,10 @@ Currency Currency::rounded(int decimals) const
 {
     decimals = clampDecimals(decimals);
     const std::int64_t f = kPow10[kScale - decimals];
-    return fromRaw(divRoundHalfAway(raw_, f) * f);
+    std::int64_t r = 0;
+    if (__builtin_mul_overflow(divRoundHalfAway(raw_, f), f, &r))
+        throw CurrencyRangeError(QStringLiteral("%1 arredondado a %2 decimais").arg(amountText(raw_)).arg(decimals));
+    return fromRaw(r);
 }
 
 Currency Currency::truncated(int decimals) const
@@ -129,26 +173,53 @@ QString Currency::format(int decimals, QChar decimalSep, QChar thousandSep) cons
     return neg ? u'-' + out : out;
 }
 
-Currency Currency::operator*(Currency o) const
+namespace {
+
+// a * b / c rounded, on 128 bits: the product of two amounts always fits there.
+std::int64_t mulDiv(std::int64_t a, std::int64_t b, std::int64_t c, const char* op, bool bIsMoney)
 {
-    return fromRaw(divRoundHalfAway(static_cast<__int128>(raw_) * o.raw_, kOne));
+    const __int128 p = static_cast<__int128>(a) * b;
+    __int128 q = p / c;
+    __int128 r = p % c;
+    if (r < 0) r = -r;
+    if (2 * r >= c) q += (p < 0 ? -1 : 1);
+    return checked(q, op, a, b, bIsMoney);
+}
+
+}  // namespace
+
+Currency Currency::operator*(Currency o) const { return fromRaw(mulDiv(raw_, o.raw_, kOne, "*", true)); }
+
+Currency Currency::operator*(std::int64_t n) const
+{
+    std::int64_t r = 0;
+    if (__builtin_mul_overflow(raw_, n, &r)) detail::currencyOutOfRange("*", raw_, n, false);
+    return fromRaw(r);
 }
 
 Currency Currency::operator/(Currency o) const
 {
     if (o.raw_ == 0) throw std::domain_error("divisão por zero");
-    return fromRaw(divRoundHalfAway(static_cast<__int128>(raw_) * kOne, o.raw_));
+    const __int128 p = static_cast<__int128>(raw_) * kOne;
+    __int128 q = p / o.raw_;
+    __int128 r = p % o.raw_;
+    if (r < 0) r = -r;
+    const __int128 d = o.raw_ < 0 ? -static_cast<__int128>(o.raw_) : o.raw_;
+    if (2 * r >= d) q += ((p < 0) != (o.raw_ < 0) ? -1 : 1);
+    return fromRaw(checked(q, "/", raw_, o.raw_, true));
 }
 
 Currency Currency::operator/(std::int64_t n) const
 {
     if (n == 0) throw std::domain_error("divisão por zero");
+    if (raw_ == std::numeric_limits<std::int64_t>::min() && n == -1) detail::currencyOutOfRange("/", raw_, n, false);
     return fromRaw(divRoundHalfAway(raw_, n));
 }
 
 Currency Currency::percentOf(Currency base, Currency rate)
 {
-    return fromRaw(divRoundHalfAway(static_cast<__int128>(base.raw_) * rate.raw_, kOne * 100));
+    const std::int64_t v = mulDiv(base.raw_, rate.raw_, kOne * 100, "%", true);
+    return fromRaw(v);
 }
 
 }  // namespace fiscal

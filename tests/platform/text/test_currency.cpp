@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +41,11 @@ TEST(Currency, Parse)
         {"2.99995", 30000},
         {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
         {"-922337203685477.5807", -std::numeric_limits<std::int64_t>::max()},
+        {"-922337203685477.5808", std::numeric_limits<std::int64_t>::min()},  // the type's own minimum
+        {"-922.337.203.685.477,5808", std::numeric_limits<std::int64_t>::min()},
+        {"-922337203685477.5809", std::nullopt},
+        {"-922337203685478", std::nullopt},
+        {"922337203685478", std::nullopt},
         {"922337203685477.5808", std::nullopt},
         {"922337203685477.9999", std::nullopt},
         {"9223372036854775807", std::nullopt},
@@ -218,6 +225,71 @@ TEST(Currency, Format)
     EXPECT_EQ(raw(15000).toString(), "1.50");
     EXPECT_EQ(raw(-15000).toString(4), "-1.5000");
     EXPECT_EQ(raw(12345678).toString(), "1234.57");
+}
+
+// Past the range an amount never wraps around: the operation throws with the
+// user's message and the operands.
+TEST(Currency, OperationsBeyondTheRangeThrow)
+{
+    const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const Currency max = raw(kMax);
+    const Currency min = raw(kMin);
+    struct Case {
+        const char* name;
+        std::function<Currency()> op;
+    };
+    const Case cases[] = {
+        {"units times two", [] { return Currency::fromUnits(922337203685477) * 2; }},
+        {"max plus one", [&] { return max + raw(1); }},
+        {"min minus one", [&] { return min - raw(1); }},
+        {"max minus -1", [&] { return max - raw(-1); }},
+        {"min negated", [&] { return -min; }},
+        {"min abs", [&] { return min.abs(); }},
+        {"max += 1", [&] { Currency c = max; c += raw(1); return c; }},
+        {"min -= 1", [&] { Currency c = min; c -= raw(1); return c; }},
+        {"max times 1.0001", [&] { return max * raw(10001); }},
+        {"max times -2", [&] { return max * std::int64_t(-2); }},
+        {"min by -1", [&] { return min / std::int64_t(-1); }},
+        {"max by 0.5", [&] { return max / raw(5000); }},
+        {"min by -0.0001", [&] { return min / raw(-1); }},
+        {"max rounded to cents", [&] { return max.rounded(0); }},
+        {"min rounded to units", [&] { return min.rounded(0); }},
+        {"percent of above 100", [&] { return Currency::percentOf(max, Currency::fromUnits(200)); }},
+        {"units beyond", [] { return Currency::fromUnits(922337203685478); }},
+        {"scaled beyond", [] { return Currency::fromScaled(922337203685478, 0); }},
+        {"scaled cents beyond", [] { return Currency::fromScaled(kMax, 2); }},
+        {"double beyond", [] { return Currency::fromDouble(1e20); }},
+        {"double not a number", [] { return Currency::fromDouble(std::nan("")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.op();
+            ADD_FAILURE() << "no error";
+        } catch (const fiscal::CurrencyRangeError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Valor fora da faixa: ")) << e.what();
+        }
+    }
+    try {
+        (void)(Currency::fromUnits(922337203685477) * 2);
+        FAIL();
+    } catch (const std::overflow_error& e) {
+        EXPECT_STREQ(e.what(), "Valor fora da faixa: 922.337.203.685.477,0000 * 2");
+    }
+
+    // The edges themselves still hold.
+    EXPECT_EQ((max - raw(1) + raw(1)).raw(), kMax);
+    EXPECT_EQ((min + raw(1) - raw(1)).raw(), kMin);
+    EXPECT_EQ((-max).raw(), -kMax);
+    EXPECT_EQ((min / std::int64_t(1)).raw(), kMin);
+    EXPECT_EQ(max.rounded(2).raw(), 9223372036854775800);
+    EXPECT_EQ(max.truncated(0).raw(), 9223372036854770000);
+    EXPECT_EQ(min.truncated(2).raw(), -9223372036854775800);
+    EXPECT_EQ((max * raw(10000)).raw(), kMax);
+    EXPECT_EQ((min / raw(10000)).raw(), kMin);
+    EXPECT_EQ(Currency::percentOf(max, Currency::fromUnits(100)).raw(), kMax);
+    EXPECT_EQ(Currency::fromDouble(-922337203685.25).raw(), -9223372036852500);
 }
 
 TEST(Currency, FromDoubleRoundsAsWritten)
