@@ -225,6 +225,25 @@ TEST(IdRules, CodeKeyedRegistriesKeepTheirCode)
     EXPECT_THROW(conn.executeProcedure("SP_INSERT_MUNICIPIO", {{"ID_MUNICIPIO", 9999977}, {"ID_UF", "BA"}}), Error);
 }
 
+// Callers written before the amount to deduct existed pass the fifteen
+// inputs by position; the bracket goes in with nothing to deduct.
+TEST(IdRules, BracketInsertTakesTheFifteenOlderInputs)
+{
+    Connection conn;
+    conn.open(test::schemaDatabase());
+    run(conn, kBrackets);
+    const Row out = conn.selectOne(
+        "execute procedure SP_INSERT_FAIXA_TABELA(:T, :F, :E, :I, :FI, :P, :V, :IRPJ, :CSLL, :COFINS, :PIS,"
+        " :INSS, :ICMS, :IPI, :ISS)",
+        {{"T", 901}, {"F", 0}, {"E", QDate(2024, 1, 1)}, {"I", money("200.01")}, {"FI", 300},
+         {"P", money("4.5")}, {"V", money("12.5")}, {"IRPJ", 1}, {"CSLL", 2}, {"COFINS", 3}, {"PIS", 4},
+         {"INSS", 5}, {"ICMS", 6}, {"IPI", 7}, {"ISS", 8}});
+    EXPECT_EQ(out.at(0).toInt(), 4);
+    EXPECT_EQ(count(conn, "select count(*) from FAIXA_TABELA where ID_TABELA = 901 and ID_FAIXA = 4"
+                          " and FX_PERCENTUAL = 4.5 and FX_VALOR = 12.5 and FX_ISS = 8 and FX_VALOR_DEDUZIR = 0"),
+              1);
+}
+
 // Empty flags of a new tax take their defaults; given ones stay.
 TEST(IdRules, TaxFlagsTakeDefaults)
 {
