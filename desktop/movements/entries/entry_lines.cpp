@@ -309,12 +309,35 @@ bool EntryLines::post(TaxLine line, int index, EntryLinesAsker& asker, bool reco
 {
     bool askDif = false, askAntec = false;
     Currency difBase;
-    if (!beforePost(line, asker, recomputeTax, askDif, difBase, askAntec)) return false;
-    // The grid's open line is the one being posted now.
-    openLine_.reset();
-    if (index < 0 || index >= static_cast<int>(lines_.size())) lines_.push_back(line);
-    else lines_[index] = line;
-    afterPost(askDif, difBase, askAntec, asker);
+    // A line whose amounts the totals cannot hold is refused as a whole: the
+    // range error reaches the user and the lines and every figure stay as
+    // they were before it, so that no total is left half summed.
+    const EntryLines before(*this);
+    try {
+        if (!beforePost(line, asker, recomputeTax, askDif, difBase, askAntec)) return false;
+        // The grid's open line is the one being posted now.
+        openLine_.reset();
+        if (index < 0 || index >= static_cast<int>(lines_.size())) lines_.push_back(line);
+        else lines_[index] = line;
+        afterPost(askDif, difBase, askAntec, asker);
+    } catch (const CurrencyRangeError&) {
+        lines_ = before.lines_;
+        openLine_ = before.openLine_;
+        digit_ = before.digit_;
+        originRate_ = before.originRate_;
+        remembered_ = before.remembered_;
+        hasLastIcms_ = before.hasLastIcms_;
+        lastIcmsRate_ = before.lastIcmsRate_;
+        lastIcmsCfop_ = before.lastIcmsCfop_;
+        pendingNote_ = before.pendingNote_;
+        totals_ = before.totals_;
+        runningSum_ = before.runningSum_;
+        antecBase_ = before.antecBase_;
+        antecCredit_ = before.antecCredit_;
+        lastIpi_ = before.lastIpi_;
+        creditTotal_ = before.creditTotal_;
+        throw;
+    }
     return true;
 }
 

@@ -399,6 +399,45 @@ TEST_F(EntryFormTest, ChecksOfTheSave)
     EXPECT_EQ(count("PARCELA_IMOBILIZADO", g->LastInsertedId()), 2);
 }
 
+// A line that would carry the posting's total past what an amount can hold
+// is refused with the range message; the refused line reaches neither the
+// form's figures nor the database.
+TEST_F(EntryFormTest, AnAmountBeyondTheMoneyRangeIsRefusedAndNothingOfItSaved)
+{
+    auto f = form();
+    header(*f, 7, QDate(2024, 3, 20));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.551", "0", "12", "900000000000000"), -1));
+    f->lines().discardOpenLine();
+    const std::vector<TaxLine> lines = f->lines().lines();
+    const Currency total = f->lines().totals().valorContabil;
+    ASSERT_EQ(total, test::money("900000000000000"));
+
+    try {
+        f->PostLine(typed(5, "2.551", "0", "12", "100000000000000"), -1);
+        ADD_FAILURE() << "the line was kept";
+    } catch (const CurrencyRangeError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Valor fora da faixa: ")) << e.what();
+    }
+    EXPECT_EQ(f->lines().lines().size(), lines.size());
+    EXPECT_EQ(f->lines().totals().valorContabil, total);
+    EXPECT_EQ(f->lines().runningSum(), total);
+    EXPECT_FALSE(f->lines().openLine().has_value());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().selectOne("select count(*) from LANCAMENTO_ENTRADA").at(0).toInt(), 0);
+
+    // The document goes on with the line that fits, and only that one is written.
+    db().execute("UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 0");
+    f->SaveRecord();
+    const int id = f->LastInsertedId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count("ITEM_LANCAMENTO_ENTRADA", id), 1);
+    EXPECT_EQ(db().selectOne("select LA_VALOR_CONTABIL from LANCAMENTO_ENTRADA where ID_LANCAMENTO = :L",
+                             {{"L", id}})
+                  .at(0)
+                  .toCurrency(),
+              total);
+}
+
 TEST_F(EntryFormTest, DeletingAPostingResetsItsMonthAndTheLaterOnes)
 {
     auto f = form();
