@@ -1,8 +1,8 @@
 #pragma once
 // Field formatters of the fixed-width files, small text, number and date
 // utilities, the CPF/CNPJ check digits and the database-path splitters.
-// Widths count characters, never UTF-8 bytes; nothing here reads the
-// machine's locale.
+// Widths count characters (code points), never UTF-8 bytes nor UTF-16
+// units; nothing here reads the machine's locale.
 
 #include "text/currency.h"
 
@@ -17,7 +17,8 @@ namespace fiscal::core {
 // ---- Fixed-width field formatting ----------------------------------------
 
 // "0" in front up to the width, never cut; a negative number gets the zeros
-// before its sign (-5 in 4 gives "00-5"). At most 255 characters.
+// before its sign (-5 in 4 gives "00-5"). A width above 255 characters is
+// refused (std::invalid_argument) rather than losing digits.
 QString ZeroPadNumber(std::int64_t value, int width);
 // "0" in front up to the width; a longer text comes back unchanged.
 QString ZeroPadText(const QString& text, int width);
@@ -41,7 +42,8 @@ QString MoneyDigits(Currency value, int width);
 // separators, or a single blank when it is zero.
 QString MoneyOrBlank(Currency value, const QString& format);
 // At least a integer digits and b decimals, no separator; the value is cut,
-// not rounded, at b decimals (12.3456 with 3 and 2 gives "01234").
+// not rounded, at b decimals (12.3456 with 3 and 2 gives "01234"). A negative
+// value cut to zero keeps its sign (-0.0001 with 1 and 1 gives "-00").
 QString FloatDigits(Currency value, int integerDigits, int decimals);
 QString OnlyDigits(const QString& text);
 QString ExtractDigits(const QString& text);
@@ -87,7 +89,11 @@ QDate LastDayOfMonth(const QDate& date);
 
 bool IsValidCPF(const QString& text);
 bool IsValidCNPJ(const QString& text);
-// No state rule is checked: every registration is accepted.
+// The state's published layout and check digits (the 26 states and the
+// Federal District); "ISENTO" is accepted for every state. Dots, dashes,
+// slashes and blanks of the written form are ignored; an unknown state or
+// any other character makes it invalid. A false result is what the branch
+// check reports as "Inscr. Estadual inválida para o estado !".
 bool IsValidIE(const QString& registration, const QString& state);
 
 // ---- Database paths ------------------------------------------------------
