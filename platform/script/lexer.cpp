@@ -186,10 +186,21 @@ private:
                 const int l = line_, k = col_;
                 advance();
                 int code = 0, n = 0;
-                while (pos_ < s_.size() && isDigit(s_[pos_]) && code < 0x10000) {
-                    code = code * 10 + (s_[pos_].unicode() - '0');
-                    ++n;
+                if (peek() == QLatin1Char('$')) {
+                    // #$41: the character code in hexadecimal.
                     advance();
+                    while (pos_ < s_.size() && code < 0x10000 && (isDigit(s_[pos_]) || QStringLiteral("abcdefABCDEF").contains(s_[pos_]))) {
+                        const QChar h = s_[pos_];
+                        code = code * 16 + (isDigit(h) ? h.unicode() - '0' : h.toLower().unicode() - 'a' + 10);
+                        ++n;
+                        advance();
+                    }
+                } else {
+                    while (pos_ < s_.size() && isDigit(s_[pos_]) && code < 0x10000) {
+                        code = code * 10 + (s_[pos_].unicode() - '0');
+                        ++n;
+                        advance();
+                    }
                 }
                 if (n == 0 || code > 0xFFFF) fail(QStringLiteral("Código de caractere inválido"), l, k);
                 t.text += QChar(static_cast<char16_t>(code));

@@ -234,6 +234,9 @@ int compare(const Value& a0, const Value& b0, Tok op)
         }
         return sign(asLong(a), asLong(b));  // integers and reals
     }
+    // A date against a number compares its day number.
+    if (a.kind() == Kind::Date && b.isNumber()) return compare(Value::integer(dayNumber(a)), b, op);
+    if (b.kind() == Kind::Date && a.isNumber()) return compare(a, Value::integer(dayNumber(b)), op);
     if (a.kind() != b.kind()) mismatch(op, a, b);
     switch (a.kind()) {
     case Kind::String: {
@@ -272,14 +275,27 @@ Value binary(Tok op, const Value& a0, const Value& b0)
         return Value::string(a.asString() + b.asString());
     }
     if (a.kind() == Kind::Date || b.kind() == Kind::Date) {
-        if (op == Tok::Plus && a.kind() == Kind::Date && b.kind() == Kind::Integer)
-            return Value::date(a.asDate().addDays(b.asInteger()));
-        if (op == Tok::Plus && a.kind() == Kind::Integer && b.kind() == Kind::Date)
-            return Value::date(b.asDate().addDays(a.asInteger()));
-        if (op == Tok::Minus && a.kind() == Kind::Date && b.kind() == Kind::Integer)
-            return Value::date(a.asDate().addDays(-b.asInteger()));
-        if (op == Tok::Minus && a.kind() == Kind::Date && b.kind() == Kind::Date)
-            return Value::integer(a.julianDay() - b.julianDay());
+        // A date is a day number: whole days move it and stay a date (within
+        // the date range), two dates give the days between them, and a real
+        // number of days gives the day number as a real. Amounts of money are
+        // no days.
+        const bool plus = op == Tok::Plus, minus = op == Tok::Minus;
+        auto shifted = [&](const Value& date, std::int64_t days, bool back) {
+            std::int64_t r;
+            if (back ? __builtin_sub_overflow(dayNumber(date), days, &r) : __builtin_add_overflow(dayNumber(date), days, &r))
+                overflowInt();
+            return dateOfDayNumber(r);
+        };
+        if (plus && a.kind() == Kind::Date && b.kind() == Kind::Integer) return shifted(a, b.asInteger(), false);
+        if (plus && a.kind() == Kind::Integer && b.kind() == Kind::Date) return shifted(b, a.asInteger(), false);
+        if (minus && a.kind() == Kind::Date && b.kind() == Kind::Integer) return shifted(a, b.asInteger(), true);
+        if (minus && a.kind() == Kind::Date && b.kind() == Kind::Date) return Value::integer(dayNumber(a) - dayNumber(b));
+        if (a.kind() == Kind::Date && b.kind() == Kind::Real && (plus || minus)) {
+            const long double x = static_cast<long double>(dayNumber(a));
+            return realResult(plus ? x + b.asReal() : x - b.asReal());
+        }
+        if (plus && a.kind() == Kind::Real && b.kind() == Kind::Date)
+            return realResult(a.asReal() + static_cast<long double>(dayNumber(b)));
         mismatch(op, a, b);
     }
     return numeric(op, a, b);

@@ -4,6 +4,8 @@
 #include "script/ops.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -51,6 +53,7 @@ struct VarInfo {
     QString name;
     Type type = Type::Any;
     bool readOnly = false;
+    const Node* constValue = nullptr;  // the expression a constant was given
     bool assigned = false;
     int firstUseLine = 0;
     int firstUseColumn = 0;
@@ -219,27 +222,35 @@ private:
             next();
             while (accept(Tok::Comma)) names.push_back(expect(Tok::Name));
             Type type = Type::Any;
-            if (accept(Tok::Colon)) {
-                const Token& tn = expect(Tok::Name);
-                if (auto s = simpleType(tn.lower)) type = *s;
-                else if (host_.classDef(tn.lower)) type = Type::Object;
-                else fail(QStringLiteral("Tipo desconhecido: '%1'").arg(tn.text), tn);
-            }
+            if (accept(Tok::Colon)) type = typeName();
             for (const Token& n : names) declare(n, type);
             expect(Tok::Semicolon);
         }
     }
 
+    Type typeName()
+    {
+        const Token& tn = expect(Tok::Name);
+        if (auto s = simpleType(tn.lower)) return *s;
+        if (host_.classDef(tn.lower)) return Type::Object;
+        fail(QStringLiteral("Tipo desconhecido: '%1'").arg(tn.text), tn);
+    }
+
     void constSection()
     {
         next();
-        while (at(Tok::Name) && peekTok().kind == Tok::Eq) {
+        // "Name = value;" or the typed form "Name: Type = value;", whose value
+        // takes the type; both are read-only.
+        while (at(Tok::Name) && (peekTok().kind == Tok::Eq || peekTok().kind == Tok::Colon)) {
             const Token name = cur();
             next();
+            Type type = Type::Any;
+            if (accept(Tok::Colon)) type = typeName();
             expect(Tok::Eq);
             Node* value = expression();
-            const int slot = declare(name, Type::Any);
+            const int slot = declare(name, type);
             d_.vars[slot].readOnly = true;
+            d_.vars[slot].constValue = value;
             Node* a = make(N::Assign, name);
             Node* target = make(N::Var, name);
             target->slot = slot;
@@ -283,12 +294,23 @@ private:
             return b;
         }
         case Tok::If: {
+            // "if .. then .. else if .. then .. else .." is one node with a
+            // condition and a statement per branch, so that a chain of
+            // hundreds of branches counts as one level, as it reads.
             next();
             Node* n = make(N::If, start);
             adopt(n, expression());
             expect(Tok::Then);
             adopt(n, statement());
-            if (accept(Tok::Else)) adopt(n, statement());
+            while (accept(Tok::Else)) {
+                if (!accept(Tok::If)) {
+                    adopt(n, statement());
+                    break;
+                }
+                adopt(n, expression());
+                expect(Tok::Then);
+                adopt(n, statement());
+            }
             return n;
         }
         case Tok::While: {
@@ -313,7 +335,7 @@ private:
         }
         case Tok::For: {
             next();
-            const Token& name = expect(Tok::Name);
+            const Token name = expect(Tok::Name);
             Node* n = make(N::For, start);
             n->slot = assignableVar(name);
             expect(Tok::Assign);
@@ -322,7 +344,10 @@ private:
             else expect(Tok::To);
             adopt(n, expression());
             expect(Tok::Do);
+            // Inside the loop the control variable is the loop's own.
+            forVars_.push_back(n->slot);
             adopt(n, loopBody());
+            forVars_.pop_back();
             return n;
         }
         case Tok::Case: return caseStatement();
@@ -387,14 +412,73 @@ private:
     {
         auto it = d_.varByName.constFind(name.lower);
         if (it != d_.varByName.constEnd()) {
-            VarInfo& v = d_.vars[*it];
-            if (v.readOnly) fail(QStringLiteral("Não é possível atribuir a '%1'").arg(name.text), name);
-            v.assigned = true;
+            checkWritable(*it, name);
+            d_.vars[*it].assigned = true;
             return *it;
         }
         if (host_.constant(name.lower) || host_.function(name.lower) || host_.object(name.lower) || defaultMember(name.lower))
             fail(QStringLiteral("Não é possível atribuir a '%1'").arg(name.text), name);
         return declare(name, Type::Any);
+    }
+
+    // A constant, or the control variable of a for loop being run, cannot be
+    // written: by an assignment, by another loop or through a by-reference
+    // argument.
+    void checkWritable(int slot, const Token& at)
+    {
+        const VarInfo& v = d_.vars[slot];
+        if (v.readOnly) fail(QStringLiteral("Não é possível atribuir a '%1'").arg(at.text), at);
+        if (std::find(forVars_.begin(), forVars_.end(), slot) != forVars_.end())
+            fail(QStringLiteral("Não é possível atribuir à variável de controle do laço for '%1'").arg(v.name), at);
+    }
+
+    // The value of a case label known while compiling: literals, host
+    // constants, formula constants given a literal, and their negatives.
+    std::optional<Value> labelValue(const Node* n) const
+    {
+        switch (n->kind) {
+        case N::Literal: return n->literal;
+        case N::HostConst: return *n->ref;
+        case N::Var: {
+            const VarInfo& v = d_.vars[n->slot];
+            if (v.readOnly && v.constValue && v.type == Type::Any) return labelValue(v.constValue);
+            return std::nullopt;
+        }
+        case N::Neg: {
+            const std::optional<Value> x = labelValue(n->kids[0]);
+            if (x && x->kind() == Kind::Integer && x->asInteger() != INT64_MIN) return Value::integer(-x->asInteger());
+            return std::nullopt;
+        }
+        default: return std::nullopt;
+        }
+    }
+
+    // Two arms of one case may not answer the same value.
+    void checkDuplicateLabels(const Node* caseNode)
+    {
+        struct Range {
+            std::int64_t lo, hi;
+        };
+        std::vector<Range> ints;
+        QSet<QString> strings;
+        for (const CaseArm& arm : caseNode->arms) {
+            for (const auto& [lo, hi] : arm.labels) {
+                const std::optional<Value> a = labelValue(lo);
+                const std::optional<Value> b = hi ? labelValue(hi) : a;
+                if (!a || !b) continue;
+                bool dup = false;
+                if (a->kind() == Kind::Integer && b->kind() == Kind::Integer) {
+                    const Range r{a->asInteger(), b->asInteger()};
+                    for (const Range& o : ints)
+                        if (r.lo <= o.hi && o.lo <= r.hi && r.lo <= r.hi) dup = true;
+                    ints.push_back(r);
+                } else if (!hi && a->kind() == Kind::String) {
+                    dup = strings.contains(a->asString());
+                    strings.insert(a->asString());
+                }
+                if (dup) throw CompileError(QStringLiteral("Rótulo de case duplicado"), lo->line, lo->column);
+            }
+        }
     }
 
     Node* caseStatement()
@@ -417,6 +501,7 @@ private:
             n->arms.push_back(std::move(arm));
             if (!accept(Tok::Semicolon)) break;
         }
+        checkDuplicateLabels(n);
         if (accept(Tok::Else)) {
             Node* b = make(N::Block, cur());
             if (!at(Tok::EndKw))
@@ -595,13 +680,18 @@ private:
             if (n->fn->params[i].byRef && n->kids[i]->kind != N::Var)
                 fail(QStringLiteral("O argumento %1 de '%2' deve ser uma variável").arg(i + 1).arg(name.text), name);
             else if (n->fn->params[i].byRef)
-                markAssigned(n->kids[i]->slot);
+                writtenThroughArgument(n->kids[i]);
     }
 
-    void markAssigned(int slot)
+    // A variable handed to a by-reference parameter is written by the call.
+    void writtenThroughArgument(const Node* arg)
     {
-        VarInfo& v = d_.vars[slot];
-        v.assigned = true;
+        Token at;
+        at.text = arg->name;
+        at.line = arg->line;
+        at.column = arg->column;
+        checkWritable(arg->slot, at);
+        d_.vars[arg->slot].assigned = true;
     }
 
     Node* postfix(Node* n)
@@ -632,6 +722,7 @@ private:
     std::size_t pos_ = 0;
     int nesting_ = 0;
     int loops_ = 0;
+    std::vector<int> forVars_;  // control variables of the for loops being read
 };
 
 // --- evaluation ---------------------------------------------------------
@@ -695,10 +786,15 @@ private:
         case N::Block: return block(s->kids);
         case N::Assign: assign(s->kids[0], eval(s->kids[1])); return Flow::Normal;
         case N::Eval: eval(s->kids[0]); return Flow::Normal;
-        case N::If:
-            if (ops::truth(eval(s->kids[0]))) return exec(s->kids[1]);
-            if (s->kids.size() > 2) return exec(s->kids[2]);
+        case N::If: {
+            // Condition and statement per branch; an odd last kid is the else.
+            const std::size_t n = s->kids.size();
+            std::size_t i = 0;
+            for (; i + 1 < n; i += 2)
+                if (ops::truth(eval(s->kids[i]))) return exec(s->kids[i + 1]);
+            if (i < n) return exec(s->kids[i]);
             return Flow::Normal;
+        }
         case N::While:
             while (ops::truth(eval(s->kids[0]))) {
                 step(s);
@@ -855,6 +951,13 @@ private:
         const std::size_t count = n->kids.size() - firstArg;
         if (count < m->minArgs() || count > m->params.size())
             fail(n, QStringLiteral("Número de argumentos incorreto para '%1'").arg(m->name));
+        // A method is found while running, so its by-reference parameters are
+        // checked here: a constant is never written through one.
+        for (std::size_t i = 0; i < count; ++i) {
+            const Node* a = n->kids[firstArg + i];
+            if (m->params[i].byRef && a->kind == N::Var && d_.vars[a->slot].readOnly)
+                fail(a, QStringLiteral("Não é possível atribuir a '%1'").arg(a->name));
+        }
         const std::size_t base = stack_.size();
         for (std::size_t i = 0; i < count; ++i) {
             Value v = eval(n->kids[firstArg + i]);

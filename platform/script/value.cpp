@@ -86,6 +86,21 @@ __int128 divHalfAway(__int128 a, __int128 b)
 
 }  // namespace
 
+Value dateOfDayNumber(std::int64_t days)
+{
+    if (days < kMinDayNumber || days > kMaxDayNumber)
+        throw RuntimeError(QStringLiteral("Data fora da faixa: o dia %1 não está entre 01/01/0001 e 31/12/9999").arg(days));
+    return Value::date(QDate::fromJulianDay(days + kDayZeroJulian));
+}
+
+Value dateOfDayNumber(double days)
+{
+    if (!std::isfinite(days) || days < double(kMinDayNumber) || days >= double(kMaxDayNumber + 1))
+        throw RuntimeError(QStringLiteral("Data fora da faixa: o dia %1 não está entre 01/01/0001 e 31/12/9999")
+                               .arg(formatReal(days)));
+    return dateOfDayNumber(static_cast<std::int64_t>(std::trunc(days)));
+}
+
 Currency realToCurrency(double v)
 {
     if (!std::isfinite(v)) throw RuntimeError(QStringLiteral("Valor real inválido para moeda"));
@@ -135,6 +150,7 @@ Value coerce(const Value& v, Type t)
     case Type::Real:
         switch (v.kind()) {
         case Kind::Real: return v;
+        case Kind::Date: return Value::real(static_cast<double>(dayNumber(v)));
         case Kind::Integer: return Value::real(static_cast<double>(v.asInteger()));
         case Kind::Currency: return Value::real(static_cast<double>(static_cast<long double>(v.asInteger()) / Currency::kOne));
         case Kind::Empty: return Value::real(0);
@@ -148,11 +164,13 @@ Value coerce(const Value& v, Type t)
                 throw RuntimeError(QStringLiteral("Estouro do valor de moeda"));
             return Value::currency(Currency::fromUnits(v.asInteger()));
         case Kind::Real: return Value::currency(realToCurrency(v.asReal()));
+        case Kind::Date: return Value::currency(Currency::fromUnits(dayNumber(v)));
         case Kind::Empty: return Value::currency(Currency());
         default: mismatch(t, v);
         }
     case Type::Number:
         if (v.isNumber()) return v;
+        if (v.kind() == Kind::Date) return Value::real(static_cast<double>(dayNumber(v)));
         if (v.isEmpty()) return Value::integer(0);
         mismatch(t, v);
     case Type::String:
@@ -160,8 +178,13 @@ Value coerce(const Value& v, Type t)
         if (v.isEmpty()) return Value::string(QString());
         mismatch(t, v);
     case Type::Date:
-        if (v.kind() == Kind::Date) return v;
-        mismatch(t, v);
+        switch (v.kind()) {
+        case Kind::Date: return v;
+        case Kind::Integer: return dateOfDayNumber(v.asInteger());
+        case Kind::Real: return dateOfDayNumber(v.asReal());
+        case Kind::Currency: return dateOfDayNumber(v.asInteger() / Currency::kOne);
+        default: mismatch(t, v);
+        }
     case Type::Object:
         if (v.kind() == Kind::Object) return v;
         if (v.isEmpty()) return Value::nil();

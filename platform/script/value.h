@@ -73,6 +73,19 @@ private:
     QString s_;
 };
 
+// A date is also a day number, as in the formula language's date type: the
+// days since 30/12/1899 (15/01/2024 is 45306). The type's range is
+// 01/01/0001 to 31/12/9999.
+constexpr std::int64_t kDayZeroJulian = 2415019;  // 30/12/1899
+constexpr std::int64_t kMinDayNumber = -693593;   // 01/01/0001
+constexpr std::int64_t kMaxDayNumber = 2958465;   // 31/12/9999
+inline std::int64_t dayNumber(const Value& date) { return date.julianDay() - kDayZeroJulian; }
+// The date of a day number; outside the range throws RuntimeError
+// ("Data fora da faixa ..."), never an invalid date.
+Value dateOfDayNumber(std::int64_t days);
+// A real day number: the date is its whole part (the time of day is not kept).
+Value dateOfDayNumber(double days);
+
 // Portuguese name of a kind or type, for error texts.
 QString kindName(Kind k);
 QString typeName(Type t);

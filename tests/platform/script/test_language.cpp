@@ -223,6 +223,160 @@ TEST(ScriptLanguage, Statements)
     }
 }
 
+// Constants stay constant, dates are day numbers, typed constants and
+// hexadecimal character codes read, and the for variable is the loop's.
+TEST(ScriptLanguage, FormulaCases)
+{
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // a date is the day number of the language's date type
+        {"R := Trunc(EncodeDate(2024, 1, 15));", "inteiro 45306"},
+        {"R := Round(EncodeDate(2024, 1, 15));", "inteiro 45306"},
+        {"R := Trunc(EncodeDate(1899, 12, 30));", "inteiro 0"},
+        {"R := Trunc(EncodeDate(1, 1, 1));", "inteiro -693593"},
+        {"R := EncodeDate(2024, 1, 15) > 45000;", "inteiro 1"},
+        {"R := EncodeDate(2024, 1, 15) = 45306;", "inteiro 1"},
+        {"R := 45307 > EncodeDate(2024, 1, 15);", "inteiro 1"},
+        {"R := EncodeDate(2024, 1, 15) <= 45305.5;", "inteiro 0"},
+        {"R := EncodeDate(2024, 1, 15) + 30;", "data 14/02/2024"},
+        {"R := 30 + EncodeDate(2024, 1, 15);", "data 14/02/2024"},
+        {"R := EncodeDate(2024, 1, 15) - 15;", "data 31/12/2023"},
+        {"D := EncodeDate(2024, 3, 1); E := EncodeDate(2024, 1, 1); R := D - E;", "inteiro 60"},
+        {"R := EncodeDate(2024, 1, 15) + 0.5;", "real 45306,5"},
+        {"R := FloatToStr(EncodeDate(2024, 1, 15));", "texto '45306'"},
+        {"var X: Real; begin X := EncodeDate(2024, 1, 15); R := X end.", "real 45306"},
+        {"var X: Currency; begin X := EncodeDate(2024, 1, 15); R := X end.", "moeda 45306,0000"},
+        {"var D: TDateTime; begin D := 45306; R := D end.", "data 15/01/2024"},
+        {"var D: TDateTime; begin D := 45306.75; R := D end.", "data 15/01/2024"},
+        {"var D: TDateTime; begin R := Trunc(D) end.", "inteiro 0"},
+        {"var D: TDateTime; begin D := EncodeDate(2024, 2, 28) + 1; DecodeDate(D, Y, M, Dd); R := M * 100 + Dd end.",
+         "inteiro 229"},
+        {"D := EncodeDate(2024, 1, 31); case Trunc(D) of 45322: R := 'fim de janeiro' end;", "texto 'fim de janeiro'"},
+        // typed constants
+        {"const Limit: Integer = 5; R := Limit * 2;", "inteiro 10"},
+        {"const Rate: Currency = 1.5; R := Rate;", "moeda 1,5000"},
+        {"const Nome: string = 'ab'; Dois = 2; begin R := Nome + IntToStr(Dois) end.", "texto 'ab2'"},
+        {"const Limit: Integer = 3; var I; begin R := 0; for I := 1 to Limit do R := R + I end.", "inteiro 6"},
+        // character codes in hexadecimal
+        {"R := #$41;", "texto 'A'"},
+        {"R := 'a'#$42#67'd'#$0065;", "texto 'aBCde'"},
+        {"R := #$e7;", "texto 'ç'"},
+        // the control variable may be written once its loop has ended
+        {"for I := 1 to 3 do begin end; I := 7; R := I;", "inteiro 7"},
+        {"for I := 1 to 2 do begin end; for I := 1 to 3 do R := I;", "inteiro 3"},
+        // case labels of different values, ranges side by side
+        {"X := 4; case X of 1..3: R := 'a'; 4..6: R := 'b'; 7, 8: R := 'c' end;", "texto 'b'"},
+        {"X := 2; const A = 1; case X of A: R := 'a'; A + 1: R := 'b' end;", "texto 'b'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        Value v;
+        try {
+            v = runFor(QString::fromUtf8(c.source));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(show(v), QString::fromUtf8(c.expected));
+    }
+
+    struct Fault {
+        const char* source;
+        int line;
+        int column;
+        const char* message;
+    };
+    const Fault compileFaults[] = {
+        // a constant is not changed through a by-reference argument
+        {"const K = 5; Inc(K);", 1, 18, "Não é possível atribuir a 'K'"},
+        {"const K = 5; Dec(K, 2);", 1, 18, "Não é possível atribuir a 'K'"},
+        {"const Y = 2024; DecodeDate(Date, Y, M, D);", 1, 34, "Não é possível atribuir a 'Y'"},
+        {"const K: Integer = 5; K := 6;", 1, 23, "Não é possível atribuir a 'K'"},
+        // the control variable of a running for loop
+        {"for I := 1 to 3 do I := 5;", 1, 20, "Não é possível atribuir à variável de controle do laço for 'I'"},
+        {"for I := 1 to 3 do Inc(I);", 1, 24, "Não é possível atribuir à variável de controle do laço for 'I'"},
+        {"for I := 1 to 3 do begin\n  if I = 2 then\n    I := 3\nend;", 3, 5,
+         "Não é possível atribuir à variável de controle do laço for 'I'"},
+        {"for I := 1 to 3 do for I := 1 to 2 do;", 1, 24, "Não é possível atribuir à variável de controle do laço for 'I'"},
+        {"for I := 1 to 3 do DecodeDate(Date, I, M, D);", 1, 37,
+         "Não é possível atribuir à variável de controle do laço for 'I'"},
+        // duplicate case labels
+        {"X := 1; case X of 1: R := 1; 1: R := 2 end;", 1, 30, "Rótulo de case duplicado"},
+        {"X := 1; case X of 1..5: ; 3: ; end;", 1, 27, "Rótulo de case duplicado"},
+        {"X := 1; case X of 1, 2: ; 3..4, 2: ; end;", 1, 33, "Rótulo de case duplicado"},
+        {"X := 1; case X of 1..3: ; 3..9: ; end;", 1, 27, "Rótulo de case duplicado"},
+        {"S := ''; case S of 'a': ; 'b', 'a': ; end;", 1, 32, "Rótulo de case duplicado"},
+        {"X := 1; const A = 2; case X of 2: ; A: ; end;", 1, 37, "Rótulo de case duplicado"},
+        {"X := 1; case X of -1: ; -1: ; end;", 1, 25, "Rótulo de case duplicado"},
+        {"X := 1; case X of True: ; 1: ; end;", 1, 27, "Rótulo de case duplicado"},
+        {"const L: Texto = 1;", 1, 10, "Tipo desconhecido: 'Texto'"},
+        {"R := 'a'#$;", 1, 9, "Código de caractere inválido"},
+    };
+    for (const Fault& c : compileFaults) {
+        SCOPED_TRACE(c.source);
+        TestHost h;
+        try {
+            Program::compile(h.host, QString::fromUtf8(c.source));
+            ADD_FAILURE() << "compiled";
+        } catch (const CompileError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.column(), c.column);
+        }
+    }
+
+    const Fault runFaults[] = {
+        {"X := EncodeDate(9999, 12, 31) + 1;", 1, 0,
+         "Data fora da faixa: o dia 2958466 não está entre 01/01/0001 e 31/12/9999"},
+        {"X := EncodeDate(1, 1, 1) - 1;", 1, 0, "Data fora da faixa: o dia -693594 não está entre 01/01/0001 e 31/12/9999"},
+        {"var D: TDateTime;\nbegin\n  D := 3000000\nend.", 3, 0,
+         "Data fora da faixa: o dia 3000000 não está entre 01/01/0001 e 31/12/9999"},
+        {"var D: TDateTime;\nbegin\n  D := -1e9\nend.", 3, 0,
+         "Data fora da faixa: o dia -1000000000 não está entre 01/01/0001 e 31/12/9999"},
+        {"X := EncodeDate(2024, 1, 1) + 9223372036854775807;", 1, 0, "Estouro de inteiro"},
+        {"const L: Integer = 'a';", 1, 0, "Tipos incompatíveis: esperado inteiro, recebido texto"},
+    };
+    for (const Fault& c : runFaults) {
+        SCOPED_TRACE(c.source);
+        TestHost h;
+        try {
+            Program::compile(h.host, QString::fromUtf8(c.source)).run();
+            ADD_FAILURE() << "ran";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(e.line(), c.line);
+        }
+    }
+}
+
+// A long "else if" chain, as a formula picks a rate by code, is one level
+// however many branches it has; the branch taken is the first that holds.
+TEST(ScriptLanguage, LongElseIfChainCompilesAndRuns)
+{
+    for (int branches : {300, 2000}) {
+        SCOPED_TRACE(branches);
+        QString source = QStringLiteral("R := 0;\nif X = 0 then R := -1\n");
+        for (int i = 1; i < branches; ++i) source += QStringLiteral("else if X = %1 then R := %1 * 10\n").arg(i);
+        source += QStringLiteral("else R := -2;\n");
+        TestHost h;
+        Program p = Program::compile(h.host, QStringLiteral("X := %1;\n").arg(branches - 1) + source);
+        p.run();
+        EXPECT_EQ(show(p.variable("R")), QStringLiteral("inteiro %1").arg((branches - 1) * 10));
+        Program q = Program::compile(h.host, QStringLiteral("X := %1;\n").arg(branches) + source);
+        q.run();
+        EXPECT_EQ(show(q.variable("R")), "inteiro -2");
+    }
+    // Real nesting still has its limit.
+    QString nested;
+    for (int i = 0; i < 300; ++i) nested += QStringLiteral("if 1 then ");
+    nested += QStringLiteral("R := 1;");
+    TestHost h;
+    EXPECT_THROW(Program::compile(h.host, nested), CompileError);
+}
+
 TEST(ScriptLanguage, NumbersDoNotFollowTheLocale)
 {
     const QLocale saved;
