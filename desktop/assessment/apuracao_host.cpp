@@ -360,14 +360,15 @@ void TDlgApuracao::RegistraFuncoes()
         if (to.day() < from.day() && to.day() != to.daysInMonth()) --months;
         return Value::integer(std::max(0, months));
     });
+    // A date moved past 31/12/9999 or before 01/01/0001 is an error, never an invalid date.
     h.addFunction("IncDay", {D, Param{Type::Integer, false, true}}, [](Args& a) {
-        return Value::date(a.date(0).addDays(a.size() > 1 ? a.integer(1) : 1));
+        return script::shiftedDate(a.date(0), a.size() > 1 ? a.integer(1) : 1, 'd');
     });
     h.addFunction("IncMonth", {D, Param{Type::Integer, false, true}}, [](Args& a) {
-        return Value::date(a.date(0).addMonths(int(a.size() > 1 ? a.integer(1) : 1)));
+        return script::shiftedDate(a.date(0), a.size() > 1 ? a.integer(1) : 1, 'm');
     });
     h.addFunction("IncYear", {D, Param{Type::Integer, false, true}}, [](Args& a) {
-        return Value::date(a.date(0).addYears(int(a.size() > 1 ? a.integer(1) : 1)));
+        return script::shiftedDate(a.date(0), a.size() > 1 ? a.integer(1) : 1, 'y');
     });
 }
 

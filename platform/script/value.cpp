@@ -101,6 +101,31 @@ Value dateOfDayNumber(double days)
     return dateOfDayNumber(static_cast<std::int64_t>(std::trunc(days)));
 }
 
+Value shiftedDate(const QDate& date, std::int64_t count, char unit)
+{
+    const std::int64_t days = date.toJulianDay() - kDayZeroJulian;
+    if (unit == 'd') {
+        std::int64_t r;
+        if (__builtin_add_overflow(days, count, &r)) r = count < 0 ? INT64_MIN : INT64_MAX;
+        return dateOfDayNumber(r);
+    }
+    // Ten thousand years of months is past every date of the range.
+    const std::int64_t limit = unit == 'm' ? 120000 : 10000;
+    if (count < -limit || count > limit) {
+        throw RuntimeError(QStringLiteral("Data fora da faixa: %1 %2 a partir de %3 não está entre 01/01/0001 e 31/12/9999")
+                               .arg(count)
+                               .arg(unit == 'm' ? QStringLiteral("meses") : QStringLiteral("anos"))
+                               .arg(date.toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+    const QDate r = unit == 'm' ? date.addMonths(int(count)) : date.addYears(int(count));
+    if (!r.isValid() || r.year() < 1 || r.year() > 9999)
+        throw RuntimeError(QStringLiteral("Data fora da faixa: %1 %2 a partir de %3 não está entre 01/01/0001 e 31/12/9999")
+                               .arg(count)
+                               .arg(unit == 'm' ? QStringLiteral("meses") : QStringLiteral("anos"))
+                               .arg(date.toString(QStringLiteral("dd/MM/yyyy"))));
+    return Value::date(r);
+}
+
 Currency realToCurrency(double v)
 {
     if (!std::isfinite(v)) throw RuntimeError(QStringLiteral("Valor real inválido para moeda"));

@@ -85,6 +85,8 @@ inline std::int64_t dayNumber(const Value& date) { return date.julianDay() - kDa
 Value dateOfDayNumber(std::int64_t days);
 // A real day number: the date is its whole part (the time of day is not kept).
 Value dateOfDayNumber(double days);
+// A date moved by days, months or years; beyond the range throws as above.
+Value shiftedDate(const QDate& date, std::int64_t count, char unit /* 'd', 'm' or 'y' */);
 
 // Portuguese name of a kind or type, for error texts.
 QString kindName(Kind k);

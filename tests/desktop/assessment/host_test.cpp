@@ -238,6 +238,14 @@ TEST(AssessmentHost, DateRoutinesAndBranchValues)
                                                                            QString::fromUtf8(c.expected)));
         EXPECT_EQ(f.pis().Valor, money("1"));
     }
+    // A date moved out of the date range is an error, never an invalid date.
+    for (const char* expression : {"IncDay(EncodeDate(9999, 12, 31), 1)", "IncDay(EncodeDate(2024, 1, 1), -9223372036854775807)",
+                                   "IncMonth(EncodeDate(9999, 12, 1), 1)", "IncMonth(EncodeDate(2024, 1, 1), 4294967296)",
+                                   "IncYear(EncodeDate(1, 6, 1), -1)"}) {
+        SCOPED_TRACE(expression);
+        Fixture f;
+        EXPECT_TRUE(f.error(QStringLiteral("D := %1;").arg(QString::fromUtf8(expression))).contains("Data fora da faixa"));
+    }
 }
 
 }  // namespace

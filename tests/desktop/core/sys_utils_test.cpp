@@ -236,6 +236,10 @@ TEST(RoundDecimals, HalvesAwayFromZeroOnExactValues)
         SCOPED_TRACE(c.value);
         EXPECT_EQ(RoundDecimals(c.d, money(c.value)), money(c.result));
     }
+    // The maximum rounded up does not fit: an error, never the minimum.
+    EXPECT_THROW(RoundDecimals(0, money("922337203685477.5807")), CurrencyRangeError);
+    EXPECT_THROW(RoundDecimals(3, money("-922337203685477.5808")), CurrencyRangeError);
+    EXPECT_EQ(RoundDecimals(2, money("922337203685477.5807")), money("922337203685477.58"));
 }
 
 TEST(TaxNumbers, CpfCheckDigits)
