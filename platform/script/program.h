@@ -28,6 +28,18 @@
 //   rounds as the books do; FloatToStr writes ',' as the decimal separator,
 //   never taken from the machine's locale; UpperCase/LowerCase change only
 //   the letters a to z, as in Pascal.
+// - Constants (`const K = 5;` or typed, `const Limit: Integer = 5;`) and
+//   the control variable of a running `for` loop are written by nothing:
+//   neither an assignment nor a by-reference argument (Inc, DecodeDate) nor
+//   another loop. Two arms of a `case` with the same label value are a
+//   compile error. `else if` chains are one level however long.
+// - A date is the day number of the language's date type (days since
+//   30/12/1899; 15/01/2024 is 45306): Trunc and Round give it, it compares
+//   with numbers, whole days added or taken away move it, two dates give the
+//   days between them, and it becomes a number when assigned to a Real or
+//   Currency (a number assigned to a TDateTime becomes a date). A date
+//   outside 01/01/0001 to 31/12/9999 is a run-time error.
+// - Character codes in strings are decimal (#65) or hexadecimal (#$41).
 // - The host's step limit stops a run that takes too many statements and
 //   loop rounds (a loop that never ends).
 
