@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -636,6 +637,20 @@ std::optional<QDate> TDateEdit::typedDate() const
     const QDate d = QDate::fromString(digits, QStringLiteral("ddMMyyyy"));
     if (digits.size() != 8 || !d.isValid()) return std::nullopt;
     return d;
+}
+
+void TDateEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason && typedDate() && !typedDate()->isValid()) {
+        setCursorPosition(0);
+        return;
+    }
+    if (event->reason() == Qt::MouseFocusReason) return;
+    if (typedDate() && !typedDate()->isValid())
+        setCursorPosition(0);
+    else
+        selectAll();
 }
 
 void TDateEdit::setDate(const QDate& date)

@@ -45,6 +45,12 @@ public:
     // The date shown (invalid when blank or not a date).
     QDate date() const { return typedDate().value_or(QDate()); }
     void setDate(const QDate& date);
+
+protected:
+    // Entering the box (Enter, Tab or a click) starts the typing at the day:
+    // a blank box takes the digits from its first place, a filled one is
+    // typed over whole.
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 class TDlgDefault : public QWidget {

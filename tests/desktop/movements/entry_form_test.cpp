@@ -442,14 +442,15 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     QTest::keyClicks(w.editNota, "815");
     // The dates typed as dd/mm/aaaa; leaving the issue date proposes the
     // entry date, which is typed over.
-    w.editEmissao->setFocus();
-    w.editEmissao->setCursorPosition(0);
+    // Entering a blank date box with Enter starts the typing at the day.
+    w.editNota->setFocus();
+    QTest::keyClick(w.editNota, Qt::Key_Return);
+    ASSERT_EQ(w.focusWidget(), w.editEmissao);
     QTest::keyClicks(w.editEmissao, "10032024");
     w.editEntrada->setFocus();
     EXPECT_EQ(w.form().defTable.fieldByName("LA_EMISSAO").value().toDate(), QDate(2024, 3, 10));
     EXPECT_EQ(w.editEntrada->text(), "13/03/2024");  // three days later from another state
-    w.editEntrada->selectAll();
-    QTest::keyClicks(w.editEntrada, "13032024");
+    QTest::keyClicks(w.editEntrada, "13032024");  // typed over the proposed date
     QTest::keyClick(w.editEntrada, Qt::Key_Return);
 
     w.action("acSave")->trigger();
@@ -527,7 +528,6 @@ TEST_F(EntryFormTest, NewDocumentShowsWhatItsRecordHoldsAndDatesAreTyped)
     ScriptedMessages boxes;
     ScopedMessagePresenter scope(boxes);
     w.editEntrada->setFocus();
-    w.editEntrada->setCursorPosition(0);
     QTest::keyClicks(w.editEntrada, "31022024");
     w.editSerie->setFocus();
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -536,8 +536,7 @@ TEST_F(EntryFormTest, NewDocumentShowsWhatItsRecordHoldsAndDatesAreTyped)
     EXPECT_FALSE(w.editEntrada->typedDate()->isValid());
 
     w.editEntrada->setFocus();
-    w.editEntrada->setCursorPosition(0);
-    QTest::keyClicks(w.editEntrada, "05032024");
+    QTest::keyClicks(w.editEntrada, "05032024");  // typed over the refused text
     w.editSerie->setFocus();
     EXPECT_EQ(w.form().defTable.fieldByName("LA_ENTRADA").value().toDate(), QDate(2024, 3, 5));
     // Saving does not claim a typed date is missing.
