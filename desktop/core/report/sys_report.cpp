@@ -81,7 +81,17 @@ QString g_lastExportFolder;
 QString askExportFile(QWidget* parent, const QString& suggested, const QString& filter)
 {
     if (g_exportChooser) return g_exportChooser(parent, suggested, filter);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar como"), suggested, filter);
+    QFileDialog dialog(parent, QStringLiteral("Salvar como"), suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggested);
+    // The dialog speaks the program's language whatever the machine's is.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Salvar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
 }
 
 }  // namespace

@@ -301,6 +301,9 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     logic().onRecordChanged = [this] {
         showRecord();
         showEntry();
+        // A posting without lines (a new one, a cancelled one) shows the
+        // new line's defaults, not what was typed for the posting before.
+        if (form().lines().lines().empty() && !form().lines().openLine()) showInEditor(form().NewLine());
     };
     // The editors show what the record holds from the start (no species
     // or date of their own before the first posting).

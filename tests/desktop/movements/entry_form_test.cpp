@@ -505,6 +505,9 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     EXPECT_EQ(next.cfop, "2.102");
     EXPECT_EQ(next.base, Currency());
     EXPECT_EQ(next.rate, test::money("12"));
+    // The line editor shows those defaults, not the last posting's base.
+    EXPECT_EQ(w.editBase->text(), "0,00");
+    EXPECT_EQ(w.editCfop->text(), "2.102");
 }
 
 // A new document shows only what its record holds: no species and blank
