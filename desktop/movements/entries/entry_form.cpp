@@ -301,9 +301,14 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     logic().onRecordChanged = [this] {
         showRecord();
         showEntry();
-        // A posting without lines (a new one, a cancelled one) shows the
-        // new line's defaults, not what was typed for the posting before.
-        if (form().lines().lines().empty() && !form().lines().openLine()) showInEditor(form().NewLine());
+        // A posting without lines (a new one, a cancelled one) does not show
+        // what was typed for the posting before: the amounts are blank for
+        // typing, the tax and CFOP those a new line starts with.
+        if (form().lines().lines().empty() && !form().lines().openLine()) {
+            showInEditor(form().NewLine());
+            for (QLineEdit* box : {editBase, editAliq, editImpostoValor, editIsentas, editOutras, editObservacao})
+                box->clear();
+        }
     };
     // The editors show what the record holds from the start (no species
     // or date of their own before the first posting).

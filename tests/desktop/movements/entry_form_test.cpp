@@ -505,8 +505,8 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     EXPECT_EQ(next.cfop, "2.102");
     EXPECT_EQ(next.base, Currency());
     EXPECT_EQ(next.rate, test::money("12"));
-    // The line editor shows those defaults, not the last posting's base.
-    EXPECT_EQ(w.editBase->text(), "0,00");
+    // The line editor no longer shows the last posting's amounts.
+    EXPECT_EQ(w.editBase->text(), "");
     EXPECT_EQ(w.editCfop->text(), "2.102");
 }
 
