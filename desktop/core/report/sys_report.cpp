@@ -321,7 +321,10 @@ void TsysFormReport::def_btnPrinterClick()
             PrintTextMode();
             return;
         }
-        // An export asks where it goes, suggesting the template's name.
+        PrepareReport();
+        if (!Report) return;
+        // An export asks where it goes, suggesting the template's name, once
+        // the report is ready (a missing template is told first).
         QString target = ExportFileName;
         const bool exporting = !screen && !printer;
         if (exporting) {
@@ -334,8 +337,6 @@ void TsysFormReport::def_btnPrinterClick()
             target = askExportFile(this, QDir(lastExportFolder()).filePath(name), filter);
             if (target.isEmpty()) return;
         }
-        PrepareReport();
-        if (!Report) return;
         Report->setDeviceType(device);
         Report->setAllowPrintToFile(true);
         Report->setTextFileName(target);
