@@ -86,6 +86,7 @@ void TDlgApuracao::CarregaImpostosMes(int m)
         if (t.periodo == "T" && m % 3 != 0) continue;
         TaxNode node;
         node.caption = taxCaption(t);
+        node.title = t.titulo;
         node.idImposto = t.idImposto;
         int count = 0;
         if (t.periodo == "D") count = 3;
@@ -221,9 +222,31 @@ void TDlgApuracao::ExecutaFormula()
         throw;
     }
     TaxNode& tax = month(selected_.month).taxes[selected_.tax];
+    // A formula that ran without storing its result leaves the tax
+    // unassessed: the run says so instead of reporting success.
+    if (data_.GetSituacaoImposto(ctx_.company, ctx_.branch, current_->Id_Imposto, current_->Periodo, first) ==
+        QStringLiteral("2"))
+        ++assessed_;
+    else
+        noteUnassessed(selected_.month, tax, node, editorText());
     if (current_->Tipo_Periodo == "D" && (current_->Periodo == "1" || current_->Periodo == "2") &&
         selected_.sub + 1 < int(tax.subs.size()))
         tax.subs[selected_.sub + 1]->rec.Valor_Sd_Anterior = current_->Valor_Sd_Credor;
+}
+
+void TDlgApuracao::noteUnassessed(int m, const TaxNode& tax, const SubPeriodNode* part, const QString& formula)
+{
+    const QString period = firstDay(m).toString(QStringLiteral("MM/yyyy"));
+    QString what = tax.title.trimmed();
+    if (part && tax.subs.size() > 1) what += QStringLiteral(" - ") + part->caption;
+    QString why;
+    if (!part)
+        why = QStringLiteral("sem período de apuração no regime");
+    else if (formula.trimmed().isEmpty())
+        why = QStringLiteral("sem fórmula cadastrada no regime");
+    else
+        why = QStringLiteral("a fórmula não gravou o resultado (Apuracao.Gravar)");
+    unassessed_ << QStringLiteral("%1 (%2): %3").arg(what, period, why);
 }
 
 void TDlgApuracao::runMonth(int m)
@@ -231,6 +254,7 @@ void TDlgApuracao::runMonth(int m)
     MonthNode& mn = month(m);
     for (int t = 0; t < int(mn.taxes.size()); ++t) {
         mn.taxes[t].expanded = true;
+        if (mn.taxes[t].subs.empty()) noteUnassessed(m, mn.taxes[t], nullptr, QString());
         // Loaded once per tax, before its first part: loading again before a
         // later part would undo the carry of the part before it.
         if (!mn.taxes[t].subs.empty()) CarregaValoresImposto(m, t);
@@ -256,6 +280,8 @@ QString TDlgApuracao::Apurar()
         for (int m = 1; m < start.month; ++m)
             if (month(m).image != 2) throw AssessmentError(QStringLiteral("Os meses anteriores devem ser apurados !"));
     running_ = true;
+    unassessed_.clear();
+    assessed_ = 0;
     struct Finally {
         TDlgApuracao* self;
         NodeRef start;
@@ -288,6 +314,7 @@ QString TDlgApuracao::Apurar()
     case NodeRef::Tax: {
         TaxNode& t = month(m).taxes[start.tax];
         t.expanded = true;
+        if (t.subs.empty()) noteUnassessed(m, t, nullptr, QString());
         for (int s = 0; s < int(t.subs.size()); ++s) {
             selectByRun(NodeRef::ofSub(m, start.tax, s));
             setEditorText(t.subs[s]->rec.formula);
@@ -313,7 +340,11 @@ QString TDlgApuracao::Apurar()
         break;
     }
     selected_ = start;
-    return QStringLiteral("Imposto(s) apurado(s) com sucesso !");
+    if (unassessed_.isEmpty()) return QStringLiteral("Imposto(s) apurado(s) com sucesso !");
+    const QString head = assessed_ > 0 ? QStringLiteral("Imposto(s) apurado(s) com sucesso !\n\n"
+                                                        "Imposto(s) não apurado(s):")
+                                       : QStringLiteral("Nenhum imposto foi apurado:");
+    return head + QStringLiteral("\n- ") + unassessed_.join(QStringLiteral("\n- "));
 }
 
 void TDlgApuracao::Atualizar()

@@ -55,6 +55,7 @@ struct SubPeriodNode {
 
 struct TaxNode {
     QString caption;
+    QString title;  // the tax's IM_TITULO
     int idImposto = 0;
     bool expanded = false;
     std::vector<std::unique_ptr<SubPeriodNode>> subs;
@@ -137,8 +138,9 @@ public:
     void CarregaValoresImposto(int m, int tax);
     void PreparaMes(bool force, bool refresh);
     void ExecutaFormula();
-    // F9. Returns the success text; errors are thrown (AssessmentError or
-    // the formula's own).
+    // F9. Returns the success text, followed by the taxes that ran without
+    // storing a result and why; errors are thrown (AssessmentError or the
+    // formula's own).
     QString Apurar();
     // F5.
     void Atualizar();
@@ -157,6 +159,8 @@ private:
     void loadTaxIfNeeded(int m, int tax);
     bool monthComplete(int m);
     void selectByRun(const NodeRef& ref);
+    // Notes a part whose run stored nothing, or a tax with no parts to run.
+    void noteUnassessed(int m, const TaxNode& tax, const SubPeriodNode* part, const QString& formula);
 
     AssessmentData& data_;
     Context ctx_;
@@ -170,6 +174,10 @@ private:
     QString plainEditor_;
     std::unique_ptr<script::Host> host_;
     TQuery qryExecSQL_;
+    // The parts of the current run that stored no result, and the count of
+    // parts that did.
+    QStringList unassessed_;
+    int assessed_ = 0;
 };
 
 // The check a formula's own SQL must pass: one SELECT statement.

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 int main(int argc, char** argv)
 {
@@ -36,10 +35,11 @@ int main(int argc, char** argv)
         }
     }
 
-    // The machine's separators, in force while a report form is open.
+    // The separators in force while a report form is open. Printed numbers
+    // never follow the machine's locale (a machine in the C locale would
+    // print "65.00" on a DARF): they are the program's own, the Brazilian ones.
     const auto first = [](const QString& text, QChar otherwise) { return text.isEmpty() ? otherwise : text[0]; };
-    const QLocale system = QLocale::system();
-    fiscal::core::setSystemSeparators({first(system.decimalPoint(), u','), first(system.groupSeparator(), u'.')});
+    fiscal::core::setSystemSeparators({u',', u'.'});
 #ifdef KELVANE_FORMS
     fiscal::kelvane::registerForms();
 #endif

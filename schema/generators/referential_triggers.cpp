@@ -166,6 +166,28 @@ std::string columnList(const std::vector<std::string>& cols)
     return s;
 }
 
+// The text a refusal carries: the rule's parent and child tables, in this
+// order and between brackets, so that the program can tell the user what is
+// missing or what still depends on the row.
+std::string refusal(const char* exception, const Rule& r)
+{
+    const std::string e = exception;
+    std::string text;
+    if (e == "ERWIN_CHILD_INSERT_RESTRICT")
+        text = "Não é possível incluir o registro: o registro relacionado de [" + r.parent + "] não existe para [" +
+               r.child + "].";
+    else if (e == "ERWIN_CHILD_UPDATE_RESTRICT")
+        text = "Não é possível alterar o registro: o registro relacionado de [" + r.parent + "] não existe para [" +
+               r.child + "].";
+    else if (e == "ERWIN_PARENT_DELETE_RESTRICT")
+        text = "Não é possível excluir o registro de [" + r.parent + "]: existem registros de [" + r.child +
+               "] que dependem dele.";
+    else
+        text = "Não é possível alterar o código do registro de [" + r.parent + "]: existem registros de [" +
+               r.child + "] que dependem dele.";
+    return e + " '" + text + "'";
+}
+
 void childCheck(std::ostream& out, const Rule& r, ChildCheck kind, const std::string& condition,
                 const char* exception)
 {
@@ -177,7 +199,7 @@ void childCheck(std::ostream& out, const Rule& r, ChildCheck kind, const std::st
     }
     out << indent << "IF (NOT EXISTS (SELECT 1 FROM " << r.parent << " P WHERE "
         << match("P", r.columns, "NEW") << ")) THEN\n"
-        << indent << "  EXCEPTION " << exception << ";\n";
+        << indent << "  EXCEPTION " << refusal(exception, r) << ";\n";
 }
 
 void header(std::ostream& out, const std::string& name, const std::string& table, const char* event)
@@ -240,7 +262,7 @@ void writeTriggers(std::ostream& out, const std::vector<Rule>& rules)
                 out << "  -- " << r->child << " rows keep the old key\n"
                     << "  IF ((" << changed(r->columns) << ") AND EXISTS (SELECT 1 FROM " << r->child
                     << " C WHERE " << match("C", r->columns, "OLD") << ")) THEN\n"
-                    << "    EXCEPTION ERWIN_PARENT_UPDATE_RESTRICT;\n";
+                    << "    EXCEPTION " << refusal("ERWIN_PARENT_UPDATE_RESTRICT", *r) << ";\n";
             }
             for (const auto* r : keyCascade) {
                 out << "  -- " << r->child << " rows follow the new key\n"
@@ -263,7 +285,7 @@ void writeTriggers(std::ostream& out, const std::vector<Rule>& rules)
                 out << "  -- refused while " << r->child << " rows remain\n"
                     << "  IF (EXISTS (SELECT 1 FROM " << r->child << " C WHERE "
                     << match("C", r->columns, "OLD") << ")) THEN\n"
-                    << "    EXCEPTION ERWIN_PARENT_DELETE_RESTRICT;\n";
+                    << "    EXCEPTION " << refusal("ERWIN_PARENT_DELETE_RESTRICT", *r) << ";\n";
             }
             for (const auto* r : delCascade) {
                 out << "  -- " << r->child << " rows go with it\n"

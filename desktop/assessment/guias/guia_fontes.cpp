@@ -35,6 +35,39 @@ void fill(report::DataSet& ds, const std::vector<Row>& rows)
     }
 }
 
+// The tax number as the documents print it: a CNPJ as 99.999.999/9999-99,
+// a CPF as 999.999.999-99; anything else as it is.
+QString maskedDocument(const QString& number)
+{
+    QString digits;
+    for (QChar c : number)
+        if (c.isDigit()) digits += c;
+    if (digits.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5")
+            .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12, 2));
+    if (digits.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4").arg(digits.mid(0, 3), digits.mid(3, 3), digits.mid(6, 3), digits.mid(9, 2));
+    return number.trimmed();
+}
+
+// The branch's rows with its tax number masked beside the stored one.
+void fillBranch(report::DataSet& ds, const std::vector<Row>& rows)
+{
+    if (rows.empty()) {
+        ds.clear();
+        return;
+    }
+    QStringList columns = rows.front().names();
+    columns << QStringLiteral("RFL_CGC_MASCARA");
+    ds.setColumns(columns);
+    for (const Row& r : rows) {
+        QVariantList values;
+        for (int i = 0; i < r.size(); ++i) values << variant(r.at(i));
+        values << maskedDocument(r.value("RFL_CGC").toString());
+        ds.append(values);
+    }
+}
+
 QVariant money(const std::optional<Currency>& c)
 {
     return c ? report::moneyValue(*c) : QVariant();
@@ -140,7 +173,7 @@ void GuiaFontes::UpdateParams(db::Connection& conn, int row)
 
         fill(receita, conn.selectAll(QStringLiteral("select ID_RECEITA, RE_DESCRICAO from RECEITA order by ID_RECEITA")));
         fill(imposto, conn.selectAll(QStringLiteral("select * from IMPOSTO where ID_IMPOSTO = :I"), {{"I", l.idImposto}}));
-        fill(filial, conn.selectAll(
+        fillBranch(filial, conn.selectAll(
                          QStringLiteral("select * from SP_LOCATE_FILIAL(:E, :F, :X, 'N')"),
                          {{"E", l.idEmpresa}, {"F", l.idFilial}, {"X", l.exercicio}}));
         fill(paramFilial, conn.selectAll(QStringLiteral("select * from SP_LOCATE_PARAMETRO_FILIAL(:E, :F)"),

@@ -1,6 +1,7 @@
 #include "forms/data_entry.h"
 
 #include "dialogs/message_boxes.h"
+#include "referential_message.h"
 #include "sys_control.h"
 #include "sys_format.h"
 #include "sys_utils.h"
@@ -260,11 +261,14 @@ void DataEntryForm::SaveRecord()
 {
     SqlWaitCursor cursor;
     lastSaveError_.clear();
+    // A refusal by the referential rules is told in the user's words; the
+    // record stays in edit, so it can be saved again once mended.
+    bool refused = false;
     {
         Finally end{[&] {
             if (!lastSaveError_.isEmpty())
-                defTable.AddError(QStringLiteral("Error crítico no sistema :") + lastSaveError_, nullptr, ekSystem,
-                                  false);
+                defTable.AddError(refused ? lastSaveError_ : QStringLiteral("Error crítico no sistema :") + lastSaveError_,
+                                  nullptr, ekSystem, false);
             if (onErrorsChanged) onErrorsChanged();
             defQueryLocate.close();
         }};
@@ -278,7 +282,9 @@ void DataEntryForm::SaveRecord()
                 BroadcastRefresh();
                 break;
             } catch (const db::Error& e) {
-                lastSaveError_ = e.message();
+                const QString rule = referentialMessage(e);
+                refused = !rule.isEmpty();
+                lastSaveError_ = refused ? rule : e.message();
                 Rollback();
                 defTable.RestoreStamp();
                 // A rule the row breaks will break it again: only lock and
@@ -397,7 +403,8 @@ void DataEntryForm::DeleteRecord()
         Rollback();
         const db::Error* dbe = dynamic_cast<const db::Error*>(&e);
         const EsysDatabaseError* se = dynamic_cast<const EsysDatabaseError*>(&e);
-        lastDeleteError_ = dbe ? dbe->message() : se ? se->message() : QString::fromUtf8(e.what());
+        const QString rule = dbe ? referentialMessage(*dbe) : QString();
+        lastDeleteError_ = !rule.isEmpty() ? rule : dbe ? dbe->message() : se ? se->message() : QString::fromUtf8(e.what());
         defTable.AddError(lastDeleteError_, nullptr, ekSystem, false);
         throw;
     }

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -578,15 +579,84 @@ void TDlgDefault::bindNumberEdit(QLineEdit* edit, const QString& field, int deci
                          }});
 }
 
+void TDlgDefault::bindDateEdit(TDateEdit* edit, const QString& field)
+{
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+        if (showing_) return;
+        const TField* f = logic_->defTable.findField(field);
+        const QDate held = f ? f->value().toDate() : QDate();
+        const std::optional<QDate> typed = edit->typedDate();
+        if (typed && *typed == held) return;
+        if (!typed) {
+            const QString text = edit->text();
+            // The record keeps its date; the box shows it again.
+            run([&] {
+                throw SysError(QStringLiteral("Data inválida: [%1]. Digite a data no formato dd/mm/aaaa.").arg(text));
+            });
+            return;
+        }
+        fieldEdited(field, typed->isValid() ? db::Value(*typed) : db::Value());
+    });
+    bindings_.push_back({edit, field, [this, edit, field] {
+                             const TField* f = logic_->defTable.findField(field);
+                             edit->setDate(f ? f->value().toDate() : QDate());
+                         }});
+}
+
 void TDlgDefault::bindDateEdit(QDateEdit* edit, const QString& field)
 {
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    connect(edit, &QDateEdit::dateChanged, this, [this, field](const QDate& d) { fieldEdited(field, d); });
+    // Taken once typed in full: each keystroke would otherwise redraw the
+    // box under the cursor.
+    connect(edit, &QDateEdit::editingFinished, this, [this, edit, field] { fieldEdited(field, edit->date()); });
     bindings_.push_back({edit, field, [this, edit, field] {
                              const TField* f = logic_->defTable.findField(field);
                              const QDate d = f ? f->value().toDate() : QDate();
-                             edit->setDate(d.isValid() ? d : QDate::currentDate());
+                             if (d.isValid()) edit->setDate(d);
                          }});
+}
+
+// ---- Typed dates ------------------------------------------------------------------
+
+TDateEdit::TDateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // Every digit optional, so that a blank or half-typed box still reports
+    // leaving it and is checked.
+    setInputMask(QStringLiteral("00/00/0000;_"));
+    setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    setToolTip(QStringLiteral("dd/mm/aaaa"));
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+}
+
+std::optional<QDate> TDateEdit::typedDate() const
+{
+    QString digits;
+    for (QChar c : text())
+        if (c.isDigit()) digits += c;
+    if (digits.isEmpty()) return QDate();
+    const QDate d = QDate::fromString(digits, QStringLiteral("ddMMyyyy"));
+    if (digits.size() != 8 || !d.isValid()) return std::nullopt;
+    return d;
+}
+
+void TDateEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason && typedDate() && !typedDate()->isValid()) {
+        setCursorPosition(0);
+        return;
+    }
+    if (event->reason() == Qt::MouseFocusReason) return;
+    if (typedDate() && !typedDate()->isValid())
+        setCursorPosition(0);
+    else
+        selectAll();
+}
+
+void TDateEdit::setDate(const QDate& date)
+{
+    setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    setModified(false);
 }
 
 void TDlgDefault::bindCheckBox(QCheckBox* box, const QString& field)
@@ -603,6 +673,8 @@ void TDlgDefault::bindCombo(QComboBox* combo, const QString& field, const QStrin
 {
     combo->clear();
     for (const auto& item : items) combo->addItem(item.section(QLatin1Char('='), 1), item.section(QLatin1Char('='), 0, 0));
+    // No item until the record holds a value: the first one added is not a value of the record.
+    combo->setCurrentIndex(-1);
     connect(combo, &QComboBox::activated, this, [this, combo, field](int i) {
         fieldEdited(field, combo->itemData(i).toString().trimmed());
     });
@@ -696,7 +768,7 @@ TDlgCad::TDlgCad(const CadDescription& d, FormContext context, bool rightsPresen
             break;
         }
         case CadEditor::Date: {
-            auto* e = new QDateEdit;
+            auto* e = new TDateEdit;
             bindDateEdit(e, f.name);
             w = e;
             break;

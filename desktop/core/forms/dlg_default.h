@@ -6,8 +6,11 @@
 
 #include "forms/cad_form.h"
 
+#include <QDate>
+#include <QLineEdit>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +34,25 @@ class LocatePage;
 // "KEY_ERROR", "DEPENDE" or "RED".
 QString errorImageName(int kind, bool warning);
 
+// A date typed as dd/mm/aaaa. It shows what the record holds: blank when
+// the record has no date, never a date of its own.
+class TDateEdit : public QLineEdit {
+public:
+    explicit TDateEdit(QWidget* parent = nullptr);
+    // The typed date: an invalid QDate when the box is blank, nothing when
+    // the text is not a date.
+    std::optional<QDate> typedDate() const;
+    // The date shown (invalid when blank or not a date).
+    QDate date() const { return typedDate().value_or(QDate()); }
+    void setDate(const QDate& date);
+
+protected:
+    // Entering the box (Enter, Tab or a click) starts the typing at the day:
+    // a blank box takes the digits from its first place, a filled one is
+    // typed over whole.
+    void focusInEvent(QFocusEvent* event) override;
+};
+
 class TDlgDefault : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +67,9 @@ public:
     // the edit (when the edit right is held).
     void bindLineEdit(QLineEdit* edit, const QString& field);
     void bindNumberEdit(QLineEdit* edit, const QString& field, int decimals);
+    // Typed dates reach the field when the box is left (or Enter moves on);
+    // a text that is not a date is refused with nothing written.
+    void bindDateEdit(TDateEdit* edit, const QString& field);
     void bindDateEdit(QDateEdit* edit, const QString& field);
     void bindCheckBox(QCheckBox* box, const QString& field);  // "S" / "N"
     // "value=caption" items.

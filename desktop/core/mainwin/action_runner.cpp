@@ -4,6 +4,7 @@
 #include "dialogs/message_boxes.h"
 #include "login/menu_rights.h"
 #include "mainwin/command_table.h"
+#include "referential_message.h"
 #include "sys_control.h"
 #include "sys_startup.h"
 #include "table/sys_dataset.h"
@@ -14,7 +15,11 @@ namespace fiscal::core {
 
 QString actionErrorText(const std::exception& error)
 {
-    if (auto* e = dynamic_cast<const db::Error*>(&error)) return e->message();
+    if (auto* e = dynamic_cast<const db::Error*>(&error)) {
+        // The referential rules' refusals say what is missing or what depends on the row.
+        const QString rule = referentialMessage(*e);
+        return rule.isEmpty() ? e->message() : rule;
+    }
     if (auto* e = dynamic_cast<const CommandError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const MenuRightsError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const StartupError*>(&error)) return e->message();

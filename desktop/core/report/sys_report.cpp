@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +75,37 @@ Separators programSeparatorsOf(const TsysControl& s)
     return sep;
 }
 
+ExportFileChooser g_exportChooser;
+QString g_lastExportFolder;
+
+QString askExportFile(QWidget* parent, const QString& suggested, const QString& filter)
+{
+    if (g_exportChooser) return g_exportChooser(parent, suggested, filter);
+    QFileDialog dialog(parent, QStringLiteral("Salvar como"), suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggested);
+    // The dialog speaks the program's language whatever the machine's is.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Salvar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
+}
+
 }  // namespace
+
+void setExportFileChooser(ExportFileChooser chooser) { g_exportChooser = std::move(chooser); }
+
+QString lastExportFolder()
+{
+    if (!g_lastExportFolder.isEmpty()) return g_lastExportFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void setLastExportFolder(const QString& folder) { g_lastExportFolder = folder; }
 
 Separators systemSeparators() { return g_systemSeparators; }
 void setSystemSeparators(Separators separators) { g_systemSeparators = separators; }
@@ -106,7 +139,9 @@ TsysFormReport::TsysFormReport(TsysControl& settings, QWidget* parent) : QWidget
     chkModoTexto->setVisible(false);
     row->addWidget(chkModoTexto);
     mnuDevice = toolButton(bar, row, "mnuDevice", QStringLiteral("Imprimir &para o 'Vídeo'"), QString());
-    mnuDevice->setPopupMode(QToolButton::InstantPopup);
+    // A click prints to the device it names; its arrow opens the list.
+    mnuDevice->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(mnuDevice, &QToolButton::clicked, this, &TsysFormReport::def_btnPrinterClick);
     def_btnCancelar = toolButton(bar, row, "def_btnCancelar", QStringLiteral("Fechar"), QStringLiteral("Fechar"));
     def_btnHelp = toolButton(bar, row, "def_btnHelp", QStringLiteral("Ajuda"), QStringLiteral("Ajuda"));
     row->addStretch();
@@ -288,11 +323,29 @@ void TsysFormReport::def_btnPrinterClick()
         }
         PrepareReport();
         if (!Report) return;
+        // An export asks where it goes, suggesting the template's name, once
+        // the report is ready (a missing template is told first).
+        QString target = ExportFileName;
+        const bool exporting = !screen && !printer;
+        if (exporting) {
+            const QString name = QFileInfo(ExportFileName).fileName();
+            const QString extension = QFileInfo(name).suffix();
+            const QString filter = extension.isEmpty()
+                                       ? QStringLiteral("Todos os arquivos (*.*)")
+                                       : QStringLiteral("Arquivos %1 (*.%2 *.%3);;Todos os arquivos (*.*)")
+                                             .arg(extension.toUpper(), extension.toLower(), extension.toUpper());
+            target = askExportFile(this, QDir(lastExportFolder()).filePath(name), filter);
+            if (target.isEmpty()) return;
+        }
         Report->setDeviceType(device);
         Report->setAllowPrintToFile(true);
-        Report->setTextFileName(ExportFileName);
+        Report->setTextFileName(target);
         Report->setSeparators({programSeparators().decimal, programSeparators().thousand});
         Report->print();
+        if (exporting) {
+            setLastExportFolder(QFileInfo(target).absolutePath());
+            ShowInfoMessage(QStringLiteral("Arquivo gravado em:\n%1").arg(QDir::toNativeSeparators(target)));
+        }
     });
 }
 

@@ -33,6 +33,16 @@ class TsysControl;
 Separators systemSeparators();
 void setSystemSeparators(Separators separators);
 
+// Asks where an export goes, from the suggested path (the template's name
+// in the folder used last, at first the user's documents folder); empty
+// when the user gives up. The save dialog unless another is put (tests put
+// their own); an empty chooser puts the dialog back.
+using ExportFileChooser = std::function<QString(QWidget* parent, const QString& suggested, const QString& filter)>;
+void setExportFileChooser(ExportFileChooser chooser);
+// The folder the next export is suggested in.
+QString lastExportFolder();
+void setLastExportFolder(const QString& folder);
+
 class TsysFormReport : public QWidget {
     Q_OBJECT
 public:

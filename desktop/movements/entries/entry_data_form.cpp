@@ -734,7 +734,23 @@ void EntryForm::writeLines(db::Connection& db)
         db.execute(QStringLiteral("delete from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = :E and ID_FILIAL = :F "
                                   "and ID_LANCAMENTO = :L"),
                    {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("L"), id}});
-    for (const TaxLine& l : lines_->lines()) insertEntryLine(db, company(), branch(), id, l);
+    for (const TaxLine& l : lines_->lines()) {
+        TaxLine line = l;
+        // A configuration registered after the line was typed (a save refused
+        // for want of it) is taken now, so the document need not be retyped.
+        if (line.accountingConfig == 0) {
+            const db::Row r = db.selectOne(
+                QStringLiteral("select min(ID_CONFIGURACAO_CONTABIL) from CONFIGURACAO_CODIGO_FISCAL "
+                               "where ID_EMPRESA = :E and ID_CODIGO_FISCAL = :C"),
+                {{QStringLiteral("E"), company()}, {QStringLiteral("C"), line.cfop.trimmed()}});
+            if (!r.isEmpty() && !r.at(0).isNull()) {
+                line.accountingConfig = r.at(0).toInt();
+                baseContext_.accountingConfig.insert(line.cfop.trimmed(), line.accountingConfig);
+                lines_->context().accountingConfig.insert(line.cfop.trimmed(), line.accountingConfig);
+            }
+        }
+        insertEntryLine(db, company(), branch(), id, line);
+    }
 }
 
 void EntryForm::PostDetails()

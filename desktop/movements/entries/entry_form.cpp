@@ -5,7 +5,6 @@
 #include "locate/locate_file.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -105,10 +104,10 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     editNota = new QLineEdit(tabMain());
     bindLineEdit(editNota, QStringLiteral("LA_NOTA_FISCAL"));
     header->addRow(QStringLiteral("Nota Fiscal"), editNota);
-    editEmissao = new QDateEdit(tabMain());
+    editEmissao = new core::TDateEdit(tabMain());
     bindDateEdit(editEmissao, QStringLiteral("LA_EMISSAO"));
     header->addRow(QStringLiteral("Emissão"), editEmissao);
-    editEntrada = new QDateEdit(tabMain());
+    editEntrada = new core::TDateEdit(tabMain());
     bindDateEdit(editEntrada, QStringLiteral("LA_ENTRADA"));
     header->addRow(QStringLiteral("Data Entrada"), editEntrada);
     cboTipo = new QComboBox(tabMain());
@@ -150,7 +149,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     bindLineEdit(editNotaCarga, QStringLiteral("LA_NOTA_CARGA"));
     editSerieCarga = new QLineEdit(nota);
     bindLineEdit(editSerieCarga, QStringLiteral("LA_SERIE_CARGA"));
-    editEmissaoCarga = new QDateEdit(nota);
+    editEmissaoCarga = new core::TDateEdit(nota);
     bindDateEdit(editEmissaoCarga, QStringLiteral("LA_DATA_EMISSAO_CARGA"));
     notaForm->addRow(QStringLiteral("Valor da Carga"), editValorCarga);
     notaForm->addRow(QStringLiteral("Nota"), editNotaCarga);
@@ -199,6 +198,14 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
         box->setPlaceholderText(QString::fromUtf8(hint));
         box->setToolTip(QString::fromUtf8(hint));
     }
+    // Wide enough for an amount in the millions, the CFOP and the rate.
+    const int amountWidth = editBase->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 16;
+    for (QLineEdit* box : {editBase, editImpostoValor, editIsentas, editOutras}) box->setMinimumWidth(amountWidth);
+    editCfop->setMinimumWidth(editCfop->fontMetrics().horizontalAdvance(QStringLiteral("9.9999")) + 16);
+    editAliq->setMinimumWidth(editAliq->fontMetrics().horizontalAdvance(QStringLiteral("999,99")) + 16);
+    editObservacao->setMinimumWidth(editObservacao->fontMetrics().horizontalAdvance(QStringLiteral("Observação")) + 40);
+    cboImposto->setMinimumContentsLength(14);
+    cboImposto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     btnIncluirItem = new QPushButton(QStringLiteral("Incluir"), taxes);
     btnAlterarItem = new QPushButton(QStringLiteral("Alterar"), taxes);
     btnExcluirItem = new QPushButton(QStringLiteral("Excluir"), taxes);
@@ -255,7 +262,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
         if (!showing_) personTyped();
     });
     connect(btnPessoa, &QPushButton::clicked, this, [this] { act([this] { pickPerson(); }); });
-    connect(editEmissao, &QDateEdit::editingFinished, this, [this] { act([this] { form().editEmissaoExit(); }); });
+    connect(editEmissao, &QLineEdit::editingFinished, this, [this] { act([this] { form().editEmissaoExit(); }); });
     // The typed value is taken once it is complete: a partial value would
     // spread a wrong difference over the ICMS lines.
     connect(editValorContabil, &QLineEdit::editingFinished, this, [this] {
@@ -294,7 +301,18 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     logic().onRecordChanged = [this] {
         showRecord();
         showEntry();
+        // A posting without lines (a new one, a cancelled one) does not show
+        // what was typed for the posting before: the amounts are blank for
+        // typing, the tax and CFOP those a new line starts with.
+        if (form().lines().lines().empty() && !form().lines().openLine()) {
+            showInEditor(form().NewLine());
+            for (QLineEdit* box : {editBase, editAliq, editImpostoValor, editIsentas, editOutras, editObservacao})
+                box->clear();
+        }
     };
+    // The editors show what the record holds from the start (no species
+    // or date of their own before the first posting).
+    showRecord();
     showEntry();
 }
 
@@ -470,6 +488,12 @@ void TDlgEntrada::pickPerson()
     EntryForm& f = form();
     if (f.defTable.state() == core::DataSetState::Browse) f.EditRecord();
     if (!f.defTable.isEditing()) return;
+    // The search offers the columns by their titles, not by their names.
+    const std::pair<const char*, const char*> titles[] = {
+        {"ID_REPRESENTANTE", "Código"}, {"RE_RAZAO_SOCIAL", "Razão Social"}, {"RE_CPF", "CPF"}, {"RE_CGC", "CNPJ"}};
+    for (const auto& [column, title] : titles)
+        if (core::TField* c = f.qryRepresentante.findField(QLatin1String(column)))
+            c->setDisplayLabel(QString::fromUtf8(title));
     core::LocateAndPickRequest r;
     r.target = &f.defTable;
     r.source = &f.qryRepresentante;

@@ -13,7 +13,6 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,7 +38,7 @@ public:
     QPushButton* btnPessoa;
     QLabel *lblNomePessoa, *lblFilial;
     QComboBox *cboEspecie, *cboTipo;
-    QDateEdit *editEmissao, *editEntrada;
+    core::TDateEdit *editEmissao, *editEntrada;
     QLineEdit *editTotIcms, *editTotSubst, *editTotIpi, *editTotOutro;
     QTabWidget* Notebook1;  // "Impostos", "PIS/COFINS", "Imobilizado"
     // Tax lines.
@@ -57,7 +56,7 @@ public:
     // Freight.
     QTabWidget* tabNotaCarga;
     QLineEdit *editValorCarga, *editNotaCarga, *editSerieCarga, *editRemetente;
-    QDateEdit* editEmissaoCarga;
+    core::TDateEdit* editEmissaoCarga;
 
     // Grid titles (the tax value, the rate and the base columns).
     void GridItemTitleButtonClick(int column);

@@ -295,7 +295,10 @@ bool EntryLines::beforePost(TaxLine& line, EntryLinesAsker& asker, bool recomput
     }
 
     askDif = askAntec = false;
-    if (k == kind::Icms && kDifAliquotaCfops.contains(cfop) && context_.taxIdOfKind(kind::DifAliquota) != 0) {
+    // The rate difference is assessed on the other value: with none there is
+    // nothing to offer.
+    if (k == kind::Icms && kDifAliquotaCfops.contains(cfop) && context_.taxIdOfKind(kind::DifAliquota) != 0 &&
+        line.other > Currency()) {
         askDif = true;
         difBase = line.other;
     } else if ((k == kind::Icms || k == kind::Ipi) && kAntecipacaoCfops.contains(cfop) &&

@@ -186,3 +186,25 @@ TEST(AssessmentRun, RefreshMarksAMonthOnlyWhenEveryPartIsAssessed)
 }
 
 }  // namespace
+
+// A tax of the month without a formula, or whose formula stores nothing,
+// stays unassessed: the run names it and says why instead of reporting
+// success alone.
+TEST(AssessmentRun, TaxesLeftUnassessedAreNamedWithTheReason)
+{
+    Fixture f;
+    f.data.taxes.push_back(tax(13, "COFINS", "04", "M", QString()));
+    f.data.taxes.push_back(tax(14, "CSLL", "09", "M", QStringLiteral("Apuracao.Valor := 1;")));
+    f.open();
+    EXPECT_EQ(f.apurar(NodeRef::ofMonth(1)),
+              "Imposto(s) apurado(s) com sucesso !\n\nImposto(s) não apurado(s):\n"
+              "- COFINS (01/2024): sem fórmula cadastrada no regime\n"
+              "- CSLL (01/2024): a fórmula não gravou o resultado (Apuracao.Gravar)");
+    EXPECT_NE(f.data.GetSituacaoApuracao(1, 1, QDate(2024, 1, 1)), "2");
+
+    // Nothing stored at all: no success is claimed.
+    Fixture none(QString{});
+    none.data.taxes = {tax(12, "PIS", "12", "M", QString())};
+    none.open();
+    EXPECT_EQ(none.apurar(NodeRef::ofTax(1, 0)), "Nenhum imposto foi apurado:\n- PIS (01/2024): sem fórmula cadastrada no regime");
+}

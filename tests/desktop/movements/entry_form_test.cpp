@@ -8,12 +8,14 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/form_audit.h"
+#include "locate/locate_file.h"
 #include "sys_control.h"
 #include "sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAction>
@@ -463,6 +465,9 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     TDlgEntrada w(context(), true, 31, fm);
     w.setAsker(&answers);
     w.show();
+    // Focus moves as the user's do: leaving a box is what takes its text.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.action("acNew")->trigger();
 
     w.editPessoa->setFocus();
@@ -474,8 +479,18 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     emit w.cboEspecie->activated(w.cboEspecie->currentIndex());
     QTest::keyClicks(w.editSerie, "1");
     QTest::keyClicks(w.editNota, "815");
-    w.editEmissao->setDate(QDate(2024, 3, 10));
-    w.editEntrada->setDate(QDate(2024, 3, 13));
+    // The dates typed as dd/mm/aaaa; leaving the issue date proposes the
+    // entry date, which is typed over.
+    // Entering a blank date box with Enter starts the typing at the day.
+    w.editNota->setFocus();
+    QTest::keyClick(w.editNota, Qt::Key_Return);
+    ASSERT_EQ(w.focusWidget(), w.editEmissao);
+    QTest::keyClicks(w.editEmissao, "10032024");
+    w.editEntrada->setFocus();
+    EXPECT_EQ(w.form().defTable.fieldByName("LA_EMISSAO").value().toDate(), QDate(2024, 3, 10));
+    EXPECT_EQ(w.editEntrada->text(), "13/03/2024");  // three days later from another state
+    QTest::keyClicks(w.editEntrada, "13032024");  // typed over the proposed date
+    QTest::keyClick(w.editEntrada, Qt::Key_Return);
 
     w.action("acSave")->trigger();
     ASSERT_EQ(w.errorList()->topLevelItemCount(), 1);
@@ -529,4 +544,103 @@ TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
     EXPECT_EQ(next.cfop, "2.102");
     EXPECT_EQ(next.base, Currency());
     EXPECT_EQ(next.rate, test::money("12"));
+    // The line editor no longer shows the last posting's amounts.
+    EXPECT_EQ(w.editBase->text(), "");
+    EXPECT_EQ(w.editCfop->text(), "2.102");
+}
+
+// A new document shows only what its record holds: no species and blank
+// dates until they are chosen or typed; a text that is not a date is
+// refused with the record untouched.
+TEST_F(EntryFormTest, NewDocumentShowsWhatItsRecordHoldsAndDatesAreTyped)
+{
+    TDlgEntrada w(context(), true, 31, fm);
+    w.setAsker(&answers);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.cboEspecie->currentIndex(), -1);
+    w.action("acNew")->trigger();
+    EXPECT_EQ(w.cboEspecie->currentIndex(), -1);
+    EXPECT_EQ(w.cboEspecie->itemData(0).toString(), "ECF");  // the list keeps its order
+    EXPECT_FALSE(w.editEmissao->typedDate()->isValid());
+    EXPECT_FALSE(w.editEntrada->typedDate()->isValid());
+    EXPECT_TRUE(w.form().defTable.fieldByName("LA_EMISSAO").isNull());
+
+    ScriptedMessages boxes;
+    ScopedMessagePresenter scope(boxes);
+    w.editEntrada->setFocus();
+    QTest::keyClicks(w.editEntrada, "31022024");
+    w.editSerie->setFocus();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Data inválida: [31/02/2024]. Digite a data no formato dd/mm/aaaa.");
+    EXPECT_TRUE(w.form().defTable.fieldByName("LA_ENTRADA").isNull());
+    EXPECT_FALSE(w.editEntrada->typedDate()->isValid());
+
+    w.editEntrada->setFocus();
+    QTest::keyClicks(w.editEntrada, "05032024");  // typed over the refused text
+    w.editSerie->setFocus();
+    EXPECT_EQ(w.form().defTable.fieldByName("LA_ENTRADA").value().toDate(), QDate(2024, 3, 5));
+    // Saving does not claim a typed date is missing.
+    w.action("acSave")->trigger();
+    for (int i = 0; i < w.errorList()->topLevelItemCount(); ++i)
+        EXPECT_FALSE(w.errorList()->topLevelItem(i)->text(0).contains("[Data Entrada]"));
+    EXPECT_EQ(w.editEntrada->text(), "05/03/2024");
+}
+
+// The line editor's boxes hold an amount in the millions; the person
+// search offers the columns by their titles.
+TEST_F(EntryFormTest, LineEditorIsReadableAndThePersonSearchShowsTitles)
+{
+    TDlgEntrada w(context(), true, 31, fm);
+    w.setAsker(&answers);
+    w.resize(1200, 700);
+    w.show();
+    for (QLineEdit* box : {w.editBase, w.editImpostoValor, w.editIsentas, w.editOutras})
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("1.000.000,00")) << box->placeholderText().toStdString();
+    w.action("acNew")->trigger();
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TDlgLocateFile*>(QApplication::activeModalWidget())) {
+            for (int i = 0; i < d->comboBoxLocate()->count(); ++i) offered << d->comboBoxLocate()->itemText(i);
+            d->reject();
+        }
+    });
+    w.btnPessoa->click();
+    EXPECT_EQ(offered, QStringList({"Código", "Razão Social", "CPF", "CNPJ"}));
+}
+
+// A CFOP without its accounting configuration in the company: the save is
+// refused by the database's rules with a message naming what is missing;
+// the document stays in edit with its lines, and once the configuration is
+// registered the same document is saved without being typed again.
+TEST_F(EntryFormTest, RefusedSaveNamesWhatIsMissingAndSavesOnceMended)
+{
+    db().execute("DELETE FROM CONFIGURACAO_CODIGO_FISCAL WHERE ID_EMPRESA = 91 AND ID_CODIGO_FISCAL = '2.102'");
+    auto f = form();
+    header(*f, 7, QDate(2024, 3, 20));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.102", "500", "12", "0"), -1));
+    const std::size_t typedLines = f->lines().lines().size();
+    EXPECT_THROW(f->SaveRecord(), SilentAbort);
+    EXPECT_EQ(errors(*f), QStringList{"Não foi possível gravar o imposto do lançamento de entrada: não está "
+                                      "cadastrado(a) a configuração contábil do código fiscal na empresa.\n"
+                                      "Cadastre o que falta e grave novamente; os dados digitados foram mantidos."});
+    EXPECT_EQ(f->defTable.state(), DataSetState::Insert);
+    EXPECT_EQ(f->lines().lines().size(), typedLines);
+    EXPECT_EQ(db().selectOne("select count(*) from LANCAMENTO_ENTRADA").at(0).toInt(), 0);
+
+    db().execute("INSERT INTO CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, ID_CONFIGURACAO_CONTABIL, "
+                 "ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, ID_PLANO_CREDITO_APRAZO, "
+                 "CC_DESCRICAO_CONFIGURACAO) VALUES (91, '2.102', 3, 1, 1, 1, 1, 'NOVA')");
+    f->SaveRecord();
+    EXPECT_TRUE(errors(*f).isEmpty());
+    const int id = f->LastInsertedId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count("ITEM_LANCAMENTO_ENTRADA", id), static_cast<int>(typedLines));
+    EXPECT_EQ(db().selectOne("select min(ID_CONFIGURACAO_CONTABIL) from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 91 "
+                             "and ID_LANCAMENTO = :L and ID_CODIGO_FISCAL = '2.102'",
+                             {{"L", id}})
+                  .at(0)
+                  .toInt(),
+              3);
 }

@@ -236,6 +236,17 @@ TEST_F(EntryLinesTest, RateDifferenceLine)
     EXPECT_EQ(lines.pendingNote(), "");
 }
 
+// Without an other value there is no base for the rate difference: no
+// line is offered.
+TEST_F(EntryLinesTest, NoRateDifferenceLineWithoutABase)
+{
+    EntryLines lines(baContext(), run);
+    lines.setPerson("SP", test::money("12"), answers);
+    ASSERT_TRUE(lines.post(line(kImpostoIcms, "2.551", "1000", "12", "0", "0"), -1, answers));
+    EXPECT_FALSE(lines.openLine().has_value());
+    EXPECT_EQ(lines.lines().size(), 1u);
+}
+
 // The automatic anticipation line starts on 1 March 2004 whatever the date
 // format of the machine.
 TEST_F(EntryLinesTest, AnticipationLineFromMarch2004)

@@ -73,7 +73,7 @@ TEST_F(GuiaForm, DaeOfIcms)
     ASSERT_EQ(pages.size(), 1);
     const QString& page = pages[0];
     for (const char* expected : {"DAE - DOCUMENTO DE ARRECADAÇÃO ESTADUAL", "COMERCIO DE TESTE LTDA", "ICMS NORMAL",
-                                 "05/2024", "09/06/2024", "0759", "1.234,57", "1.247,07", "11222333000181",
+                                 "05/2024", "09/06/2024", "0759", "1.234,57", "1.247,07", "11.222.333/0001-81",
                                  "012345678", "03/06/2024"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
     EXPECT_EQ(page.count(QStringLiteral("1.247,07")), 2) << "one amount on each copy";
@@ -97,6 +97,25 @@ TEST_F(GuiaForm, DarfOfPisWithTheDueDayCut)
         EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
 }
 
+// A monthly DARF shows its month, the CNPJ with its mask and the amounts
+// with the program's separators; neither the typed extra values nor the
+// working figures of the minimum are printed on it.
+TEST_F(GuiaForm, MonthlyDarfShowsItsMonthAndOnlyWhatTheDocumentCarries)
+{
+    TRpt_Guia form(control, fm);
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Darf));
+    form.escolheImposto(kPis);
+    form.editValor[0]->setText("1.111,90");
+    const QStringList pages = pdfPages(form);
+    ASSERT_EQ(pages.size(), 1);
+    const QString& page = pages[0];
+    for (const char* expected : {"05/2024", "11.222.333/0001-81", "88,10", "1.111,90", "1.200,00"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
+    for (const char* absent : {"Valor 3", "Valor mínimo", "Valor acumulado", "01/05/2024 a", " a 07/05/2024",
+                               "11222333000181", "0.00"})
+        EXPECT_FALSE(page.contains(QString::fromUtf8(absent))) << absent << "\n" << page.toStdString();
+}
+
 // A run over two companies: each document shows its own company's data.
 TEST_F(GuiaForm, EachDocumentShowsItsOwnBranch)
 {
@@ -114,7 +133,7 @@ TEST_F(GuiaForm, EachDocumentShowsItsOwnBranch)
     EXPECT_TRUE(pages[0].contains("81,00"));
     EXPECT_FALSE(pages[0].contains("300,00"));
     EXPECT_TRUE(pages[1].contains("INDUSTRIA DE TESTE SA"));
-    EXPECT_TRUE(pages[1].contains("44555666000199"));
+    EXPECT_TRUE(pages[1].contains("44.555.666/0001-99"));
     EXPECT_TRUE(pages[1].contains("300,00"));
 }
 

@@ -2,6 +2,7 @@
 // registry against a real database.
 #include "dialogs/message_boxes.h"
 #include "forms/cad_form.h"
+#include "referential_message.h"
 #include "sys_control.h"
 #include "testsupport.h"
 
@@ -349,6 +350,54 @@ TEST_F(CountriesForm, CloseAndCancelQuestions)
     EXPECT_TRUE(f->CanClose());
     EXPECT_EQ(messages.asked().back().text, "Confirma cancelamento das alterações efetuadas neste registro ?");
     EXPECT_EQ(f->defTable.fieldByName("PA_DESCRICAO").asString(), "Brasil");
+}
+
+}  // namespace
+
+namespace {
+
+// The refusals of the referential rules in the user's words, from the
+// exception and the tables the trigger names (or, on a database whose
+// triggers do not name them, the trigger's own table).
+TEST(ReferentialMessage, NamesWhatIsMissingOrWhatDepends)
+{
+    struct Case {
+        const char* exception;
+        const char* engineText;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ERWIN_CHILD_INSERT_RESTRICT",
+         "exception 1\n-ERWIN_CHILD_INSERT_RESTRICT\n-Não é possível incluir o registro: o registro relacionado de "
+         "[CONFIGURACAO_CODIGO_FISCAL] não existe para [ITEM_LANCAMENTO_ENTRADA].\n-At trigger "
+         "'TI_ITEM_LANCAMENTO_ENTRADA' line: 14, col: 5",
+         "Não foi possível gravar o imposto do lançamento de entrada: não está cadastrado(a) a configuração contábil "
+         "do código fiscal na empresa.\nCadastre o que falta e grave novamente; os dados digitados foram mantidos."},
+        {"ERWIN_CHILD_UPDATE_RESTRICT",
+         "exception 2\n-ERWIN_CHILD_UPDATE_RESTRICT\n-Não é possível alterar o registro: o registro relacionado de "
+         "[CENTRO_CUSTO] não existe para [ITEM_LANCAMENTO_SAIDA].",
+         "Não foi possível alterar o imposto do lançamento de saída: não está cadastrado(a) o centro de custo da "
+         "empresa.\nCadastre o que falta e grave novamente; os dados digitados foram mantidos."},
+        {"ERWIN_CHILD_INSERT_RESTRICT",
+         "exception 1\n-ERWIN_CHILD_INSERT_RESTRICT\n-Não é possível incluir o registro: o registro relacionado não "
+         "existe.\n-At trigger 'TI_ITEM_LANCAMENTO_ENTRADA' line: 14, col: 5",
+         "Não foi possível gravar o imposto do lançamento de entrada: um registro relacionado não está cadastrado."
+         "\nCadastre o que falta e grave novamente; os dados digitados foram mantidos."},
+        {"ERWIN_PARENT_DELETE_RESTRICT",
+         "exception 3\n-ERWIN_PARENT_DELETE_RESTRICT\n-Não é possível excluir o registro de [REPRESENTANTE]: "
+         "existem registros de [LANCAMENTO_ENTRADA] que dependem dele.",
+         "Não foi possível excluir a pessoa (cliente/fornecedor): existem registros do lançamento de entrada que "
+         "dependem dele."},
+        {"ERWIN_PARENT_UPDATE_RESTRICT",
+         "exception 4\n-ERWIN_PARENT_UPDATE_RESTRICT\n-x\n-At trigger 'TU_LANCAMENTO_SERVICO_ENT_RATEI' line: 3",
+         "Não foi possível alterar o código do rateio do serviço tomado: existem registros que dependem dele."},
+        {"", "lock conflict on no wait transaction", ""},
+        {"OUTRA_EXCECAO", "exception 9\n-OUTRA_EXCECAO\n-texto", ""},
+    };
+    for (const Case& c : cases) {
+        const fiscal::db::Error e(QString::fromUtf8(c.engineText), -836, 335544517, QString::fromLatin1(c.exception));
+        EXPECT_EQ(referentialMessage(e), QString::fromUtf8(c.expected)) << c.engineText;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -79,6 +82,13 @@ protected:
         settings->thousandSeparator = QStringLiteral(".");
         setProgramSeparators({u',', u'.'});
         setSystemSeparators({u'.', u','});
+        // The save dialog of an export answers with the suggested name in
+        // the reports folder, unless a test answers otherwise.
+        setExportFileChooser([this](QWidget*, const QString& suggested, const QString& filter) {
+            suggestions << suggested;
+            filters << filter;
+            return exportAnswer ? *exportAnswer : reports + QFileInfo(suggested).fileName();
+        });
     }
     void TearDown() override
     {
@@ -86,10 +96,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setSystemSeparators({});
         setProgramSeparators({});
+        setExportFileChooser({});
+        setLastExportFolder(QString());
     }
 
     std::unique_ptr<TsysControl> settings;
     QString reports;
+    QStringList suggestions, filters;
+    std::optional<QString> exportAnswer;
     ScriptedMessages messages;
     ScopedMessagePresenter presenter{messages};
 };
@@ -184,7 +198,9 @@ TEST_F(ReportFormTest, AfterPrintRunsOnlyAfterPrintingFromThePreview)
     preview->findChild<QToolButton*>(QStringLiteral("spbPreviewPrint"))->click();
     EXPECT_EQ(form->afterPrint, 1);
     EXPECT_TRUE(QFile::exists(printed));
-    EXPECT_TRUE(messages.shown().empty());
+    // Only the export told where it wrote its file.
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Information);
     form->close();
 }
 
@@ -371,3 +387,38 @@ TEST_F(ReportFormTest, EditOpensTheTemplateAndSavesOnlyAValidOne)
     editor->close();
     form->close();
 }
+
+namespace {
+
+// An export asks for its file: the template's name in the documents folder
+// at first, then in the folder used last; it says where it wrote; giving up
+// writes nothing. The device button itself prints to the device it names.
+TEST_F(ReportFormTest, ExportAsksForTheFileAndTellsWhereItWent)
+{
+    auto* form = new ListingForm(*settings, QStringLiteral("Listagem.rtm"));
+    form->mnuPDF->trigger();
+    EXPECT_EQ(form->mnuDevice->text(), QStringLiteral("Imprimir para 'PDF'"));
+    const QString chosen = fiscal::test::tempDir() + QStringLiteral("/escolhida/guia de maio.pdf");
+    QDir().mkpath(QFileInfo(chosen).absolutePath());
+    exportAnswer = chosen;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(lastExportFolder(), documents.isEmpty() ? QDir::homePath() : documents);
+    form->mnuDevice->click();
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_EQ(suggestions[0], QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath("Listagem.PDF"));
+    EXPECT_TRUE(filters[0].contains(QStringLiteral("*.pdf")));
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(reports + QStringLiteral("Listagem.PDF")));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Arquivo gravado em:\n") + QDir::toNativeSeparators(chosen));
+
+    // The next export is suggested in the folder used last; giving up writes nothing.
+    exportAnswer = QString();
+    form->def_btnPrinter->click();
+    ASSERT_EQ(suggestions.size(), 2);
+    EXPECT_EQ(suggestions[1], QFileInfo(chosen).absolutePath() + QStringLiteral("/Listagem.PDF"));
+    EXPECT_EQ(messages.shown().size(), 1u);
+    form->close();
+}
+
+}  // namespace
