@@ -204,9 +204,9 @@ TEST(Passwords, OwnChangeRules)
         {60, "errada", "nova", "nova", PasswordChange::WrongCurrent, "Senha atual inválida !"},
         {60, "atual", "", "", PasswordChange::Empty, "A nova senha não pode ficar em branco !"},
         {60, "atual", "12345678901", "12345678901", PasswordChange::TooLong,
-         "A nova senha pode ter no máximo 10 caracteres !"},
+         "A nova senha pode ter no máximo 10 caracteres (letras acentuadas contam como dois) !"},
         {60, "atual", "çççççç", "çççççç", PasswordChange::TooLong,  // 12 bytes in the login buffer
-         "A nova senha pode ter no máximo 10 caracteres !"},
+         "A nova senha pode ter no máximo 10 caracteres (letras acentuadas contam como dois) !"},
         {60, "atual", "nova", "Nova", PasswordChange::Mismatch, "A confirmação não confere com a nova senha !"},
         {60, "atual", "atual", "atual", PasswordChange::SameAsCurrent, "A nova senha deve ser diferente da atual !"},
         {999, "atual", "nova", "nova", PasswordChange::UnknownUser, "Usuário [X] não encontrado"},
