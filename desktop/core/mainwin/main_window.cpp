@@ -223,8 +223,8 @@ void Tdef_sysMain::buildMenu()
     connect(actSelEmpresa_, &QAction::triggered, this, [this] {
         RunAction([this] {
             if (control().user == 0) throw CommandError(noUserMessage());
-            // After a choice given up, the first company chosen brings the
-            // user's rights back with it.
+            // After a choice given up, the first company chosen is taken in
+            // full: its properties, the rights and the labels.
             if (companyRefused_)
                 SelectCompany();
             else
@@ -540,9 +540,10 @@ bool Tdef_sysMain::SelEmp()
 void Tdef_sysMain::SelectCompany()
 {
     if (!SelEmp()) {
-        // Nothing is usable without a company: the menus lose their rights
-        // until one is chosen, and the window closes through the exit
-        // question ("Não" keeps it open for "Selecionar Empresa").
+        // The window closes through the exit question. "Não" keeps it open
+        // with the rights of the user who just logged in (never those of
+        // the one before), so that the first company of a new installation
+        // can be registered and then chosen through "Selecionar Empresa".
         companyRefused_ = true;
         RefreshAccess(false);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -563,8 +564,8 @@ void Tdef_sysMain::RefreshAccess(bool withCompany)
     TsysDataModules& data = dataModules();
     MenuSecurityView view(menuBar());
     HideTemplateItems(data, &view);
-    // Without a user, or with the company choice given up, nothing is allowed.
-    if (control().user == 0 || companyRefused_) {
+    // Without a user nothing is allowed.
+    if (control().user == 0) {
         for (TMenuSecurity* item : securityItems(menuBar()))
             if (item->styleItem() == MenuItemStyle::Normal) item->SetOptions(0);
     } else {

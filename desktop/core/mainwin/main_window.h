@@ -178,7 +178,7 @@ private:
     bool bitmapsLoaded_ = false;
     bool wide_ = false;
     bool placementSaved_ = false;
-    // The company choice after the login was given up: no rights apply.
+    // The company choice after the login was given up.
     bool companyRefused_ = false;
     CompanySelector selector_;
     LoginPresenterFactory presenterFactory_;

@@ -446,7 +446,7 @@ TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
         EXPECT_EQ(selections, c.passwordRight ? 1 : 0);
         TMenuSecurity* companies = w.commandItem(QStringLiteral("PluginEmpresa"));
         ASSERT_NE(companies, nullptr);
-        EXPECT_EQ(companies->isEnabled(), c.result && c.companyChosen);
+        EXPECT_EQ(companies->isEnabled(), c.result);
         if (c.result && c.companyChosen) {
             EXPECT_EQ(f.login.control.user, MainFixture::kUser);
             EXPECT_EQ(w.usersLabel()->text(), QStringLiteral("ana"));
@@ -459,8 +459,9 @@ TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
 }
 
 // A company choice given up after the login closes the window through the
-// exit question: "Não" keeps it open with nothing usable until a company is
-// chosen, and that choice brings the user's rights; "Sim" closes it.
+// exit question: "Não" keeps it open with the user's rights (a new
+// installation has no company to choose before one is registered), and the
+// company chosen later is taken in full; "Sim" closes it.
 TEST(MainWindow, CompanyChoiceGivenUpAsksTheExitQuestion)
 {
     for (bool leave : {false, true}) {
@@ -488,12 +489,18 @@ TEST(MainWindow, CompanyChoiceGivenUpAsksTheExitQuestion)
         QApplication::processEvents();
         EXPECT_EQ(w.isVisible(), !leave);
         TMenuSecurity* companies = w.commandItem(QStringLiteral("PluginEmpresa"));
-        EXPECT_FALSE(companies->isEnabled());
+        EXPECT_TRUE(companies->isEnabled());
+        EXPECT_EQ(w.usersLabel()->text(), QStringLiteral("ana"));
         if (leave) continue;
         choose = true;
+        const int refreshes = w.refreshes();
         w.selectCompanyAction()->trigger();
+        EXPECT_EQ(w.refreshes(), refreshes + 1);
         EXPECT_TRUE(companies->isEnabled());
         EXPECT_EQ(w.statusPanel(5)->text(), QStringLiteral("00001 - EMPRESA X"));
+        // Chosen once, the next choice is the company alone.
+        w.selectCompanyAction()->trigger();
+        EXPECT_EQ(w.refreshes(), refreshes + 1);
         EXPECT_EQ(f.messages.asked().size(), 1u);
     }
 }
