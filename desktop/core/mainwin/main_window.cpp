@@ -225,10 +225,8 @@ void Tdef_sysMain::buildMenu()
             if (control().user == 0) throw CommandError(noUserMessage());
             // After a choice given up, the first company chosen is taken in
             // full: its properties, the rights and the labels.
-            if (companyRefused_)
-                SelectCompany();
-            else
-                SelEmp();
+            const bool first = companyRefused_;
+            if (SelEmp() && first) takeCompany();
         });
     });
     utilitiesMenu_->addAction(QStringLiteral("e-mail Interno"))->setEnabled(false);
@@ -549,6 +547,11 @@ void Tdef_sysMain::SelectCompany()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
+    takeCompany();
+}
+
+void Tdef_sysMain::takeCompany()
+{
     companyRefused_ = false;
     RefreshAccess(true);
     labPeriodo_->setText(PeriodLabel(control().year, control().month));

@@ -147,6 +147,8 @@ private:
     void buildMenu();
     void buildFrame();
     void pageGone(QWidget* page);
+    // What follows a company chosen after the login: rights, labels.
+    void takeCompany();
     // The commands' keys, less those the page in front uses itself.
     void yieldShortcutsToPage();
     void setDockedLook(bool docked);

@@ -492,8 +492,14 @@ TEST(MainWindow, CompanyChoiceGivenUpAsksTheExitQuestion)
         EXPECT_TRUE(companies->isEnabled());
         EXPECT_EQ(w.usersLabel()->text(), QStringLiteral("ana"));
         if (leave) continue;
-        choose = true;
+        // "Selecionar Empresa" given up as well: nothing more is asked.
         const int refreshes = w.refreshes();
+        w.selectCompanyAction()->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(f.messages.asked().size(), 1u);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.refreshes(), refreshes);
+        choose = true;
         w.selectCompanyAction()->trigger();
         EXPECT_EQ(w.refreshes(), refreshes + 1);
         EXPECT_TRUE(companies->isEnabled());
