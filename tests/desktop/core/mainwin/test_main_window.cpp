@@ -458,6 +458,35 @@ TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
     }
 }
 
+// Where no window manager activates the window, its showing brings the
+// login all the same, and only once.
+TEST(MainWindow, TheLoginComesWhenTheWindowIsShownWithoutAnActivation)
+{
+    MainFixture f;
+    CountingMain& w = f.window();
+    int logins = 0;
+    w.setLoginStep([&](KelvaneMainWindow&) {
+        ++logins;
+        return true;
+    });
+    // The activations stop before the window, as if nothing ever sent one.
+    struct NoActivation : QObject {
+        bool on = true;
+        bool eventFilter(QObject*, QEvent* e) override { return on && e->type() == QEvent::WindowActivate; }
+    } noActivation;
+    w.installEventFilter(&noActivation);
+    w.show();
+    waitFor([&] { return logins > 0; }, 1000);
+    EXPECT_EQ(logins, 1);
+    noActivation.on = false;
+    w.activateWindow();
+    QTest::qWaitForWindowActive(&w);
+    QApplication::processEvents();
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(w.firstActivationDone());
+    w.removeEventFilter(&noActivation);
+}
+
 // A company choice given up after the login closes the window through the
 // exit question: "Não" keeps it open with the user's rights (a new
 // installation has no company to choose before one is registered), and the
