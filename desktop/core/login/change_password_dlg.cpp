@@ -35,7 +35,8 @@ TdlgMudaSenha::TdlgMudaSenha(const QString& login, bool askCurrent, int maxLengt
     form->addRow(QStringLiteral("&Nova senha :"), new_);
     form->addRow(QStringLiteral("&Confirme a senha :"), confirmation_);
     layout->addLayout(form);
-    auto* limit = new QLabel(QStringLiteral("A senha pode ter até %1 caracteres (letras acentuadas contam como dois).").arg(maxLength), this);
+    auto* limit = new QLabel(
+        QStringLiteral("A senha pode ter até %1 caracteres (letras acentuadas contam como dois).").arg(maxLength), this);
     limit->setObjectName(QStringLiteral("labLimite"));
     layout->addWidget(limit);
     auto* buttons = new QDialogButtonBox(this);
