@@ -159,7 +159,7 @@ TEST(FiscalMain, TheInstallationsGrantEnablesEveryMenuOfTheGroup)
 // The commands' keys open their forms from the window wherever the focus
 // is: on the window itself or in a field of a docked page. A key the page in
 // front uses for one of its own actions is the page's while it is in front.
-TEST(MainWindow, CommandShortcutsWorkFromTheWindowWhateverHasTheFocus)
+TEST(FiscalMain, CommandShortcutsWorkFromTheWindowWhateverHasTheFocus)
 {
     fiscal::test::MainFixture f;
     TfmFiscal w(f.login.control, f.login.data);
