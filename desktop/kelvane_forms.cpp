@@ -9,11 +9,15 @@
 #include "forms/data_entry.h"
 #include "forms/form_audit.h"
 #include "mainwin/form_factory.h"
+#include "mainwin/menu_security.h"
+#include "mainwin/tarvel_message.h"
 #include "sys_control.h"
 #include "sys_data_modules.h"
+#include "users/users_form.h"
 
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 namespace fiscal::kelvane {
@@ -100,13 +104,27 @@ QWidget* createEntrada(const FormRequest& r)
     return form;
 }
 
+// The users, groups and rights form: its rights tree lists the security
+// items of the main menu, and a save of the logged user (or the user's
+// group) has the window apply the rights again.
+QWidget* createUsuario(const FormRequest& r)
+{
+    QWidget* host = r.host->hostWidget();
+    auto* form = new core::TDlgDefUsuario(r.host->hostData(), r.rights, core::rightsCommandsOfMenu(r.host->hostMenu()),
+                                          host);
+    form->onRightsChanged = [window = QPointer<QWidget>(host)] {
+        if (window) core::SendTarvelMessage(window, core::TARVEL_REFRESH_ACCESS);
+    };
+    return form;
+}
 
 }  // namespace
 
 const QStringList& formClassNames()
 {
     static const QStringList names{QStringLiteral("TDlgApuracao"), QStringLiteral("TDlgCadFormula"),
-                                   QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada")};
+                                   QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada"),
+                                   QStringLiteral("TDlgDefUsuario")};
     return names;
 }
 
@@ -116,6 +134,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadFormula"), createFormula);
     core::registerFormClass(QStringLiteral("TRpt_Guia"), createGuia);
     core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
+    core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
 }
 
 }  // namespace fiscal::kelvane

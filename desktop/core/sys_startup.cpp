@@ -147,7 +147,10 @@ KelvaneMainWindow::KelvaneMainWindow(TsysControl& control, TsysDataModules& data
 
 bool KelvaneMainWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && !activated_)
+    // The activation by a window manager, or the showing itself where no
+    // window manager activates anything (a bare X server, a kiosk): the
+    // login must not wait for an activation that never comes.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) && !activated_)
         QTimer::singleShot(0, this, [this] { firstActivation(); });
     return QMainWindow::event(event);
 }

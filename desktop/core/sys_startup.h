@@ -123,9 +123,10 @@ VersionCheck CheckDatabaseVersion(db::Connection& database, const QString& progr
 // user over to the login, and closing asks before the program ends.
 class KelvaneMainWindow : public QMainWindow {
 public:
-    // The login and company choice: true when a user is logged in and a
-    // company chosen. False (or an error) closes the program without the
-    // exit question, so that nothing is usable with nobody logged in.
+    // The login and company choice: true when a user is logged in. False
+    // (or an error) closes the program without the exit question, so that
+    // nothing is usable with nobody logged in. A company choice given up
+    // after the login asks the exit question itself.
     using LoginStep = std::function<bool(KelvaneMainWindow&)>;
 
     KelvaneMainWindow(TsysControl& control, TsysDataModules& dataModules, QWidget* parent = nullptr);
@@ -139,7 +140,8 @@ public:
     bool loggedIn() const { return loggedIn_; }
     bool firstActivationDone() const { return activated_; }
 
-    // Runs once: removes the splash, runs the login step, frees Hallox.
+    // Runs once, at the first activation or showing, whichever comes
+    // first: removes the splash, runs the login step, frees Hallox.
     void firstActivation();
     // Closes without the exit question.
     void closeWithoutAsking();

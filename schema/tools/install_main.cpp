@@ -3,6 +3,7 @@
 // password (from FISCAL_SUPERVISOR_PASSWORD, or asked on the terminal).
 #include "console_reporter.h"
 #include "installation.h"
+#include "login/user_access.h"
 #include "mainwin/initial_rights.h"
 
 #ifdef FISCAL_HAVE_FIRST_SUPERVISOR
@@ -45,17 +46,35 @@ std::string readHidden(const char* prompt)
     return line;
 }
 
+// The login dialog takes no longer password: a supervisor with one could
+// never log in, and the new database would be of no use.
+void tellTooLong()
+{
+    std::fprintf(stderr,
+                 "A senha do supervisor pode ter no máximo %d caracteres (letras acentuadas contam como dois): "
+                 "a tela de acesso não aceita mais.\n",
+                 fiscal::core::kMaxPasswordLength);
+}
+
 bool supervisorPassword(QString& password)
 {
     const QByteArray fromEnv = qgetenv("FISCAL_SUPERVISOR_PASSWORD");
     if (!fromEnv.isEmpty()) {
         password = QString::fromUtf8(fromEnv);
-        return true;
+        if (fiscal::core::PasswordFitsLogin(password)) return true;
+        tellTooLong();
+        password.fill(u'\0');
+        password.clear();
+        return false;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::string first = readHidden("Senha do supervisor: ");
         if (first.empty()) {
             std::fprintf(stderr, "A senha não pode ficar vazia.\n");
+            continue;
+        }
+        if (!fiscal::core::PasswordFitsLogin(QString::fromStdString(first))) {
+            tellTooLong();
             continue;
         }
         const std::string second = readHidden("Confirme a senha: ");

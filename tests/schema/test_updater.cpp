@@ -521,11 +521,27 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
         EXPECT_NE(install.exitCode(), 0);
         EXPECT_FALSE(QFileInfo::exists(installationDatabase(root)));
     }
+    // Longer than the login dialog takes (12 characters, and six accented
+    // letters in twelve bytes): refused with the limit, no database made.
+    for (const char* tooLong : {"Senha-12char", "çççççç"}) {
+        QProcessEnvironment longer = env;
+        longer.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QString::fromUtf8(tooLong));
+        QProcess install;
+        install.setProcessEnvironment(longer);
+        install.start(test::binaryDir() + QStringLiteral("/schema/fiscal-install"), {root});
+        install.closeWriteChannel();
+        ASSERT_TRUE(install.waitForFinished(120000));
+        EXPECT_NE(install.exitCode(), 0) << tooLong;
+        const QString said = QString::fromUtf8(install.readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("no máximo 10 caracteres"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QString::fromUtf8(tooLong)));
+        EXPECT_FALSE(QFileInfo::exists(installationDatabase(root)));
+    }
 #endif
     for (int run = 0; run < 2; ++run) {
         // A second run on an existing installation leaves the password alone.
         env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"),
-                   run == 0 ? QStringLiteral("Senha-de-teste-1") : QStringLiteral("Outra-senha-2"));
+                   run == 0 ? QStringLiteral("Teste-1") : QStringLiteral("Outra-2"));
         QProcess install;
         install.setProcessEnvironment(env);
         install.start(test::binaryDir() + QStringLiteral("/schema/fiscal-install"), {root});
@@ -533,7 +549,7 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
         ASSERT_TRUE(install.waitForFinished(120000));
         const QByteArray output = install.readAllStandardOutput() + install.readAllStandardError();
         ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
-        EXPECT_FALSE(output.contains("Senha-de-teste-1") || output.contains("Outra-senha-2"));
+        EXPECT_FALSE(output.contains("Teste-1") || output.contains("Outra-2"));
         if (run == 0)
             writeFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"),
                       readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")) + QStringLiteral("Login=maria\n"));
@@ -559,7 +575,7 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
     const db::Row supervisor = c.selectOne(QStringLiteral("SELECT US_SENHA, US_FORCEPASS FROM USUARIO WHERE ID_USUARIO = :ID"),
                                            {{QStringLiteral("ID"), kFirstSupervisorId}});
     ASSERT_FALSE(supervisor.isEmpty());
-    EXPECT_TRUE(ssl::verifyPassword(QStringLiteral("Senha-de-teste-1"), supervisor.at(0).toString()));
+    EXPECT_TRUE(ssl::verifyPassword(QStringLiteral("Teste-1"), supervisor.at(0).toString()));
     EXPECT_EQ(supervisor.at(1).toString(), QStringLiteral("S"));
     // The first supervisor reaches the users command (and every other one)
     // through the rights of the supervisor group.
@@ -568,6 +584,14 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
                                                {QStringLiteral("PID_ACESSO"), 915}});
     EXPECT_EQ(rights[QStringLiteral("RAC_BROWSE")].toString(), QStringLiteral("S"));
     EXPECT_EQ(rights[QStringLiteral("RAC_DELETE")].toString(), QStringLiteral("S"));
+    // The menus' own numbers too: without them Cadastro, Movimentação and
+    // Relatórios stay greyed whatever their entries allow.
+    for (int menu : {910, 200, 4000}) {
+        const db::Row own = c.executeProcedure(QStringLiteral("SP_LOCATE_ACESSO"),
+                                               {{QStringLiteral("PID_USUARIO"), kFirstSupervisorId},
+                                                {QStringLiteral("PID_ACESSO"), menu}});
+        EXPECT_EQ(own[QStringLiteral("RAC_BROWSE")].toString(), QStringLiteral("S")) << menu;
+    }
     EXPECT_GT(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM ACESSO WHERE ID_USUARIO = 1")).at(0).toInt(), 50);
 #endif
 }

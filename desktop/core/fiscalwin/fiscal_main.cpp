@@ -90,7 +90,8 @@ void TfmFiscal::buildFiscalMenus()
                  QStringLiteral("Regime Tributário")});
 
     // Movimentação goes between Cadastro and Relatórios.
-    QMenu* movement = addSecurityMenu(QStringLiteral("Movimentação"), 200);
+    QMenu* movement =
+        addSecurityMenu(QStringLiteral("Movimentação"), securityMenuAccess(QStringLiteral("Movimentação")));
     if (QAction* movementAction = menuActionOf(bar, movement)) {
         if (QAction* reports = menuActionOf(bar, reportsMenu())) {
             bar->removeAction(movementAction);

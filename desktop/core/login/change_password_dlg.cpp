@@ -22,7 +22,8 @@ TdlgMudaSenha::TdlgMudaSenha(const QString& login, bool askCurrent, int maxLengt
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(maxLength);
+        // Not cut here: a longer password is refused with its message
+        // instead of being stored shorter than the user believes.
         return e;
     };
     if (askCurrent) {
@@ -34,6 +35,10 @@ TdlgMudaSenha::TdlgMudaSenha(const QString& login, bool askCurrent, int maxLengt
     form->addRow(QStringLiteral("&Nova senha :"), new_);
     form->addRow(QStringLiteral("&Confirme a senha :"), confirmation_);
     layout->addLayout(form);
+    auto* limit = new QLabel(
+        QStringLiteral("A senha pode ter até %1 caracteres (letras acentuadas contam como dois).").arg(maxLength), this);
+    limit->setObjectName(QStringLiteral("labLimite"));
+    layout->addWidget(limit);
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QStringLiteral("btnOk"));

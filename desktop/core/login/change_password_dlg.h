@@ -1,7 +1,7 @@
 #pragma once
 // The dialog in which a user chooses a new password: the current password
 // (left out when it was just typed at the login), the new one and its
-// confirmation.
+// confirmation, with the longest password the login takes (maxLength).
 
 #include <QDialog>
 

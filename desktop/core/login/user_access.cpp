@@ -227,6 +227,11 @@ bool SetUserPassword(db::Connection& connection, int userId, const QString& newP
     });
 }
 
+bool PasswordFitsLogin(const QString& password)
+{
+    return password.toUtf8().size() <= kMaxPasswordLength;
+}
+
 QString passwordChangeMessage(PasswordChange result, const QString& login)
 {
     switch (result) {
@@ -234,7 +239,8 @@ QString passwordChangeMessage(PasswordChange result, const QString& login)
     case PasswordChange::WrongCurrent: return QStringLiteral("Senha atual inválida !");
     case PasswordChange::Empty: return QStringLiteral("A nova senha não pode ficar em branco !");
     case PasswordChange::TooLong:
-        return QStringLiteral("A nova senha pode ter no máximo %1 caracteres !").arg(kMaxPasswordLength);
+        return QStringLiteral("A nova senha pode ter no máximo %1 caracteres (letras acentuadas contam como dois) !")
+            .arg(kMaxPasswordLength);
     case PasswordChange::Mismatch: return QStringLiteral("A confirmação não confere com a nova senha !");
     case PasswordChange::SameAsCurrent: return QStringLiteral("A nova senha deve ser diferente da atual !");
     case PasswordChange::NotAllowed:
@@ -255,8 +261,7 @@ PasswordChange ChangeOwnPassword(TsysDataModules& data, int userId, const QStrin
             return PasswordChange::NotAllowed;
         if (!ssl::verifyPassword(current, flag(*row, "RUS_SENHA"))) return PasswordChange::WrongCurrent;
         if (newPassword.isEmpty()) return PasswordChange::Empty;
-        // The login dialog's buffer holds this many bytes.
-        if (newPassword.toUtf8().size() > kMaxPasswordLength) return PasswordChange::TooLong;
+        if (!PasswordFitsLogin(newPassword)) return PasswordChange::TooLong;
         if (newPassword != confirmation) return PasswordChange::Mismatch;
         if (newPassword == current) return PasswordChange::SameAsCurrent;
         if (!SetUserPassword(c, userId, newPassword, false, userId, iterations)) return PasswordChange::UnknownUser;

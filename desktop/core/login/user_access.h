@@ -22,6 +22,12 @@ class TsysDataModules;
 inline constexpr int kMaxLoginLength = 20;
 inline constexpr int kMaxPasswordLength = 10;
 
+// The login dialog hands over at most kMaxPasswordLength bytes of UTF-8 (an
+// accented letter takes two): a longer password could be stored but never
+// typed in full, and its user could never log in. Every place that sets a
+// password refuses one that does not fit.
+bool PasswordFitsLogin(const QString& password);
+
 // Logins with a meaning of their own, kept in the system's section of the
 // settings file. The template login's rights decide which commands exist
 // at all; only the administrator login may delete users.
@@ -107,7 +113,7 @@ enum class PasswordChange {
     Changed,
     WrongCurrent,      // "Senha atual inválida !"
     Empty,             // "A nova senha não pode ficar em branco !"
-    TooLong,           // "A nova senha pode ter no máximo 10 caracteres !"
+    TooLong,           // "A nova senha pode ter no máximo 10 caracteres (letras acentuadas contam como dois) !"
     Mismatch,          // "A confirmação não confere com a nova senha !"
     SameAsCurrent,     // "A nova senha deve ser diferente da atual !"
     NotAllowed,        // "O usuário [%s] não pode mudar a própria senha !"

@@ -127,7 +127,26 @@ std::vector<UtilityEntry> makeUtilities()
     };
 }
 
+std::vector<SecurityMenuEntry> makeSecurityMenus()
+{
+    return {{QStringLiteral("Cadastro"), 910}, {QStringLiteral("Movimentação"), 200},
+            {QStringLiteral("Relatórios"), 4000}};
+}
+
 }  // namespace
+
+const std::vector<SecurityMenuEntry>& securityMenus()
+{
+    static const std::vector<SecurityMenuEntry> list = makeSecurityMenus();
+    return list;
+}
+
+int securityMenuAccess(const QString& caption)
+{
+    for (const SecurityMenuEntry& m : securityMenus())
+        if (m.caption == caption) return m.accessNumber;
+    return 0;
+}
 
 const std::vector<CommandEntry>& fiscalCommandTable()
 {

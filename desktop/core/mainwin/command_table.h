@@ -50,6 +50,17 @@ struct UtilityEntry {
 const std::vector<UtilityEntry>& utilityEntries();
 const UtilityEntry* findUtility(const QString& key);
 
+// The main window's top-level security menus. A menu without partial or
+// browse right greys everything under it, so its number is checked like a
+// command's.
+struct SecurityMenuEntry {
+    QString caption;
+    int accessNumber;
+};
+const std::vector<SecurityMenuEntry>& securityMenus();
+// The number of the menu of that caption; 0 when none.
+int securityMenuAccess(const QString& caption);
+
 // A command refused or not found; the text is the user's message.
 class CommandError : public std::runtime_error {
 public:

@@ -13,6 +13,7 @@ std::vector<int> allAccessNumbers()
         if (c.accessNumber > 0) numbers.push_back(c.accessNumber);
     for (const UtilityEntry& u : utilityEntries())
         if (u.accessNumber > 0) numbers.push_back(u.accessNumber);
+    for (const SecurityMenuEntry& m : securityMenus()) numbers.push_back(m.accessNumber);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;

@@ -9,7 +9,8 @@
 
 namespace fiscal::core {
 
-// Every access number the program checks, each once, ascending.
+// Every access number the program checks (the commands', the window's
+// utilities' and the security menus' own), each once, ascending.
 std::vector<int> allAccessNumbers();
 
 // Every right (partial, browse, insert, edit, delete) on every access number

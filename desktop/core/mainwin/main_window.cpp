@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -54,6 +55,9 @@ QString PeriodLabel(int year, int month)
 }
 
 namespace {
+
+// The side panel's width at the start; the user may drag it.
+constexpr int kSidePanelWidth = 230;
 
 QLabel* clickableLabel(const QString& text, QWidget* parent, const char* name)
 {
@@ -150,8 +154,22 @@ void Tdef_sysMain::buildFrame()
     labLoginLogout_->installEventFilter(this);
     labSelEmpresa_->installEventFilter(this);
 
-    pages_ = new QTabWidget(splitter);
+    // The pages take the room the side panel leaves. A form larger than
+    // that room scrolls inside it instead of growing the window past the
+    // screen.
+    auto* pageArea = new QScrollArea(splitter);
+    pageArea->setObjectName(QStringLiteral("def_PageArea"));
+    pageArea->setWidgetResizable(true);
+    pageArea->setFrameShape(QFrame::NoFrame);
+    pages_ = new QTabWidget;
     pages_->setObjectName(QStringLiteral("def_PageControl"));
+    pageArea->setWidget(pages_);
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { yieldShortcutsToPage(); });
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(1, false);
+    sidePanel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    splitter->setSizes({kSidePanelWidth, 1024 - kSidePanelWidth});
     setCentralWidget(splitter);
 
     for (int i = 0; i < 7; ++i) {
@@ -172,12 +190,12 @@ void Tdef_sysMain::buildMenu()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("def_mnuMain"));
 
-    registerMenu_ = addSecurityMenu(QStringLiteral("Cadastro"), 910);
+    registerMenu_ = addSecurityMenu(QStringLiteral("Cadastro"), securityMenuAccess(QStringLiteral("Cadastro")));
     addCommandItem(registerMenu_, QStringLiteral("PluginEmpresa"))->setText(QStringLiteral("&Empresas/Filiais"));
     TMenuSecurity* users = addCommandItem(registerMenu_, QStringLiteral("PluginUsuario"));
     toolbarTools_->addAction(users);
 
-    reportsMenu_ = addSecurityMenu(QStringLiteral("Relatórios"), 4000);
+    reportsMenu_ = addSecurityMenu(QStringLiteral("Relatórios"), securityMenuAccess(QStringLiteral("Relatórios")));
 
     utilitiesMenu_ = bar->addMenu(QStringLiteral("Utilitários"));
     setActionTag(utilitiesMenu_->menuAction(), 1000);
@@ -200,10 +218,15 @@ void Tdef_sysMain::buildMenu()
     actSelEmpresa_ = selections->addAction(QStringLiteral("Selecionar Empresa"));
     setActionTag(actSelEmpresa_, 918);
     actSelEmpresa_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    addAction(actLoginLogout_);
+    addAction(actSelEmpresa_);
     connect(actSelEmpresa_, &QAction::triggered, this, [this] {
         RunAction([this] {
             if (control().user == 0) throw CommandError(noUserMessage());
-            SelEmp();
+            // After a choice given up, the first company chosen is taken in
+            // full: its properties, the rights and the labels.
+            const bool first = companyRefused_;
+            if (SelEmp() && first) takeCompany();
         });
     });
     utilitiesMenu_->addAction(QStringLiteral("e-mail Interno"))->setEnabled(false);
@@ -263,7 +286,14 @@ TMenuSecurity* Tdef_sysMain::addCommandItem(QMenu* menu, const QString& commandN
     item->setPluginID(QString::fromLatin1(kFiscalPluginId));
     item->setPluginFile(QString::fromLatin1(kFiscalPluginFile));
     item->setTypeAcess(command->kind == CommandKind::DataForm ? TTypeSecurity::tsDatabase : TTypeSecurity::tsOption);
-    if (!command->shortcut.isEmpty()) item->setShortcut(QKeySequence(command->shortcut));
+    if (!command->shortcut.isEmpty()) {
+        item->setShortcut(QKeySequence(command->shortcut));
+        // The window's own action too: the key works wherever the focus is
+        // in the window, whatever the menus' state, and not only through
+        // the menu bar.
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+    }
     connect(item, &QAction::triggered, this, [this, item] { RunAction([this, item] { def_MenuClick(item); }); });
     menu->addAction(item);
     return item;
@@ -334,11 +364,34 @@ void Tdef_sysMain::dockForm(QWidget* form)
     if (!form) return;
     setDockedLook(true);
     form->setWindowFlag(Qt::Window, false);
+    // Whatever size the form was made with, the page decides it now.
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pages_->addTab(form, form->windowTitle());
     pages_->setCurrentIndex(pages_->count() - 1);
+    keepOnScreen();
     pageForms_.emplace_back(form);
     form->installEventFilter(this);
     connect(form, &QObject::destroyed, this, [this, form] { pageGone(form); });
+}
+
+void Tdef_sysMain::yieldShortcutsToPage()
+{
+    // A key the page in front uses for one of its own actions (F9 of the
+    // assessment, say) is the page's while it is in front: two owners of
+    // one key would leave it doing nothing at all.
+    QList<QKeySequence> taken;
+    if (QWidget* page = pages_->currentWidget()) {
+        QList<QAction*> own = page->actions();
+        own += page->findChildren<QAction*>();
+        for (QAction* a : own)
+            if (!qobject_cast<TMenuSecurity*>(a)) taken += a->shortcuts();
+    }
+    for (TMenuSecurity* item : securityItems(menuBar())) {
+        const CommandEntry* command = findFiscalCommand(item->commandID());
+        if (!command || command->shortcut.isEmpty()) continue;
+        const QKeySequence key(command->shortcut);
+        item->setShortcut(taken.contains(key) ? QKeySequence() : key);
+    }
 }
 
 void Tdef_sysMain::pageGone(QWidget* page)
@@ -425,6 +478,9 @@ bool Tdef_sysMain::event(QEvent* event)
         message->setResult(result);
         return true;
     }
+    // Shown (and framed by the window manager): within the screen.
+    if (event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(this, [this] { keepOnScreen(); }, Qt::QueuedConnection);
     return KelvaneMainWindow::event(event);
 }
 
@@ -482,9 +538,21 @@ bool Tdef_sysMain::SelEmp()
 void Tdef_sysMain::SelectCompany()
 {
     if (!SelEmp()) {
-        closeWithoutAsking();
+        // The window closes through the exit question. "Não" keeps it open
+        // with the rights of the user who just logged in (never those of
+        // the one before), so that the first company of a new installation
+        // can be registered and then chosen through "Selecionar Empresa".
+        companyRefused_ = true;
+        RefreshAccess(false);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
+    takeCompany();
+}
+
+void Tdef_sysMain::takeCompany()
+{
+    companyRefused_ = false;
     RefreshAccess(true);
     labPeriodo_->setText(PeriodLabel(control().year, control().month));
     labUsers_->setText(control().currentLogin);
@@ -545,14 +613,7 @@ bool Tdef_sysMain::LoginAndSelectCompany()
         presenterFactory_ ? presenterFactory_(*this) : std::make_unique<HalloxLoginPresenter>(dataModules(), this);
     if (!LoginLoop(dataModules(), *presenter)) return false;
     WaitCursor wait;
-    if (!SelEmp()) return false;
-    RefreshAccess(true);
-    labPeriodo_->setText(PeriodLabel(control().year, control().month));
-    labUsers_->setText(control().currentLogin);
-    if (!wide_) {
-        panels_[1]->setText(control().currentLogin);
-        panels_[4]->setText(PeriodText(control().year, control().month));
-    }
+    SelectCompany();
     return true;
 }
 
@@ -601,6 +662,26 @@ void* Tdef_sysMain::GetLibraryFunction(const QString& name, void* library)
 
 // ---- Screen, placement --------------------------------------------------------
 
+void Tdef_sysMain::keepOnScreen()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || isMaximized() || isFullScreen()) return;
+    const QRect room = screen->availableGeometry();
+    // The frame around the window (title bar, borders) counts as well.
+    const QRect frame = frameGeometry();
+    const QSize extra = frame.size() - size();
+    const QSize most(std::max(1, room.width() - extra.width()), std::max(1, room.height() - extra.height()));
+    const QSize wanted = size().boundedTo(most);
+    if (wanted != size()) resize(wanted);
+    QRect placed = frameGeometry();
+    if (!room.contains(placed)) {
+        QPoint to = placed.topLeft();
+        to.setX(std::clamp(to.x(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+        to.setY(std::clamp(to.y(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+        move(to);
+    }
+}
+
 void Tdef_sysMain::applyScreenWidth(int width)
 {
     wide_ = width >= 1024;
@@ -629,6 +710,8 @@ void Tdef_sysMain::restorePlacement()
         sleepTimer_.start();
     else
         sleepTimer_.stop();
+    // A placement kept from a larger screen never puts the window past this one.
+    keepOnScreen();
 }
 
 void Tdef_sysMain::savePlacement()

@@ -102,7 +102,7 @@ public:
     using LoginPresenterFactory = std::function<std::unique_ptr<LoginPresenter>(Tdef_sysMain&)>;
     void setLoginPresenterFactory(LoginPresenterFactory factory) { presenterFactory_ = std::move(factory); }
     // The login loop and, on success, the company choice: the first
-    // activation's step.
+    // activation's step. True when a user logged in.
     bool LoginAndSelectCompany();
 
     // Parts of the window.
@@ -127,6 +127,10 @@ public:
     // The side panel and status bar rules for a screen width.
     void applyScreenWidth(int width);
 
+    // Shrinks and moves the window into the screen's free area when it
+    // reaches past it.
+    void keepOnScreen();
+
     // The placement: window geometry, tool bars and the timer.
     void savePlacement();
     void restorePlacement();
@@ -143,6 +147,10 @@ private:
     void buildMenu();
     void buildFrame();
     void pageGone(QWidget* page);
+    // What follows a company chosen after the login: rights, labels.
+    void takeCompany();
+    // The commands' keys, less those the page in front uses itself.
+    void yieldShortcutsToPage();
     void setDockedLook(bool docked);
     QString settingsGroup() const;
 
@@ -172,6 +180,8 @@ private:
     bool bitmapsLoaded_ = false;
     bool wide_ = false;
     bool placementSaved_ = false;
+    // The company choice after the login was given up.
+    bool companyRefused_ = false;
     CompanySelector selector_;
     LoginPresenterFactory presenterFactory_;
     std::vector<QPointer<QWidget>> pageForms_;

@@ -208,7 +208,7 @@ bool UserMaintenance::Save(bool* reapplyRights)
         return false;
     }
     // The login dialog takes no longer password: such a user could never log in.
-    if (record.passwordTyped && record.password.size() > kMaxPasswordLength) {
+    if (record.passwordTyped && !PasswordFitsLogin(record.password)) {
         ShowErrorMessage(passwordChangeMessage(PasswordChange::TooLong, record.login));
         return false;
     }

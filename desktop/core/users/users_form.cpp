@@ -1,5 +1,7 @@
 #include "users/users_form.h"
 
+#include "dialogs/message_boxes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,6 +23,20 @@ namespace {
 Qt::CheckState toQt(CheckState s)
 {
     return s == CheckState::Checked ? Qt::Checked : s == CheckState::PartlyChecked ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+// The database's or the form's message in the error box.
+void guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const UserFormError& e) {
+        ShowErrorMessage(e.message());
+    } catch (const db::Error& e) {
+        ShowErrorMessage(e.message());
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
 }
 
 CheckState fromQt(Qt::CheckState s)
@@ -85,12 +101,15 @@ TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<Ri
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, std::function<void()>> actions[] = {
         {"&Novo", [this] { New(); }},   {"&Alterar", [this] { form_.Edit(); }}, {"&Salvar", [this] { Save(); }},
-        {"&Cancelar", [this] { Cancel(); }}, {"&Excluir", [this] { Delete(); }}};
+        {"&Cancelar", [this] { Cancel(); }}, {"&Excluir", [this] { Delete(); }}, {"&Fechar", [this] { close(); }}};
     for (const auto& [caption, run] : actions) {
         auto* b = new QPushButton(QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, run);
+        b->setObjectName(QStringLiteral("btn") + QString::fromUtf8(caption).remove(u'&'));
+        // A button's work never lets an error out of the event handler.
+        connect(b, &QPushButton::clicked, this, [run] { guarded(run); });
         buttons->addWidget(b);
     }
+    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(pages_, 1);
@@ -98,10 +117,12 @@ TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<Ri
     auto typed = [this] { form_.record.passwordTyped = true; form_.Edit(); };
     connect(password_, &QLineEdit::textEdited, this, typed);
     connect(confirmation_, &QLineEdit::textEdited, this, typed);
-    connect(group_, &QComboBox::activated, this, [this](int i) { chooseGroup(i); });
+    connect(group_, &QComboBox::activated, this, [this](int i) { guarded([&] { chooseGroup(i); }); });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 1) showRights();
-        if (page == 2) showBranches();
+        guarded([&] {
+            if (page == 1) showRights();
+            if (page == 2) showBranches();
+        });
     });
     connect(rights_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (painting_) return;
@@ -115,7 +136,7 @@ TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<Ri
         paintBranches();
     });
     connect(groups_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
-        Load(item->data(0, Qt::UserRole).toInt());
+        guarded([&] { Load(item->data(0, Qt::UserRole).toInt()); });
     });
     fillGroups();
     showRecord();

@@ -4,19 +4,27 @@
 #include "assessment/dlg_cad_formula.h"
 #include "assessment/guias/guia_form.h"
 #include "entries/entry_form.h"
+#include "fiscalwin/fiscal_main.h"
 #include "guias/guia_fixture.h"
 #include "kelvane_forms.h"
 #include "mainwin/command_table.h"
 #include "mainwin/fiscal_commands.h"
 #include "mainwin/form_factory.h"
+#include "mainwin/initial_rights.h"
 #include "mainwin_fixture.h"
+#include "users/users_form.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -33,19 +41,116 @@ struct Registered {
     }
 };
 
+// The classes of the desktop's sources that are defined (not only named):
+// a command whose form class is among them has its form built.
+QSet<QString> definedClasses()
+{
+    static const QRegularExpression definition(QStringLiteral("\\bclass\\s+(\\w+)\\s*(?:final\\s*)?[:{]"));
+    QSet<QString> names;
+    QDirIterator it(QStringLiteral(DESKTOP_SOURCES), {QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& m : definition.globalMatch(text)) names.insert(m.captured(1));
+    }
+    return names;
+}
+
+void closePages(QTabWidget* pages)
+{
+    while (pages->count() > 0) {
+        QPointer<QWidget> page = pages->widget(0);
+        page->close();
+        QElapsedTimer t;
+        t.start();
+        while (!page.isNull() && t.elapsed() < 2000) QTest::qWait(10);
+        ASSERT_TRUE(page.isNull());
+    }
+}
+
 }  // namespace
+
+// Every command of the table whose form the sources build opens that form
+// from the fiscal window's menu, for a supervisor with the installation's
+// rights: a form built but not registered fails here.
+TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
+{
+    Registered registered;
+    MainFixture f(true);
+    db::Connection& c = f.login.db();
+    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
+    f.login.control.company = 91;
+    f.login.control.branch = 1;
+    f.login.control.year = 2024;
+    f.login.control.month = 5;
+    GrantAllRights(c, MainFixture::kGroup);
+    TfmFiscal w(f.login.control, f.login.data);
+    f.login.control.user = MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+    w.RefreshAccess(false);
+
+    const QSet<QString> defined = definedClasses();
+    ASSERT_TRUE(defined.contains(QStringLiteral("TDlgDefUsuario")));  // the scan sees the sources
+    int opened = 0;
+    for (const CommandEntry& command : fiscalCommandTable()) {
+        if (command.formClass.isEmpty() || !defined.contains(command.formClass)) continue;
+        SCOPED_TRACE(command.name.toStdString());
+        EXPECT_TRUE(isFormClassRegistered(command.formClass)) << command.formClass.toStdString();
+        TMenuSecurity* item = w.commandItem(command.name);
+        if (!item) continue;  // no menu item issues it
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+        f.messages.clear();
+        ASSERT_EQ(w.pageControl()->count(), 1);
+        closePages(w.pageControl());
+        ++opened;
+    }
+    EXPECT_GE(opened, 5);
+    ReleaseFiscalModule();
+}
+
+// "Grupos/Usuários" docks the users form, its rights tree built from the
+// window's menu.
+TEST(KelvaneForms, TheUsersCommandDocksTheUsersForm)
+{
+    Registered registered;
+    MainFixture f(true);
+    GrantAllRights(f.login.db(), MainFixture::kGroup);
+    TfmFiscal w(f.login.control, f.login.data);
+    f.login.control.user = MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+    w.RefreshAccess(false);
+    TMenuSecurity* users = w.commandItem(QStringLiteral("PluginUsuario"));
+    ASSERT_NE(users, nullptr);
+    users->trigger();
+    for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+    ASSERT_EQ(w.pageControl()->count(), 1);
+    auto* form = dynamic_cast<TDlgDefUsuario*>(w.pageControl()->widget(0));
+    ASSERT_NE(form, nullptr);
+    form->pages()->setCurrentIndex(1);
+    QStringList tops;
+    QTreeWidgetItem* root = form->rightsTree()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < root->childCount(); ++i) tops << root->child(i)->text(0);
+    for (const char* menu : {"Cadastro", "Movimentação", "Relatórios"})
+        EXPECT_TRUE(tops.contains(QString::fromUtf8(menu))) << tops.join(u',').toStdString();
+    closePages(w.pageControl());
+}
 
 TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
 {
     Registered registered;
-    for (const char* command : {"PluginApuracao", "PluginFormula", "PluginGuia", "PluginEntrada"}) {
+    for (const char* command : {"PluginApuracao", "PluginFormula", "PluginGuia", "PluginEntrada", "PluginUsuario"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 4);
+    EXPECT_EQ(kelvane::formClassNames().size(), 5);
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)

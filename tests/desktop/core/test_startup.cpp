@@ -353,7 +353,7 @@ TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
     const QString root = test::tempDir() + QStringLiteral("/fresh");
     QProcess install;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Primeira#Senha1"));
+    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Primeira#1"));
     install.setProcessEnvironment(env);
     install.start(QStringLiteral(FISCAL_INSTALL), {root});
     ASSERT_TRUE(install.waitForFinished(180000));

@@ -4,13 +4,21 @@
 #include "fiscalwin/fiscal_main.h"
 
 #include "dialogs/message_boxes.h"
+#include "mainwin/form_factory.h"
+#include "mainwin/initial_rights.h"
 #include "mainwin/menu_security.h"
 #include "sys_control.h"
 #include "sys_data_modules.h"
 #include "mainwin_fixture.h"
 #include "testsupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBox>
@@ -121,6 +129,94 @@ TEST(FiscalMain, RightsRefreshRebuildsTheNavigatorOnWideScreens)
         ASSERT_TRUE(movement);
         EXPECT_EQ(movement->topLevelItemCount(), 0);
     }
+}
+
+// A new installation's grant to the supervisor group enables every security
+// item of the window, the menus' own included, and fills the navigator.
+TEST(FiscalMain, TheInstallationsGrantEnablesEveryMenuOfTheGroup)
+{
+    fiscal::test::MainFixture f;
+    TfmFiscal w(f.login.control, f.login.data);
+    GrantAllRights(f.login.db(), fiscal::test::MainFixture::kGroup);
+    f.login.control.user = fiscal::test::MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+    w.setNavigationWidth(1280);
+    w.RefreshAccess(false);
+    const std::vector<int> granted = allAccessNumbers();
+    for (TMenuSecurity* item : securityItems(w.menuBar())) {
+        SCOPED_TRACE(item->GetDisplayName().toStdString());
+        EXPECT_TRUE(std::binary_search(granted.begin(), granted.end(), item->accessNumber()));
+        EXPECT_EQ(item->options(), 31);
+        // Qt greys a hidden action; the navigator hides the menus it shows.
+        if (item->isVisible()) EXPECT_TRUE(item->isEnabled());
+    }
+    QStringList headers;
+    for (int i = 0; i < w.outlookBar()->count(); ++i) headers << w.outlookBar()->itemText(i);
+    for (const char* menu : {"Cadastro", "Movimentação", "Relatórios"})
+        EXPECT_TRUE(headers.contains(QString::fromUtf8(menu))) << headers.join(u',').toStdString();
+}
+
+// The commands' keys open their forms from the window wherever the focus
+// is: on the window itself or in a field of a docked page. A key the page in
+// front uses for one of its own actions is the page's while it is in front.
+TEST(FiscalMain, CommandShortcutsWorkFromTheWindowWhateverHasTheFocus)
+{
+    fiscal::test::MainFixture f;
+    TfmFiscal w(f.login.control, f.login.data);
+    GrantAllRights(f.login.db(), fiscal::test::MainFixture::kGroup);
+    f.login.control.user = fiscal::test::MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+    // On a wide screen the navigator takes the menus' place: they are hidden.
+    w.setNavigationWidth(1280);
+    w.RefreshAccess(false);
+    TMenuSecurity* apuracao = w.commandItem(QStringLiteral("PluginApuracao"));
+    ASSERT_NE(apuracao, nullptr);
+    int entries = 0;
+    registerFormClass(QStringLiteral("TDlgEntrada"), [&](const FormRequest&) {
+        ++entries;
+        return new QWidget;
+    });
+    int assessed = 0;
+    registerFormClass(QStringLiteral("TDlgApuracao"), [&](const FormRequest&) {
+        auto* page = new QWidget;
+        auto* own = new QAction(QStringLiteral("Apurar Imposto(s)"), page);
+        own->setShortcut(QKeySequence(Qt::Key_F9));
+        QObject::connect(own, &QAction::triggered, [&] { ++assessed; });
+        page->addAction(own);
+        new QLineEdit(page);
+        return page;
+    });
+    w.setLoginStep({});  // logged in above
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    QTest::keyClick(&w, Qt::Key_F10, Qt::ControlModifier);
+    ASSERT_EQ(entries, 1);
+    ASSERT_EQ(w.pageControl()->count(), 1);
+    // From a field inside the docked page.
+    auto* field = new QLineEdit(w.pageControl()->widget(0));
+    field->show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(w.pageControl()->count(), 2);
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_F9);
+    ASSERT_EQ(w.pageControl()->count(), 3);
+    EXPECT_EQ(assessed, 0);
+    EXPECT_TRUE(apuracao->shortcut().isEmpty());
+    // In front, the assessment page's F9 is its own.
+    QWidget* page = w.pageControl()->currentWidget();
+    page->findChild<QLineEdit*>()->setFocus();
+    QTest::keyClick(page->findChild<QLineEdit*>(), Qt::Key_F9);
+    EXPECT_EQ(assessed, 1);
+    EXPECT_EQ(w.pageControl()->count(), 3);
+    w.pageControl()->setCurrentIndex(0);
+    EXPECT_EQ(apuracao->shortcut(), QKeySequence(Qt::Key_F9));
+    unregisterFormClass(QStringLiteral("TDlgApuracao"));
+    unregisterFormClass(QStringLiteral("TDlgEntrada"));
+    for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include "dialogs/message_boxes.h"
 #include "login/audit_log.h"
+#include "login/change_password_dlg.h"
+#include "login/login_loop.h"
 #include "login/menu_rights.h"
 #include "login/user_access.h"
 #include "login_fixture.h"
@@ -6,7 +9,10 @@
 #include "ssl/password_hash.h"
 #include "table/sys_dataset.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
+#include <QTimer>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -204,9 +210,9 @@ TEST(Passwords, OwnChangeRules)
         {60, "errada", "nova", "nova", PasswordChange::WrongCurrent, "Senha atual inválida !"},
         {60, "atual", "", "", PasswordChange::Empty, "A nova senha não pode ficar em branco !"},
         {60, "atual", "12345678901", "12345678901", PasswordChange::TooLong,
-         "A nova senha pode ter no máximo 10 caracteres !"},
+         "A nova senha pode ter no máximo 10 caracteres (letras acentuadas contam como dois) !"},
         {60, "atual", "çççççç", "çççççç", PasswordChange::TooLong,  // 12 bytes in the login buffer
-         "A nova senha pode ter no máximo 10 caracteres !"},
+         "A nova senha pode ter no máximo 10 caracteres (letras acentuadas contam como dois) !"},
         {60, "atual", "nova", "Nova", PasswordChange::Mismatch, "A confirmação não confere com a nova senha !"},
         {60, "atual", "atual", "atual", PasswordChange::SameAsCurrent, "A nova senha deve ser diferente da atual !"},
         {999, "atual", "nova", "nova", PasswordChange::UnknownUser, "Usuário [X] não encontrado"},
@@ -224,6 +230,44 @@ TEST(Passwords, OwnChangeRules)
               LoginStatus::Accepted);
     EXPECT_EQ(CheckPassword(f.data, QStringLiteral("NAOPODE"), QStringLiteral("atual")).status,
               LoginStatus::Accepted);
+}
+
+// "Mudar Senha" hands over the whole password typed: one longer than the
+// login takes is refused with its limit, not cut short and stored as if it
+// were what the user chose.
+TEST(Passwords, MudarSenhaRefusesALongerPasswordInsteadOfCuttingIt)
+{
+    LoginFixture f;
+    f.addUser(60, QStringLiteral("PODE"), QStringLiteral("atual"), 1, "N", 0, "N", "S");
+    f.control.user = 60;
+    f.control.currentLogin = QStringLiteral("PODE");
+    ScriptedMessages messages;
+    ScopedMessagePresenter scope(messages);
+    int dialogs = 0;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->findChild<QLineEdit*>(QStringLiteral("editNovaSenha"))) return;
+        if (++dialogs > 1) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>(QStringLiteral("editSenhaAtual"))->setText(QStringLiteral("atual"));
+        for (const char* name : {"editNovaSenha", "editConfirmacao"})
+            dialog->findChild<QLineEdit*>(QLatin1String(name))->setText(QStringLiteral("Nova#senha12"));
+        dialog->accept();
+    });
+    driver.start();
+    EXPECT_FALSE(ChangePasswordOfLoggedUser(f.data, nullptr));
+    driver.stop();
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("A nova senha pode ter no máximo 10 caracteres (letras acentuadas contam como dois) !"));
+    EXPECT_EQ(CheckPassword(f.data, QStringLiteral("PODE"), QStringLiteral("atual")).status, LoginStatus::Accepted);
+    EXPECT_EQ(CheckPassword(f.data, QStringLiteral("PODE"), QStringLiteral("Nova#senha")).status,
+              LoginStatus::WrongPassword);
 }
 
 TEST(Audit, TextForm)

@@ -10,6 +10,7 @@
 #include "forms/form_audit.h"
 #include "mainwin/action_runner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,12 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QAction>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QScreen>
+#include <QPushButton>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -193,6 +200,62 @@ TEST(MainWindow, CommandsDockTheirFormsWithTheItemsRights)
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::white));
 }
 
+// A docked form fills the page area beside the side panel; one larger than
+// the screen scrolls there instead of growing the window past the screen.
+TEST(MainWindow, DockedFormsFillThePageAreaAndTheWindowStaysOnTheScreen)
+{
+    MainFixture f;
+    CountingMain& w = f.window();
+    w.addContainer(CreateFiscalCommands(w));
+    QMenu* moves = w.addSecurityMenu(QStringLiteral("Movimentação"), 200);
+    TMenuSecurity* entrada = w.addCommandItem(moves, QStringLiteral("PluginEntrada"));
+    TMenuSecurity* estorno = w.addCommandItem(moves, QStringLiteral("PluginEstorno"));
+    db::Connection& c = f.login.db();
+    for (int access : {200, 210, 260}) grant(c, MainFixture::kUser, access, 2 | 4 | 8);
+    f.logIn();
+    QPointer<QPushButton> close;
+    registerFormClass(QStringLiteral("TDlgEntrada"), [&](const FormRequest&) {
+        auto* form = new QWidget;
+        form->resize(300, 200);  // the size it was made with counts no more
+        auto* layout = new QVBoxLayout(form);
+        layout->addWidget(new QLineEdit);
+        close = new QPushButton(QStringLiteral("Fechar"));
+        layout->addWidget(close, 0, Qt::AlignRight);
+        return form;
+    });
+    registerFormClass(QStringLiteral("TDlgEstorno"), [&](const FormRequest&) {
+        auto* form = new QWidget;
+        form->setMinimumSize(3000, 2000);
+        return form;
+    });
+    w.setLoginStep({});  // logged in above
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QScreen* screen = w.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect room = screen->availableGeometry();
+    waitFor([&] { return room.contains(w.frameGeometry()); }, 2000);
+    EXPECT_TRUE(room.contains(w.frameGeometry()));
+
+    entrada->trigger();
+    QApplication::processEvents();
+    QWidget* form = w.pageControl()->widget(0);
+    ASSERT_NE(form, nullptr);
+    // The whole width beside the side panel, less the page's borders.
+    const int area = w.centralWidget()->width() - w.sidePanelWidth();
+    EXPECT_GT(form->width(), area - 40) << form->width() << " of " << area;
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_TRUE(form->rect().contains(close->geometry()));
+
+    estorno->trigger();
+    QApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_TRUE(room.contains(w.frameGeometry())) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    unregisterFormClass(QStringLiteral("TDlgEntrada"));
+    unregisterFormClass(QStringLiteral("TDlgEstorno"));
+}
+
 TEST(MainWindow, OnlyASupervisorOpensTheUsersForm)
 {
     for (const bool supervisor : {false, true}) {
@@ -359,9 +422,9 @@ TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
     struct Case {
         bool passwordRight;
         bool companyChosen;
-        bool result;
+        bool result;  // logged in
     };
-    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    const Case cases[] = {{true, true, true}, {true, false, true}, {false, true, false}};
     for (const Case& c : cases) {
         MainFixture f;
         CountingMain& w = f.window();
@@ -384,7 +447,7 @@ TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
         TMenuSecurity* companies = w.commandItem(QStringLiteral("PluginEmpresa"));
         ASSERT_NE(companies, nullptr);
         EXPECT_EQ(companies->isEnabled(), c.result);
-        if (c.result) {
+        if (c.result && c.companyChosen) {
             EXPECT_EQ(f.login.control.user, MainFixture::kUser);
             EXPECT_EQ(w.usersLabel()->text(), QStringLiteral("ana"));
             EXPECT_EQ(w.periodLabel()->text(), QStringLiteral(" Período : MARÇO DE 2025"));
@@ -392,6 +455,88 @@ TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
             EXPECT_EQ(w.statusPanel(6)->text(), QStringLiteral(" [ 00003 - LOJA ]"));
             EXPECT_EQ(w.addressLabel()->text(), QStringLiteral(" IP Net   : Sem Acesso"));
         }
+    }
+}
+
+// Where no window manager activates the window, its showing brings the
+// login all the same, and only once.
+TEST(MainWindow, TheLoginComesWhenTheWindowIsShownWithoutAnActivation)
+{
+    MainFixture f;
+    CountingMain& w = f.window();
+    int logins = 0;
+    w.setLoginStep([&](KelvaneMainWindow&) {
+        ++logins;
+        return true;
+    });
+    // The activations stop before the window, as if nothing ever sent one.
+    struct NoActivation : QObject {
+        bool on = true;
+        bool eventFilter(QObject*, QEvent* e) override { return on && e->type() == QEvent::WindowActivate; }
+    } noActivation;
+    w.installEventFilter(&noActivation);
+    w.show();
+    waitFor([&] { return logins > 0; }, 1000);
+    EXPECT_EQ(logins, 1);
+    noActivation.on = false;
+    w.activateWindow();
+    QTest::qWaitForWindowActive(&w);
+    QApplication::processEvents();
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(w.firstActivationDone());
+    w.removeEventFilter(&noActivation);
+}
+
+// A company choice given up after the login closes the window through the
+// exit question: "Não" keeps it open with the user's rights (a new
+// installation has no company to choose before one is registered), and the
+// company chosen later is taken in full; "Sim" closes it.
+TEST(MainWindow, CompanyChoiceGivenUpAsksTheExitQuestion)
+{
+    for (bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        MainFixture f;
+        CountingMain& w = f.window();
+        grant(f.login.db(), MainFixture::kUser, 910, 2);
+        grant(f.login.db(), MainFixture::kUser, 40, 2);
+        auto* login = new ScriptedLogin;
+        login->answers = {{QStringLiteral("ana"), QStringLiteral("x")}};
+        std::unique_ptr<LoginPresenter> presenter(login);
+        w.setLoginPresenterFactory([&](Tdef_sysMain&) { return std::move(presenter); });
+        bool choose = false;
+        w.setCompanySelector([&](Tdef_sysMain&) -> std::optional<CompanyChoice> {
+            if (!choose) return std::nullopt;
+            return CompanyChoice{QStringLiteral("00001 - EMPRESA X"), QStringLiteral(" [ 00003 - LOJA ]")};
+        });
+        w.setLoginStep({});  // run below
+        w.show();
+        f.messages.answerYesNo(leave);
+        EXPECT_TRUE(w.LoginAndSelectCompany());
+        waitFor([&] { return !f.messages.asked().empty(); }, 2000);
+        ASSERT_EQ(f.messages.asked().size(), 1u);
+        EXPECT_EQ(f.messages.asked()[0].text, QStringLiteral("Deseja Sair do Programa?"));
+        QApplication::processEvents();
+        EXPECT_EQ(w.isVisible(), !leave);
+        TMenuSecurity* companies = w.commandItem(QStringLiteral("PluginEmpresa"));
+        EXPECT_TRUE(companies->isEnabled());
+        EXPECT_EQ(w.usersLabel()->text(), QStringLiteral("ana"));
+        if (leave) continue;
+        // "Selecionar Empresa" given up as well: nothing more is asked.
+        const int refreshes = w.refreshes();
+        w.selectCompanyAction()->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(f.messages.asked().size(), 1u);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.refreshes(), refreshes);
+        choose = true;
+        w.selectCompanyAction()->trigger();
+        EXPECT_EQ(w.refreshes(), refreshes + 1);
+        EXPECT_TRUE(companies->isEnabled());
+        EXPECT_EQ(w.statusPanel(5)->text(), QStringLiteral("00001 - EMPRESA X"));
+        // Chosen once, the next choice is the company alone.
+        w.selectCompanyAction()->trigger();
+        EXPECT_EQ(w.refreshes(), refreshes + 1);
+        EXPECT_EQ(f.messages.asked().size(), 1u);
     }
 }
 

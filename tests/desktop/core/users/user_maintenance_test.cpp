@@ -173,7 +173,14 @@ TEST(Users, NewUserShowsItsGroupsRightsAndInheritsThem)
     form.record.password = form.record.confirmation = QStringLiteral("12345678901");
     EXPECT_FALSE(form.Save());
     ASSERT_EQ(f.messages.shown().size(), 2u);
-    EXPECT_EQ(f.messages.shown()[1].text, QStringLiteral("A nova senha pode ter no máximo 10 caracteres !"));
+    EXPECT_EQ(f.messages.shown()[1].text,
+              QStringLiteral("A nova senha pode ter no máximo 10 caracteres (letras acentuadas contam como dois) !"));
+    // Six letters, twelve bytes in the login dialog's buffer: refused as well.
+    form.record.password = form.record.confirmation = QStringLiteral("çççççç");
+    EXPECT_FALSE(form.Save());
+    ASSERT_EQ(f.messages.shown().size(), 3u);
+    EXPECT_EQ(f.messages.shown()[2].text, f.messages.shown()[1].text);
+    EXPECT_EQ(form.record.id, 0);
 
     form.record.password = form.record.confirmation = QStringLiteral("s3gredo");
     bool reapply = true;
