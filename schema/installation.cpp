@@ -10,13 +10,26 @@ namespace fiscal::schema {
 
 namespace {
 
-bool writeNew(const QString& path, const QString& text)
+bool writeNewBytes(const QString& path, const QByteArray& bytes)
 {
     if (QFileInfo::exists(path)) return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text.toUtf8());
+    file.write(bytes);
     return file.commit();
+}
+
+bool writeNew(const QString& path, const QString& text)
+{
+    return writeNewBytes(path, text.toUtf8());
+}
+
+// The published income-nature table the schema library carries.
+QByteArray incomeNatureTable()
+{
+    QFile file(QStringLiteral(":/reference/natureza_rendimentos.csv"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
 }
 
 }  // namespace
@@ -86,6 +99,13 @@ QString createLayout(const QString& root, const QString& firebirdSource)
     const QString aliases = QStringLiteral("[Fiscal]\nServerName=%1\nUserName=SYSDBA\n").arg(installationDatabase(root));
     const QString aliasesPath = dir.filePath(QStringLiteral("ZoltuFiscal/aliases.ini"));
     if (!writeNew(aliasesPath, aliases)) return QStringLiteral("Não foi possível gravar ") + aliasesPath;
+
+    // Where the fiscal main window's refresh of the income natures reads
+    // them; a table put there by the user (a newer edition) is kept.
+    const QString naturesPath = dir.filePath(QStringLiteral("ZoltuFiscal/natureza_rendimentos.csv"));
+    const QByteArray natures = incomeNatureTable();
+    if (natures.isEmpty() || !writeNewBytes(naturesPath, natures))
+        return QStringLiteral("Não foi possível gravar ") + naturesPath;
 
     for (const char* folder : {"Fiscal/firebird", "Dll/firebird"})
         if (!copyFolder(firebirdSource, dir.filePath(QLatin1String(folder))))

@@ -8,8 +8,9 @@ namespace fiscal::schema {
 // <root>/Dados/FISCAL.FDB, the database of the alias Fiscal.
 QString installationDatabase(const QString& root);
 
-// Creates Fiscal/, Dll/, Dados/, ZoltuFiscal/Reports/, ZoltuFiscal/Fiscal.ini
-// and ZoltuFiscal/aliases.ini (settings files that exist are kept as they
+// Creates Fiscal/, Dll/, Dados/, ZoltuFiscal/Reports/, ZoltuFiscal/Fiscal.ini,
+// ZoltuFiscal/aliases.ini and the income-nature table
+// ZoltuFiscal/natureza_rendimentos.csv (files that exist are kept as they
 // are), and copies the Firebird configuration folder firebirdSource into
 // Fiscal/firebird and Dll/firebird. Returns the error's text, or empty.
 QString createLayout(const QString& root, const QString& firebirdSource);

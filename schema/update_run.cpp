@@ -24,16 +24,17 @@ QString errorMessage(const std::exception& e)
 
 // The stored text is encrypted with the installation's key file beside the
 // settings; a value written by hand in the clear is taken as it is.
-QString databasePassword(const IniFile& ini, const QString& settingsFolder)
+QString databasePassword(const IniFile& ini, const QString& settingsPath)
 {
     const QString stored = ini.readString(QLatin1String(kPasswordSection), QLatin1String(kPasswordKey));
-    if (stored.isEmpty()) return QLatin1String(kDefaultPassword);
+    if (stored.isEmpty()) return QLatin1String(db::kDefaultDatabasePassword);
 #ifdef FISCAL_HAVE_SECRET_BOX
     if (ssl::isEncryptedSecret(stored)) {
         try {
-            return ssl::decryptSecret(stored, ssl::secretKeyPath(settingsFolder));
+            return ssl::decryptSecret(stored, ssl::secretKeyPath(QFileInfo(settingsPath).absolutePath()));
         } catch (const ssl::Error& e) {
-            throw FatalError(QStringLiteral("Não foi possível ler a senha do banco de dados: ") + e.message());
+            throw FatalError(db::unreadablePasswordText(settingsPath, QLatin1String(kPasswordSection),
+                                                        QLatin1String(kPasswordKey), e.message()));
         }
     }
 #endif
@@ -71,7 +72,7 @@ UpdaterSettings readSettings(const QString& root, const QString& module)
     if (!lines.load(path)) throw FatalError(QStringLiteral("Não foi possível ler o arquivo de configuração: ") + path);
     settings.hosted = lines.value(QStringLiteral("MultiAliasWeb")) == QLatin1String("1");
     const IniFile ini(path);
-    settings.password = databasePassword(ini, QFileInfo(path).absolutePath());
+    settings.password = databasePassword(ini, path);
     const IniFile aliases(aliasPath);
     if (!aliases.isReadable())
         throw FatalError(QStringLiteral("Não foi possível ler o arquivo de aliases: ") + aliasPath);

@@ -35,10 +35,10 @@ QString aliasesFile(const QString& root, const QString& module);
 // the module section of its settings file (the key the desktop program
 // writes), encrypted with the
 // installation's key file beside it (a value written by hand in the clear
-// is taken as it is); the default applies while the key is missing.
+// is taken as it is); db::kDefaultDatabasePassword applies while the key is
+// missing.
 inline constexpr const char* kPasswordSection = "Fiscal";
 inline constexpr const char* kPasswordKey = "DatabasePassword";
-inline constexpr const char* kDefaultPassword = "plumtree7";
 
 // Throws FatalError when the settings file is missing or unreadable.
 UpdaterSettings readSettings(const QString& root, const QString& module);

@@ -2,6 +2,9 @@
 # Installs what is missing, builds, lays out a fresh installation with its
 # embedded database (brought to the current schema by the updater) and starts
 # the main program. usage: tools/start.sh [installation folder]
+# With FISCAL_SUPERVISOR_PASSWORD set it asks nothing: that is the first
+# supervisor's password of a new installation; without it the installation
+# tool asks for it on the terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -20,8 +23,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   export QT_QPA_PLATFORM=offscreen
 fi
 cd "$root/Fiscal"
-if [ -x ./kelvane ]; then
-  exec ./kelvane
-fi
-echo "O programa de livros fiscais ainda não está pronto: iniciando o atualizador Ambrel."
-exec ./ambrel
+exec ./kelvane

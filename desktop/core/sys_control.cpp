@@ -115,16 +115,22 @@ void TsysControl::CheckWriteAccess(const QString& fileName)
 QString TsysControl::readPassword(const IniFile& ini, const QString& fileName)
 {
     passwordReadable_ = true;
-    if (!ini.valueExists(systemName, QLatin1String(kPasswordKey))) return QLatin1String(kDefaultPassword);
+    if (!ini.valueExists(systemName, QLatin1String(kPasswordKey)))
+        return QLatin1String(db::kDefaultDatabasePassword);
     const QString stored = ini.readString(systemName, QLatin1String(kPasswordKey));
     // A value typed by hand in the clear is taken as it is; the write-back
     // stores it encrypted.
     if (!ssl::isEncryptedSecret(stored)) return stored;
     try {
         return ssl::decryptSecret(stored, ssl::secretKeyPath(QFileInfo(fileName).absolutePath()));
-    } catch (const ssl::Error&) {
+    } catch (const ssl::Error& e) {
+        // Connecting with the built-in password instead would hide the fault
+        // and try a password the installation never chose.
         passwordReadable_ = false;
-        return QLatin1String(kDefaultPassword);
+        const QString message = db::unreadablePasswordText(QDir::toNativeSeparators(fileName), systemName,
+                                                           QLatin1String(kPasswordKey), e.message());
+        ShowErrorMessage(message);
+        throw SettingsAccessError(message);
     }
 }
 

@@ -15,8 +15,9 @@
 
 namespace fiscal::core {
 
-// The settings file cannot be written: the message was shown, the program
-// must end before any window exists.
+// The settings file cannot be written, or the database password it holds
+// cannot be read: the message was shown, the program must end before any
+// window exists and before any connection is tried.
 class SettingsAccessError : public std::runtime_error {
 public:
     explicit SettingsAccessError(const QString& message)
@@ -31,9 +32,8 @@ class TsysControl {
 public:
     // The key of the database password in the system's section; its value
     // is encrypted with the installation's key file beside the settings.
+    // While the key is missing, db::kDefaultDatabasePassword applies.
     static constexpr const char* kPasswordKey = "DatabasePassword";
-    // Used while the key is missing (a deployment setting).
-    static constexpr const char* kDefaultPassword = "plumtree7";
 
     // workingDirectory: the program's working folder (<root>/Fiscal);
     // executableFolder: where the fallback settings file is looked for.
@@ -55,7 +55,9 @@ public:
 
     // Copies the file under the root into the working folder and reads it,
     // or reads the fallback beside the executable when there is none.
-    // Throws SettingsAccessError (after showing its message).
+    // Throws SettingsAccessError (after showing its message), also when the
+    // stored database password cannot be decrypted: the built-in default is
+    // never tried in its place.
     void LoadSettings();
     void ReadSettings(const QString& fileName);
     // Writes every key to the file under the root; failures are silent.
@@ -73,8 +75,8 @@ public:
     // A run that never came up writes nothing back.
     void discardWriteBack() { loaded_ = false; }
     // False when the stored password could not be opened (another key
-    // file, damaged text): the default is in force and the stored value is
-    // left alone at write-back.
+    // file, damaged text): the load failed and the stored value is left
+    // alone at write-back.
     bool passwordReadable() const { return passwordReadable_; }
 
     // Run state and settings. Texts are kept whole (no 254-character cut).

@@ -25,6 +25,20 @@ struct Coordinates {
     QString role;
 };
 
+// The database user's password while the settings hold none: a deployment
+// setting that the desktop program and the updater read alike.
+inline constexpr const char* kDefaultDatabasePassword = "plumtree7";
+
+// The text that stops a program whose stored database password cannot be
+// read (another installation's key file, a damaged value): it names where
+// the value is, never the value.
+inline QString unreadablePasswordText(const QString& settingsFile, const QString& section, const QString& key,
+                                      const QString& reason)
+{
+    return QStringLiteral("Não foi possível ler a senha do banco de dados (chave %1 da seção [%2] do arquivo %3): %4")
+        .arg(key, section, settingsFile, reason);
+}
+
 // An engine error. The message never holds a password.
 class Error : public std::runtime_error {
 public:

@@ -4,7 +4,7 @@
 // to 31 characters) that together keep every rule in which the table is the
 // child or the parent.
 //
-// usage: <program> <output.sql> <repository root> <shared data folder>
+// usage: <program> <output.sql> <repository root> <reference data folder>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -303,7 +303,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::cerr << "usage: " << (argc > 0 ? argv[0] : "referential_triggers")
-                  << " <output.sql> <repository root> [shared data folder]\n";
+                  << " <output.sql> <repository root> [reference data folder]\n";
         return 2;
     }
     const std::string rulesPath = std::string(argv[2]) + "/schema/rules/referential_rules.csv";

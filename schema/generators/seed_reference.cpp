@@ -1,7 +1,8 @@
 // Writes the reference rows of a new database from the published tables
-// (the CFOP table and the Simples Nacional brackets) and the rule tables of
-// schema/rules, so that the data stays data and is never typed into SQL.
-// usage: seed_reference <output.sql> <repository root> <shared data folder>
+// (the CFOP table, the Simples Nacional brackets, the IBGE municipalities and
+// the EFD-Reinf income natures) and the rule tables of schema/rules, so that
+// the data stays data and is never typed into SQL.
+// usage: seed_reference <output.sql> <repository root> <reference data folder>
 #include <QFile>
 #include <QHash>
 #include <QString>
@@ -19,16 +20,16 @@ namespace {
     throw std::runtime_error(why.toStdString());
 }
 
-// Reads a CSV with one header line; a field is quoted only when it holds a
-// comma or a quote. Extra fields past the header's count are joined back
+// Reads a CSV with one header line; a field is quoted only when it holds the
+// separator or a quote. Extra fields past the header's count are joined back
 // into the last one (the free-text reasons of the rule tables).
-std::vector<QHash<QString, QString>> readCsv(const QString& path)
+std::vector<QHash<QString, QString>> readCsv(const QString& path, QChar separator = u',')
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) fail(QStringLiteral("cannot read ") + path);
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
-    const QStringList header = in.readLine().split(u',');
+    const QStringList header = in.readLine().split(separator);
     std::vector<QHash<QString, QString>> rows;
     int lineNo = 1;
     while (!in.atEnd()) {
@@ -46,7 +47,7 @@ std::vector<QHash<QString, QString>> readCsv(const QString& path)
                 else cur += c;
             } else if (c == u'"') {
                 quoted = true;
-            } else if (c == u',') {
+            } else if (c == separator) {
                 fields << cur;
                 cur.clear();
             } else {
@@ -56,7 +57,7 @@ std::vector<QHash<QString, QString>> readCsv(const QString& path)
         fields << cur;
         while (fields.size() > header.size()) {
             const QString extra = fields.takeLast();
-            fields.last() += u',' + extra;
+            fields.last() += separator + extra;
         }
         if (fields.size() != header.size())
             fail(QStringLiteral("%1:%2: %3 fields, %4 expected").arg(path).arg(lineNo).arg(fields.size()).arg(header.size()));
@@ -106,7 +107,7 @@ struct ClassRule {
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: seed_reference <output.sql> <repository root> <shared data folder>\n");
+        std::fprintf(stderr, "usage: seed_reference <output.sql> <repository root> <reference data folder>\n");
         return 2;
     }
     try {
@@ -181,6 +182,49 @@ int main(int argc, char** argv)
             sql << "UPDATE OR INSERT INTO TABELA_FATOR_FAIXA (ID_TABELA_FATOR_FAIXA, ID_TABELA_FATOR, FX_INICIAL, FX_FINAL, ID_TABELA, FX_EXERCICIO) VALUES ("
                 << g.id << ", 1, " << g.from << ", " << g.to << ", " << g.table
                 << ", DATE '2007-07-01') MATCHING (ID_TABELA_FATOR, ID_TABELA_FATOR_FAIXA)@\n";
+
+        sql << '\n';
+
+        // The IBGE municipalities: the 7-digit code is both the row's id and
+        // its IBGE code, as the conversion of older databases left them. The
+        // rows carry the table's base date, so that a second run rewrites
+        // them unchanged.
+        int municipalities = 0;
+        for (const auto& r : readCsv(data + QStringLiteral("/municipios_ibge.csv"))) {
+            const QString code = r.value("ibge_code");
+            const QString uf = r.value("uf");
+            bool ok = false;
+            code.toInt(&ok);
+            if (!ok || code.size() != 7) fail(QStringLiteral("bad IBGE code ") + code);
+            if (uf.size() != 2 || uf != uf.toUpper()) fail(QStringLiteral("bad state of ") + code);
+            const QString name = r.value("name").toUpper();
+            if (name.isEmpty() || name.size() > 50) fail(QStringLiteral("bad name of ") + code);
+            sql << "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, MU_CODIGO_IBGE, ID_UF, MU_DESCRICAO, ID_USUARIO, DT_UPDATE) VALUES ("
+                << code << ", " << code << ", " << sqlText(uf) << ", " << sqlText(name)
+                << ", 2, TIMESTAMP '2024-12-31 00:00:00') MATCHING (ID_MUNICIPIO)@\n";
+            ++municipalities;
+        }
+        if (municipalities == 0) fail(QStringLiteral("municipios_ibge.csv is empty"));
+        sql << '\n';
+
+        // The EFD-Reinf income natures, one row per code. The published tax
+        // column lists every tax of the code ("IR, CSLL, COFINS, PP, Agreg"),
+        // longer than the ten characters first given to it.
+        sql << "ALTER TABLE NATREND ALTER COLUMN TRIBUTO TYPE VARCHAR(30)@\n";
+        int natures = 0;
+        for (const auto& r : readCsv(data + QStringLiteral("/natureza_rendimentos.csv"), u';')) {
+            const QString code = r.value("ID_NATREND");
+            bool ok = false;
+            code.toInt(&ok);
+            if (!ok || code.size() != 5) fail(QStringLiteral("bad income nature ") + code);
+            const QString text = r.value("NATREND");
+            const QString tax = r.value("TRIBUTO");
+            if (text.isEmpty() || text.size() > 500 || tax.size() > 30) fail(QStringLiteral("bad income nature ") + code);
+            sql << "UPDATE OR INSERT INTO NATREND (ID_NATREND, NATREND, TRIBUTO) VALUES (" << code << ", " << sqlText(text)
+                << ", " << (tax.isEmpty() ? QStringLiteral("NULL") : sqlText(tax)) << ") MATCHING (ID_NATREND)@\n";
+            ++natures;
+        }
+        if (natures == 0) fail(QStringLiteral("natureza_rendimentos.csv is empty"));
 
         sql.flush();
         QFile f(QString::fromLocal8Bit(argv[1]));

@@ -91,6 +91,70 @@ TEST_F(SeedReference, SimplesNacionalRegimeRows)
     EXPECT_EQ(rows[4]["ID_TABELA_FATOR"].toInt(), 1);
 }
 
+TEST_F(SeedReference, EveryIbgeMunicipalityWithItsCodeAsIdAndItsState)
+{
+    EXPECT_EQ(conn.selectOne("select count(*) from municipio").at(0).toInt(), 5571);
+    // The code is both the id and the IBGE code, and every state is a seeded one.
+    EXPECT_EQ(conn.selectOne("select count(*) from municipio where mu_codigo_ibge is distinct from id_municipio "
+                             "or id_municipio not between 1100000 and 5399999").at(0).toInt(), 0);
+    EXPECT_EQ(conn.selectOne("select count(*) from municipio m where not exists "
+                             "(select 1 from uf where uf.id_uf = m.id_uf)").at(0).toInt(), 0);
+    struct Case { int code; const char* uf; const char* name; };
+    const Case cases[] = {
+        {2927408, "BA", "SALVADOR"},
+        {3550308, "SP", "SÃO PAULO"},
+        {1100015, "RO", "ALTA FLORESTA D'OESTE"},
+        {5300108, "DF", "BRASÍLIA"},
+        {5101837, "MT", "BOA ESPERANÇA DO NORTE"},
+    };
+    for (const Case& c : cases) {
+        const Row r = conn.selectOne("select id_uf, mu_descricao from municipio where mu_codigo_ibge = :C",
+                                     {{"C", c.code}});
+        ASSERT_FALSE(r.isEmpty()) << c.code;
+        EXPECT_EQ(r.at(0).toString(), c.uf) << c.code;
+        EXPECT_EQ(r.at(1).toString(), QString::fromUtf8(c.name)) << c.code;
+    }
+    struct PerState { const char* uf; int count; };
+    for (const PerState& p : {PerState{"BA", 417}, PerState{"SP", 645}, PerState{"DF", 1}, PerState{"RR", 15}})
+        EXPECT_EQ(conn.selectOne("select count(*) from municipio where id_uf = :U", {{"U", p.uf}}).at(0).toInt(), p.count)
+            << p.uf;
+    EXPECT_EQ(conn.selectOne("select count(*) from municipio where mu_descricao similar to '%[a-z]%'").at(0).toInt(), 0);
+}
+
+TEST_F(SeedReference, EveryIncomeNatureOfTheEfdReinfTable)
+{
+    EXPECT_EQ(conn.selectOne("select count(*) from natrend").at(0).toInt(), 234);
+    const Row range = conn.selectOne("select min(id_natrend), max(id_natrend) from natrend");
+    EXPECT_EQ(range.at(0).toInt(), 10001);
+    EXPECT_EQ(range.at(1).toInt(), 20009);
+    struct Case { int code; const char* start; const char* end; const char* tax; };
+    const Case cases[] = {
+        {10001, "Rendimento decorrente do trabalho com vínculo empregatício", "empregatício", "IR"},
+        // Quoted in the file: a ";" inside, a ";" at the end, doubled quotes.
+        {12019, "Rendimentos predeterminados obtidos em operações conjugadas", nullptr, nullptr},
+        {15010, "Remuneração de Serviços de auditoria;", "auditoria;", "IR, CSLL, COFINS, PP, Agreg"},
+        {17006, "Transporte de cargas", "natureza de rendimento \"17017\"", "IR, CSLL, COFINS, PP, Agreg"},
+        {10010, nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        const Row r = conn.selectOne("select natrend, tributo from natrend where id_natrend = :C", {{"C", c.code}});
+        ASSERT_FALSE(r.isEmpty()) << c.code;
+        const QString text = r.at(0).toString();
+        if (c.start) {
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.start))) << text.toStdString();
+        }
+        if (c.end) {
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.end))) << text.toStdString();
+        }
+        if (c.tax && !*c.tax) {
+            EXPECT_TRUE(r.at(1).isNull()) << c.code;
+        } else if (c.tax) {
+            EXPECT_EQ(r.at(1).toString(), QString::fromUtf8(c.tax)) << c.code;
+        }
+    }
+    EXPECT_TRUE(conn.selectOne("select natrend from natrend where id_natrend = 12019").at(0).toString().contains(u';'));
+}
+
 TEST_F(SeedReference, ConvertedValuesAreDefaultsOfNewRows)
 {
     // A person inserted without the columns older databases had converted.

@@ -254,6 +254,24 @@ TEST(UpdateDatabase, EveryEmbeddedItemRunsAgainWithoutError)
     const db::Coordinates where = test::schemaDatabase();
     db::Connection c;
     c.open(where);
+    // The reference rows come out of a second run as they were, dates included.
+    auto rows = [&c](const char* sql) {
+        QStringList out;
+        for (const db::Row& row : c.selectAll(QString::fromLatin1(sql))) {
+            QStringList fields;
+            for (int i = 0; i < row.size(); ++i) fields << row.at(i).toString();
+            out << fields.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const char* const reference[] = {
+        "SELECT ID_MUNICIPIO, MU_CODIGO_IBGE, ID_UF, MU_DESCRICAO, ID_USUARIO, DT_UPDATE FROM MUNICIPIO ORDER BY 1",
+        "SELECT ID_NATREND, NATREND, TRIBUTO FROM NATREND ORDER BY 1",
+    };
+    std::vector<QStringList> before;
+    for (const char* sql : reference) before.push_back(rows(sql));
+    EXPECT_EQ(before[0].size(), 5571);
+    EXPECT_EQ(before[1].size(), 234);
     setVersion(c, QString());
     RecordingReporter reporter;
     Updater updater(reporter, embeddedScripts(), test::tempDir() + QStringLiteral("/err.sql"));
@@ -261,6 +279,7 @@ TEST(UpdateDatabase, EveryEmbeddedItemRunsAgainWithoutError)
     ASSERT_NO_THROW(r = updater.updateDatabase(c)) << reporter.questions.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(r.failedStatements, 0);
     EXPECT_EQ(storedVersions(c), QStringList{QLatin1String(fiscal::kVersion)});
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(rows(reference[i]), before[i]) << reference[i];
 }
 
 TEST(UpdateDatabase, StoredVersionSkipsItsTwinsAndRunsLaterItems)
@@ -550,12 +569,20 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
         const QByteArray output = install.readAllStandardOutput() + install.readAllStandardError();
         ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
         EXPECT_FALSE(output.contains("Teste-1") || output.contains("Outra-2"));
-        if (run == 0)
+        if (run == 0) {
             writeFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"),
                       readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")) + QStringLiteral("Login=maria\n"));
+            const QString natures = root + QStringLiteral("/ZoltuFiscal/natureza_rendimentos.csv");
+            ASSERT_EQ(readFile(natures), readFile(test::referenceDataPath(QStringLiteral("natureza_rendimentos.csv"))));
+            writeFile(natures, readFile(natures) + QStringLiteral("99999;nova;IR\n"));
+        }
     }
     for (const char* folder : {"Fiscal", "Dll", "ZoltuFiscal/Reports"})
         EXPECT_TRUE(QFileInfo(root + QLatin1Char('/') + QLatin1String(folder)).isDir()) << folder;
+    // The income-nature table the main window's refresh reads: the shipped
+    // one, kept on the second run once the user replaced it.
+    EXPECT_EQ(readFile(root + QStringLiteral("/ZoltuFiscal/natureza_rendimentos.csv")),
+              readFile(test::referenceDataPath(QStringLiteral("natureza_rendimentos.csv"))) + QStringLiteral("99999;nova;IR\n"));
     for (const char* file : {"Fiscal/firebird/firebird.conf", "Dll/firebird/firebird.conf"})
         EXPECT_TRUE(QFileInfo(root + QLatin1Char('/') + QLatin1String(file)).isFile()) << file;
     EXPECT_TRUE(readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")).contains(QStringLiteral("Login=maria")));
@@ -569,9 +596,13 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
     EXPECT_EQ(settings.aliases[0].serverName, installationDatabase(root));
     EXPECT_EQ(versionsOf(installationDatabase(root)), QStringList{QLatin1String(fiscal::kVersion)});
 
-#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
     db::Connection c;
     c.open(db::Coordinates{installationDatabase(root)});
+    EXPECT_EQ(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM MUNICIPIO")).at(0).toInt(), 5571);
+    EXPECT_EQ(c.selectOne(QStringLiteral("SELECT ID_UF FROM MUNICIPIO WHERE MU_CODIGO_IBGE = 2927408")).at(0).toString(),
+              QStringLiteral("BA"));
+    EXPECT_EQ(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM NATREND")).at(0).toInt(), 234);
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
     const db::Row supervisor = c.selectOne(QStringLiteral("SELECT US_SENHA, US_FORCEPASS FROM USUARIO WHERE ID_USUARIO = :ID"),
                                            {{QStringLiteral("ID"), kFirstSupervisorId}});
     ASSERT_FALSE(supervisor.isEmpty());
@@ -625,6 +656,9 @@ TEST(Settings, DatabasePasswordFromTheSettingsFile)
                 ADD_FAILURE() << c.name;
             } catch (const FatalError& e) {
                 EXPECT_FALSE(e.message().contains(QStringLiteral("segredo"))) << c.name;
+                EXPECT_TRUE(e.message().contains(QStringLiteral("chave DatabasePassword da seção [Fiscal] do arquivo ") +
+                                                 folder + QStringLiteral("/Fiscal.ini")))
+                    << e.message().toStdString();
             }
         } else {
             EXPECT_EQ(readSettings(root, QStringLiteral("Fiscal")).password, c.password) << c.name;

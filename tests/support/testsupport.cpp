@@ -70,7 +70,7 @@ void runFixture(db::Connection& connection, const QString& relativePath)
 }
 
 QString testDataPath(const QString& relative) { return QStringLiteral(FISCAL_TEST_DATA_DIR "/") + relative; }
-QString sharedDataPath(const QString& relative) { return QStringLiteral(FISCAL_SHARED_DATA_DIR "/") + relative; }
+QString referenceDataPath(const QString& relative) { return QStringLiteral(FISCAL_REFERENCE_DATA_DIR "/") + relative; }
 QString binaryDir() { return QStringLiteral(FISCAL_BINARY_DIR); }
 
 Currency money(const char* text)

@@ -25,9 +25,9 @@ db::Coordinates schemaDatabase(const QString& fileName = QStringLiteral("fiscal.
 // a semicolon at the end of a line; lines starting with "--" are comments.
 void runFixture(db::Connection& connection, const QString& relativePath);
 
-// Fixture files of tests/data and the shared reference tables.
+// Fixture files of tests/data and the reference tables of schema/data.
 QString testDataPath(const QString& relative);
-QString sharedDataPath(const QString& relative);
+QString referenceDataPath(const QString& relative);
 // The build folder (where programs and templates are).
 QString binaryDir();
 

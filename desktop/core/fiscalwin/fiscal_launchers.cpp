@@ -285,6 +285,45 @@ void CreateReinfFolders(const QString& root)
 
 // ---- Income natures ---------------------------------------------------------------
 
+namespace {
+
+// The fields of one line: a field in double quotes may hold ";" and doubled
+// quotes, as the published table writes the texts that need them.
+QStringList incomeNatureFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    bool atStart = true;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"' && atStart) {
+            quoted = true;
+            atStart = false;
+        } else if (c == u';') {
+            fields << field;
+            field.clear();
+            atStart = true;
+        } else {
+            field += c;
+            atStart = false;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+}  // namespace
+
 QString IncomeNatureFile(const QString& root)
 {
     return withSlash(root) + QStringLiteral("ZoltuFiscal/natureza_rendimentos.csv");
@@ -304,12 +343,12 @@ std::vector<IncomeNature> ReadIncomeNatures(const QString& fileName)
         const QString line = in.readLine();
         ++lineNumber;
         if (line.trimmed().isEmpty()) continue;
-        const QStringList parts = line.split(QLatin1Char(';'));
+        const QStringList parts = incomeNatureFields(line);
         bool ok = false;
         const int id = parts.value(0).trimmed().toInt(&ok);
         if (!ok && lineNumber == 1) continue;  // a heading line
         const QString text = parts.mid(1, parts.size() - 2).join(QLatin1Char(';')).trimmed();
-        if (!ok || parts.size() < 3 || text.isEmpty() || text.size() > 500 || parts.last().trimmed().size() > 10)
+        if (!ok || parts.size() < 3 || text.isEmpty() || text.size() > 500 || parts.last().trimmed().size() > 30)
             throw std::runtime_error(QStringLiteral("Linha %1 inválida no arquivo %2")
                                          .arg(lineNumber)
                                          .arg(fileName)

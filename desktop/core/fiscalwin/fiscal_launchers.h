@@ -118,7 +118,8 @@ void CreateReinfFolders(const QString& root);
 
 // ---- Income natures of the withholding events -------------------------------------
 
-// The file the refresh reads: one "code;text;tax" line per row, UTF-8.
+// The file the refresh reads: one "code;text;tax" line per row, UTF-8; a
+// text holding ";" or a quote is given in double quotes.
 QString IncomeNatureFile(const QString& root);  // root + "ZoltuFiscal/natureza_rendimentos.csv"
 
 struct IncomeNature {

@@ -295,21 +295,34 @@ TEST(Settings, PasswordStoredByHandOrWithAnotherKey)
         EXPECT_EQ(again.databasePassword, QStringLiteral("abc123"));
         QDir(inst.root).removeRecursively();
     }
-    // A value of another installation's key: the default is in force and the
-    // stored value is not replaced.
-    {
+    // A value of another installation's key, or a damaged one: the load
+    // stops with a message naming the file and the key (never the built-in
+    // password in its place) and the stored value is not replaced.
+    const QString otherKey = test::tempDir() + QStringLiteral("/other");
+    QDir().mkpath(otherKey);
+    const QString foreign = ssl::encryptSecret(QStringLiteral("outra"), ssl::secretKeyPath(otherKey));
+    QString damaged = foreign;
+    damaged.chop(4);
+    damaged += QStringLiteral("AAAA");
+    for (const QString& stored : {foreign, damaged}) {
         Installation inst;
-        const QString otherKey = test::tempDir() + QStringLiteral("/other");
-        QDir().mkpath(otherKey);
-        const QString stored = ssl::encryptSecret(QStringLiteral("outra"), ssl::secretKeyPath(otherKey));
         ssl::encryptSecret(QStringLiteral("x"), inst.keyFile());  // this installation's key
         writeFile(inst.settings(), ("[Fiscal]\nDatabasePassword=" + stored + "\n").toUtf8());
+        ScriptedMessages messages;
+        ScopedMessagePresenter scope(messages);
         {
             TsysControl control(inst.work());
-            control.LoadSettings();
+            EXPECT_THROW(control.LoadSettings(), SettingsAccessError);
             EXPECT_FALSE(control.passwordReadable());
-            EXPECT_EQ(control.databasePassword, QStringLiteral("plumtree7"));
+            EXPECT_FALSE(control.isLoaded());
+            EXPECT_NE(control.databasePassword, QStringLiteral("plumtree7"));
         }
+        ASSERT_EQ(messages.shown().size(), 1u);
+        const QString text = messages.shown()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Não foi possível ler a senha do banco de dados"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("DatabasePassword"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(inst.settings())) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("outra"))) << text.toStdString();
         EXPECT_TRUE(fileLines(inst.settings()).contains(QStringLiteral("DatabasePassword=") + stored));
     }
 }

@@ -6,6 +6,7 @@
 #include "dialogs/message_boxes.h"
 #include "ini/ini_file.h"
 #include "installation.h"
+#include "ssl/secret_box.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,39 @@ TEST(Startup, WithoutTheLoginLibraryItStopsBeforeConnecting)
     EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Não foi possível abrir a biblioteca [") + inst.root +
                                             QStringLiteral("/Dll/libHallox.so] "));
     EXPECT_TRUE(messages.asked().empty());  // no alias list: nothing connected
+    EXPECT_EQ(readFile(inst.settings()), before);
+}
+
+// A stored database password that cannot be decrypted (another
+// installation's key file) ends the run before any connection: the built-in
+// password is never tried in its place.
+TEST(Startup, UnreadableDatabasePasswordStopsBeforeConnecting)
+{
+    Installation inst;
+    const QString otherKey = test::tempDir() + QStringLiteral("/outra-chave");
+    QDir().mkpath(otherKey);
+    inst.addSettings("MultiAlias=1\nDatabasePassword=" +
+                     ssl::encryptSecret(QStringLiteral("segredo"), ssl::secretKeyPath(otherKey)).toUtf8() + "\n");
+    ScriptedMessages messages;
+    ScopedMessagePresenter scope(messages);
+    ScriptedVersionDialog dialog;
+    const QByteArray before = readFile(inst.settings());
+    {
+        KelvaneStartup startup(optionsFor(inst, dialog));
+        EXPECT_FALSE(startup.setUp());
+        EXPECT_EQ(startup.exitCode(), 1);
+        EXPECT_EQ(startup.mainWindow(), nullptr);
+        EXPECT_EQ(startup.dataModules(), nullptr);
+    }
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QString text = messages.shown()[0].text;
+    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(text.contains(QStringLiteral("chave DatabasePassword da seção [Fiscal] do arquivo ") + inst.settings()))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("segredo")));
+    EXPECT_TRUE(messages.asked().empty());  // no alias list: nothing connected
+    EXPECT_TRUE(inst.calls().isEmpty());    // nor the login library loaded
+    EXPECT_TRUE(dialog.shown.empty());
     EXPECT_EQ(readFile(inst.settings()), before);
 }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -281,6 +282,30 @@ TEST_F(IncomeNatures, RefreshReplacesTheTableFromTheFile)
     EXPECT_EQ(got[3], std::make_pair(4, QStringLiteral("20001 - Rendimento; com ponto e vírgula|PP")));
 }
 
+// The published table the installation lays out: the refresh gives the rows
+// a new database was seeded with, quoted texts unquoted.
+TEST(IncomeNatureTable, RefreshFromThePublishedTableKeepsTheSeededRows)
+{
+    fiscal::db::Connection connection;
+    connection.open(fiscal::test::schemaDatabase());
+    auto table = [&connection] {
+        QStringList out;
+        for (const auto& row : connection.selectAll(QStringLiteral("SELECT ID_NATREND, NATREND, TRIBUTO FROM NATREND ORDER BY 1")))
+            out << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') + row.at(2).toString();
+        return out;
+    };
+    const QStringList seeded = table();
+    ASSERT_EQ(seeded.size(), 234);
+    const auto rows = ReadIncomeNatures(fiscal::test::referenceDataPath(QStringLiteral("natureza_rendimentos.csv")));
+    ASSERT_EQ(rows.size(), 234u);
+    const auto quoted = std::find_if(rows.begin(), rows.end(), [](const IncomeNature& n) { return n.id == 17006; });
+    ASSERT_NE(quoted, rows.end());
+    EXPECT_EQ(quoted->text, QStringLiteral("Transporte de cargas, exceto os relacionados na natureza de rendimento \"17017\""));
+    EXPECT_EQ(quoted->tax, QStringLiteral("IR, CSLL, COFINS, PP, Agreg"));
+    EXPECT_EQ(RefreshIncomeNatures(connection, rows), 234);
+    EXPECT_EQ(table(), seeded);
+}
+
 TEST_F(IncomeNatures, AFailingRowLeavesTheTableAsItWas)
 {
     const std::vector<IncomeNature> rows{{10, QStringLiteral("a"), QStringLiteral("IR")},
@@ -296,7 +321,7 @@ TEST(IncomeNatureFile, MissingFileAndMalformedLinesAreRefused)
 {
     const QString dir = fiscal::test::tempDir();
     EXPECT_THROW(ReadIncomeNatures(dir + QStringLiteral("/none.csv")), std::runtime_error);
-    for (const char* text : {"1;texto\n", "x;texto;IR\n2;b;IR\n", "1;;IR\n", "1;texto;TRIBUTOLONGO\n"}) {
+    for (const char* text : {"1;texto\n", "x;texto;IR\n2;b;IR\n", "1;;IR\n", "1;texto;IR, CSLL, COFINS, PP, AGREGADO, X\n"}) {
         QFile f(dir + QStringLiteral("/bad.csv"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray("ID_NATREND;NATREND;TRIBUTO\n") + text);
