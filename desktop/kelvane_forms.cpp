@@ -9,8 +9,8 @@
 #include "forms/data_entry.h"
 #include "forms/form_audit.h"
 #include "mainwin/form_factory.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 
 #include <QFileInfo>
 #include <QObject>

@@ -3,7 +3,7 @@
 // password (from FISCAL_SUPERVISOR_PASSWORD, or asked on the terminal).
 #include "console_reporter.h"
 #include "installation.h"
-#include "mainwin/initial_rights.h"
+#include "initial_rights.h"
 
 #ifdef FISCAL_HAVE_FIRST_SUPERVISOR
 #include "first_supervisor.h"

@@ -1,9 +1,9 @@
 #include "forms/data_entry.h"
 
 #include "dialogs/message_boxes.h"
-#include "sys_control.h"
-#include "sys_format.h"
-#include "sys_utils.h"
+#include "settings/sys_control.h"
+#include "utils/sys_format.h"
+#include "utils/sys_utils.h"
 
 #include <QThread>
 #include <algorithm>

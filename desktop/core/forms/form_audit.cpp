@@ -1,7 +1,7 @@
 #include "forms/form_audit.h"
 
-#include "login/audit_log.h"
-#include "sys_control.h"
+#include "audit/audit_log.h"
+#include "settings/sys_control.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 // written with InsertLogRecord in the form's transaction.
 
 #include "forms/form_audit.h"
-#include "login/audit_log.h"
+#include "audit/audit_log.h"
 
 namespace fiscal::core {
 

@@ -2,8 +2,8 @@
 
 #include "ini/ini_file.h"
 #include "ssl/password_hash.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -8,8 +8,8 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/form_audit.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QComboBox>

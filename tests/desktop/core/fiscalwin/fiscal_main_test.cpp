@@ -5,8 +5,8 @@
 
 #include "dialogs/message_boxes.h"
 #include "mainwin/menu_security.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "mainwin_fixture.h"
 #include "testsupport.h"
 

@@ -2,7 +2,7 @@
 // registry against a real database.
 #include "dialogs/message_boxes.h"
 #include "forms/cad_form.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

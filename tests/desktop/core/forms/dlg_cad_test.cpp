@@ -2,7 +2,7 @@
 // window and the locate page over a real database.
 #include "dialogs/message_boxes.h"
 #include "forms/dlg_default.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "login/audit_log.h"
+#include "audit/audit_log.h"
 #include "login/menu_rights.h"
 #include "login/user_access.h"
 #include "login_fixture.h"

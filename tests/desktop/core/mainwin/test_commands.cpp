@@ -1,7 +1,7 @@
 // Command table and dispatch, the security items and the action runner,
 // without a database.
 #include "dialogs/message_boxes.h"
-#include "mainwin/action_runner.h"
+#include "table/action_runner.h"
 #include "mainwin/command_table.h"
 #include "mainwin/menu_security.h"
 #include "table/sys_dataset.h"

@@ -1,11 +1,11 @@
-#include "mainwin/action_runner.h"
+#include "table/action_runner.h"
 
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
 #include "login/menu_rights.h"
 #include "mainwin/command_table.h"
-#include "sys_control.h"
-#include "sys_startup.h"
+#include "settings/sys_control.h"
+#include "settings/sys_startup.h"
 #include "table/sys_dataset.h"
 
 #include <QGuiApplication>
