@@ -1,20 +1,16 @@
 #include "initial_rights.h"
 
-#include "command_table.h"
+namespace fiscal::schema {
 
-#include <algorithm>
-
-namespace fiscal::core {
-
-std::vector<int> allAccessNumbers()
+const std::vector<int>& allAccessNumbers()
 {
-    std::vector<int> numbers;
-    for (const CommandEntry& c : fiscalCommandTable())
-        if (c.accessNumber > 0) numbers.push_back(c.accessNumber);
-    for (const UtilityEntry& u : utilityEntries())
-        if (u.accessNumber > 0) numbers.push_back(u.accessNumber);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    static const std::vector<int> numbers{
+        13, 40, 60, 80, 100, 110, 120, 130, 135, 136, 140, 150, 160, 170, 180, 185, 190, 195, 196, 210, 220,
+        240, 260, 280, 300, 310, 341, 915, 4010, 4020, 4030, 4040, 4050, 4060, 4070, 4080, 4090, 4100, 4110,
+        4120, 4130, 4140, 4150, 4151, 4152, 4153, 4154, 4155, 4160, 4161, 4162, 4163, 4164, 4183, 4190, 5010,
+        6001, 6002, 6003, 6004, 6005, 6006, 6007, 6008, 6009, 6010, 6011, 6012, 6013, 6014, 6015, 6016, 6017,
+        6020, 6021, 6022, 6023, 6024, 6025, 6026, 6027, 6028, 6029, 6030, 6031,
+    };
     return numbers;
 }
 
@@ -33,4 +29,4 @@ void GrantAllRights(db::Connection& connection, int userOrGroupId)
     tx.commit();
 }
 
-}  // namespace fiscal::core
+}  // namespace fiscal::schema

@@ -118,7 +118,7 @@ int main(int argc, char** argv)
             setFirstSupervisorPassword(connection, password);
             // The supervisor group reaches every command of a new
             // installation; its members grant the others their rights.
-            fiscal::core::GrantAllRights(connection, kSupervisorGroup);
+            GrantAllRights(connection, kSupervisorGroup);
             connection.close();
         } catch (const fiscal::db::Error& e) {
             error = e.message();

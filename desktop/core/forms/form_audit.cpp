@@ -25,17 +25,6 @@ void DataModuleAuditLog::write(const QString& tableName, RecordChange kind, cons
     WriteAuditLog(data_, tableName, static_cast<AuditKind>(kind), QString(), &fields);
 }
 
-void DatabaseAuditLog::write(const QString& tableName, RecordChange kind, const TDataSet& record)
-{
-    connection_.executeProcedure(QStringLiteral("SP_INSERT_LOG_RECORD"),
-                                 {{QStringLiteral("PID_USUARIO"), control_.user},
-                                  {QStringLiteral("PID_EMPRESA"), control_.company},
-                                  {QStringLiteral("PID_FILIAL"), control_.branch},
-                                  {QStringLiteral("PLG_TABELA"), tableName},
-                                  {QStringLiteral("PLG_DATA_MAQ"), QDateTime::currentDateTime()},
-                                  {QStringLiteral("PLG_HISTORICO"), RecordAuditText(kind, record)}});
-}
-
 TarvelNotifier& TarvelNotifier::instance()
 {
     static TarvelNotifier notifier;

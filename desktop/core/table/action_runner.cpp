@@ -2,8 +2,6 @@
 
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
-#include "login/menu_rights.h"
-#include "mainwin/command_table.h"
 #include "settings/sys_control.h"
 #include "settings/sys_startup.h"
 #include "table/sys_dataset.h"
@@ -12,11 +10,11 @@
 
 namespace fiscal::core {
 
+// The errors of the layers above (commands, menu rights) carry their
+// message as what() in UTF-8, so the last line gives their text as well.
 QString actionErrorText(const std::exception& error)
 {
     if (auto* e = dynamic_cast<const db::Error*>(&error)) return e->message();
-    if (auto* e = dynamic_cast<const CommandError*>(&error)) return e->message();
-    if (auto* e = dynamic_cast<const MenuRightsError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const StartupError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const SettingsAccessError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const SysError*>(&error)) return e->message();

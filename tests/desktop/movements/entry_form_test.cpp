@@ -171,7 +171,7 @@ protected:
     TsysControl control{test::tempDir()};
     TsysDataModules data{control};
     TsysDataModules_Fiscal fm{data, control};
-    DatabaseAuditLog audit{data.database(), control};
+    DataModuleAuditLog audit{data};
     EntryRunState run;
     Answers answers;
 };

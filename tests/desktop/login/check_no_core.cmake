@@ -1,0 +1,19 @@
+# Fails when the library defines anything of the desktop core itself: the
+# core's code reaches a loaded library through the core's shared libraries,
+# never as a copy of its own.
+#
+#   cmake -DNM=<nm> -DLIBRARY=<file> -P check_no_core.cmake
+
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${NM} -C --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} ${LIBRARY}: ${errors}")
+endif()
+string(REGEX MATCHALL "[^\n]*fiscal::core::[^\n]*" copies "${symbols}")
+if(copies)
+  list(LENGTH copies count)
+  string(REPLACE ";" "\n  " copies "${copies}")
+  message(FATAL_ERROR "${LIBRARY} holds ${count} symbols of the desktop core:\n  ${copies}")
+endif()
+message(STATUS "${LIBRARY} holds nothing of the desktop core.")
