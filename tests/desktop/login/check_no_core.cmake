@@ -10,7 +10,10 @@ execute_process(COMMAND ${NM} -C --defined-only ${LIBRARY}
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${NM} ${LIBRARY}: ${errors}")
 endif()
-string(REGEX MATCHALL "[^\n]*fiscal::core::[^\n]*" copies "${symbols}")
+# A symbol of the core's own: its name (or the vtable, typeinfo or guard of
+# one of its names) starts in fiscal::core; a function of Hallox taking a
+# core type is Hallox's.
+string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] (vtable for |typeinfo for |typeinfo name for |VTT for |guard variable for |non-virtual thunk to |virtual thunk to )?fiscal::core::[^\n]*" copies "${symbols}")
 if(copies)
   list(LENGTH copies count)
   string(REPLACE ";" "\n  " copies "${copies}")
