@@ -1,8 +1,10 @@
-# Fails when the library defines anything of the desktop core itself: the
-# core's code reaches a loaded library through the core's shared libraries,
-# never as a copy of its own.
+# Fails when the library or program defines anything of the desktop core
+# itself: the core's code reaches a loaded library through the core's
+# shared libraries, never as a copy of its own. With -DREADELF=<readelf> it
+# also fails when the file needs one of the core's shared libraries (a
+# program that must not link the desktop at all).
 #
-#   cmake -DNM=<nm> -DLIBRARY=<file> -P check_no_core.cmake
+#   cmake -DNM=<nm> -DLIBRARY=<file> [-DREADELF=<readelf>] -P check_no_core.cmake
 
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} -C --defined-only ${LIBRARY}
@@ -18,5 +20,15 @@ if(copies)
   list(LENGTH copies count)
   string(REPLACE ";" "\n  " copies "${copies}")
   message(FATAL_ERROR "${LIBRARY} holds ${count} symbols of the desktop core:\n  ${copies}")
+endif()
+if(READELF)
+  execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${READELF} ${LIBRARY} failed")
+  endif()
+  string(REGEX MATCHALL "\\[libcore_[^]]*\\]" needed "${dynamic}")
+  if(needed)
+    message(FATAL_ERROR "${LIBRARY} needs the desktop core's libraries: ${needed}")
+  endif()
 endif()
 message(STATUS "${LIBRARY} holds nothing of the desktop core.")
