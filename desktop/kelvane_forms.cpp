@@ -11,8 +11,8 @@
 #include "mainwin/form_factory.h"
 #include "mainwin/menu_security.h"
 #include "mainwin/tarvel_message.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "users/users_form.h"
 
 #include <QFileInfo>

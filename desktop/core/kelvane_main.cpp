@@ -6,9 +6,9 @@
 #include "fiscalwin/fiscal_main.h"
 #include "mainwin/main_window.h"
 #include "report/sys_report.h"
-#include "sys_control.h"
-#include "sys_format.h"
-#include "sys_startup.h"
+#include "settings/sys_control.h"
+#include "utils/sys_format.h"
+#include "settings/sys_startup.h"
 #include "table/sys_sql.h"
 #ifdef KELVANE_FORMS
 #include "kelvane_forms.h"

@@ -4,7 +4,7 @@
 #include "fiscal_version.h"
 #include "password_dlg.h"
 #include "splash_dlg.h"
-#include "sys_data_modules.h"
+#include "settings/sys_data_modules.h"
 
 #include <QApplication>
 #include <QCoreApplication>

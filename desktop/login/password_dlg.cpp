@@ -1,7 +1,7 @@
 #include "password_dlg.h"
 
 #include "login/user_access.h"
-#include "sys_data_modules.h"
+#include "settings/sys_data_modules.h"
 
 #include <QApplication>
 #include <QGridLayout>

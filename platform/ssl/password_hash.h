@@ -20,6 +20,17 @@ inline constexpr int kPasswordDigestBytes = 32;
 // would let a tampered row stall every login).
 inline constexpr int kPasswordMaxIterations = 10000000;
 
+// The login dialog hands over at most this many bytes of UTF-8 (an accented
+// letter takes two): a longer password could be stored but never typed in
+// full, and its user could never log in. Every place that sets a password,
+// the installation's first supervisor's included, refuses one that does
+// not fit.
+inline constexpr int kLoginPasswordMaxBytes = 10;
+inline bool passwordFitsLogin(const QString& password)
+{
+    return password.toUtf8().size() <= kLoginPasswordMaxBytes;
+}
+
 // A new stored text for the password (UTF-8), with a fresh random salt.
 // Throws Error when the random source or the hash fails, or when iterations
 // is outside 1..kPasswordMaxIterations.

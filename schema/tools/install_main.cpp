@@ -3,8 +3,8 @@
 // password (from FISCAL_SUPERVISOR_PASSWORD, or asked on the terminal).
 #include "console_reporter.h"
 #include "installation.h"
-#include "login/user_access.h"
-#include "mainwin/initial_rights.h"
+#include "initial_rights.h"
+#include "ssl/password_hash.h"
 
 #ifdef FISCAL_HAVE_FIRST_SUPERVISOR
 #include "first_supervisor.h"
@@ -53,7 +53,7 @@ void tellTooLong()
     std::fprintf(stderr,
                  "A senha do supervisor pode ter no máximo %d caracteres (letras acentuadas contam como dois): "
                  "a tela de acesso não aceita mais.\n",
-                 fiscal::core::kMaxPasswordLength);
+                 fiscal::ssl::kLoginPasswordMaxBytes);
 }
 
 bool supervisorPassword(QString& password)
@@ -61,7 +61,7 @@ bool supervisorPassword(QString& password)
     const QByteArray fromEnv = qgetenv("FISCAL_SUPERVISOR_PASSWORD");
     if (!fromEnv.isEmpty()) {
         password = QString::fromUtf8(fromEnv);
-        if (fiscal::core::PasswordFitsLogin(password)) return true;
+        if (fiscal::ssl::passwordFitsLogin(password)) return true;
         tellTooLong();
         password.fill(u'\0');
         password.clear();
@@ -73,7 +73,7 @@ bool supervisorPassword(QString& password)
             std::fprintf(stderr, "A senha não pode ficar vazia.\n");
             continue;
         }
-        if (!fiscal::core::PasswordFitsLogin(QString::fromStdString(first))) {
+        if (!fiscal::ssl::passwordFitsLogin(QString::fromStdString(first))) {
             tellTooLong();
             continue;
         }
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
             setFirstSupervisorPassword(connection, password);
             // The supervisor group reaches every command of a new
             // installation; its members grant the others their rights.
-            fiscal::core::GrantAllRights(connection, kSupervisorGroup);
+            GrantAllRights(connection, kSupervisorGroup);
             connection.close();
         } catch (const fiscal::db::Error& e) {
             error = e.message();

@@ -2,8 +2,8 @@
 
 #include "dialogs/sel_many.h"
 #include "fiscal/dm_fiscal.h"
-#include "mainwin/action_runner.h"
-#include "sys_control.h"
+#include "table/action_runner.h"
+#include "settings/sys_control.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "audit/backup_reminder.h"
 
-#include "sys_control.h"
+#include "settings/sys_control.h"
 
 #include <QCheckBox>
 #include <QLabel>

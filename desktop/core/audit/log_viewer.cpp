@@ -1,7 +1,7 @@
 #include "audit/log_viewer.h"
 
 #include "dialogs/message_boxes.h"
-#include "sys_format.h"
+#include "utils/sys_format.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

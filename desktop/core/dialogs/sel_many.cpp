@@ -1,6 +1,6 @@
 #include "sel_many.h"
 
-#include "sys_format.h"
+#include "utils/sys_format.h"
 
 #include <QPushButton>
 #include <QTreeWidget>

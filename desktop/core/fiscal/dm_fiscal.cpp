@@ -1,8 +1,8 @@
 #include "fiscal/dm_fiscal.h"
 
-#include "sys_control.h"
-#include "sys_data_modules.h"
-#include "sys_utils.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "utils/sys_utils.h"
 
 #include <QDateTime>
 #include <QTime>

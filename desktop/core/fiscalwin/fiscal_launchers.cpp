@@ -1,9 +1,9 @@
 #include "fiscalwin/fiscal_launchers.h"
 
-#include "mainwin/action_runner.h"
+#include "table/action_runner.h"
 #include "mainwin/main_window.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "table/sys_dataset.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
-#include "mainwin/action_runner.h"
+#include "table/action_runner.h"
 #include "mainwin/fiscal_commands.h"
 #include "mainwin/menu_security.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>

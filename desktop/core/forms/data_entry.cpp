@@ -1,10 +1,10 @@
 #include "forms/data_entry.h"
 
 #include "dialogs/message_boxes.h"
-#include "referential_message.h"
-#include "sys_control.h"
-#include "sys_format.h"
-#include "sys_utils.h"
+#include "settings/sys_control.h"
+#include "table/referential_message.h"
+#include "utils/sys_format.h"
+#include "utils/sys_utils.h"
 
 #include <QThread>
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "forms/dlg_default.h"
 
 #include "dialogs/message_boxes.h"
-#include "locate/data_viewer.h"
-#include "mainwin/action_runner.h"
-#include "locate/locate_page.h"
-#include "sys_control.h"
-#include "sys_utils.h"
+#include "forms/data_viewer.h"
+#include "table/action_runner.h"
+#include "forms/locate_page.h"
+#include "settings/sys_control.h"
+#include "utils/sys_utils.h"
 
 #include <QAction>
 #include <QApplication>

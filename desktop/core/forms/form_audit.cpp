@@ -1,7 +1,7 @@
 #include "forms/form_audit.h"
 
-#include "login/audit_log.h"
-#include "sys_control.h"
+#include "audit/audit_log.h"
+#include "settings/sys_control.h"
 
 #include <QDateTime>
 
@@ -23,17 +23,6 @@ void DataModuleAuditLog::write(const QString& tableName, RecordChange kind, cons
     for (const auto& f : record.fields())
         fields.push_back({f->fieldName(), f->displayLabel(), f->value().toString(), f->visible, f->isNull(), false});
     WriteAuditLog(data_, tableName, static_cast<AuditKind>(kind), QString(), &fields);
-}
-
-void DatabaseAuditLog::write(const QString& tableName, RecordChange kind, const TDataSet& record)
-{
-    connection_.executeProcedure(QStringLiteral("SP_INSERT_LOG_RECORD"),
-                                 {{QStringLiteral("PID_USUARIO"), control_.user},
-                                  {QStringLiteral("PID_EMPRESA"), control_.company},
-                                  {QStringLiteral("PID_FILIAL"), control_.branch},
-                                  {QStringLiteral("PLG_TABELA"), tableName},
-                                  {QStringLiteral("PLG_DATA_MAQ"), QDateTime::currentDateTime()},
-                                  {QStringLiteral("PLG_HISTORICO"), RecordAuditText(kind, record)}});
 }
 
 TarvelNotifier& TarvelNotifier::instance()

@@ -1,7 +1,7 @@
 #pragma once
 // The audit record a data-entry form writes with every insert, update and
-// delete, behind a small interface so the login module's writer can take
-// its place, and the process-wide notice that a save happened (the main
+// delete, behind a small interface (the program and the tests give the
+// writer over the data modules), and the process-wide notice that a save happened (the main
 // window routes it to the forms it keeps).
 
 #include "table/sys_dataset.h"
@@ -37,20 +37,6 @@ public:
 
 private:
     TsysDataModules& data_;
-};
-
-// The same row written over a bare connection (no data modules around):
-// SP_INSERT_LOG_RECORD for the logged user, company and branch with the
-// machine's clock, in the caller's transaction.
-class DatabaseAuditLog : public FormAuditLog {
-public:
-    DatabaseAuditLog(db::Connection& connection, const TsysControl& control)
-        : connection_(connection), control_(control) {}
-    void write(const QString& tableName, RecordChange kind, const TDataSet& record) override;
-
-private:
-    db::Connection& connection_;
-    const TsysControl& control_;
 };
 
 // The program's own window message and its codes.

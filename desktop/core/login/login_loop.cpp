@@ -3,9 +3,9 @@
 #include "dialogs/message_boxes.h"
 #include "login/change_password_dlg.h"
 #include "login/user_access.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
-#include "sys_startup.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "settings/sys_startup.h"
 
 #include <QLineEdit>
 #include <QPointer>

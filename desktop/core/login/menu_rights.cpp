@@ -1,7 +1,7 @@
 #include "login/menu_rights.h"
 
 #include "login/user_access.h"
-#include "sys_data_modules.h"
+#include "settings/sys_data_modules.h"
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 
 #include "ini/ini_file.h"
 #include "ssl/password_hash.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -229,7 +229,7 @@ bool SetUserPassword(db::Connection& connection, int userId, const QString& newP
 
 bool PasswordFitsLogin(const QString& password)
 {
-    return password.toUtf8().size() <= kMaxPasswordLength;
+    return ssl::passwordFitsLogin(password);
 }
 
 QString passwordChangeMessage(PasswordChange result, const QString& login)

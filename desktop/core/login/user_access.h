@@ -9,6 +9,7 @@
 // their own. Database errors escape as db::Error.
 
 #include "db/database.h"
+#include "ssl/password_hash.h"
 
 #include <QString>
 #include <optional>
@@ -20,12 +21,9 @@ class TsysDataModules;
 
 // The login dialog's limits; the login column holds 20 characters.
 inline constexpr int kMaxLoginLength = 20;
-inline constexpr int kMaxPasswordLength = 10;
+inline constexpr int kMaxPasswordLength = ssl::kLoginPasswordMaxBytes;
 
-// The login dialog hands over at most kMaxPasswordLength bytes of UTF-8 (an
-// accented letter takes two): a longer password could be stored but never
-// typed in full, and its user could never log in. Every place that sets a
-// password refuses one that does not fit.
+// Whether the login dialog can take the password whole (ssl::passwordFitsLogin).
 bool PasswordFitsLogin(const QString& password);
 
 // Logins with a meaning of their own, kept in the system's section of the

@@ -5,8 +5,8 @@
 #include "mainwin/form_factory.h"
 #include "mainwin/menu_security.h"
 #include "mainwin/tarvel_message.h"
-#include "sys_control.h"
-#include "sys_utils.h"
+#include "settings/sys_control.h"
+#include "utils/sys_utils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "dialogs/message_boxes.h"
 #include "report/template_editor.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -8,7 +8,7 @@
 
 #include "report/report.h"
 #include "report/text_printer.h"
-#include "sys_format.h"
+#include "utils/sys_format.h"
 
 #include <QIcon>
 #include <QPair>

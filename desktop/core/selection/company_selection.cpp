@@ -1,7 +1,7 @@
 #include "selection/company_selection.h"
 
-#include "sys_control.h"
-#include "sys_format.h"
+#include "settings/sys_control.h"
+#include "utils/sys_format.h"
 
 namespace fiscal::core {
 

@@ -1,6 +1,6 @@
 #include "selection/company_selection_dlg.h"
 
-#include "sys_format.h"
+#include "utils/sys_format.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "table/sys_sql.h"
 
-#include "sys_control.h"
+#include "settings/sys_control.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -441,7 +441,11 @@ void TSysTable::ValidateRecord()
             query->clearSql();
         }
         if (empty || !(c.has(voCheckDuplic) || c.has(voForeign))) continue;
-        if (!q.connection) continue;
+        // Skipping the check would let a duplicate or a missing foreign value
+        // through in silence: a table with such checks needs its connection.
+        if (!q.connection)
+            throw SysError(QStringLiteral("Tabela [%1] sem conexão: impossível validar o campo [%2]")
+                               .arg(tableName, c.fieldName));
 
         SelectRequest r;
         r.tableName = c.validTable;

@@ -2,7 +2,7 @@
 
 #include "dialogs/message_boxes.h"
 #include "ini/ini_file.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 #include "fiscal_version.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // The users form's search: the locate statement over USUARIO without the
 // reserved template login, unless that login is the one searching.
 
-#include "locate/locate_page.h"
+#include "forms/locate_page.h"
 
 namespace fiscal::core {
 

@@ -1,11 +1,11 @@
 #include "users/user_maintenance.h"
 
 #include "dialogs/message_boxes.h"
-#include "login/audit_log.h"
+#include "audit/audit_log.h"
 #include "login/user_access.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
-#include "sys_format.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "utils/sys_format.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
 #include "entries/entry_data_form.h"
 
 #include "fiscal/dm_fiscal.h"
-#include "sys_control.h"
-#include "sys_utils.h"
+#include "settings/sys_control.h"
+#include "utils/sys_utils.h"
 
 namespace fiscal::movements {
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
-#include "locate/locate_file.h"
+#include "forms/locate_file.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "entries/entry_lines.h"
 
-#include "sys_format.h"
-#include "sys_utils.h"
+#include "utils/sys_format.h"
+#include "utils/sys_utils.h"
 
 #include <algorithm>
 

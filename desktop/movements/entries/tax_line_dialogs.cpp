@@ -1,7 +1,7 @@
 #include "entries/tax_line_dialogs.h"
 
 #include "dialogs/message_boxes.h"
-#include "sys_format.h"
+#include "utils/sys_format.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "entries/tax_line_dialogs.h"
 
 #include "fiscal/dm_fiscal.h"
-#include "mainwin/action_runner.h"
+#include "table/action_runner.h"
 #include "table/sys_dataset.h"
 
 #include <QComboBox>

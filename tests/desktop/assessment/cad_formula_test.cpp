@@ -3,7 +3,7 @@
 
 #include "assessment/dlg_cad_formula.h"
 #include "dialogs/message_boxes.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 #include "table/sys_sql.h"
 #include "testsupport.h"
 

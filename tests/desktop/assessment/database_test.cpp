@@ -4,8 +4,8 @@
 
 #include "assessment/dlg_apuracao.h"
 #include "script/errors.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QFile>

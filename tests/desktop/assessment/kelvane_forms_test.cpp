@@ -10,7 +10,7 @@
 #include "mainwin/command_table.h"
 #include "mainwin/fiscal_commands.h"
 #include "mainwin/form_factory.h"
-#include "mainwin/initial_rights.h"
+#include "initial_rights.h"
 #include "mainwin_fixture.h"
 #include "users/users_form.h"
 
@@ -85,7 +85,7 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
     f.login.control.branch = 1;
     f.login.control.year = 2024;
     f.login.control.month = 5;
-    GrantAllRights(c, MainFixture::kGroup);
+    fiscal::schema::GrantAllRights(c, MainFixture::kGroup);
     TfmFiscal w(f.login.control, f.login.data);
     f.login.control.user = MainFixture::kUser;
     f.login.control.currentLogin = QStringLiteral("ana");
@@ -118,7 +118,7 @@ TEST(KelvaneForms, TheUsersCommandDocksTheUsersForm)
 {
     Registered registered;
     MainFixture f(true);
-    GrantAllRights(f.login.db(), MainFixture::kGroup);
+    fiscal::schema::GrantAllRights(f.login.db(), MainFixture::kGroup);
     TfmFiscal w(f.login.control, f.login.data);
     f.login.control.user = MainFixture::kUser;
     f.login.control.currentLogin = QStringLiteral("ana");

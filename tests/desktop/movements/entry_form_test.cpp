@@ -8,9 +8,9 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/form_audit.h"
-#include "locate/locate_file.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "forms/locate_file.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -173,7 +173,7 @@ protected:
     TsysControl control{test::tempDir()};
     TsysDataModules data{control};
     TsysDataModules_Fiscal fm{data, control};
-    DatabaseAuditLog audit{data.database(), control};
+    DataModuleAuditLog audit{data};
     EntryRunState run;
     Answers answers;
 };

@@ -6,8 +6,8 @@
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "table/sys_dataset.h"
 #include "testsupport.h"
 

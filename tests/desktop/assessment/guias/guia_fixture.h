@@ -5,8 +5,8 @@
 
 #include "fiscal/dm_fiscal.h"
 #include "assessment/guias/guia_dados.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // (tests/data/desktop/core/fiscal/branch.sql).
 #include "fiscal/dm_fiscal.h"
 
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QFile>

@@ -5,10 +5,10 @@
 
 #include "dialogs/message_boxes.h"
 #include "mainwin/form_factory.h"
-#include "mainwin/initial_rights.h"
+#include "initial_rights.h"
 #include "mainwin/menu_security.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "mainwin_fixture.h"
 #include "testsupport.h"
 
@@ -137,12 +137,12 @@ TEST(FiscalMain, TheInstallationsGrantEnablesEveryMenuOfTheGroup)
 {
     fiscal::test::MainFixture f;
     TfmFiscal w(f.login.control, f.login.data);
-    GrantAllRights(f.login.db(), fiscal::test::MainFixture::kGroup);
+    fiscal::schema::GrantAllRights(f.login.db(), fiscal::test::MainFixture::kGroup);
     f.login.control.user = fiscal::test::MainFixture::kUser;
     f.login.control.currentLogin = QStringLiteral("ana");
     w.setNavigationWidth(1280);
     w.RefreshAccess(false);
-    const std::vector<int> granted = allAccessNumbers();
+    const std::vector<int> granted = fiscal::schema::allAccessNumbers();
     for (TMenuSecurity* item : securityItems(w.menuBar())) {
         SCOPED_TRACE(item->GetDisplayName().toStdString());
         EXPECT_TRUE(std::binary_search(granted.begin(), granted.end(), item->accessNumber()));
@@ -163,7 +163,7 @@ TEST(FiscalMain, CommandShortcutsWorkFromTheWindowWhateverHasTheFocus)
 {
     fiscal::test::MainFixture f;
     TfmFiscal w(f.login.control, f.login.data);
-    GrantAllRights(f.login.db(), fiscal::test::MainFixture::kGroup);
+    fiscal::schema::GrantAllRights(f.login.db(), fiscal::test::MainFixture::kGroup);
     f.login.control.user = fiscal::test::MainFixture::kUser;
     f.login.control.currentLogin = QStringLiteral("ana");
     // On a wide screen the navigator takes the menus' place: they are hidden.

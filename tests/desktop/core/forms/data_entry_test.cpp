@@ -2,8 +2,9 @@
 // registry against a real database.
 #include "dialogs/message_boxes.h"
 #include "forms/cad_form.h"
-#include "referential_message.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "table/referential_message.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,11 @@ protected:
     int countries() { return database.selectOne("select count(*) from PAIS").at(0).toInt(); }
 
     db::Coordinates where;
-    db::Connection database;
     TsysControl control{test::tempDir(), test::tempDir()};
-    DatabaseAuditLog audit{database, control};
+    // The program's own audit writer over data modules on the test's database.
+    TsysDataModules data{control};
+    db::Connection& database = data.database();
+    DataModuleAuditLog audit{data};
     ScriptedMessages messages;
     std::unique_ptr<ScopedMessagePresenter> presenter;
     std::vector<int> pauses;

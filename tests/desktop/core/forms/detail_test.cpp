@@ -1,7 +1,7 @@
 // Detail lines saved with their master: cached until the save, written in
 // its transaction, once even when a round is repeated; tags 999 and 9990.
 #include "forms/data_entry.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

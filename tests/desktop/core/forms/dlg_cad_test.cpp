@@ -2,7 +2,8 @@
 // window and the locate page over a real database.
 #include "dialogs/message_boxes.h"
 #include "forms/dlg_default.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,11 @@ protected:
     QLineEdit* edit(const char* field) { return qobject_cast<QLineEdit*>(window->editor(field)); }
     void trigger(const char* name) { window->action(name)->trigger(); }
 
-    db::Connection database;
     TsysControl control{test::tempDir(), test::tempDir()};
-    DatabaseAuditLog audit{database, control};
+    // The program's own audit writer over data modules on the test's database.
+    TsysDataModules data{control};
+    db::Connection& database = data.database();
+    DataModuleAuditLog audit{data};
     ScriptedMessages messages;
     std::unique_ptr<ScopedMessagePresenter> presenter;
     std::unique_ptr<TDlgCad> window;

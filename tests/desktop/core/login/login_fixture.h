@@ -3,8 +3,8 @@
 // of a current-schema database, with users of our own.
 
 #include "login/user_access.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QDir>

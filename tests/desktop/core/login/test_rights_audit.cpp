@@ -1,5 +1,5 @@
+#include "audit/audit_log.h"
 #include "dialogs/message_boxes.h"
-#include "login/audit_log.h"
 #include "login/change_password_dlg.h"
 #include "login/login_loop.h"
 #include "login/menu_rights.h"

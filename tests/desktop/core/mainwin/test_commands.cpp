@@ -1,7 +1,8 @@
 // Command table and dispatch, the security items and the action runner,
 // without a database.
 #include "dialogs/message_boxes.h"
-#include "mainwin/action_runner.h"
+#include "initial_rights.h"
+#include "table/action_runner.h"
 #include "mainwin/command_table.h"
 #include "mainwin/menu_security.h"
 #include "table/sys_dataset.h"
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <algorithm>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace fiscal::core;
@@ -146,6 +149,19 @@ TEST(CommandTable, EveryCommandIsCheckedAndNamedOnce)
     }
 }
 
+TEST(CommandTable, TheFirstRightsOfAnInstallationCoverEveryCheckedNumber)
+{
+    // The installation tool grants the supervisor group the numbers of its
+    // own list; a command or utility missing from it could never be granted.
+    std::set<int> checked;
+    for (const CommandEntry& e : fiscalCommandTable()) checked.insert(e.accessNumber);
+    for (const UtilityEntry& u : utilityEntries()) checked.insert(u.accessNumber);
+    for (const SecurityMenuEntry& m : securityMenus()) checked.insert(m.accessNumber);
+    const std::vector<int>& granted = fiscal::schema::allAccessNumbers();
+    EXPECT_TRUE(std::is_sorted(granted.begin(), granted.end()));
+    EXPECT_EQ(std::vector<int>(checked.begin(), checked.end()), granted);
+}
+
 TEST(ActionRunner, SilentAbortIsQuietOtherErrorsAreShownAndTheCursorComesBack)
 {
     ScriptedMessages messages;
@@ -160,6 +176,10 @@ TEST(ActionRunner, SilentAbortIsQuietOtherErrorsAreShownAndTheCursorComesBack)
         {[] { throw SilentAbort(); }, false, {}},
         {[] { throw CommandError(QStringLiteral("Acesso permitido somente ao SUPERVISOR !")); }, false,
          QStringLiteral("Acesso permitido somente ao SUPERVISOR !")},
+        // The errors of the layers above the runner, accents and all.
+        {[] { throw CommandError(noUserMessage()); }, false, QStringLiteral("Nenhum usuário conectado !")},
+        {[] { throw MenuRightsError(QStringLiteral("BuildAcess [parametro nulo] ção")); }, false,
+         QStringLiteral("BuildAcess [parametro nulo] ção")},
         {[] { throw std::runtime_error("falhou"); }, false, QStringLiteral("falhou")},
         {[] { throw 42; }, false, QStringLiteral("Erro inesperado")},
     };

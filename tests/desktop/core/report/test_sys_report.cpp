@@ -2,7 +2,7 @@
 #include "report/preview_window.h"
 #include "report/sys_report.h"
 #include "report/template_editor.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 #include "testsupport.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 // A data module open on a copy of a current-schema database, with helpers
 // that add users, groups, companies, branches and branch rights.
 
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QDate>

@@ -103,6 +103,31 @@ TEST(SysTable, ValidationMessagesAreExact)
     EXPECT_NO_THROW(t.post());
 }
 
+TEST(SysTable, ChecksThatNeedTheDatabaseRaiseWithoutAConnection)
+{
+    // A duplicate or foreign-value check on a table with no connection is a
+    // programming error: raised, never passed over.
+    for (unsigned option : {unsigned(voCheckDuplic), unsigned(voForeign)}) {
+        TSysTable t;
+        t.tableName = "PAIS";
+        countryFields(t);
+        t.addCommand("PA_CODIGO", option).validTable = "PAIS";
+        t.setRightsItem(true, 31);
+        t.open();
+        t.append();
+        t.fieldByName("PA_CODIGO").setValue("1058");
+        try {
+            t.ValidateRecord();
+            ADD_FAILURE() << "validated without a connection";
+        } catch (const SysError& e) {
+            EXPECT_EQ(e.message(), "Tabela [PAIS] sem conexão: impossível validar o campo [PA_CODIGO]");
+        }
+        // An empty value needs no lookup and passes as before.
+        t.fieldByName("PA_CODIGO").clear();
+        EXPECT_NO_THROW(t.ValidateRecord());
+    }
+}
+
 TEST(SysTable, OptionsAreNormalised)
 {
     TSysTable t;

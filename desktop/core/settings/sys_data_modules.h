@@ -8,7 +8,7 @@
 
 #include "db/database.h"
 #include "ini/ini_file.h"
-#include "sys_utils.h"
+#include "utils/sys_utils.h"
 
 #include <QString>
 #include <QStringList>

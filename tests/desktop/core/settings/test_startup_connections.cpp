@@ -1,5 +1,5 @@
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 
 #include "dialogs/message_boxes.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
-#include "locate/data_viewer.h"
+#include "forms/data_viewer.h"
 
-#include "mainwin/action_runner.h"
+#include "table/action_runner.h"
 
 #include "dialogs/message_boxes.h"
 

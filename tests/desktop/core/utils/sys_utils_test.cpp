@@ -1,4 +1,4 @@
-#include "sys_utils.h"
+#include "utils/sys_utils.h"
 
 #include "text/cp1252.h"
 

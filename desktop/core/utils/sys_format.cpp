@@ -1,4 +1,4 @@
-#include "sys_format.h"
+#include "utils/sys_format.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "sys_data_modules.h"
+#include "settings/sys_data_modules.h"
 
 #include "dialogs/message_boxes.h"
-#include "sys_control.h"
+#include "settings/sys_control.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "locate/locate_file.h"
+#include "forms/locate_file.h"
 
 #include "dialogs/message_boxes.h"
 

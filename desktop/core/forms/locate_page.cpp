@@ -1,4 +1,4 @@
-#include "locate/locate_page.h"
+#include "forms/locate_page.h"
 
 namespace fiscal::core {
 

@@ -1,4 +1,4 @@
-#include "referential_message.h"
+#include "table/referential_message.h"
 
 #include "db/database.h"
 

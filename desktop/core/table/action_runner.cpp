@@ -1,18 +1,18 @@
-#include "mainwin/action_runner.h"
+#include "table/action_runner.h"
 
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
-#include "login/menu_rights.h"
-#include "mainwin/command_table.h"
-#include "referential_message.h"
-#include "sys_control.h"
-#include "sys_startup.h"
+#include "settings/sys_control.h"
+#include "settings/sys_startup.h"
+#include "table/referential_message.h"
 #include "table/sys_dataset.h"
 
 #include <QGuiApplication>
 
 namespace fiscal::core {
 
+// The errors of the layers above (commands, menu rights) carry their
+// message as what() in UTF-8, so the last line gives their text as well.
 QString actionErrorText(const std::exception& error)
 {
     if (auto* e = dynamic_cast<const db::Error*>(&error)) {
@@ -20,8 +20,6 @@ QString actionErrorText(const std::exception& error)
         const QString rule = referentialMessage(*e);
         return rule.isEmpty() ? e->message() : rule;
     }
-    if (auto* e = dynamic_cast<const CommandError*>(&error)) return e->message();
-    if (auto* e = dynamic_cast<const MenuRightsError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const StartupError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const SettingsAccessError*>(&error)) return e->message();
     if (auto* e = dynamic_cast<const SysError*>(&error)) return e->message();

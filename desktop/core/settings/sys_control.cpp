@@ -1,8 +1,8 @@
-#include "sys_control.h"
+#include "settings/sys_control.h"
 
 #include "dialogs/message_boxes.h"
 #include "ssl/secret_box.h"
-#include "sys_utils.h"
+#include "utils/sys_utils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "sys_control.h"
+#include "settings/sys_control.h"
 
 #include "dialogs/message_boxes.h"
-#include "sys_utils.h"
+#include "utils/sys_utils.h"
 #include "ssl/secret_box.h"
 #include "testsupport.h"
 

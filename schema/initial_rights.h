@@ -7,14 +7,16 @@
 
 #include <vector>
 
-namespace fiscal::core {
+namespace fiscal::schema {
 
-// Every access number the program checks (the commands', the window's
-// utilities' and the security menus' own), each once, ascending.
-std::vector<int> allAccessNumbers();
+// Every access number the desktop program checks (its commands, its
+// window's utilities and its security menus' own), each once, ascending.
+// The desktop's command table carries the same numbers; its tests hold the
+// two lists equal.
+const std::vector<int>& allAccessNumbers();
 
 // Every right (partial, browse, insert, edit, delete) on every access number
 // for the user or group, in one transaction of its own.
 void GrantAllRights(db::Connection& connection, int userOrGroupId);
 
-}  // namespace fiscal::core
+}  // namespace fiscal::schema

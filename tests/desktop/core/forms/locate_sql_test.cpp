@@ -1,5 +1,5 @@
 // The locate page's statements by criterion kind, and its display settings.
-#include "locate/locate_page.h"
+#include "forms/locate_page.h"
 
 #include <gtest/gtest.h>
 

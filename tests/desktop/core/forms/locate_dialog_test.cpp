@@ -1,9 +1,9 @@
 // The search dialog, the pick into a record and the data inspector,
 // offscreen over a real database.
 #include "dialogs/message_boxes.h"
-#include "locate/data_viewer.h"
-#include "locate/locate_file.h"
-#include "sys_control.h"
+#include "forms/data_viewer.h"
+#include "forms/locate_file.h"
+#include "settings/sys_control.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "sys_utils.h"
+#include "utils/sys_utils.h"
 
-#include "sys_format.h"
+#include "utils/sys_format.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "login/audit_log.h"
+#include "audit/audit_log.h"
 
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "table/sys_dataset.h"
 
 #include <QDateTime>
