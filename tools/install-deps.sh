@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
-  firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
+  firebird3.0-server-core firebird3.0-server libfbclient2 firebird-dev firebird3.0-utils
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev libfmt-dev

@@ -283,6 +283,7 @@ void DataEntryForm::SaveRecord()
                 defTable.RestoreStamp();
                 // A rule the row breaks will break it again: only lock and
                 // update conflicts are worth another round.
+                if (e.isTransient() && onConflict) onConflict();
                 if (!e.isTransient() || round == maxRounds) break;
                 if (pause) pause(retryPauseMs);
             } catch (...) {
