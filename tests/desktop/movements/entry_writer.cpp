@@ -155,6 +155,12 @@ int main(int argc, char** argv)
     const int writer = args.at(3).toInt(&ok1);
     const int count = args.at(4).toInt(&ok2);
     if (!ok1 || !ok2 || writer < 1 || writer > 9999 || count < 0) return usage();
+    control.lockTimeoutSeconds = 5;  // as Fiscal.ini has it unless told otherwise
+    if (args.size() >= 7 && args.at(5) == QLatin1String("--lock-timeout")) {
+        bool ok = false;
+        control.lockTimeoutSeconds = args.at(6).toInt(&ok);
+        if (!ok || control.lockTimeoutSeconds < 0) return usage();
+    }
 
     TsysDataModules_Fiscal fm{data, control};
     DatabaseAuditLog audit{db, control};
