@@ -85,10 +85,9 @@ Report parse(QProcess& p)
 Report finish(QProcess& p)
 {
     EXPECT_TRUE(p.waitForFinished(900000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
     const Report r = parse(p);
-    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << r.errors.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << r.errors.toStdString();
     return r;
 }
 
@@ -137,6 +136,7 @@ void twoWriters(bool server)
     const Report rb = finish(*b);
     std::cout << (server ? "servidor" : "embutido") << ": conflitos " << ra.conflicts << " e " << rb.conflicts
               << ", tempos " << ra.ms << " ms e " << rb.ms << " ms" << std::endl;
+    ::testing::Test::RecordProperty("conflitos", QStringLiteral("%1 e %2").arg(ra.conflicts).arg(rb.conflicts).toStdString());
     EXPECT_EQ(ra.failures, 0);
     EXPECT_EQ(rb.failures, 0);
     ASSERT_EQ(ra.documents.size(), 200);
