@@ -2,6 +2,9 @@
 # Installs the Debian packages the build and the tests need. Quiet and quick
 # when everything is already there, so every command may call it first.
 set -euo pipefail
+# firebird3.0-server gives the tests of several users the server binary they
+# start on 127.0.0.1 and a port of their own; where its package starts the
+# system's service as well, the tests leave that service alone.
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
