@@ -2,10 +2,13 @@
 # Installs the Debian packages the build and the tests need. Quiet and quick
 # when everything is already there, so every command may call it first.
 set -euo pipefail
+# firebird3.0-server gives the tests of several users the server binary they
+# start on 127.0.0.1 and a port of their own; where its package starts the
+# system's service as well, the tests leave that service alone.
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
-  firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
+  firebird3.0-server-core firebird3.0-server libfbclient2 firebird-dev firebird3.0-utils
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev libfmt-dev

@@ -111,6 +111,9 @@ public:
 
     Connection& connection() const { return connection_; }
     void* handle() const;  // Firebird::ITransaction*
+    // Taken by the next start; an active transaction keeps its own.
+    const TransactionOptions& options() const { return options_; }
+    void setOptions(const TransactionOptions& options) { options_ = options; }
 
 private:
     Connection& connection_;

@@ -5,6 +5,7 @@
 #include "utils/sys_utils.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTime>
 
 namespace fiscal::core {
@@ -328,16 +329,31 @@ bool TsysDataModules_Fiscal::ExisteNumeracaoFiscal(const QString& kind)
 void TsysDataModules_Fiscal::SetSituacaoApuracao(int company, int branch, const QDate& month, const QString& state)
 {
     OwnTransaction tx(database());
-    auto store = [&](const QDate& m, const QString& s) {
+    std::vector<std::pair<QDate, QString>> wanted{{month, state}};
+    if (state != QLatin1String("2")) {
+        for (int m = month.month() + 1; m <= 12; ++m) wanted.emplace_back(QDate(month.year(), m, 1), QStringLiteral("0"));
+    }
+    // Every posting resets its month and the rest of the year: only the
+    // rows that hold another state (or none) are written, so that users
+    // posting into one month at once touch those rows once, not on every
+    // document, and never wait for each other's unchanged rows.
+    QHash<QDate, QString> stored;
+    for (const Row& r : database().selectAll(QStringLiteral("select ST_EXERCICIO, ST_APURADO from SITUACAO_APURACAO"
+                                                            " where ID_EMPRESA = :E and ID_FILIAL = :F"
+                                                            " and ST_EXERCICIO between :A and :B"),
+                                             {{"E", company},
+                                              {"F", branch},
+                                              {"A", wanted.front().first},
+                                              {"B", wanted.back().first}}))
+        stored.insert(r.at(0).toDate(), r.at(1).toString().left(1));
+    for (const auto& [m, s] : wanted) {
+        const auto it = stored.constFind(m);
+        if (it != stored.cend() && *it == s) continue;
         database().executeProcedure(QStringLiteral("SP_SITUACAO_APURACAO"), {{"PID_EMPRESA", company},
                                                                              {"PID_FILIAL", branch},
                                                                              {"PEXERCICIO", m},
                                                                              {"PST_APURADO", s},
                                                                              {"POPERACAO", "U"}});
-    };
-    store(month, state);
-    if (state != QLatin1String("2")) {
-        for (int m = month.month() + 1; m <= 12; ++m) store(QDate(month.year(), m, 1), QStringLiteral("0"));
     }
     tx.commit();
 }

@@ -6,6 +6,7 @@
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 
@@ -261,6 +262,19 @@ void DataEntryForm::SaveRecord()
 {
     SqlWaitCursor cursor;
     lastSaveError_.clear();
+    // The save's own transaction waits a few seconds for a row that another
+    // user's save holds, instead of failing at once; the transactions after
+    // it keep their options. A caller's open transaction keeps its own.
+    db::Transaction& transaction = context_.database->transaction();
+    const db::TransactionOptions options = transaction.options();
+    Finally restore{[&] { transaction.setOptions(options); }};
+    int lockWait = options.lockTimeoutSeconds;
+    if (!transaction.isActive()) {
+        lockWait = context_.control ? context_.control->lockTimeoutSeconds : 0;
+        db::TransactionOptions waiting = options;
+        waiting.lockTimeoutSeconds = lockWait;
+        transaction.setOptions(waiting);
+    }
     // A refusal by the referential rules is told in the user's words; the
     // record stays in edit, so it can be saved again once mended.
     bool refused = false;
@@ -272,7 +286,9 @@ void DataEntryForm::SaveRecord()
             if (onErrorsChanged) onErrorsChanged();
             defQueryLocate.close();
         }};
+        QElapsedTimer roundClock;
         for (int round = 1; round <= maxRounds; ++round) {
+            roundClock.start();
             StartTransaction();
             lastSaveError_.clear();
             try {
@@ -289,8 +305,14 @@ void DataEntryForm::SaveRecord()
                 defTable.RestoreStamp();
                 // A rule the row breaks will break it again: only lock and
                 // update conflicts are worth another round.
+                if (e.isTransient() && onConflict) onConflict();
                 if (!e.isTransient() || round == maxRounds) break;
-                if (pause) pause(retryPauseMs);
+                // A conflict met before the lock wait ran out means the
+                // other save has ended: the next round goes at once. A round
+                // that could not wait, or waited it out (the engine counts
+                // it in whole seconds), still conflicts and pauses first.
+                const bool stillConflicts = lockWait <= 0 || roundClock.elapsed() >= (lockWait - 1) * 1000;
+                if (pause && stillConflicts) pause(retryPauseMs);
             } catch (...) {
                 Rollback();
                 defTable.RestoreStamp();

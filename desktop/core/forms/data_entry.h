@@ -126,6 +126,8 @@ public:
     int maxRounds = 101;
     int retryPauseMs = 500;
     std::function<void(int ms)> pause;
+    // Told of every round that failed on a lock or update conflict.
+    std::function<void()> onConflict;
 
     // Told when the error list, the record or the action states changed.
     std::function<void()> onErrorsChanged;

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace fiscal::core {
 
 namespace {
@@ -170,6 +172,8 @@ void TsysControl::ReadSettings(const QString& fileName)
     updateReminder = flag("AlertaAtualizacao", true);
     hostName = text("HostName");
     hostPath = text("HostPath");
+    // Set by hand where a shared server needs another wait; never written back.
+    lockTimeoutSeconds = std::clamp(number("EsperaBloqueio", 5), 0, 60);
 
     const QLocale system = QLocale::system();
     decimalSeparator = correctedSeparator(decimalSeparator, system.decimalPoint(), QStringLiteral(","));

@@ -119,6 +119,10 @@ public:
     QString hostPath;               // "HostPath"
     bool updateReminder = false;    // "AlertaAtualizacao"
     bool hostedMode = false;        // "MultiAliasWeb"
+    // "EsperaBloqueio": seconds a save waits for a row another user's save
+    // holds before its round fails (0: fails at once); the settings file's
+    // default is 5.
+    int lockTimeoutSeconds = 0;
     QString magneticFolder;         // "DiretorioMagneticos"
     QString clientCode;             // hosted mode only
     QString clientDatabase;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+
+#include <chrono>
+#include <thread>
 
 using namespace fiscal;
 using namespace fiscal::db;
@@ -151,6 +155,52 @@ TEST_F(DatabaseTest, LockConflictIsTransientAndUserExceptionIsNamed)
         EXPECT_TRUE(e.exceptionName().isEmpty());
         EXPECT_NE(e.sqlCode(), 0);
         EXPECT_NE(e.engineCode(), 0);
+    }
+}
+
+// A transaction with a lock timeout waits for the row's holder: it goes on
+// when the holder rolls back and meets a transient conflict when the holder
+// commits; one without fails at once.
+TEST_F(DatabaseTest, LockTimeoutWaitsForTheHolder)
+{
+    conn.executeRaw("create table t (id integer not null primary key, n integer)");
+    conn.execute("insert into t values (1, 0)");
+    Connection other;
+    other.open(coords);
+    struct Case {
+        int timeout;
+        bool holderCommits;
+        bool through;
+        int minimumMs;
+    } cases[] = {{0, false, false, 0}, {5, false, true, 250}, {5, true, false, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeout * 10 + c.holderCommits);
+        conn.startTransactionIfNone();
+        conn.execute("update t set n = n + 1 where id = 1");
+        std::thread ends([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (c.holderCommits)
+                conn.commitIfActive();
+            else
+                conn.rollbackIfActive();
+        });
+        Transaction waiting(other, TransactionOptions{false, c.timeout});
+        waiting.start();
+        QElapsedTimer clock;
+        clock.start();
+        bool through = true;
+        try {
+            Query(waiting, "update t set n = 10 where id = 1").execute();
+        } catch (const Error& e) {
+            through = false;
+            EXPECT_TRUE(e.isTransient()) << e.message().toStdString();
+        }
+        const qint64 ms = clock.elapsed();
+        ends.join();
+        waiting.rollback();
+        EXPECT_EQ(through, c.through);
+        EXPECT_GE(ms, c.minimumMs);
+        if (c.timeout == 0) EXPECT_LT(ms, 250);
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -177,6 +180,57 @@ TEST_F(FiscalModule, StatesJoinTheCallersTransaction)
     EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, QDate(2024, 5, 1)), "1");
     data.RollbackIfActive();
     EXPECT_EQ(states(2024), "000000000000");
+}
+
+// A reset writes only the rows that hold another state, or none: another
+// user's open save holding the rows already "0" does not stop it.
+TEST_F(FiscalModule, AResetWritesOnlyTheRowsThatChange)
+{
+    for (int m = 1; m <= 11; ++m)
+        conn().execute("insert into SITUACAO_APURACAO (ID_EMPRESA, ID_FILIAL, ST_EXERCICIO, ST_APURADO) "
+                       "values (81, 1, :M, :S)",
+                       {{"M", QDate(2024, m, 1)}, {"S", m <= 4 || m == 11 ? "2" : "0"}});
+    db::Connection other;
+    other.open(conn().coordinates());
+    other.startTransactionIfNone();
+    other.execute("update SITUACAO_APURACAO set ST_APURADO = ST_APURADO where ID_EMPRESA = 81 and ID_FILIAL = 1 "
+                  "and ST_EXERCICIO between '2024-05-01' and '2024-10-01'");
+
+    fm.SetSituacaoApuracao(81, 1, QDate(2024, 5, 1), "0");  // fails at once on a held row
+    other.rollbackIfActive();
+    EXPECT_EQ(states(2024), "222200000000");
+    EXPECT_EQ(text("select count(*) from SITUACAO_APURACAO where ID_EMPRESA = 81 and ID_FILIAL = 1 "
+                   "and ST_EXERCICIO = '2024-12-01'"),
+              "1");  // the missing month inserted
+}
+
+// Two users storing the state of a month nobody stored yet: the second
+// waits for the first and stores its own state over it.
+TEST_F(FiscalModule, AStateRowInsertedMeanwhileIsStoredOver)
+{
+    const QDate june(2023, 6, 1);
+    db::Connection other;
+    other.open(conn().coordinates());
+    other.startTransactionIfNone();
+    other.executeProcedure("SP_SITUACAO_APURACAO", {{"PID_EMPRESA", 81},
+                                                    {"PID_FILIAL", 1},
+                                                    {"PEXERCICIO", june},
+                                                    {"PST_APURADO", "1"},
+                                                    {"POPERACAO", "U"}});
+    db::Transaction waiting(conn(), db::TransactionOptions{false, 5});
+    waiting.start();
+    std::thread ends([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.commitIfActive();
+    });
+    db::Query store(waiting, "execute procedure SP_SITUACAO_APURACAO(81, 1, :M, '0', 'U')");
+    store.bind("M", june);
+    EXPECT_NO_THROW(store.execute());
+    ends.join();
+    waiting.commit();
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, june), "0");
+    EXPECT_EQ(text("select count(*) from SITUACAO_APURACAO where ID_EMPRESA = 81 and ST_EXERCICIO = :M", {{"M", june}}),
+              "1");
 }
 
 // The month is split by the ten-day marks (10th, 20th), the fortnight mark

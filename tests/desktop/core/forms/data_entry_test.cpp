@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+
+#include <chrono>
+#include <thread>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -127,6 +131,47 @@ TEST_F(CountriesForm, TransientConflictIsRetriedThenCommitted)
     EXPECT_EQ(f->defTable.state(), DataSetState::Browse);
     EXPECT_TRUE(f->defTable.errors().empty());
     EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS").at(0).toString(), "Brasil (BR)");
+}
+
+// With the settings' lock wait the save waits for the other user's save
+// instead of failing at once: a row the other rolls back is written in the
+// same round; one the other commits is met as a conflict once, and the next
+// round goes at once, without the pause.
+TEST_F(CountriesForm, WithALockWaitTheSaveWaitsForTheOtherUser)
+{
+    control.lockTimeoutSeconds = 5;
+    auto f = makeForm();
+    int conflicts = 0;
+    f->onConflict = [&] { ++conflicts; };
+    addCountry(*f, "1058", "Brasil");
+    db::Connection other;
+    other.open(where);
+    for (const bool commits : {false, true}) {
+        SCOPED_TRACE(commits);
+        f->EditRecord();
+        f->defTable.fieldByName("PA_DESCRICAO").setValue(commits ? "Brasil 2" : "Brasil 1");
+        other.startTransactionIfNone();
+        other.execute("update PAIS set PA_CODIGO = PA_CODIGO where ID_PAIS = 1");
+        std::thread ends([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (commits)
+                other.commitIfActive();
+            else
+                other.rollbackIfActive();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        f->SaveRecord();
+        ends.join();
+        EXPECT_GE(clock.elapsed(), 250);
+        EXPECT_EQ(conflicts, commits ? 1 : 0);
+        EXPECT_TRUE(pauses.empty());
+        EXPECT_TRUE(f->defTable.errors().empty());
+        EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS").at(0).toString(),
+                  commits ? "Brasil 2" : "Brasil 1");
+    }
+    // The transactions after the save fail at once again.
+    EXPECT_EQ(database.transaction().options().lockTimeoutSeconds, 0);
 }
 
 class FailingUpdate : public CadForm {

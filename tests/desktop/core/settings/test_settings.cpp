@@ -108,6 +108,26 @@ TEST(Settings, DefaultsOfMissingKeysAndValuesAsWritten)
     EXPECT_EQ(control.loginServerName, QString());
 }
 
+// How long a save waits for a row another user's save holds.
+TEST(Settings, LockWaitOfTheSave)
+{
+    struct Case {
+        const char* line;
+        int seconds;
+    } cases[] = {{"", 5}, {"EsperaBloqueio=2\n", 2}, {"EsperaBloqueio=0\n", 0}, {"EsperaBloqueio=-3\n", 0},
+                 {"EsperaBloqueio=999\n", 60}, {"EsperaBloqueio=x\n", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Installation inst;
+        writeFile(inst.settings(), QByteArray("[Fiscal]\n") + c.line);
+        TsysControl control(inst.work());
+        EXPECT_EQ(control.lockTimeoutSeconds, 0);  // nothing read yet: no wait
+        control.LoadSettings();
+        EXPECT_EQ(control.lockTimeoutSeconds, c.seconds);
+        control.discardWriteBack();
+    }
+}
+
 TEST(Settings, WriteBackOrderSpellingsAndReportsFolder)
 {
     Installation inst;
