@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     }
 
     TsysDataModules_Fiscal fm{data, control};
-    DatabaseAuditLog audit{db, control};
+    DataModuleAuditLog audit{data};
     EntryRunState run;
     Answers answers;
     int conflicts = 0, failures = 0;
