@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +292,7 @@ void Transaction::start()
     if (tra_) throw Error(QStringLiteral("Já existe uma transação ativa"));
     if (!connection_.isOpen()) throw Error(QStringLiteral("Banco de dados não conectado"));
     tra_ = startRaw(static_cast<IAttachment*>(connection_.handle()), options_);
+    ++connection_.counters_.transactions;
 }
 
 void Transaction::commit()
@@ -296,7 +300,13 @@ void Transaction::commit()
     if (!tra_) throw Error(QStringLiteral("Nenhuma transação ativa"));
     auto* t = static_cast<ITransaction*>(tra_);
     tra_ = nullptr;
-    endRaw(t, true);
+    try {
+        endRaw(t, true);
+    } catch (...) {
+        connection_.transactionEnded(*this);
+        throw;
+    }
+    connection_.transactionEnded(*this);
 }
 
 void Transaction::commitRetaining()
@@ -312,7 +322,13 @@ void Transaction::rollback()
     if (!tra_) throw Error(QStringLiteral("Nenhuma transação ativa"));
     auto* t = static_cast<ITransaction*>(tra_);
     tra_ = nullptr;
-    endRaw(t, false);
+    try {
+        endRaw(t, false);
+    } catch (...) {
+        connection_.transactionEnded(*this);
+        throw;
+    }
+    connection_.transactionEnded(*this);
 }
 
 bool Transaction::startIfNone()
@@ -334,10 +350,124 @@ void Transaction::rollbackIfActive()
 
 // ---- Query --------------------------------------------------------------------
 
-struct Query::Impl {
+namespace {
+
+// A prepared statement with what its queries read of it. Kept by the
+// connection's cache while it may serve another query of the same text,
+// lent to one query at a time.
+struct PreparedStatement {
+    QByteArray text;
     IStatement* stmt = nullptr;
-    IResultSet* rs = nullptr;
     IMessageMetadata* outMeta = nullptr;
+    unsigned type = 0;
+    unsigned outLength = 0;
+    QStringList outNames;
+    bool cached = false;
+    bool inUse = false;
+    quint64 lastUse = 0;
+
+    ~PreparedStatement() { free(true); }
+    // Without the attachment only the client's handles are let go.
+    void free(bool attached)
+    {
+        if (outMeta) { outMeta->release(); outMeta = nullptr; }
+        if (stmt) {
+            if (attached) {
+                Status st;
+                stmt->free(&st);
+                if (st.failed()) stmt->release();
+            } else {
+                stmt->release();
+            }
+            stmt = nullptr;
+        }
+    }
+};
+
+bool cacheable(unsigned type)
+{
+    switch (type) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+struct Connection::StatementCache {
+    // Enough for every statement of the forms open at once; dynamic texts
+    // beyond it push out the ones unused for longest.
+    static constexpr size_t kLimit = 300;
+    QHash<QByteArray, std::vector<std::shared_ptr<PreparedStatement>>> byText;
+    size_t size = 0;
+    quint64 clock = 0;
+
+    std::shared_ptr<PreparedStatement> take(const QByteArray& text)
+    {
+        const auto it = byText.constFind(text);
+        if (it == byText.constEnd()) return nullptr;
+        for (const auto& p : *it)
+            if (!p->inUse && p->stmt) {
+                p->inUse = true;
+                p->lastUse = ++clock;
+                return p;
+            }
+        return nullptr;
+    }
+    void add(const std::shared_ptr<PreparedStatement>& p)
+    {
+        if (size >= kLimit) evictOne();
+        p->cached = true;
+        p->lastUse = ++clock;
+        byText[p->text].push_back(p);
+        ++size;
+    }
+    void evictOne()
+    {
+        std::shared_ptr<PreparedStatement> oldest;
+        for (const auto& list : std::as_const(byText))
+            for (const auto& p : list)
+                if (!p->inUse && (!oldest || p->lastUse < oldest->lastUse)) oldest = p;
+        if (oldest) remove(oldest, true);
+    }
+    void remove(const std::shared_ptr<PreparedStatement>& p, bool attached)
+    {
+        auto it = byText.find(p->text);
+        if (it == byText.end()) return;
+        auto& list = *it;
+        list.erase(std::remove(list.begin(), list.end(), p), list.end());
+        if (list.empty()) byText.erase(it);
+        --size;
+        p->cached = false;
+        if (!p->inUse) p->free(attached);
+    }
+    // Idle ones (or all of them when the connection goes): a statement in
+    // use is freed by its query.
+    void clear(bool all, bool attached)
+    {
+        std::vector<std::shared_ptr<PreparedStatement>> victims;
+        for (const auto& list : std::as_const(byText))
+            for (const auto& p : list)
+                if (all || !p->inUse) victims.push_back(p);
+        for (const auto& p : victims) {
+            remove(p, attached);
+            if (all) p->free(attached);
+        }
+    }
+};
+
+struct Query::Impl {
+    std::shared_ptr<PreparedStatement> prepared;
+    IStatement* stmt = nullptr;            // of the prepared statement, while held
+    IMessageMetadata* outMeta = nullptr;
+    IResultSet* rs = nullptr;
     std::vector<unsigned char> outBuf;
     ParsedSql parsed;
     QStringList names;  // distinct, in order
@@ -345,6 +475,7 @@ struct Query::Impl {
     unsigned type = 0;
     ITransaction* tra = nullptr;  // the transaction the statement runs in
     ITransaction* own = nullptr;  // when it is the query's own
+    int* readCursors = nullptr;   // the connection's count, while the cursor reads in its read transaction
     QStringList outNames;
 
     ~Impl() { release(); }
@@ -356,17 +487,23 @@ struct Query::Impl {
             if (st.failed()) rs->release();
             rs = nullptr;
         }
+        if (readCursors) {
+            --*readCursors;
+            readCursors = nullptr;
+        }
     }
+    // The statement goes back to the connection's cache (or is freed when
+    // it is not kept there); the field names stay for the caller.
     void release()
     {
         releaseCursor();
-        if (outMeta) { outMeta->release(); outMeta = nullptr; }
-        if (stmt) {
-            Status st;
-            stmt->free(&st);
-            if (st.failed()) stmt->release();
-            stmt = nullptr;
+        if (prepared) {
+            prepared->inUse = false;
+            if (!prepared->cached) prepared->free(true);
+            prepared.reset();
         }
+        stmt = nullptr;
+        outMeta = nullptr;
     }
     const Value* valueOf(const QString& name) const
     {
@@ -454,24 +591,39 @@ void Query::finishOwnTransaction(bool commit)
 
 void Query::prepareIfNeeded()
 {
-    if (d_->stmt) return;
+    if (d_->prepared && d_->prepared->stmt) return;
+    d_->release();
     auto* att = static_cast<IAttachment*>(connection_.handle());
-    Status st;
-    d_->stmt = att->prepare(&st, d_->tra, static_cast<unsigned>(d_->parsed.sql.size()), d_->parsed.sql.constData(),
-                            kDialect, IStatement::PREPARE_PREFETCH_METADATA);
-    st.check();
-    d_->type = d_->stmt->getType(&st);
-    st.check();
-    d_->outMeta = d_->stmt->getOutputMetadata(&st);
-    st.check();
-    d_->outBuf.assign(d_->outMeta->getMessageLength(&st), 0);
-    d_->outNames.clear();
-    const unsigned count = d_->outMeta->getCount(&st);
-    for (unsigned i = 0; i < count; ++i) {
-        const char* alias = d_->outMeta->getAlias(&st, i);
-        d_->outNames << QString::fromUtf8(alias && *alias ? alias : d_->outMeta->getField(&st, i)).trimmed();
+    Connection::StatementCache& cache = *connection_.statements_;
+    std::shared_ptr<PreparedStatement> p = cache.take(d_->parsed.sql);
+    if (!p) {
+        p = std::make_shared<PreparedStatement>();
+        p->text = d_->parsed.sql;
+        p->inUse = true;
+        Status st;
+        p->stmt = att->prepare(&st, d_->tra, static_cast<unsigned>(p->text.size()), p->text.constData(), kDialect,
+                               IStatement::PREPARE_PREFETCH_METADATA);
+        st.check();
+        ++connection_.counters_.prepares;
+        p->type = p->stmt->getType(&st);
+        st.check();
+        p->outMeta = p->stmt->getOutputMetadata(&st);
+        st.check();
+        p->outLength = p->outMeta->getMessageLength(&st);
+        const unsigned count = p->outMeta->getCount(&st);
+        for (unsigned i = 0; i < count; ++i) {
+            const char* alias = p->outMeta->getAlias(&st, i);
+            p->outNames << QString::fromUtf8(alias && *alias ? alias : p->outMeta->getField(&st, i)).trimmed();
+        }
+        st.check();
+        if (cacheable(p->type)) cache.add(p);
     }
-    st.check();
+    d_->prepared = p;
+    d_->stmt = p->stmt;
+    d_->outMeta = p->outMeta;
+    d_->type = p->type;
+    d_->outNames = p->outNames;
+    d_->outBuf.assign(p->outLength, 0);
 }
 
 namespace {
@@ -532,18 +684,26 @@ void Query::execute()
     auto* att = static_cast<IAttachment*>(connection_.handle());
     if (!att) throw Error(QStringLiteral("Banco de dados não conectado"));
 
+    bool inRead = false;
     if (transaction_ && transaction_->isActive() && !autoCommit_) {
         d_->tra = static_cast<ITransaction*>(transaction_->handle());
     } else if (!transaction_ && !autoCommit_ && connection_.inTransaction()) {
         d_->tra = static_cast<ITransaction*>(connection_.transaction().handle());
+    } else if (!transaction_ && !autoCommit_ && readOnly_) {
+        d_->tra = static_cast<ITransaction*>(connection_.readTransactionHandle());
+        inRead = true;
     } else {
         d_->own = startRaw(att, TransactionOptions{});
+        ++connection_.counters_.transactions;
         d_->tra = d_->own;
     }
 
     try {
         prepareIfNeeded();
         Status st;
+        ++connection_.counters_.executes;
+        // Our own kept statements must not hold what a DDL statement changes.
+        if (d_->type == isc_info_sql_stmt_ddl) connection_.releaseStatements();
 
         // Input message: the server's description, widened to what each
         // value needs (text length, exact scale), then filled.
@@ -663,6 +823,11 @@ void Query::execute()
             d_->rs = d_->stmt->openCursor(&st, d_->tra, inMeta, inBuf.data(), d_->outMeta, 0);
             inMeta->release();
             st.check();
+            if (inRead) {
+                // The read transaction stays while the cursor reads in it.
+                d_->readCursors = &connection_.readCursors_;
+                ++connection_.readCursors_;
+            }
             rowsAffected_ = 0;
         } else {
             const bool hasOut = d_->outMeta->getCount(&st) > 0;
@@ -675,9 +840,10 @@ void Query::execute()
             // Decoded before the own transaction ends: blobs live in it.
             row_ = hasOut ? decodeRow() : Row();
             finishOwnTransaction(true);
+            d_->release();
         }
     } catch (...) {
-        d_->releaseCursor();
+        d_->release();
         try { finishOwnTransaction(false); } catch (...) {}
         throw;
     }
@@ -690,7 +856,7 @@ bool Query::next()
     const int r = d_->rs->fetchNext(&st, d_->outBuf.data());
     if (st.failed()) {
         Error e = st.error();
-        d_->releaseCursor();
+        d_->release();
         try { finishOwnTransaction(false); } catch (...) {}
         throw e;
     }
@@ -799,7 +965,7 @@ Row Query::decodeRow()
 void Query::close()
 {
     if (!d_) return;
-    d_->releaseCursor();
+    d_->release();
     finishOwnTransaction(true);
     d_->tra = nullptr;
 }
@@ -846,7 +1012,12 @@ IXpbBuilder* dpbFor(const Coordinates& c, Status& st)
 
 }  // namespace
 
-Connection::Connection() : default_(std::make_unique<Transaction>(*this)) {}
+Connection::Connection()
+    : default_(std::make_unique<Transaction>(*this)),
+      read_(std::make_unique<Transaction>(*this, TransactionOptions{true, 0})),
+      statements_(std::make_unique<StatementCache>())
+{
+}
 
 Connection::~Connection()
 {
@@ -888,6 +1059,22 @@ void Connection::dropDatabase(const Coordinates& where)
     c.att_ = nullptr;
 }
 
+void Connection::setForcedWrites(const Coordinates& where, bool on)
+{
+    Status st;
+    IXpbBuilder* dpb = dpbFor(where, st);
+    dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
+    st.check();
+    IProvider* prov = master()->getDispatcher();
+    IAttachment* att = prov->attachDatabase(&st, where.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                            dpb->getBuffer(&st));
+    dpb->dispose();
+    prov->release();
+    st.check(QStringLiteral("Não foi possível conectar ao banco de dados %1").arg(where.database));
+    att->detach(&st);
+    st.check();
+}
+
 void Connection::open(const Coordinates& where)
 {
     close();
@@ -902,11 +1089,15 @@ void Connection::open(const Coordinates& where)
     att_ = att;
     coordinates_ = where;
     procCache_.clear();
+    counters_ = {};
 }
 
 void Connection::close()
 {
     if (!att_) return;
+    statements_->clear(true, true);
+    readCursors_ = 0;
+    read_ = std::make_unique<Transaction>(*this, TransactionOptions{true, 0});
     default_ = std::make_unique<Transaction>(*this);  // rolls back what is still open
     auto* att = static_cast<IAttachment*>(att_);
     att_ = nullptr;
@@ -914,6 +1105,35 @@ void Connection::close()
     att->detach(&st);
     if (st.failed()) att->release();
     procCache_.clear();
+}
+
+void Connection::releaseStatements()
+{
+    statements_->clear(false, att_ != nullptr);
+}
+
+bool Connection::inReadTransaction() const { return read_->isActive(); }
+
+void* Connection::readTransactionHandle()
+{
+    read_->startIfNone();
+    return read_->handle();
+}
+
+void Connection::endReadTransaction()
+{
+    if (!read_->isActive() || readCursors_ > 0) return;
+    try {
+        read_->commit();
+    } catch (const Error&) {
+        // Nothing was written in it: a failed end loses nothing.
+    }
+}
+
+void Connection::transactionEnded(Transaction& t)
+{
+    // A save ends the lookups' transaction too: the next ones start afresh.
+    if (&t == default_.get()) endReadTransaction();
 }
 
 long Connection::execute(const QString& sql, const Params& params)
@@ -955,10 +1175,12 @@ const Connection::ProcInfo& Connection::procInfo(const QString& name)
     for (const auto& [n, info] : procCache_)
         if (n == key) return info;
     ProcInfo info;
-    const auto rows = selectAll(QStringLiteral("select trim(rdb$parameter_name) as name, rdb$parameter_type as kind "
-                                               "from rdb$procedure_parameters where rdb$procedure_name = :NAME "
-                                               "order by rdb$parameter_type, rdb$parameter_number"),
-                                {{QStringLiteral("NAME"), key}});
+    Query q(*this, QStringLiteral("select trim(rdb$parameter_name) as name, rdb$parameter_type as kind "
+                                  "from rdb$procedure_parameters where rdb$procedure_name = :NAME "
+                                  "order by rdb$parameter_type, rdb$parameter_number"));
+    q.setReadOnly(true);
+    q.bind(QStringLiteral("NAME"), key);
+    const auto rows = q.all();
     if (rows.empty() && !procedureExists(key))
         throw Error(QStringLiteral("Procedimento %1 não existe no banco de dados").arg(key));
     for (const Row& r : rows) (r.at(1).toInt() == 0 ? info.inputs : info.outputs) << r.at(0).toString();
@@ -994,11 +1216,22 @@ QString callText(const QString& name, const QStringList& inputs, const Params& g
 
 Row Connection::executeProcedure(const QString& name, const Params& inputs)
 {
+    return runProcedure(name, inputs, false);
+}
+
+Row Connection::lookupProcedure(const QString& name, const Params& inputs)
+{
+    return runProcedure(name, inputs, true);
+}
+
+Row Connection::runProcedure(const QString& name, const Params& inputs, bool readOnly)
+{
     const QString key = normalizeName(name);
     const ProcInfo& info = procInfo(key);
     Params bound;
     const QString args = callText(key, info.inputs, inputs, bound);
     Query q(*this, QStringLiteral("execute procedure ") + key + args);
+    q.setReadOnly(readOnly);
     q.bind(bound);
     q.execute();
     return q.row();
