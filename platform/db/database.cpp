@@ -300,13 +300,7 @@ void Transaction::commit()
     if (!tra_) throw Error(QStringLiteral("Nenhuma transação ativa"));
     auto* t = static_cast<ITransaction*>(tra_);
     tra_ = nullptr;
-    try {
-        endRaw(t, true);
-    } catch (...) {
-        connection_.transactionEnded(*this);
-        throw;
-    }
-    connection_.transactionEnded(*this);
+    endRaw(t, true);
 }
 
 void Transaction::commitRetaining()
@@ -322,13 +316,7 @@ void Transaction::rollback()
     if (!tra_) throw Error(QStringLiteral("Nenhuma transação ativa"));
     auto* t = static_cast<ITransaction*>(tra_);
     tra_ = nullptr;
-    try {
-        endRaw(t, false);
-    } catch (...) {
-        connection_.transactionEnded(*this);
-        throw;
-    }
-    connection_.transactionEnded(*this);
+    endRaw(t, false);
 }
 
 bool Transaction::startIfNone()
@@ -475,7 +463,6 @@ struct Query::Impl {
     unsigned type = 0;
     ITransaction* tra = nullptr;  // the transaction the statement runs in
     ITransaction* own = nullptr;  // when it is the query's own
-    int* readCursors = nullptr;   // the connection's count, while the cursor reads in its read transaction
     QStringList outNames;
 
     ~Impl() { release(); }
@@ -486,10 +473,6 @@ struct Query::Impl {
             rs->close(&st);
             if (st.failed()) rs->release();
             rs = nullptr;
-        }
-        if (readCursors) {
-            --*readCursors;
-            readCursors = nullptr;
         }
     }
     // The statement goes back to the connection's cache (or is freed when
@@ -684,14 +667,12 @@ void Query::execute()
     auto* att = static_cast<IAttachment*>(connection_.handle());
     if (!att) throw Error(QStringLiteral("Banco de dados não conectado"));
 
-    bool inRead = false;
     if (transaction_ && transaction_->isActive() && !autoCommit_) {
         d_->tra = static_cast<ITransaction*>(transaction_->handle());
     } else if (!transaction_ && !autoCommit_ && connection_.inTransaction()) {
         d_->tra = static_cast<ITransaction*>(connection_.transaction().handle());
     } else if (!transaction_ && !autoCommit_ && readOnly_) {
         d_->tra = static_cast<ITransaction*>(connection_.readTransactionHandle());
-        inRead = true;
     } else {
         d_->own = startRaw(att, TransactionOptions{});
         ++connection_.counters_.transactions;
@@ -823,11 +804,6 @@ void Query::execute()
             d_->rs = d_->stmt->openCursor(&st, d_->tra, inMeta, inBuf.data(), d_->outMeta, 0);
             inMeta->release();
             st.check();
-            if (inRead) {
-                // The read transaction stays while the cursor reads in it.
-                d_->readCursors = &connection_.readCursors_;
-                ++connection_.readCursors_;
-            }
             rowsAffected_ = 0;
         } else {
             const bool hasOut = d_->outMeta->getCount(&st) > 0;
@@ -1096,7 +1072,6 @@ void Connection::close()
 {
     if (!att_) return;
     statements_->clear(true, true);
-    readCursors_ = 0;
     read_ = std::make_unique<Transaction>(*this, TransactionOptions{true, 0});
     default_ = std::make_unique<Transaction>(*this);  // rolls back what is still open
     auto* att = static_cast<IAttachment*>(att_);
@@ -1120,21 +1095,7 @@ void* Connection::readTransactionHandle()
     return read_->handle();
 }
 
-void Connection::endReadTransaction()
-{
-    if (!read_->isActive() || readCursors_ > 0) return;
-    try {
-        read_->commit();
-    } catch (const Error&) {
-        // Nothing was written in it: a failed end loses nothing.
-    }
-}
 
-void Connection::transactionEnded(Transaction& t)
-{
-    // A save ends the lookups' transaction too: the next ones start afresh.
-    if (&t == default_.get()) endReadTransaction();
-}
 
 long Connection::execute(const QString& sql, const Params& params)
 {

@@ -248,8 +248,10 @@ public:
     void releaseStatements();
     // The read-only read-committed transaction of the read-only queries run
     // outside the default transaction. It starts with the first of them and
-    // ends when the default transaction ends (so one serves all the lookups
-    // of a form between two saves) or when the connection closes.
+    // serves every later one until the connection closes: each statement in
+    // it sees what was committed before it ran, and such a transaction holds
+    // back neither garbage collection nor the oldest interesting
+    // transaction, so it costs nothing to keep while lookups come and go.
     bool inReadTransaction() const;
 
 private:
@@ -259,15 +261,12 @@ private:
     struct StatementCache;
     const ProcInfo& procInfo(const QString& name);
     Row runProcedure(const QString& name, const Params& inputs, bool readOnly);
-    void* readTransactionHandle();       // starts it when none
-    void endReadTransaction();           // unless a cursor still reads in it
-    void transactionEnded(Transaction& t);
+    void* readTransactionHandle();  // starts it when none
 
     Coordinates coordinates_;
     void* att_ = nullptr;
     std::unique_ptr<Transaction> default_;
     std::unique_ptr<Transaction> read_;
-    int readCursors_ = 0;  // open cursors in the read transaction
     std::vector<std::pair<QString, ProcInfo>> procCache_;
     std::unique_ptr<StatementCache> statements_;
     ConnectionCounters counters_;

@@ -419,8 +419,8 @@ TEST_F(EntryFormTest, DeletingAPostingResetsItsMonthAndTheLaterOnes)
 }
 
 // Documents posted one after the other as a user or an import posts them:
-// each save is one transaction, and the lookups between two saves share
-// one read-only transaction.
+// each save is one transaction, and the lookups share one read-only
+// transaction.
 TEST_F(EntryFormTest, EachDocumentSavedTakesAtMostTwoTransactions)
 {
     db().execute("UPDATE OR INSERT INTO CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO) "

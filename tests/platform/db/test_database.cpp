@@ -191,7 +191,7 @@ TEST_F(DatabaseTest, StatementsArePreparedOncePerConnectionAndFreedWithIt)
     EXPECT_EQ(conn.counters().prepares, 1);
 }
 
-TEST_F(DatabaseTest, LookupsShareOneReadOnlyTransactionUntilTheNextSave)
+TEST_F(DatabaseTest, LookupsShareOneReadOnlyReadCommittedTransaction)
 {
     conn.executeRaw("create table t (id integer not null primary key, n integer)");
     conn.executeRaw("create procedure sp_locate_t (pid integer) returns (rn integer) as\n"
@@ -219,8 +219,8 @@ TEST_F(DatabaseTest, LookupsShareOneReadOnlyTransactionUntilTheNextSave)
     write.setReadOnly(true);
     EXPECT_THROW(write.execute(), Error);
 
-    // A cursor still reading keeps it through a save; the save's end ends
-    // it otherwise.
+    // It outlives the saves: a cursor reading in it reads on, and the
+    // next lookup sees what the save committed.
     Query cursor(conn, "select n from t order by id");
     cursor.setReadOnly(true);
     cursor.execute();
@@ -228,14 +228,11 @@ TEST_F(DatabaseTest, LookupsShareOneReadOnlyTransactionUntilTheNextSave)
     conn.startTransactionIfNone();
     conn.execute("insert into t values (4, 40)");
     conn.commitIfActive();
-    EXPECT_TRUE(conn.inReadTransaction());
     ASSERT_TRUE(cursor.next());
     EXPECT_EQ(cursor.field(0).toInt(), 20);
-    while (cursor.next()) {
-    }
-    conn.startTransactionIfNone();
-    conn.commitIfActive();
-    EXPECT_FALSE(conn.inReadTransaction());
+    cursor.close();
+    EXPECT_EQ(lookup(4), 40);
+    EXPECT_EQ(conn.counters().transactions, started + 2);  // the lookups' one and the save
 
     // Inside a save the lookups read in its transaction, what it wrote too.
     conn.startTransactionIfNone();
@@ -245,6 +242,9 @@ TEST_F(DatabaseTest, LookupsShareOneReadOnlyTransactionUntilTheNextSave)
     EXPECT_EQ(conn.counters().transactions, inSave);
     conn.rollbackIfActive();
     EXPECT_EQ(lookup(5), -1);
+    // Gone with the connection.
+    conn.close();
+    EXPECT_FALSE(conn.inReadTransaction());
 }
 
 TEST_F(DatabaseTest, ConnectionErrorNeverShowsPassword)
