@@ -389,19 +389,24 @@ bool cacheable(unsigned type)
 
 }  // namespace
 
+// Owns the statements it keeps (plain pointers: a library loaded for one
+// call may have made one, and nothing of its code may be needed to free it
+// after it is unloaded). A statement lent to a query stays the query's to
+// free when the cache lets it go meanwhile.
 struct Connection::StatementCache {
     // Enough for every statement of the forms open at once; dynamic texts
     // beyond it push out the ones unused for longest.
     static constexpr size_t kLimit = 300;
-    QHash<QByteArray, std::vector<std::shared_ptr<PreparedStatement>>> byText;
+    QHash<QByteArray, std::vector<PreparedStatement*>> byText;
     size_t size = 0;
     quint64 clock = 0;
 
-    std::shared_ptr<PreparedStatement> take(const QByteArray& text)
+    ~StatementCache() { clear(true, false); }
+    PreparedStatement* take(const QByteArray& text)
     {
         const auto it = byText.constFind(text);
         if (it == byText.constEnd()) return nullptr;
-        for (const auto& p : *it)
+        for (PreparedStatement* p : *it)
             if (!p->inUse && p->stmt) {
                 p->inUse = true;
                 p->lastUse = ++clock;
@@ -409,7 +414,7 @@ struct Connection::StatementCache {
             }
         return nullptr;
     }
-    void add(const std::shared_ptr<PreparedStatement>& p)
+    void add(PreparedStatement* p)
     {
         if (size >= kLimit) evictOne();
         p->cached = true;
@@ -419,13 +424,13 @@ struct Connection::StatementCache {
     }
     void evictOne()
     {
-        std::shared_ptr<PreparedStatement> oldest;
+        PreparedStatement* oldest = nullptr;
         for (const auto& list : std::as_const(byText))
-            for (const auto& p : list)
+            for (PreparedStatement* p : list)
                 if (!p->inUse && (!oldest || p->lastUse < oldest->lastUse)) oldest = p;
         if (oldest) remove(oldest, true);
     }
-    void remove(const std::shared_ptr<PreparedStatement>& p, bool attached)
+    void remove(PreparedStatement* p, bool attached)
     {
         auto it = byText.find(p->text);
         if (it == byText.end()) return;
@@ -434,25 +439,27 @@ struct Connection::StatementCache {
         if (list.empty()) byText.erase(it);
         --size;
         p->cached = false;
-        if (!p->inUse) p->free(attached);
+        if (p->inUse) return;
+        p->free(attached);
+        delete p;
     }
-    // Idle ones (or all of them when the connection goes): a statement in
-    // use is freed by its query.
+    // The idle ones, or all of them when the connection goes (then the
+    // handles of those in use go too, and their queries delete them).
     void clear(bool all, bool attached)
     {
-        std::vector<std::shared_ptr<PreparedStatement>> victims;
+        std::vector<PreparedStatement*> victims;
         for (const auto& list : std::as_const(byText))
-            for (const auto& p : list)
+            for (PreparedStatement* p : list)
                 if (all || !p->inUse) victims.push_back(p);
-        for (const auto& p : victims) {
+        for (PreparedStatement* p : victims) {
+            if (all && p->inUse) p->free(attached);
             remove(p, attached);
-            if (all) p->free(attached);
         }
     }
 };
 
 struct Query::Impl {
-    std::shared_ptr<PreparedStatement> prepared;
+    PreparedStatement* prepared = nullptr;  // lent by the cache, or the query's own
     IStatement* stmt = nullptr;            // of the prepared statement, while held
     IMessageMetadata* outMeta = nullptr;
     IResultSet* rs = nullptr;
@@ -482,8 +489,8 @@ struct Query::Impl {
         releaseCursor();
         if (prepared) {
             prepared->inUse = false;
-            if (!prepared->cached) prepared->free(true);
-            prepared.reset();
+            if (!prepared->cached) delete prepared;
+            prepared = nullptr;
         }
         stmt = nullptr;
         outMeta = nullptr;
@@ -578,9 +585,10 @@ void Query::prepareIfNeeded()
     d_->release();
     auto* att = static_cast<IAttachment*>(connection_.handle());
     Connection::StatementCache& cache = *connection_.statements_;
-    std::shared_ptr<PreparedStatement> p = cache.take(d_->parsed.sql);
+    PreparedStatement* p = cache.take(d_->parsed.sql);
     if (!p) {
-        p = std::make_shared<PreparedStatement>();
+        auto made = std::make_unique<PreparedStatement>();
+        p = made.get();
         p->text = d_->parsed.sql;
         p->inUse = true;
         Status st;
@@ -599,6 +607,7 @@ void Query::prepareIfNeeded()
             p->outNames << QString::fromUtf8(alias && *alias ? alias : p->outMeta->getField(&st, i)).trimmed();
         }
         st.check();
+        made.release();
         if (cacheable(p->type)) cache.add(p);
     }
     d_->prepared = p;
