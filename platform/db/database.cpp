@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +292,7 @@ void Transaction::start()
     if (tra_) throw Error(QStringLiteral("Já existe uma transação ativa"));
     if (!connection_.isOpen()) throw Error(QStringLiteral("Banco de dados não conectado"));
     tra_ = startRaw(static_cast<IAttachment*>(connection_.handle()), options_);
+    ++connection_.counters_.transactions;
 }
 
 void Transaction::commit()
@@ -334,10 +338,131 @@ void Transaction::rollbackIfActive()
 
 // ---- Query --------------------------------------------------------------------
 
-struct Query::Impl {
+namespace {
+
+// A prepared statement with what its queries read of it. Kept by the
+// connection's cache while it may serve another query of the same text,
+// lent to one query at a time.
+struct PreparedStatement {
+    QByteArray text;
     IStatement* stmt = nullptr;
-    IResultSet* rs = nullptr;
     IMessageMetadata* outMeta = nullptr;
+    unsigned type = 0;
+    unsigned outLength = 0;
+    QStringList outNames;
+    bool cached = false;
+    bool inUse = false;
+    quint64 lastUse = 0;
+
+    ~PreparedStatement() { free(true); }
+    // Without the attachment only the client's handles are let go.
+    void free(bool attached)
+    {
+        if (outMeta) { outMeta->release(); outMeta = nullptr; }
+        if (stmt) {
+            if (attached) {
+                Status st;
+                stmt->free(&st);
+                if (st.failed()) stmt->release();
+            } else {
+                stmt->release();
+            }
+            stmt = nullptr;
+        }
+    }
+};
+
+bool cacheable(unsigned type)
+{
+    switch (type) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// Owns the statements it keeps (plain pointers: a library loaded for one
+// call may have made one, and nothing of its code may be needed to free it
+// after it is unloaded). A statement lent to a query stays the query's to
+// free when the cache lets it go meanwhile.
+struct Connection::StatementCache {
+    // Enough for every statement of the forms open at once; dynamic texts
+    // beyond it push out the ones unused for longest.
+    static constexpr size_t kLimit = 300;
+    QHash<QByteArray, std::vector<PreparedStatement*>> byText;
+    size_t size = 0;
+    quint64 clock = 0;
+
+    ~StatementCache() { clear(true, false); }
+    PreparedStatement* take(const QByteArray& text)
+    {
+        const auto it = byText.constFind(text);
+        if (it == byText.constEnd()) return nullptr;
+        for (PreparedStatement* p : *it)
+            if (!p->inUse && p->stmt) {
+                p->inUse = true;
+                p->lastUse = ++clock;
+                return p;
+            }
+        return nullptr;
+    }
+    void add(PreparedStatement* p)
+    {
+        if (size >= kLimit) evictOne();
+        p->cached = true;
+        p->lastUse = ++clock;
+        byText[p->text].push_back(p);
+        ++size;
+    }
+    void evictOne()
+    {
+        PreparedStatement* oldest = nullptr;
+        for (const auto& list : std::as_const(byText))
+            for (PreparedStatement* p : list)
+                if (!p->inUse && (!oldest || p->lastUse < oldest->lastUse)) oldest = p;
+        if (oldest) remove(oldest, true);
+    }
+    void remove(PreparedStatement* p, bool attached)
+    {
+        auto it = byText.find(p->text);
+        if (it == byText.end()) return;
+        auto& list = *it;
+        list.erase(std::remove(list.begin(), list.end(), p), list.end());
+        if (list.empty()) byText.erase(it);
+        --size;
+        p->cached = false;
+        if (p->inUse) return;
+        p->free(attached);
+        delete p;
+    }
+    // The idle ones, or all of them when the connection goes (then the
+    // handles of those in use go too, and their queries delete them).
+    void clear(bool all, bool attached)
+    {
+        std::vector<PreparedStatement*> victims;
+        for (const auto& list : std::as_const(byText))
+            for (PreparedStatement* p : list)
+                if (all || !p->inUse) victims.push_back(p);
+        for (PreparedStatement* p : victims) {
+            if (all && p->inUse) p->free(attached);
+            remove(p, attached);
+        }
+    }
+};
+
+struct Query::Impl {
+    PreparedStatement* prepared = nullptr;  // lent by the cache, or the query's own
+    IStatement* stmt = nullptr;            // of the prepared statement, while held
+    IMessageMetadata* outMeta = nullptr;
+    IResultSet* rs = nullptr;
     std::vector<unsigned char> outBuf;
     ParsedSql parsed;
     QStringList names;  // distinct, in order
@@ -357,16 +482,18 @@ struct Query::Impl {
             rs = nullptr;
         }
     }
+    // The statement goes back to the connection's cache (or is freed when
+    // it is not kept there); the field names stay for the caller.
     void release()
     {
         releaseCursor();
-        if (outMeta) { outMeta->release(); outMeta = nullptr; }
-        if (stmt) {
-            Status st;
-            stmt->free(&st);
-            if (st.failed()) stmt->release();
-            stmt = nullptr;
+        if (prepared) {
+            prepared->inUse = false;
+            if (!prepared->cached) delete prepared;
+            prepared = nullptr;
         }
+        stmt = nullptr;
+        outMeta = nullptr;
     }
     const Value* valueOf(const QString& name) const
     {
@@ -454,24 +581,41 @@ void Query::finishOwnTransaction(bool commit)
 
 void Query::prepareIfNeeded()
 {
-    if (d_->stmt) return;
+    if (d_->prepared && d_->prepared->stmt) return;
+    d_->release();
     auto* att = static_cast<IAttachment*>(connection_.handle());
-    Status st;
-    d_->stmt = att->prepare(&st, d_->tra, static_cast<unsigned>(d_->parsed.sql.size()), d_->parsed.sql.constData(),
-                            kDialect, IStatement::PREPARE_PREFETCH_METADATA);
-    st.check();
-    d_->type = d_->stmt->getType(&st);
-    st.check();
-    d_->outMeta = d_->stmt->getOutputMetadata(&st);
-    st.check();
-    d_->outBuf.assign(d_->outMeta->getMessageLength(&st), 0);
-    d_->outNames.clear();
-    const unsigned count = d_->outMeta->getCount(&st);
-    for (unsigned i = 0; i < count; ++i) {
-        const char* alias = d_->outMeta->getAlias(&st, i);
-        d_->outNames << QString::fromUtf8(alias && *alias ? alias : d_->outMeta->getField(&st, i)).trimmed();
+    Connection::StatementCache& cache = *connection_.statements_;
+    PreparedStatement* p = cache.take(d_->parsed.sql);
+    if (!p) {
+        auto made = std::make_unique<PreparedStatement>();
+        p = made.get();
+        p->text = d_->parsed.sql;
+        p->inUse = true;
+        Status st;
+        p->stmt = att->prepare(&st, d_->tra, static_cast<unsigned>(p->text.size()), p->text.constData(), kDialect,
+                               IStatement::PREPARE_PREFETCH_METADATA);
+        st.check();
+        ++connection_.counters_.prepares;
+        p->type = p->stmt->getType(&st);
+        st.check();
+        p->outMeta = p->stmt->getOutputMetadata(&st);
+        st.check();
+        p->outLength = p->outMeta->getMessageLength(&st);
+        const unsigned count = p->outMeta->getCount(&st);
+        for (unsigned i = 0; i < count; ++i) {
+            const char* alias = p->outMeta->getAlias(&st, i);
+            p->outNames << QString::fromUtf8(alias && *alias ? alias : p->outMeta->getField(&st, i)).trimmed();
+        }
+        st.check();
+        made.release();
+        if (cacheable(p->type)) cache.add(p);
     }
-    st.check();
+    d_->prepared = p;
+    d_->stmt = p->stmt;
+    d_->outMeta = p->outMeta;
+    d_->type = p->type;
+    d_->outNames = p->outNames;
+    d_->outBuf.assign(p->outLength, 0);
 }
 
 namespace {
@@ -536,14 +680,20 @@ void Query::execute()
         d_->tra = static_cast<ITransaction*>(transaction_->handle());
     } else if (!transaction_ && !autoCommit_ && connection_.inTransaction()) {
         d_->tra = static_cast<ITransaction*>(connection_.transaction().handle());
+    } else if (!transaction_ && !autoCommit_ && readOnly_) {
+        d_->tra = static_cast<ITransaction*>(connection_.readTransactionHandle());
     } else {
         d_->own = startRaw(att, TransactionOptions{});
+        ++connection_.counters_.transactions;
         d_->tra = d_->own;
     }
 
     try {
         prepareIfNeeded();
         Status st;
+        ++connection_.counters_.executes;
+        // Our own kept statements must not hold what a DDL statement changes.
+        if (d_->type == isc_info_sql_stmt_ddl) connection_.releaseStatements();
 
         // Input message: the server's description, widened to what each
         // value needs (text length, exact scale), then filled.
@@ -675,9 +825,10 @@ void Query::execute()
             // Decoded before the own transaction ends: blobs live in it.
             row_ = hasOut ? decodeRow() : Row();
             finishOwnTransaction(true);
+            d_->release();
         }
     } catch (...) {
-        d_->releaseCursor();
+        d_->release();
         try { finishOwnTransaction(false); } catch (...) {}
         throw;
     }
@@ -690,7 +841,7 @@ bool Query::next()
     const int r = d_->rs->fetchNext(&st, d_->outBuf.data());
     if (st.failed()) {
         Error e = st.error();
-        d_->releaseCursor();
+        d_->release();
         try { finishOwnTransaction(false); } catch (...) {}
         throw e;
     }
@@ -799,7 +950,7 @@ Row Query::decodeRow()
 void Query::close()
 {
     if (!d_) return;
-    d_->releaseCursor();
+    d_->release();
     finishOwnTransaction(true);
     d_->tra = nullptr;
 }
@@ -846,7 +997,12 @@ IXpbBuilder* dpbFor(const Coordinates& c, Status& st)
 
 }  // namespace
 
-Connection::Connection() : default_(std::make_unique<Transaction>(*this)) {}
+Connection::Connection()
+    : default_(std::make_unique<Transaction>(*this)),
+      read_(std::make_unique<Transaction>(*this, TransactionOptions{true, 0})),
+      statements_(std::make_unique<StatementCache>())
+{
+}
 
 Connection::~Connection()
 {
@@ -888,6 +1044,22 @@ void Connection::dropDatabase(const Coordinates& where)
     c.att_ = nullptr;
 }
 
+void Connection::setForcedWrites(const Coordinates& where, bool on)
+{
+    Status st;
+    IXpbBuilder* dpb = dpbFor(where, st);
+    dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
+    st.check();
+    IProvider* prov = master()->getDispatcher();
+    IAttachment* att = prov->attachDatabase(&st, where.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                            dpb->getBuffer(&st));
+    dpb->dispose();
+    prov->release();
+    st.check(QStringLiteral("Não foi possível conectar ao banco de dados %1").arg(where.database));
+    att->detach(&st);
+    st.check();
+}
+
 void Connection::open(const Coordinates& where)
 {
     close();
@@ -902,11 +1074,14 @@ void Connection::open(const Coordinates& where)
     att_ = att;
     coordinates_ = where;
     procCache_.clear();
+    counters_ = {};
 }
 
 void Connection::close()
 {
     if (!att_) return;
+    statements_->clear(true, true);
+    read_ = std::make_unique<Transaction>(*this, TransactionOptions{true, 0});
     default_ = std::make_unique<Transaction>(*this);  // rolls back what is still open
     auto* att = static_cast<IAttachment*>(att_);
     att_ = nullptr;
@@ -915,6 +1090,21 @@ void Connection::close()
     if (st.failed()) att->release();
     procCache_.clear();
 }
+
+void Connection::releaseStatements()
+{
+    statements_->clear(false, att_ != nullptr);
+}
+
+bool Connection::inReadTransaction() const { return read_->isActive(); }
+
+void* Connection::readTransactionHandle()
+{
+    read_->startIfNone();
+    return read_->handle();
+}
+
+
 
 long Connection::execute(const QString& sql, const Params& params)
 {
@@ -955,10 +1145,12 @@ const Connection::ProcInfo& Connection::procInfo(const QString& name)
     for (const auto& [n, info] : procCache_)
         if (n == key) return info;
     ProcInfo info;
-    const auto rows = selectAll(QStringLiteral("select trim(rdb$parameter_name) as name, rdb$parameter_type as kind "
-                                               "from rdb$procedure_parameters where rdb$procedure_name = :NAME "
-                                               "order by rdb$parameter_type, rdb$parameter_number"),
-                                {{QStringLiteral("NAME"), key}});
+    Query q(*this, QStringLiteral("select trim(rdb$parameter_name) as name, rdb$parameter_type as kind "
+                                  "from rdb$procedure_parameters where rdb$procedure_name = :NAME "
+                                  "order by rdb$parameter_type, rdb$parameter_number"));
+    q.setReadOnly(true);
+    q.bind(QStringLiteral("NAME"), key);
+    const auto rows = q.all();
     if (rows.empty() && !procedureExists(key))
         throw Error(QStringLiteral("Procedimento %1 não existe no banco de dados").arg(key));
     for (const Row& r : rows) (r.at(1).toInt() == 0 ? info.inputs : info.outputs) << r.at(0).toString();
@@ -994,11 +1186,22 @@ QString callText(const QString& name, const QStringList& inputs, const Params& g
 
 Row Connection::executeProcedure(const QString& name, const Params& inputs)
 {
+    return runProcedure(name, inputs, false);
+}
+
+Row Connection::lookupProcedure(const QString& name, const Params& inputs)
+{
+    return runProcedure(name, inputs, true);
+}
+
+Row Connection::runProcedure(const QString& name, const Params& inputs, bool readOnly)
+{
     const QString key = normalizeName(name);
     const ProcInfo& info = procInfo(key);
     Params bound;
     const QString args = callText(key, info.inputs, inputs, bound);
     Query q(*this, QStringLiteral("execute procedure ") + key + args);
+    q.setReadOnly(readOnly);
     q.bind(bound);
     q.execute();
     return q.row();

@@ -138,6 +138,10 @@ public:
     void setParamCheck(bool on);
     // Always run in a transaction of its own that commits on its own.
     void setAutoCommit(bool on);
+    // A statement that only reads (a lookup): outside the default
+    // transaction it runs in the connection's read-only read-committed
+    // transaction instead of a read-write one of its own.
+    void setReadOnly(bool on) { readOnly_ = on; }
 
     QStringList paramNames() const;  // distinct, in order of appearance
     Query& bind(const QString& name, const Value& value);  // every occurrence
@@ -174,9 +178,18 @@ private:
     QString sql_;
     bool paramCheck_ = true;
     bool autoCommit_ = false;
+    bool readOnly_ = false;
     Row row_;
     long rowsAffected_ = 0;
     std::unique_ptr<Impl> d_;
+};
+
+// What a connection asked of the engine since it was opened; tests and the
+// benchmarks count transactions and preparations through it.
+struct ConnectionCounters {
+    long transactions = 0;  // started, of every kind
+    long prepares = 0;      // statements prepared (a reused one is not counted)
+    long executes = 0;      // statements run
 };
 
 class Connection {
@@ -191,6 +204,9 @@ public:
     // (test templates) may turn them off, which makes each commit cheap.
     static void createDatabase(const Coordinates& where, int pageSize = 8192, bool forcedWrites = true);
     static void dropDatabase(const Coordinates& where);
+    // Turns forced writes on or off for a database no one else has open (a
+    // throw-away database is built without them, then measured with them).
+    static void setForcedWrites(const Coordinates& where, bool on);
 
     void open(const Coordinates& where);
     void close();
@@ -215,6 +231,9 @@ public:
     // Executable procedure: inputs by name (a leading "P" may be left out;
     // missing inputs are NULL); the outputs come back by their R names.
     Row executeProcedure(const QString& name, const Params& inputs = {});
+    // The same for a procedure that only reads (the SP_LOCATE_ lookups): it
+    // runs as a read-only query (see Query::setReadOnly).
+    Row lookupProcedure(const QString& name, const Params& inputs = {});
     // Selectable procedure: the rows of SELECT * FROM name(inputs).
     std::vector<Row> selectProcedure(const QString& name, const Params& inputs = {});
     // Input and output parameter names as the server lists them, in order.
@@ -237,16 +256,37 @@ public:
 
     void* handle() const;  // Firebird::IAttachment*
 
+    const ConnectionCounters& counters() const { return counters_; }
+    // Statements are prepared once per connection and kept, keyed by their
+    // text, for the next query of the same text; they are freed with the
+    // connection. This frees the ones no query is using now (a DDL
+    // statement does it first, so that our own statements never hold the
+    // objects it changes).
+    void releaseStatements();
+    // The read-only read-committed transaction of the read-only queries run
+    // outside the default transaction. It starts with the first of them and
+    // serves every later one until the connection closes: each statement in
+    // it sees what was committed before it ran, and such a transaction holds
+    // back neither garbage collection nor the oldest interesting
+    // transaction, so it costs nothing to keep while lookups come and go.
+    bool inReadTransaction() const;
+
 private:
     friend class Transaction;
     friend class Query;
     struct ProcInfo { QStringList inputs; QStringList outputs; };
+    struct StatementCache;
     const ProcInfo& procInfo(const QString& name);
+    Row runProcedure(const QString& name, const Params& inputs, bool readOnly);
+    void* readTransactionHandle();  // starts it when none
 
     Coordinates coordinates_;
     void* att_ = nullptr;
     std::unique_ptr<Transaction> default_;
+    std::unique_ptr<Transaction> read_;
     std::vector<std::pair<QString, ProcInfo>> procCache_;
+    std::unique_ptr<StatementCache> statements_;
+    ConnectionCounters counters_;
 };
 
 // The system's nesting rule as a scope: starts the connection's transaction

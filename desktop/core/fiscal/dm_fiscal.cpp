@@ -18,6 +18,17 @@ namespace {
 
 using OwnTransaction = db::ScopedTransaction;
 
+// A lookup's one row: in the caller's transaction when one is active, else
+// in the connection's read-only transaction of lookups (never a read-write
+// transaction of its own).
+Row readOne(db::Connection& db, const QString& sql, const Params& params)
+{
+    db::Query q(db, sql);
+    q.setReadOnly(true);
+    q.bind(params);
+    return q.first();
+}
+
 // An output read as "R" + field (the bare name for the procedures whose
 // outputs carry none); the default when missing or null.
 Value output(const Row& row, const QString& field, const Value& deflt)
@@ -87,12 +98,10 @@ Value TsysDataModules_Fiscal::cachedLookup(CacheEntry& cache, const std::vector<
                                            const Value& deflt)
 {
     if (force || !cache.valid || cache.key != key) {
-        OwnTransaction tx(database());
         cache.valid = false;
-        cache.outputs = database().executeProcedure(procedure, inputs);
+        cache.outputs = database().lookupProcedure(procedure, inputs);
         cache.key = key;
         cache.valid = true;
-        tx.commit();
     }
     return output(cache.outputs, field, deflt);
 }
@@ -269,17 +278,16 @@ QString TsysDataModules_Fiscal::GetFormula(int formula)
 
 bool TsysDataModules_Fiscal::SomaValorContabil(int tax, int company, int person)
 {
-    OwnTransaction tx(database());
-    const Row t = database().selectOne(QStringLiteral("select IM_TIPO from IMPOSTO where ID_IMPOSTO = :I"), {{"I", tax}});
+    const Row t = readOne(database(), QStringLiteral("select IM_TIPO from IMPOSTO where ID_IMPOSTO = :I"), {{"I", tax}});
     const QString kind = t.isEmpty() ? QString() : t.at(0).toString();
     bool result = true;
     if (kind == QLatin1String("03") || kind == QLatin1String("00")) {
-        const Row p = database().selectOne(QStringLiteral("select RE_CONTRIBUINTE from REPRESENTANTE"
-                                                          " where ID_REPRESENTANTE = :P and ID_EMPRESA = :E"),
-                                           {{"P", person}, {"E", company}});
+        const Row p = readOne(database(),
+                              QStringLiteral("select RE_CONTRIBUINTE from REPRESENTANTE"
+                                             " where ID_REPRESENTANTE = :P and ID_EMPRESA = :E"),
+                              {{"P", person}, {"E", company}});
         result = !p.isEmpty() && p.at(0).toString() == QLatin1String("S");
     }
-    tx.commit();
     return result;
 }
 

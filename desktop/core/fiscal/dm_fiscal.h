@@ -1,10 +1,10 @@
 #pragma once
 // The shared fiscal data module: the branch's tax regime and its taxes, the
 // lookups of taxes, branches, people and parameters, the assessment states,
-// the month's assessment figures and the stored results. Every operation
-// wraps one stored procedure or query and starts a transaction on the main
-// connection only when none is active; it ends only a transaction it started
-// itself, so a form's open transaction carries the operation.
+// the month's assessment figures and the stored results. Every operation runs
+// in a form's open transaction when there is one; otherwise a write starts
+// its own on the main connection (and ends only what it started), and a lookup
+// (the cached ones, SomaValorContabil) reads in the connection's read-only one.
 //
 // Not reentrant: the cached lookups keep their last outputs for the next
 // caller.

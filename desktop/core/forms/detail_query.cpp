@@ -1,5 +1,7 @@
 #include "forms/detail_query.h"
 
+#include "table/sys_table.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -19,10 +21,32 @@ void TDetailQuery::open()
         sql.params.emplace_back(n, f ? f->value() : db::Value());
     }
     pending_.clear();
-    TSysQuery::open();
+    if (masterHasNoKey() && !fields().empty()) {
+        // Nothing can be stored under a key not given yet; asking would
+        // only make the engine walk the master's index for no row.
+        rows_.clear();
+        TDataSet::open();
+    } else {
+        TSysQuery::open();
+    }
     readRows_ = rows_;
     rowIds_.clear();
     for (size_t i = 0; i < rows_.size(); ++i) rowIds_.push_back(nextId_++);
+}
+
+bool TDetailQuery::masterHasNoKey() const
+{
+    const auto* table = dynamic_cast<const TSysTable*>(masterSource);
+    if (!table || table->keyFields().isEmpty()) return false;
+    // The select names a key field of the master that is still empty (a new
+    // record before its insert gave it one).
+    for (const QString& key : table->keyFields()) {
+        const TField* f = table->findField(key);
+        if (!f || !f->isNull()) continue;
+        for (const auto& [name, value] : sql.params)
+            if (name.compare(key, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
 }
 
 void TDetailQuery::doBeforePost()

@@ -55,6 +55,7 @@ protected:
 
 private:
     db::Params paramsFor(const QString& sql, const Pending& p) const;
+    bool masterHasNoKey() const;
 
     std::vector<Pending> pending_;
     std::vector<long> rowIds_;

@@ -250,6 +250,7 @@ void TSysQuery::open()
     if (active()) return;
     if (!connection) throw SysError(QStringLiteral("%1: sem conexão").arg(name()));
     db::Query q(*connection, sql.text());
+    q.setReadOnly(readOnly);
     q.bind(sql.params);
     q.execute();
     QStringList names = q.fieldNames();

@@ -75,6 +75,9 @@ public:
     SqlStatement sql;
     // The parameter values a detail query takes from its master.
     TDataSet* masterSource = nullptr;
+    // A statement that only reads: outside a save it runs in the
+    // connection's read-only transaction of lookups.
+    bool readOnly = false;
 
     void open() override;   // runs the statement and reads every row
     void close() override;  // the rows are dropped

@@ -44,6 +44,16 @@ QDate date(const TDataSet& ds, const char* field)
     return f ? f->value().toDate() : QDate();
 }
 
+// A lookup's one row, read in the connection's read-only transaction when
+// no save is running.
+db::Row readOne(db::Connection& db, const QString& sql, const db::Params& params = {})
+{
+    db::Query q(db, sql);
+    q.setReadOnly(true);
+    q.bind(params);
+    return q.first();
+}
+
 void openQuery(core::TSysQuery& q, const QString& sql, db::Params params = {})
 {
     q.close();
@@ -193,7 +203,10 @@ void EntryForm::describeTable()
     defTable.onFieldChange = [this](TField& f) { fieldChanged(f); };
     // Values carried into a new posting arrive while it is being appended,
     // before its lines are cleared: the person's data is read afterwards.
-    defTable.beforeInsert = [this](TDataSet&) { loading_ = true; };
+    defTable.beforeInsert = [this](TDataSet&) {
+        loading_ = true;
+        newDocument_ = true;
+    };
     defTable.afterInsert = [this](TDataSet&) { afterInsert(); };
     defTable.afterEdit = [this](TDataSet&) { afterEdit(); };
 }
@@ -307,10 +320,13 @@ void EntryForm::describeDetails()
         ApplyDetailUpdate(d, spParcela, p);
     };
 
-    for (TDataSet* d : std::initializer_list<TDataSet*>{&qryItem, &qryItemProduto, &QryParcela_imobilizado,
-                                                        &qryRepresentante, &qryRepCarga, &qryCodFiscal, &qryProduto,
-                                                        &qryCentroCusto})
+    for (core::TSysQuery* d : std::initializer_list<core::TSysQuery*>{&qryItem, &qryItemProduto,
+                                                                      &QryParcela_imobilizado, &qryRepresentante,
+                                                                      &qryRepCarga, &qryCodFiscal, &qryProduto,
+                                                                      &qryCentroCusto}) {
+        d->readOnly = true;
         addComponent(d);
+    }
 }
 
 void EntryForm::Initialize()
@@ -355,6 +371,7 @@ void EntryForm::Initialize()
 
 void EntryForm::LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues)
 {
+    newDocument_ = true;
     db::Value id;
     for (int i = 0; i < keyFields.size() && i < static_cast<int>(keyValues.size()); ++i)
         if (keyFields[i].compare(QStringLiteral("ID_LANCAMENTO"), Qt::CaseInsensitive) == 0) id = keyValues[i];
@@ -386,7 +403,7 @@ void EntryForm::resetLines(const std::vector<TaxLine>& stored)
     const int person = integer(defTable, "ID_REPRESENTANTE");
     const QDate entrada = date(defTable, "LA_ENTRADA");
     EntryContext c = baseContext_;
-    loadPersonContext(fiscal_, company(), person, c);
+    personContext(person, c, false);
     c.entryDate = entrada.isValid() ? entrada : fiscal_.PeriodDay(false);
     auto fresh = std::make_unique<EntryLines>(std::move(c), run_);
     // What the form remembers outlives the posting: the next posting's first
@@ -443,7 +460,7 @@ void EntryForm::CarregaDadosPessoa(bool updateRates)
 {
     const int person = integer(defTable, "ID_REPRESENTANTE");
     // Whether a tax counts in the accounting value depends on the person too.
-    loadPersonContext(fiscal_, company(), person, lines_->context());
+    personContext(person, lines_->context(), true);
     if (defTable.isEditing()) {
         const bool was = loading_;
         loading_ = true;
@@ -453,6 +470,18 @@ void EntryForm::CarregaDadosPessoa(bool updateRates)
         loading_ = was;
     }
     if (updateRates) AtualizaAliquotaUF();
+}
+
+void EntryForm::personContext(int person, EntryContext& c, bool fresh)
+{
+    if (fresh || newDocument_ || personReadFor_ != person) {
+        loadPersonContext(fiscal_, company(), person, personRead_);
+        personReadFor_ = person;
+        newDocument_ = false;
+    }
+    c.entryTaxes = personRead_.entryTaxes;
+    c.personUf = personRead_.personUf;
+    c.personExternalRate = personRead_.personExternalRate;
 }
 
 QString EntryForm::DefineDigitoCFOP()
@@ -602,7 +631,7 @@ void EntryForm::AppendProduct()
 
 bool EntryForm::LocalizaProduto(int product)
 {
-    const db::Row r = context_.database->selectOne(
+    const db::Row r = readOne(*context_.database,
         QStringLiteral("select PR_ORIGEM_MERCADORIA, PR_SITUACAO_TRIB_PIS_E, PR_SITUACAO_TRIB_COFINS_E, PR_PIS_E, "
                        "PR_COFINS_E from PRODUTO where ID_EMPRESA = :E and ID_PRODUTO = :P"),
         {{QStringLiteral("E"), company()}, {QStringLiteral("P"), product}});
@@ -646,7 +675,7 @@ void EntryForm::GeraParcelasImobilizado()
     if (q.isEditing()) q.cancel();
     q.first();
     while (!q.isEmpty()) q.deleteRecord();
-    const db::Row r = context_.database->selectOne(
+    const db::Row r = readOne(*context_.database,
         QStringLiteral("select first 1 PAR_IMOBILIZADO from PARAMETRO_GERAL order by ID_PARAMETRO"));
     const int count = r.isEmpty() ? 0 : r.at(0).toInt();
     if (count <= 0) {

@@ -122,6 +122,9 @@ private:
     bool outOfMonth() const;
     void writeLines(db::Connection& db);
     void copyHeaderKeys(core::TDataSet& detail) const;
+    // The person's part of the lines' context into c: read when the person
+    // changed or a new document began, else the one read for it.
+    void personContext(int person, EntryContext& c, bool fresh);
 
     core::TsysDataModules_Fiscal& fiscal_;
     EntryRunState& run_;
@@ -139,6 +142,11 @@ private:
     std::optional<std::pair<QDate, Currency>> instalmentsMadeFor_;
     bool loading_ = false;
     int lastInsertedId_ = 0;
+    // The person's part as read last, for whom, and whether a document
+    // began since (a new document reads it again).
+    EntryContext personRead_;
+    std::optional<int> personReadFor_;
+    bool newDocument_ = true;
 };
 
 }  // namespace fiscal::movements

@@ -459,6 +459,48 @@ TEST_F(EntryFormTest, DeletingAPostingResetsItsMonthAndTheLaterOnes)
     }
 }
 
+// Documents posted one after the other as a user or an import posts them:
+// each save is one transaction, and the lookups share one read-only
+// transaction.
+TEST_F(EntryFormTest, EachDocumentSavedTakesAtMostTwoTransactions)
+{
+    db().execute("UPDATE OR INSERT INTO CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO) "
+                 "VALUES ('1.102', 'COMPRA PARA REVENDA', '00', 'E') MATCHING (ID_CODIGO_FISCAL)");
+    db().execute("INSERT INTO CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, "
+                 "ID_CONFIGURACAO_CONTABIL, ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, "
+                 "ID_PLANO_CREDITO_APRAZO, CC_DESCRICAO_CONFIGURACAO) VALUES (91, '1.102', 2, 1, 1, 1, 1, 'PADRAO')");
+    auto f = form();
+    const int documents = 4;
+    const long before = db().counters().transactions;
+    for (int i = 0; i < documents; ++i) {
+        if (f->defTable.state() != DataSetState::Insert) f->acNew();
+        TSysTable& t = f->defTable;
+        // The person changes from one document to the next.
+        t.fieldByName("ID_REPRESENTANTE").setValue(i % 2 == 0 ? 7 : 8);
+        t.fieldByName("LA_ESPECIE").setValue("NF");
+        t.fieldByName("LA_SERIE").setValue("1");
+        t.fieldByName("LA_NOTA_FISCAL").setValue(5000 + i);
+        t.fieldByName("LA_EMISSAO").setValue(QDate(2024, 3, 17));
+        t.fieldByName("LA_ENTRADA").setValue(QDate(2024, 3, 20));
+        ASSERT_TRUE(f->PostLine(typed(5, i % 2 == 0 ? "2.102" : "1.102", "100", "12", "0"), -1));
+        f->lines().discardOpenLine();
+        const int last = f->LastInsertedId();
+        f->acSave();
+        ASSERT_NE(f->LastInsertedId(), last) << errors(*f).join("; ").toStdString();
+    }
+    EXPECT_LE(db().counters().transactions - before, 2 * documents);
+    EXPECT_EQ(db().selectOne("select count(*) from LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and ID_FILIAL = 1")
+                  .at(0)
+                  .toInt(),
+              documents);
+    // The documents of the supplier of another state took its rates.
+    EXPECT_EQ(db().selectOne("select count(*) from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and ID_FILIAL = 1 "
+                             "and ID_CODIGO_FISCAL = '2.102' and IT_ALIQUOTA = 12")
+                  .at(0)
+                  .toInt(),
+              2);
+}
+
 // The window: a document typed through its editors and saved.
 TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
 {

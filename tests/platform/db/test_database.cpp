@@ -202,6 +202,98 @@ TEST_F(DatabaseTest, LockTimeoutWaitsForTheHolder)
         EXPECT_GE(ms, c.minimumMs);
         if (c.timeout == 0) EXPECT_LT(ms, 250);
     }
+
+TEST_F(DatabaseTest, StatementsArePreparedOncePerConnectionAndFreedWithIt)
+{
+    conn.executeRaw("create table t (id integer not null primary key, n integer)");
+    for (int i = 1; i <= 3; ++i) conn.execute("insert into t values (:I, :N)", {{"I", i}, {"N", 10 * i}});
+    const long prepared = conn.counters().prepares;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(conn.selectOne("select n from t where id = :I", {{"I", i}}).at(0).toInt(), 10 * i);
+    EXPECT_EQ(conn.counters().prepares, prepared + 1);
+
+    // Two cursors of one text open at once each get a statement of their own.
+    Query a(conn, "select n from t where id >= :I order by id");
+    Query b(conn, "select n from t where id >= :I order by id");
+    a.bind("I", 1).execute();
+    b.bind("I", 2).execute();
+    ASSERT_TRUE(a.next());
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(a.field(0).toInt(), 10);
+    EXPECT_EQ(b.field(0).toInt(), 20);
+    a.close();
+    b.close();
+
+    // Kept statements never stand in the way of a change of the table they read.
+    conn.executeRaw("alter table t add m integer");
+    conn.execute("update t set m = n");
+    EXPECT_EQ(conn.selectOne("select m from t where id = :I", {{"I", 2}}).at(0).toInt(), 20);
+    conn.executeRaw("drop table t");
+    EXPECT_FALSE(conn.tableExists("T"));
+
+    // Freed with the connection: a new one prepares again.
+    conn.close();
+    conn.open(coords);
+    EXPECT_EQ(conn.counters().prepares, 0);
+    conn.selectOne("select 1 from rdb$database");
+    conn.selectOne("select 1 from rdb$database");
+    EXPECT_EQ(conn.counters().prepares, 1);
+}
+
+TEST_F(DatabaseTest, LookupsShareOneReadOnlyReadCommittedTransaction)
+{
+    conn.executeRaw("create table t (id integer not null primary key, n integer)");
+    conn.executeRaw("create procedure sp_locate_t (pid integer) returns (rn integer) as\n"
+                    "begin select n from t where id = :pid into :rn; end");
+    conn.execute("insert into t values (1, 10)");
+    auto lookup = [&](int id) {
+        Query q(conn, "select n from t where id = :I");
+        q.setReadOnly(true);
+        q.bind("I", id);
+        const Row r = q.first();
+        return r.isEmpty() ? -1 : r.at(0).toInt();
+    };
+    const long started = conn.counters().transactions;
+    EXPECT_EQ(lookup(1), 10);
+    EXPECT_TRUE(conn.inReadTransaction());
+    EXPECT_EQ(conn.lookupProcedure("SP_LOCATE_T", {{"ID", 1}}).value("RN").toInt(), 10);
+    // Read committed: what another connection commits is seen at once.
+    Connection other;
+    other.open(coords);
+    other.execute("insert into t values (2, 20)");
+    EXPECT_EQ(lookup(2), 20);
+    EXPECT_EQ(conn.counters().transactions, started + 1);
+    // Read-only: a write never runs in it.
+    Query write(conn, "insert into t values (3, 30)");
+    write.setReadOnly(true);
+    EXPECT_THROW(write.execute(), Error);
+
+    // It outlives the saves: a cursor reading in it reads on, and the
+    // next lookup sees what the save committed.
+    Query cursor(conn, "select n from t order by id");
+    cursor.setReadOnly(true);
+    cursor.execute();
+    ASSERT_TRUE(cursor.next());
+    conn.startTransactionIfNone();
+    conn.execute("insert into t values (4, 40)");
+    conn.commitIfActive();
+    ASSERT_TRUE(cursor.next());
+    EXPECT_EQ(cursor.field(0).toInt(), 20);
+    cursor.close();
+    EXPECT_EQ(lookup(4), 40);
+    EXPECT_EQ(conn.counters().transactions, started + 2);  // the lookups' one and the save
+
+    // Inside a save the lookups read in its transaction, what it wrote too.
+    conn.startTransactionIfNone();
+    conn.execute("insert into t values (5, 50)");
+    const long inSave = conn.counters().transactions;
+    EXPECT_EQ(lookup(5), 50);
+    EXPECT_EQ(conn.counters().transactions, inSave);
+    conn.rollbackIfActive();
+    EXPECT_EQ(lookup(5), -1);
+    // Gone with the connection.
+    conn.close();
+    EXPECT_FALSE(conn.inReadTransaction());
 }
 
 TEST_F(DatabaseTest, ConnectionErrorNeverShowsPassword)

@@ -149,6 +149,32 @@ TEST_F(Details, CancelDropsPendingLinesAndTag999IsLeftAlone)
     EXPECT_EQ(database.selectOne("select count(*) from MUNICIPIO where ID_MUNICIPIO = 9100").at(0).toInt(), 0);
 }
 
+TEST_F(Details, ANewMasterHasNoLinesAndTheDatabaseIsNotAskedForThem)
+{
+    database.execute("insert into UF (ID_UF, UF_DESCRICAO, ID_USUARIO, DT_UPDATE) values ('ZZ', 'Teste', 2, current_timestamp)");
+    database.execute("insert into MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) values (9001, 'ZZ', 'Alfa')");
+    StateForm f(database, control);
+    f.Initialize();
+    TDataSet keys;
+    keys.addField("ID_UF", FieldType::FixedChar);
+    keys.appendRow({QString("ZZ")});
+    keys.open();
+    f.SelectRecord(keys);
+    ASSERT_EQ(f.cities.recordCount(), 1);
+
+    const long asked = database.counters().executes;
+    f.acNew();
+    EXPECT_EQ(database.counters().executes, asked);
+    EXPECT_TRUE(f.cities.active());
+    EXPECT_EQ(f.cities.recordCount(), 0);
+    EXPECT_EQ(f.cities.fields().size(), 5u);  // the columns as read before
+
+    // Back on the stored record its lines are read again.
+    f.acCancel();
+    EXPECT_EQ(f.cities.recordCount(), 1);
+    EXPECT_GT(database.counters().executes, asked);
+}
+
 TEST_F(Details, Tag9990LinesAreSavedWithoutStamps)
 {
     StateForm f(database, control);
