@@ -8,8 +8,8 @@
 #include "entries/entry_data_form.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/form_audit.h"
-#include "sys_control.h"
-#include "sys_data_modules.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
 #include "table/sys_sql.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ struct Session {
 PathRun postThroughForm(const db::Coordinates& where, int branch, int documents, const QString& folder)
 {
     Session s(where, branch, folder);
-    core::DatabaseAuditLog audit(s.db(), s.control);
+    core::DataModuleAuditLog audit(*s.data);
     movements::EntryRunState run;
     Answers answers;
     EntryForm form(core::FormContext{&s.db(), &s.control, &audit, folder}, true, 31, *s.fiscal, run);

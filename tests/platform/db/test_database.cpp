@@ -200,8 +200,11 @@ TEST_F(DatabaseTest, LockTimeoutWaitsForTheHolder)
         waiting.rollback();
         EXPECT_EQ(through, c.through);
         EXPECT_GE(ms, c.minimumMs);
-        if (c.timeout == 0) EXPECT_LT(ms, 250);
+        if (c.timeout == 0) {
+            EXPECT_LT(ms, 250);
+        }
     }
+}
 
 TEST_F(DatabaseTest, StatementsArePreparedOncePerConnectionAndFreedWithIt)
 {
