@@ -20,6 +20,7 @@
 #include "forms/form_audit.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "entry_company_rows.h"
 #include "table/sys_sql.h"
 
 #include <QApplication>
@@ -40,30 +41,14 @@ using namespace fiscal::movements;
 
 namespace {
 
+// Beside the entry company: the CFOP the writers post with and its
+// accounting configuration.
 const char* const kFixture[] = {
-    "UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (91, 'EMPRESA ENTRADAS') MATCHING (ID_EMPRESA)",
-    "UPDATE OR INSERT INTO FILIAL (ID_EMPRESA, ID_FILIAL) VALUES (91, 1) MATCHING (ID_EMPRESA, ID_FILIAL)",
-    "UPDATE OR INSERT INTO UF (ID_UF, UF_DESCRICAO, UF_ALIQUOTA_INT, UF_ALIQUOTA_EXT, UF_LOCAL_GEOGRAFICO) "
-    "VALUES ('BA', 'BAHIA', 18, 12, '1') MATCHING (ID_UF)",
-    "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) VALUES (99101, 'BA', 'SALVADOR') "
-    "MATCHING (ID_MUNICIPIO)",
-    "UPDATE OR INSERT INTO REGIME_TRIBUTARIO (ID_REGIME, RE_DESCRICAO) VALUES (991, 'NORMAL') MATCHING (ID_REGIME)",
-    "UPDATE OR INSERT INTO INFAZ (ID_INFAZ, IN_DESCRICAO) VALUES (991, 'INFAZ') MATCHING (ID_INFAZ)",
-    "INSERT INTO FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE, "
-    "FL_NOME, FL_RESPONSAVEL, FL_CONTATO, FL_EXERCICIO, FL_MATRIZ) VALUES (91, 1, 991, 991, 99101, 1, "
-    "CURRENT_TIMESTAMP, 'MATRIZ', 'RESPONSAVEL', 'CONTATO', '2020-01-01', 'S')",
-    "UPDATE OR INSERT INTO PARAMETRO_FILIAL (ID_EMPRESA, ID_FILIAL) VALUES (91, 1) MATCHING (ID_EMPRESA, ID_FILIAL)",
-    "INSERT INTO IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE) "
-    "VALUES (991, 5, '2020-01-01', 'M', 1)",
     "UPDATE OR INSERT INTO CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO) "
     "VALUES ('1.102', 'COMPRA PARA COMERCIALIZACAO', '00', 'E') MATCHING (ID_CODIGO_FISCAL)",
-    "INSERT INTO CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, DT_UPDATE, ID_CUSTO_CONTABIL) "
-    "VALUES (91, 1, 'GERAL', CURRENT_TIMESTAMP, 1)",
     "INSERT INTO CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, ID_CONFIGURACAO_CONTABIL, "
     "ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, ID_PLANO_CREDITO_APRAZO, CC_DESCRICAO_CONFIGURACAO) "
     "VALUES (91, '1.102', 2, 1, 1, 1, 1, 'PADRAO')",
-    "INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC, "
-    "RE_CONTRIBUINTE, RE_TIPO) VALUES (91, 8, 99101, 'FORNECEDOR BAIANO', '11444777000161', 'S', '0')",
 };
 
 struct Answers : EntryPostingAsker {
@@ -136,6 +121,7 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("prepare")) {
         try {
             db.startTransactionIfNone();
+            for (const char* s : test::kEntryCompanyRows) db.execute(QString::fromUtf8(s));
             for (const char* s : kFixture) db.execute(QString::fromUtf8(s));
             for (int month = 1; month <= 12; ++month)
                 db.executeProcedure(QStringLiteral("SP_SITUACAO_APURACAO"), {{"PID_EMPRESA", 91},
