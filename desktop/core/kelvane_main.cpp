@@ -8,6 +8,7 @@
 #include "report/sys_report.h"
 #include "settings/sys_control.h"
 #include "utils/sys_format.h"
+#include "utils/termination.h"
 #include "settings/sys_startup.h"
 #include "table/sys_sql.h"
 #ifdef KELVANE_FORMS
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
+    fiscal::core::EndOnTerminationSignals();
 
     // The embedded engine's configuration: the installation's copy in the
     // working folder, one beside the program, or the build's own.
@@ -48,6 +50,9 @@ int main(int argc, char** argv)
     options.mainWindow = [first](fiscal::core::TsysControl& control, fiscal::core::TsysDataModules& data) {
         fiscal::core::setProgramSeparators({first(control.decimalSeparator, u','), first(control.thousandSeparator, u'.')});
         fiscal::core::setSqlSession(&control);
+        // The connections are open: the engine's signal handlers are in
+        // place, ours go back over them.
+        fiscal::core::EndOnTerminationSignals();
         // The fiscal window adds the fiscal commands itself and loads the
         // regime whenever a company is chosen.
         auto window = std::make_unique<fiscal::core::TfmFiscal>(control, data);

@@ -1,5 +1,9 @@
 // A stand-in for libHallox.so in the start-up tests: it appends the calls
 // it gets to the file named by HALLOX_STUB_LOG and refuses every login.
+// With HALLOX_STUB_WAIT set its login waits, as the real dialog does, in an
+// event loop until the program ends it.
+#include <QEventLoop>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +27,11 @@ extern "C" {
 __attribute__((visibility("default"))) bool GetPasswordDlg(void*, char*, char*, unsigned short, unsigned short, void*)
 {
     record("GetPasswordDlg");
+    if (std::getenv("HALLOX_STUB_WAIT")) {
+        QEventLoop waiting;
+        waiting.exec();
+        record("GetPasswordDlg ended");
+    }
     return false;
 }
 

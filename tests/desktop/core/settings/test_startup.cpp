@@ -13,10 +13,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
+#include <csignal>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -419,4 +422,48 @@ TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
     EXPECT_TRUE(calls.contains(QStringLiteral("RemoveSplash\nGetPasswordDlg"))) << calls.toStdString();
     EXPECT_TRUE(readFile(log).startsWith("DisplaySplash Fiscal ZoltuFiscal 2.5.2.9\n"));
     EXPECT_EQ(readFile(root + QStringLiteral("/Fiscal/Fiscal.ini")), settingsAtStart);
+}
+
+// The end of the desktop session (SIGTERM, SIGHUP) or Ctrl+C ends the
+// program while a dialog waits, with the settings written back, instead of
+// leaving it running for the engine's own signal handling.
+TEST(Startup, TheProgramEndsOnTheSessionsTerminationSignal)
+{
+    const QString root = test::tempDir() + QStringLiteral("/signalled");
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Primeira#1"));
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral(FISCAL_INSTALL), {root});
+    ASSERT_TRUE(install.waitForFinished(180000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HALLOX_STUB), root + QStringLiteral("/Dll/libHallox.so")));
+
+    const QString log = test::tempDir() + QStringLiteral("/signalled.log");
+    env.insert(QStringLiteral("HALLOX_STUB_LOG"), log);
+    env.insert(QStringLiteral("HALLOX_STUB_WAIT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QFile::remove(log);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(root + QStringLiteral("/Fiscal"));
+        program.start(QStringLiteral(KELVANE), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        while (!readFile(log).contains("GetPasswordDlg") && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        ASSERT_TRUE(readFile(log).contains("GetPasswordDlg"));
+        ::kill(static_cast<pid_t>(program.processId()), sig);
+        const bool ended = program.waitForFinished(20000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_TRUE(readFile(log).contains("GetPasswordDlg ended"));
+    }
 }
