@@ -39,6 +39,7 @@ public:
 
     void setDataSet(const QString& pipeline, const DataSet* data) { bindings_.dataSets.insert(pipeline.toUpper(), data); }
     void setVariable(const QString& name, std::function<QVariant(LayoutContext&)> fn) { bindings_.variables.insert(name, std::move(fn)); }
+    // A band's event or after-event, by the name the template gives it.
     void setBandEvent(const QString& name, std::function<void(LayoutContext&)> fn) { bindings_.bandEvents.insert(name, std::move(fn)); }
     void setMasterRecordChanged(std::function<void(int)> fn) { bindings_.masterRecordChanged = std::move(fn); }
     void setSeparators(NumberSeparators s) { bindings_.separators = s; }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <algorithm>
 
 namespace fiscal::report {
 
@@ -20,6 +21,7 @@ public:
 
     Document run()
     {
+        validate();
         master_ = t_.master.isEmpty() ? nullptr : dataSet(t_.master);
         walked_ = t_.detail.isEmpty() ? master_ : dataSet(t_.detail);
         for (const Group& g : t_.groups)
@@ -34,15 +36,17 @@ public:
                 reset([](const Element& e) { return e.reset == ResetKind::Master; });
                 accumulate(master_, m);
                 if (const Band* h = t_.band(BandKind::MasterHeader)) place(*h);
-                walk();
+                walk(false);
                 detailRow_ = -1;
+                printSections(SectionPlace::Detail);
                 if (const Band* f = t_.band(BandKind::MasterFooter)) place(*f);
             }
         } else if (walked_) {
-            walk();
+            walk(true);
         }
         masterRow_ = detailRow_ = -1;
-        if (const Band* s = t_.band(BandKind::Summary)) place(*s);
+        if (const Band* s = t_.band(BandKind::Summary)) place(*s, [this] { printSections(SectionPlace::Summary); });
+        else printSections(SectionPlace::Summary);
         finishPage();
         const int pages = doc_.pages.size();
         for (const auto& [page, op, mask] : pageCountOps_)
@@ -51,6 +55,32 @@ public:
     }
 
 private:
+    // Every name the template uses must be bound before anything is laid
+    // out, so a fault never leaves the form's handlers half run.
+    void validate() const
+    {
+        if (!t_.master.isEmpty()) dataSet(t_.master);
+        if (!t_.detail.isEmpty()) dataSet(t_.detail);
+        for (const Group& g : t_.groups)
+            if (!g.dataSet.isEmpty()) dataSet(g.dataSet);
+        for (const Section& s : t_.sections) {
+            const auto it = b_.dataSets.find(s.dataSet.toUpper());
+            if (it == b_.dataSets.end() || !*it)
+                throw ReportError(QStringLiteral("O conjunto de dados \"%1\" da seção \"%2\" do modelo não existe neste relatório.")
+                                      .arg(s.dataSet, s.name));
+        }
+        for (const Band& band : t_.bands) {
+            for (const QString& event : {band.event, band.after})
+                if (!event.isEmpty() && !b_.bandEvents.value(event))
+                    throw ReportError(QStringLiteral("O evento \"%1\" do modelo não existe neste relatório.").arg(event));
+            for (const Element& e : band.elements) {
+                if (e.kind == ElementKind::Variable && !b_.variables.value(e.text))
+                    throw ReportError(QStringLiteral("A variável \"%1\" do modelo não existe neste relatório.").arg(e.text));
+                if ((e.kind == ElementKind::Field || e.kind == ElementKind::Total) && !e.dataSet.isEmpty()) dataSet(e.dataSet);
+            }
+        }
+    }
+
     const DataSet* dataSet(const QString& name) const
     {
         const auto it = b_.dataSets.find(name.toUpper());
@@ -64,6 +94,7 @@ private:
     int rowOf(const DataSet* ds) const
     {
         if (!ds) return -1;
+        if (section_ && ds == sectionData_) return sectionRow_;
         if (ds == walked_ && detailRow_ >= 0) return detailRow_;
         if (ds == master_) return masterRow_ >= 0 ? masterRow_ : (ds == walked_ ? detailRow_ : 0);
         return ds == walked_ ? detailRow_ : 0;
@@ -112,14 +143,14 @@ private:
         }
     }
 
-    void place(const Band& band)
+    // The band's event, the band (on a fresh page when it does not fit),
+    // what prints inside it (the summary's sections), then its after-event
+    // with the page it ended on. A band its event hid runs nothing more.
+    void place(const Band& band, const std::function<void()>& inside = {})
     {
         if (!band.event.isEmpty()) {
-            const auto it = b_.bandEvents.find(band.event);
-            if (it == b_.bandEvents.end())
-                throw ReportError(QStringLiteral("O evento \"%1\" do modelo não existe neste relatório.").arg(band.event));
             LayoutContext ctx = context();
-            (*it)(ctx);
+            b_.bandEvents.value(band.event)(ctx);
             if (!ctx.visible) return;
         }
         const bool atTop = y_ <= bodyTop_ + 1e-6;
@@ -128,6 +159,11 @@ private:
             startPage();
         }
         draw(band);
+        if (inside) inside();
+        if (!band.after.isEmpty()) {
+            LayoutContext ctx = context();
+            b_.bandEvents.value(band.after)(ctx);
+        }
     }
 
     LayoutContext context() const
@@ -136,10 +172,48 @@ private:
         c.page = page_;
         c.masterRow = masterRow_;
         c.detailRow = detailRow_;
+        if (section_) {
+            c.section = section_->name;
+            c.sectionRow = sectionRow_;
+        }
         return c;
     }
 
-    void walk()
+    void printSections(SectionPlace place)
+    {
+        for (const Section& s : t_.sections)
+            if (s.place == place) printSection(s);
+    }
+
+    void printSection(const Section& s)
+    {
+        const DataSet* ds = dataSet(s.dataSet);
+        const int n = ds->rowCount();
+        if (n == 0 && s.skipWhenEmpty) return;
+        section_ = &s;
+        sectionData_ = ds;
+        sectionRow_ = -1;
+        reset([&s](const Element& e) { return e.reset == ResetKind::Section && e.resetSection == s.name; });
+        if (const Band* h = t_.sectionBand(BandKind::SectionHeader, s.name)) place(*h);
+        const Band* d = t_.sectionBand(BandKind::SectionDetail, s.name);
+        if (n == 0) {
+            // Not skipped when empty: its bands print once with empty fields.
+            if (d) place(*d);
+        }
+        for (int r = 0; r < n; ++r) {
+            sectionRow_ = r;
+            accumulate(ds, r);
+            if (d) place(*d);
+        }
+        if (const Band* f = t_.sectionBand(BandKind::SectionFooter, s.name)) place(*f);
+        section_ = nullptr;
+        sectionData_ = nullptr;
+        sectionRow_ = -1;
+    }
+
+    // withSections: no detail data set, so the sections of the detail
+    // follow each master row's detail band.
+    void walk(bool withSections)
     {
         const DataSet* ds = walked_;
         const int n = ds->rowCount();
@@ -168,6 +242,7 @@ private:
             }
             accumulate(ds, r);
             if (const Band* d = t_.band(BandKind::Detail)) place(*d);
+            if (withSections) printSections(SectionPlace::Detail);
             previous = keys;
         }
         if (n > 0) {
@@ -193,7 +268,20 @@ private:
     {
         const QPointF origin(t_.margins.left(), y_);
         Page& page = doc_.pages.last();
-        for (const Element& e : band.elements) {
+        const int base = page.ops.size();
+        const int count = band.elements.size();
+        // Evaluated top to bottom (template order at the same height), so a
+        // variable sees what the ones above it stored; drawn in template order.
+        QVector<int> order(count);
+        for (int i = 0; i < count; ++i) order[i] = i;
+        auto top = [&band](int i) {
+            const QRectF& r = band.elements[i].rect;
+            return std::min(r.top(), r.bottom());
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return top(a) < top(b); });
+        page.ops.resize(base + count);
+        for (const int index : order) {
+            const Element& e = band.elements[index];
             DrawOp op;
             op.rect = e.rect.translated(origin);
             op.font = e.font;
@@ -215,7 +303,7 @@ private:
                     op.text = formatValue(page_, e.mask, b_.separators);
                     op.value = page_;
                 } else if (e.text == u"pages") {
-                    pageCountOps_.push_back({static_cast<int>(doc_.pages.size() - 1), static_cast<int>(page.ops.size()), e.mask});
+                    pageCountOps_.push_back({static_cast<int>(doc_.pages.size() - 1), base + index, e.mask});
                 } else if (e.text == u"date") {
                     op.text = formatDateTime(e.mask.isEmpty() ? QStringLiteral("dd/mm/yyyy") : e.mask, b_.printTime);
                 } else if (e.text == u"time") {
@@ -225,11 +313,8 @@ private:
                 }
                 break;
             case ElementKind::Variable: {
-                const auto it = b_.variables.find(e.text);
-                if (it == b_.variables.end())
-                    throw ReportError(QStringLiteral("A variável \"%1\" do modelo não existe neste relatório.").arg(e.text));
                 LayoutContext ctx = context();
-                const QVariant v = (*it)(ctx);
+                const QVariant v = b_.variables.value(e.text)(ctx);
                 op.text = formatValue(v, e.mask, b_.separators);
                 if (isNumeric(v)) op.value = v;
                 break;
@@ -248,7 +333,7 @@ private:
                 op.image = image(e.text);
                 break;
             }
-            page.ops.push_back(op);
+            page.ops[base + index] = op;
         }
         y_ += band.height;
     }
@@ -270,6 +355,9 @@ private:
     const DataSet* walked_ = nullptr;
     int masterRow_ = -1;
     int detailRow_ = -1;
+    const Section* section_ = nullptr;
+    const DataSet* sectionData_ = nullptr;
+    int sectionRow_ = -1;
     int page_ = 0;
     double y_ = 0;
     double bottom_ = 0;

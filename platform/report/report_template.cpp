@@ -11,8 +11,30 @@ namespace fiscal::report {
 const Band* Template::band(BandKind kind, int group) const
 {
     for (const Band& b : bands)
-        if (b.kind == kind && b.group == group) return &b;
+        if (b.kind == kind && b.group == group && b.section.isEmpty()) return &b;
     return nullptr;
+}
+
+const Band* Template::sectionBand(BandKind kind, const QString& name) const
+{
+    for (const Band& b : bands)
+        if (b.kind == kind && !b.section.isEmpty() && b.section.compare(name, Qt::CaseInsensitive) == 0) return &b;
+    return nullptr;
+}
+
+const Section* Template::section(const QString& name) const
+{
+    for (const Section& s : sections)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
+bool Template::usesVariable(const QString& name) const
+{
+    for (const Band& b : bands)
+        for (const Element& e : b.elements)
+            if (e.kind == ElementKind::Variable && e.text == name) return true;
+    return false;
 }
 
 namespace {
@@ -139,12 +161,27 @@ public:
                 Element e;
                 splitField(tok[1].text, e);
                 t.groups.push_back({e.dataSet, e.field});
+            } else if (key == u"section") {
+                if (tok.size() < 4) fail(QStringLiteral("seção sem nome, conjunto de dados ou lugar"));
+                Section sec;
+                sec.name = tok[1].text;
+                sec.dataSet = tok[2].text;
+                const QString place = tok[3].text.toLower();
+                if (place == u"detail") sec.place = SectionPlace::Detail;
+                else if (place == u"summary") sec.place = SectionPlace::Summary;
+                else fail(QStringLiteral("lugar de seção desconhecido \"%1\"").arg(tok[3].text));
+                for (int i = 4; i < tok.size(); ++i) {
+                    if (tok[i].text.compare(u"skipempty", Qt::CaseInsensitive) == 0) sec.skipWhenEmpty = true;
+                    else fail(QStringLiteral("opção de seção desconhecida \"%1\"").arg(tok[i].text));
+                }
+                if (t.section(sec.name)) fail(QStringLiteral("seção repetida \"%1\"").arg(sec.name));
+                t.sections.push_back(sec);
             } else if (key == u"band") {
                 t.bands.push_back(parseBand(tok, t));
                 band = &t.bands.last();
             } else {
                 if (!band) fail(QStringLiteral("elemento fora de uma faixa"));
-                band->elements.push_back(parseElement(tok, t.font));
+                band->elements.push_back(parseElement(tok, t.font, *band, t));
             }
         }
         for (const Band& b : t.bands)
@@ -163,7 +200,8 @@ public:
             {QStringLiteral("masterheader"), BandKind::MasterHeader}, {QStringLiteral("groupheader"), BandKind::GroupHeader},
             {QStringLiteral("detail"), BandKind::Detail}, {QStringLiteral("groupfooter"), BandKind::GroupFooter},
             {QStringLiteral("masterfooter"), BandKind::MasterFooter}, {QStringLiteral("summary"), BandKind::Summary},
-            {QStringLiteral("pagefooter"), BandKind::PageFooter}};
+            {QStringLiteral("pagefooter"), BandKind::PageFooter}, {QStringLiteral("sectionheader"), BandKind::SectionHeader},
+            {QStringLiteral("sectiondetail"), BandKind::SectionDetail}, {QStringLiteral("sectionfooter"), BandKind::SectionFooter}};
         if (tok.size() < 3) fail(QStringLiteral("faixa sem tipo ou altura"));
         const auto it = kinds.find(tok[1].text.toLower());
         if (it == kinds.end()) fail(QStringLiteral("faixa desconhecida \"%1\"").arg(tok[1].text));
@@ -172,19 +210,30 @@ public:
         int i = 2;
         if (b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter)
             b.group = static_cast<int>(number(tok, i++));
+        const bool inSection = b.kind == BandKind::SectionHeader || b.kind == BandKind::SectionDetail
+                               || b.kind == BandKind::SectionFooter;
+        if (inSection) {
+            if (i >= tok.size()) fail(QStringLiteral("faixa de seção sem o nome da seção"));
+            const Section* sec = t.section(tok[i].text);
+            if (!sec) fail(QStringLiteral("seção desconhecida \"%1\"").arg(tok[i].text));
+            b.section = sec->name;
+            ++i;
+        }
         b.height = number(tok, i++);
         if (b.height < 0) fail(QStringLiteral("altura negativa"));
         for (; i < tok.size(); ++i) {
             const QString o = tok[i].text.toLower();
             if (o == u"newpage") b.newPage = true;
             else if (o == u"event" && i + 1 < tok.size()) b.event = tok[++i].text;
+            else if (o == u"after" && i + 1 < tok.size()) b.after = tok[++i].text;
             else fail(QStringLiteral("opção de faixa desconhecida \"%1\"").arg(tok[i].text));
         }
-        if (t.band(b.kind, b.group)) fail(QStringLiteral("faixa repetida \"%1\"").arg(tok[1].text));
+        if (inSection ? t.sectionBand(b.kind, b.section) != nullptr : t.band(b.kind, b.group) != nullptr)
+            fail(QStringLiteral("faixa repetida \"%1\"").arg(tok[1].text));
         return b;
     }
 
-    Element parseElement(const QVector<Token>& tok, const FontStyle& font)
+    Element parseElement(const QVector<Token>& tok, const FontStyle& font, const Band& band, const Template& t)
     {
         static const QHash<QString, ElementKind> kinds = {
             {QStringLiteral("text"), ElementKind::Text}, {QStringLiteral("field"), ElementKind::Field},
@@ -200,6 +249,7 @@ public:
         if (e.kind == ElementKind::Line) e.rect = QRectF(QPointF(a, b), QPointF(c, d));
         else e.rect = QRectF(a, b, c, d);
         int i = 5;
+        bool resetGiven = false;
         auto need = [&](const QString& what) {
             if (i >= tok.size()) fail(what);
             return tok[i++];
@@ -249,10 +299,23 @@ public:
                 else if (v == u"master") e.reset = ResetKind::Master;
                 else if (v == u"page") e.reset = ResetKind::Page;
                 else if (v == u"group") { e.reset = ResetKind::Group; e.resetGroup = static_cast<int>(number(tok, ++i)); }
+                else if (v == u"section") {
+                    if (band.section.isEmpty()) fail(QStringLiteral("reinício por seção fora de uma faixa de seção"));
+                    e.reset = ResetKind::Section;
+                }
                 else fail(QStringLiteral("reinício desconhecido \"%1\"").arg(v));
+                resetGiven = true;
             } else {
                 fail(QStringLiteral("opção desconhecida \"%1\"").arg(tok[i].text));
             }
+        }
+        if (!band.section.isEmpty()) {
+            // A section's bands read its data set, and its totals count one
+            // printing of the section, unless the element says otherwise.
+            if ((e.kind == ElementKind::Field || e.kind == ElementKind::Total) && e.dataSet.isEmpty())
+                e.dataSet = t.section(band.section)->dataSet;
+            if (e.kind == ElementKind::Total && !resetGiven) e.reset = ResetKind::Section;
+            e.resetSection = band.section;
         }
         return e;
     }

@@ -60,6 +60,48 @@ QByteArray transliterate(const QString& text)
     return out;
 }
 
+int charactersOnCarriage(int column, int characters, TextFont font, int columns)
+{
+    int n = 0;
+    while (n < characters && column - 1 + static_cast<int>(std::floor(columnsTaken(n, font))) < columns) ++n;
+    return n;
+}
+
+QString fontNames(TextFont font)
+{
+    static const std::pair<TextStyle, const char*> names[] = {
+        {TextBold, "bold"}, {TextItalic, "italic"}, {TextUnderline, "underline"}, {TextExpanded, "expanded"},
+        {TextCpi10, "cpi10"}, {TextCpi12, "cpi12"}, {TextCpi17, "cpi17"}, {TextCpi20, "cpi20"}};
+    QStringList out;
+    for (const auto& [style, name] : names)
+        if (font & style) out << QString::fromLatin1(name);
+    return out.isEmpty() ? QStringLiteral("normal") : out.join(u'+');
+}
+
+QString segmentDump(const QVector<TextPage>& pages)
+{
+    QString out;
+    for (int p = 0; p < pages.size(); ++p) {
+        struct Placed {
+            int line;
+            const TextSegment* segment;
+        };
+        QVector<Placed> placed;
+        for (int l = 0; l < pages[p].lines.size(); ++l)
+            for (const TextSegment& s : pages[p].lines[l]) placed.push_back({l + 1, &s});
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const Placed& a, const Placed& b) { return a.segment->order < b.segment->order; });
+        for (const Placed& x : placed)
+            out += QStringLiteral("%1 %2 %3 %4 |%5|\n")
+                       .arg(p + 1, 3)
+                       .arg(x.line, 3)
+                       .arg(x.segment->column, 3)
+                       .arg(fontNames(x.segment->font))
+                       .arg(x.segment->text);
+    }
+    return out;
+}
+
 TextPrinter::TextPrinter(QObject* parent) : QObject(parent) {}
 TextPrinter::~TextPrinter() = default;
 
@@ -84,6 +126,7 @@ QString TextPrinter::kindName() const
 void TextPrinter::open()
 {
     pages_.clear();
+    printed_ = 0;
     open_ = true;
     jobTime_ = clock_ ? clock_() : QDateTime::currentDateTime();
     if (onOpen) onOpen();
@@ -94,8 +137,10 @@ void TextPrinter::open()
 
 void TextPrinter::print(int line, int column, const QString& text, TextFont font)
 {
-    if (!open_ || pages_.isEmpty() || line < 1 || line > lines_ || column < 1 || column > columns_) return;
-    pages_.last().lines[line - 1].push_back({column, text, font});
+    if (!open_ || pages_.isEmpty() || line < 1 || column < 1) return;
+    TextPage& page = pages_.last();
+    if (line > page.lines.size()) page.lines.resize(line);
+    page.lines[line - 1].push_back({column, text, font, printed_++});
 }
 
 void TextPrinter::newPage()
@@ -145,6 +190,9 @@ QByteArray TextPrinter::escpStream() const
             QVector<TextSegment> segs = page.lines[l];
             std::stable_sort(segs.begin(), segs.end(), [](const TextSegment& a, const TextSegment& b) { return a.column < b.column; });
             for (const TextSegment& s : segs) {
+                if (s.column > columns_) continue;  // wholly past the carriage
+                const QByteArray text = transliterate(s.text);
+                const int kept = charactersOnCarriage(s.column, text.size(), s.font, columns_);
                 // Absolute position in 1/60 inch: columns of the 10-cpi grid.
                 const int pos = (s.column - 1) * 6;
                 out += "\x1b$";
@@ -158,7 +206,7 @@ QByteArray TextPrinter::escpStream() const
                 if (s.font & TextItalic) out += escp::italic;
                 if (s.font & TextUnderline) out += escp::underline;
                 if (s.font & TextExpanded) out += escp::expanded;
-                out += transliterate(s.text);
+                out += text.left(kept);
                 if (s.font & ~TextCpi10) out += escp::reset;
             }
             out += "\r\n";
@@ -216,11 +264,25 @@ void TextPrinter::sendToPrinter()
     sendRaw(escpStream(), queue_, outputFile_);
 }
 
-void paintTextPage(QPainter& p, const TextPage& page, int columns, double cellWidth, double lineHeight)
+void paintTextPage(QPainter& p, const TextPage& page, int columns, double cellWidth, double lineHeight, int markAfterLine)
 {
     QFont base = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     base.setPixelSize(std::max(1, static_cast<int>(lineHeight * 0.8)));
+    // Lines past the page's length are what the printer gets before the
+    // form feed; the mark shows where the form itself ends.
+    const bool overflow = markAfterLine > 0 && page.lines.size() > markAfterLine;
+    const double markGap = overflow ? lineHeight * 0.5 : 0;
+    if (overflow) {
+        p.save();
+        QPen pen(Qt::red);
+        pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        const double y = markAfterLine * lineHeight + markGap / 2;
+        p.drawLine(QPointF(0, y), QPointF(columns * cellWidth, y));
+        p.restore();
+    }
     for (int l = 0; l < page.lines.size(); ++l) {
+        const double top = l * lineHeight + (l >= markAfterLine ? markGap : 0);
         for (const TextSegment& s : page.lines[l]) {
             QFont f = base;
             f.setBold(s.font & TextBold);
@@ -229,10 +291,10 @@ void paintTextPage(QPainter& p, const TextPage& page, int columns, double cellWi
             p.setFont(f);
             const QByteArray t = transliterate(s.text);
             const double step = cellWidth * columnsTaken(1, s.font);
-            for (int i = 0; i < t.size(); ++i) {
+            const int kept = charactersOnCarriage(s.column, t.size(), s.font, columns);
+            for (int i = 0; i < kept; ++i) {
                 const double x = (s.column - 1) * cellWidth + i * step;
-                if (x >= columns * cellWidth) break;
-                p.drawText(QRectF(x, l * lineHeight, step, lineHeight), Qt::AlignCenter, QString(QLatin1Char(t[i])));
+                p.drawText(QRectF(x, top, step, lineHeight), Qt::AlignCenter, QString(QLatin1Char(t[i])));
             }
         }
     }
@@ -260,7 +322,9 @@ class TextPreviewWindow::View : public QWidget {
 public:
     View(const TextPreviewWindow& w, QWidget* parent) : QWidget(parent), w_(w)
     {
-        setFixedSize(static_cast<int>(w.columns_ * kCell + 40), static_cast<int>(w.lines_ * kLine + 40));
+        int lines = w.lines_;
+        for (const TextPage& page : w.pages_) lines = std::max(lines, static_cast<int>(page.lines.size()));
+        setFixedSize(static_cast<int>(w.columns_ * kCell + 40), static_cast<int>((lines + 1) * kLine + 40));
     }
     static constexpr double kCell = 9;
     static constexpr double kLine = 16;
@@ -273,7 +337,7 @@ protected:
         p.setPen(Qt::black);
         p.translate(20, 20);
         if (w_.page_ >= 1 && w_.page_ <= w_.pages_.size())
-            paintTextPage(p, w_.pages_[w_.page_ - 1], w_.columns_, kCell, kLine);
+            paintTextPage(p, w_.pages_[w_.page_ - 1], w_.columns_, kCell, kLine, w_.lines_);
     }
 
 private:

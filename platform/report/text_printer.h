@@ -39,8 +39,14 @@ struct TextSegment {
     int column = 1;       // 1-based, in the 10-cpi grid
     QString text;
     TextFont font = 0;
+    int order = 0;        // place among the job's prints, from 0
 };
 
+// A page as the layout printed it. It holds at least the page's length in
+// lines, and more when the layout printed past its last line (a register's
+// totals block after a full page): those lines are kept, never dropped.
+// Texts running past the last column are kept whole too; the carriage cuts
+// them when the page is previewed or printed.
 struct TextPage {
     QVector<QVector<TextSegment>> lines;  // lines[0] is line 1
 };
@@ -51,6 +57,17 @@ double pitchOf(TextFont font);
 double columnsTaken(int characters, TextFont font);
 // Accents and other marks dropped; what is left outside ASCII becomes '?'.
 QByteArray transliterate(const QString& text);
+// How many characters of a text in a font, printed from a column, stay on
+// a carriage of the given columns.
+int charactersOnCarriage(int column, int characters, TextFont font, int columns);
+// The names of a font's styles joined by "+" ("bold+cpi17"), "normal" for
+// the printer's default font.
+QString fontNames(TextFont font);
+// One line per printed text, page by page in print order:
+// "page line column fonts |text|", the numbers right-aligned in three
+// places, the text whole as the layout printed it (past the page's length
+// or its last column too). The golden format of the text layouts.
+QString segmentDump(const QVector<TextPage>& pages);
 
 // The control sequences of the Epson command set the text mode sends.
 namespace escp {
@@ -112,7 +129,10 @@ public:
     // Starts a job on page 1.
     void open();
     bool isOpen() const { return open_; }
-    // Line 1..lines, column 1..columns. Texts past the page are dropped.
+    // Line and column from 1. A line past the page's length runs the page
+    // on: the preview shows it under a mark at the page's end and the
+    // printer gets it before the form feed. A text past the last column is
+    // kept and cut at the carriage. Line or column 0 or less is ignored.
     void print(int line, int column, const QString& text, TextFont font = 0);
     void newPage();
     // Ends the job: the preview window when the preview is on, else the
@@ -127,7 +147,10 @@ public:
     QByteArray escpStream() const;
     // A page as text on the 10-cpi grid (compressed texts shown as they
     // would be read, one character per column), for previews and tests.
+    // Lines past the page's length included.
     QStringList pageLines(int page) const;
+    // The job as a segment dump (see segmentDump).
+    QString segmentDump() const { return report::segmentDump(pages_); }
 
     TextPreviewWindow* lastPreview() const;
 
@@ -149,12 +172,15 @@ private:
     bool inFooter_ = false;
     QDateTime jobTime_;
     QVector<TextPage> pages_;
+    int printed_ = 0;
     QPointer<TextPreviewWindow> lastPreview_;
 };
 
 // Draws a text page on a painter: cellWidth per 10-cpi column, lineHeight
-// per line, monospaced.
-void paintTextPage(QPainter& painter, const TextPage& page, int columns, double cellWidth, double lineHeight);
+// per line, monospaced, each text cut at the carriage. With a page length,
+// lines past it are drawn under a dashed mark at the page's end.
+void paintTextPage(QPainter& painter, const TextPage& page, int columns, double cellWidth, double lineHeight,
+                   int markAfterLine = 0);
 
 class TextPreviewWindow : public QWidget {
     Q_OBJECT

@@ -73,6 +73,33 @@ QString testDataPath(const QString& relative) { return QStringLiteral(FISCAL_TES
 QString referenceDataPath(const QString& relative) { return QStringLiteral(FISCAL_REFERENCE_DATA_DIR "/") + relative; }
 QString binaryDir() { return QStringLiteral(FISCAL_BINARY_DIR); }
 
+void expectGolden(const QByteArray& actual, const QString& relativePath)
+{
+    const QString path = testDataPath(relativePath);
+    if (qgetenv("FISCAL_REWRITE_GOLDEN") == "1") {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(actual) != actual.size())
+            ADD_FAILURE() << "could not rewrite the golden file " << path.toStdString();
+        else
+            ADD_FAILURE() << "golden file rewritten, review the change: " << path.toStdString();
+        return;
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "golden file missing: " << path.toStdString() << " (FISCAL_REWRITE_GOLDEN=1 writes it)";
+        return;
+    }
+    const QByteArray expected = in.readAll();
+    if (expected == actual) return;
+    const QList<QByteArray> want = expected.split('\n');
+    const QList<QByteArray> got = actual.split('\n');
+    int line = 0;
+    while (line < want.size() && line < got.size() && want[line] == got[line]) ++line;
+    ADD_FAILURE() << "differs from the golden file " << path.toStdString() << " at line " << line + 1 << "\n  golden: "
+                  << (line < want.size() ? want[line].toStdString() : std::string("<end of file>"))
+                  << "\n  actual: " << (line < got.size() ? got[line].toStdString() : std::string("<end of file>"));
+}
+
 Currency money(const char* text)
 {
     const std::optional<Currency> c = Currency::parse(QString::fromUtf8(text));

@@ -31,6 +31,12 @@ QString referenceDataPath(const QString& relative);
 // The build folder (where programs and templates are).
 QString binaryDir();
 
+// Compares a file's bytes with a golden file of tests/data, byte for byte,
+// naming the first line that differs. Only when the environment variable
+// FISCAL_REWRITE_GOLDEN is "1" the golden file is rewritten with the bytes
+// instead, and the test fails saying so, for the change to be reviewed.
+void expectGolden(const QByteArray& actual, const QString& relativePath);
+
 // An amount written as in the tests' tables ("1500", "24.75"); a text that is
 // no amount fails the test at once.
 Currency money(const char* text);

@@ -85,6 +85,11 @@ TEST(ReportTemplate, FaultsNameTheirLine)
         {"band detail 5\n  system 0 0 10 5 weather\n", "desconhecido"},
         {"band detail 5\n  total 0 0 10 5 avg VALOR\n", "total desconhecido"},
         {"page B9\n", "papel"},
+        {"band sectiondetail NADA 5\n", "seção desconhecida \"NADA\""},
+        {"section S D nowhere\n", "lugar de seção"},
+        {"section S D detail\nsection s E summary\n", "seção repetida"},
+        {"section S D detail\nband sectionfooter S 5\nband sectionfooter S 6\n", "repetida"},
+        {"band summary 5\n  total 0 0 10 5 sum VALOR reset section\n", "fora de uma faixa de seção"},
     };
     for (const Case& c : cases) {
         try {
@@ -291,4 +296,211 @@ TEST(ReportPreview, NavigatesZoomsAndRunsAfterPrintOnlyWhenPrinted)
     w->findChild<QToolButton*>(QStringLiteral("spbPreviewClose"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
+}
+
+namespace {
+
+// The books' walk: month rows as master, each re-filling its listing and
+// its summary tables, with section bands after the listing and in the
+// summary.
+struct SectionedBook {
+    DataSet months{{"MES"}};
+    DataSet listing{{"DOC"}};
+    DataSet cfops{{"CFOP", "VALOR"}};   // skipped when empty
+    DataSet states{{"UF", "VALOR"}};    // printed even when empty
+    DataSet taxes{{"IMPOSTO"}};         // in the summary
+    QStringList events;
+    Report report;
+
+    SectionedBook()
+    {
+        for (int m = 1; m <= 3; ++m) months.append({m});
+        taxes.append({QStringLiteral("ICMS")});
+        taxes.append({QStringLiteral("IPI")});
+        report.setTemplate(parseTemplate(QStringLiteral(
+            "page 100 100\n"
+            "margins 0 0 0 0\n"
+            "master def_plmemRegistro\n"
+            "detail LISTA\n"
+            "section CFOPS plCFOP detail skipempty\n"
+            "section ESTADOS plUF detail\n"
+            "section IMPOSTOS plImposto summary skipempty\n"
+            "band masterheader 10 newpage\n"
+            "  field 0 0 20 5 def_plmemRegistro.MES\n"
+            "band detail 5\n"
+            "  field 0 0 20 5 DOC\n"
+            "band sectionheader CFOPS 5 event AntesCFOP\n"
+            "  text 0 0 20 5 \"CFOP\"\n"
+            "band sectiondetail CFOPS 5\n"
+            "  field 0 0 20 5 CFOP\n"
+            "band sectionfooter CFOPS 5 after DepoisCFOP\n"
+            "  total 0 0 20 5 sum VALOR mask \",0.00\"\n"
+            "band sectionheader ESTADOS 5\n"
+            "  text 0 0 20 5 \"UF\"\n"
+            "band sectiondetail ESTADOS 5\n"
+            "  field 0 0 20 5 UF\n"
+            "band sectionfooter ESTADOS 5 after DepoisUF\n"
+            "  total 0 0 20 5 count UF\n"
+            "band masterfooter 5 event AntesRodape after DepoisRodape\n"
+            "  total 0 0 20 5 sum plCFOP.VALOR reset master mask \",0.00\"\n"
+            "band summary 10 after DepoisSumario\n"
+            "  total 0 0 20 5 sum plCFOP.VALOR mask \",0.00\"\n"
+            "band sectiondetail IMPOSTOS 5\n"
+            "  field 0 0 20 5 IMPOSTO\n")));
+        report.setDataSet(QStringLiteral("def_plmemRegistro"), &months);
+        report.setDataSet(QStringLiteral("LISTA"), &listing);
+        report.setDataSet(QStringLiteral("plCFOP"), &cfops);
+        report.setDataSet(QStringLiteral("plUF"), &states);
+        report.setDataSet(QStringLiteral("plImposto"), &taxes);
+        report.setMasterRecordChanged([this](int row) {
+            events << QStringLiteral("record %1").arg(row);
+            listing.clear();
+            for (int i = 0; i <= row; ++i) listing.append({QStringLiteral("N%1-%2").arg(row).arg(i)});
+            cfops.clear();
+            if (row == 0) for (int v : {10, 20}) cfops.append({1102, v});
+            if (row == 2) for (int i = 0; i < 15; ++i) cfops.append({5102, 1});
+            states.clear();
+            if (row == 0) states.append({QStringLiteral("BA"), 30});
+        });
+        auto log = [this](const char* what) {
+            return [this, what](LayoutContext& c) {
+                events << QStringLiteral("%1 m%2 p%3").arg(QString::fromLatin1(what)).arg(c.masterRow).arg(c.page);
+            };
+        };
+        report.setBandEvent(QStringLiteral("AntesCFOP"), log("before CFOPS"));
+        report.setBandEvent(QStringLiteral("DepoisCFOP"), log("after CFOPS"));
+        report.setBandEvent(QStringLiteral("DepoisUF"), log("after ESTADOS"));
+        report.setBandEvent(QStringLiteral("DepoisRodape"), log("after masterfooter"));
+        report.setBandEvent(QStringLiteral("DepoisSumario"), log("after summary"));
+        report.setBandEvent(QStringLiteral("AntesRodape"), [this](LayoutContext& c) {
+            events << QStringLiteral("before masterfooter m%1 p%2").arg(c.masterRow).arg(c.page);
+            c.visible = c.masterRow != 1;  // a hidden band runs no after-event
+        });
+    }
+};
+
+}  // namespace
+
+TEST(ReportEngine, SectionsWalkTheirDataSetsAndAfterEventsSeeTheirPage)
+{
+    SectionedBook book;
+    const Document doc = book.report.generate();
+    EXPECT_EQ(book.events, (QStringList{
+        "record 0",
+        "before CFOPS m0 p1", "after CFOPS m0 p1", "after ESTADOS m0 p1",
+        "before masterfooter m0 p1", "after masterfooter m0 p1",
+        "record 1",
+        "after ESTADOS m1 p2",
+        "before masterfooter m1 p2",
+        "record 2",
+        "before CFOPS m2 p3", "after CFOPS m2 p4", "after ESTADOS m2 p4",
+        "before masterfooter m2 p4", "after masterfooter m2 p4",
+        "after summary m-1 p4",
+    }));
+    ASSERT_EQ(doc.pages.size(), 4);
+    // Section totals start again with each printing; the master's and the
+    // report's run over the section rows.
+    EXPECT_EQ(texts(doc.pages[0]), (QStringList{"1", "N0-0", "CFOP", "1102", "1102", "30,00", "UF", "BA", "1", "30,00"}));
+    // Month 2: no CFOP at all, an empty state section with its empty row.
+    EXPECT_EQ(texts(doc.pages[1]), (QStringList{"2", "N1-0", "N1-1", "UF", "", "0"}));
+    const QStringList third = texts(doc.pages[2]);
+    EXPECT_EQ(third.mid(0, 5), (QStringList{"3", "N2-0", "N2-1", "N2-2", "CFOP"}));
+    EXPECT_EQ(third.count(QStringLiteral("5102")), 14);
+    EXPECT_EQ(texts(doc.pages[3]), (QStringList{"5102", "15,00", "UF", "", "0", "15,00", "45,00", "ICMS", "IPI"}));
+}
+
+TEST(ReportEngine, SectionsFollowEachRowOfAMasterWithoutDetail)
+{
+    DataSet rows{{"N"}};
+    for (int i = 1; i <= 2; ++i) rows.append({i});
+    DataSet empty{{"X"}};
+    Report r;
+    r.setTemplate(parseTemplate(QStringLiteral(
+        "master M\n"
+        "section VAZIA V detail\n"
+        "band detail 5\n"
+        "  field 0 0 10 5 N\n"
+        "band sectionheader VAZIA 5\n"
+        "  field 0 0 10 5 M.N\n"
+        "band sectionfooter VAZIA 5\n"
+        "  text 0 0 10 5 \"fim\"\n")));
+    r.setDataSet(QStringLiteral("M"), &rows);
+    r.setDataSet(QStringLiteral("V"), &empty);
+    const Document doc = r.generate();
+    ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_EQ(texts(doc.pages[0]), (QStringList{"1", "1", "fim", "2", "2", "fim"}));
+}
+
+TEST(ReportEngine, VariablesAreEvaluatedInTemplateOrder)
+{
+    // Bands in print order, elements top to bottom: the variable written
+    // first in the band but placed lower reads what the upper one stored.
+    DataSet rows{{"N"}};
+    for (int i = 1; i <= 2; ++i) rows.append({i});
+    Report r;
+    r.setTemplate(parseTemplate(QStringLiteral(
+        "master M\n"
+        "band title 10\n"
+        "  var 0 5 10 5 Le\n"
+        "  var 0 0 10 5 Guarda\n"
+        "band detail 10\n"
+        "  var 0 5 10 5 Le\n"
+        "  field 0 5 10 5 N\n"
+        "  var 0 0 10 5 Guarda\n"
+        "band summary 5\n"
+        "  var 0 0 10 5 Le\n")));
+    r.setDataSet(QStringLiteral("M"), &rows);
+    QString stored = QStringLiteral("nada");
+    int calls = 0;
+    r.setVariable(QStringLiteral("Guarda"), [&](LayoutContext& c) {
+        stored = QStringLiteral("g%1-%2").arg(++calls).arg(c.detailRow);
+        return QStringLiteral("G");
+    });
+    r.setVariable(QStringLiteral("Le"), [&](LayoutContext&) { return stored; });
+    const Document doc = r.generate();
+    ASSERT_EQ(doc.pages.size(), 1);
+    // Drawn in template order, evaluated top to bottom.
+    EXPECT_EQ(texts(doc.pages[0]), (QStringList{"g1--1", "G", "g2-0", "1", "G", "g3-1", "2", "G", "g3-1"}));
+    EXPECT_TRUE(r.templ().usesVariable(QStringLiteral("Le")));
+    EXPECT_FALSE(r.templ().usesVariable(QStringLiteral("ppVariable3")));
+}
+
+TEST(ReportEngine, UnboundNamesFailBeforeAnyPageOrHandler)
+{
+    struct Case { const char* name; const char* fragment; };
+    const Case cases[] = {
+        {"plImposto", "O conjunto de dados \"plImposto\" da seção \"IMPOSTOS\" do modelo não existe neste relatório."},
+        {"DepoisSumario", "O evento \"DepoisSumario\" do modelo não existe neste relatório."},
+        {"AntesCFOP", "O evento \"AntesCFOP\" do modelo não existe neste relatório."},
+        {"plUF", "O conjunto de dados \"plUF\" da seção \"ESTADOS\" do modelo não existe neste relatório."},
+        {"plCFOP", "\"plCFOP\""},
+    };
+    for (const Case& c : cases) {
+        SectionedBook book;
+        const QString name = QString::fromUtf8(c.name);
+        if (name.startsWith(u"pl")) book.report.setDataSet(name, nullptr);
+        else book.report.setBandEvent(name, {});
+        try {
+            book.report.generate();
+            ADD_FAILURE() << "accepted without " << c.name;
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.fragment))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(book.events.isEmpty()) << c.name << ": " << book.events.join(u',').toStdString();
+    }
+    // A variable of a band that prints last is still checked first.
+    DataSet d{{"A"}};
+    d.append({1});
+    Report v;
+    v.setTemplate(parseTemplate(QStringLiteral("master D\nband detail 5 event Antes\nband summary 5\n  var 0 0 1 1 Falta\n")));
+    v.setDataSet(QStringLiteral("D"), &d);
+    int before = 0;
+    v.setBandEvent(QStringLiteral("Antes"), [&](LayoutContext&) { ++before; });
+    try {
+        v.generate();
+        ADD_FAILURE();
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A variável \"Falta\" do modelo não existe neste relatório."));
+    }
+    EXPECT_EQ(before, 0);
 }

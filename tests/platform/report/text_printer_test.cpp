@@ -3,6 +3,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -27,11 +29,109 @@ TEST(TextPrinter, PitchesCountInTheTenCpiGrid)
     p.print(67, 1, QStringLiteral("past the page"));
     p.print(3, 81, QStringLiteral("past the width"));
     p.close();
+    // The line past the page is kept; the text past the width stays in the
+    // page record but the carriage shows none of it.
     const QStringList lines = p.pageLines(1);
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 67);
     EXPECT_EQ(lines[0].size(), 11);
     EXPECT_EQ(lines[0][10], u'X');
     EXPECT_EQ(lines[1], QStringLiteral("  Acao No 1"));
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_EQ(lines[66], QStringLiteral("past the page"));
+    ASSERT_EQ(p.pages()[0].lines[2].size(), 1);
+    EXPECT_EQ(p.pages()[0].lines[2][0].text, QStringLiteral("past the width"));
+}
+
+TEST(TextPrinter, LinesPastThePageRunOnBeforeTheSingleFormFeed)
+{
+    // A register's totals block after a full page: lines 67 to 74 of a
+    // 66-line page.
+    TextPrinter p;
+    p.setPageSize(66, 80);
+    const QString out = fiscal::test::tempDir() + QStringLiteral("/runon.prn");
+    p.setOutputFile(out);
+    p.open();
+    for (int line = 1; line <= 74; ++line) {
+        const TextFont font = line > 66 ? TextFont(TextBold) : TextFont(0);
+        p.print(line, 1, QStringLiteral("Linha %1").arg(line, 2, 10, QChar(u'0')), font);
+    }
+    p.print(5, 75, QStringLiteral("ABCDEFGHIJ"));                 // 4 columns past the carriage
+    p.print(6, 70, QStringLiteral("0123456789012345678901"), TextCpi17);  // 17 cpi: 19 of 22 stay
+    p.print(7, 81, QStringLiteral("fora"));                       // wholly past it
+    p.print(72, 60, QStringLiteral("Total"), TextUnderline);
+    p.print(2, 1, QStringLiteral("Ação"), TextExpanded | TextItalic);
+    p.close();
+    ASSERT_EQ(p.pages().size(), 1);
+
+    fiscal::test::expectGolden(p.segmentDump().toUtf8(), QStringLiteral("report/text_runon.dump"));
+
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stream = f.readAll();
+    EXPECT_EQ(stream, p.escpStream());
+    EXPECT_EQ(stream.count('\x0c'), 1);
+    EXPECT_TRUE(stream.endsWith("\r\n\x0c"));
+    EXPECT_EQ(stream.count("\r\n"), 74);
+    int at = 0;
+    for (int line = 1; line <= 74; ++line) {
+        const int next = stream.indexOf(QStringLiteral("Linha %1").arg(line, 2, 10, QChar(u'0')).toLatin1(), at);
+        ASSERT_GT(next, at) << "line " << line;
+        at = next;
+    }
+    EXPECT_LT(stream.indexOf("Total"), stream.indexOf('\x0c'));
+    EXPECT_TRUE(stream.contains("ABCDEF\r\n"));
+    EXPECT_FALSE(stream.contains("ABCDEFG"));
+    EXPECT_TRUE(stream.contains("0123456789012345678\x1b"));
+    EXPECT_FALSE(stream.contains("01234567890123456789"));
+    EXPECT_FALSE(stream.contains("fora"));
+
+    const QStringList lines = p.pageLines(1);
+    ASSERT_EQ(lines.size(), 74);
+    EXPECT_EQ(lines[4], QStringLiteral("Linha 05").leftJustified(74, u' ') + QStringLiteral("ABCDEF"));
+    EXPECT_EQ(lines[71].mid(59), QStringLiteral("Total"));
+    EXPECT_EQ(lines[73].left(8), QStringLiteral("Linha 74"));
+}
+
+TEST(TextPrinter, PreviewShowsTheLinesPastThePageUnderAMark)
+{
+    TextPage page;
+    page.lines.resize(12);
+    page.lines[11].push_back({1, QStringLiteral("XXXXXXXX"), 0, 0});
+    const double cell = 9, line = 16;
+    auto paint = [&](int mark) {
+        QImage img(static_cast<int>(80 * cell), static_cast<int>(14 * line), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        painter.setPen(Qt::black);
+        paintTextPage(painter, page, 80, cell, line, mark);
+        painter.end();
+        return img;
+    };
+    auto redRows = [](const QImage& img) {
+        QVector<int> rows;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (const QColor c = img.pixelColor(x, y); c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                    rows << y;
+                    break;
+                }
+        return rows;
+    };
+    auto inked = [](const QImage& img, double top, double bottom) {
+        for (int y = static_cast<int>(top); y < static_cast<int>(bottom) && y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).lightness() < 100) return true;
+        return false;
+    };
+    // A 10-line page: the mark at its end, line 12 below it.
+    const QImage marked = paint(10);
+    const QVector<int> rows = redRows(marked);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_GE(rows.first(), static_cast<int>(10 * line));
+    EXPECT_LE(rows.last(), static_cast<int>(11 * line));
+    EXPECT_TRUE(inked(marked, 11 * line, 13 * line));
+    // A page that holds all its lines shows no mark.
+    EXPECT_TRUE(redRows(paint(12)).isEmpty());
 }
 
 TEST(TextPrinter, ByteStreamPlacesStylesAndEndsPages)
