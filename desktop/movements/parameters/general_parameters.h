@@ -79,7 +79,7 @@ public:
     enum class Mode { Rates, Launch, Remove };
     Mode mode() const { return mode_; }
     Q_INVOKABLE void setPostingMode();
-    void setRemovalMode();
+    Q_INVOKABLE void setRemovalMode();
 
     QTabWidget* pages;
     QLineEdit *irrfEdit, *csllEdit, *cofinsEdit, *pisEdit, *inssEdit, *imobilizadoEdit;

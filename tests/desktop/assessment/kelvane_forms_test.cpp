@@ -12,10 +12,15 @@
 #include "mainwin/form_factory.h"
 #include "initial_rights.h"
 #include "parameters/accumulators.h"
+#include "parameters/delete_postings.h"
+#include "parameters/general_parameters.h"
 #include "mainwin_fixture.h"
 #include "users/users_form.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QPushButton>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -143,6 +148,49 @@ TEST(KelvaneForms, EditarAcumuladoresOpensTheAccumulators)
     EXPECT_EQ(form->model().year(), 2024);
     EXPECT_EQ(form->model().month(), 5);
     closePages(w.pageControl());
+    ReleaseFiscalModule();
+}
+
+// The window's utilities open the bulk delete and the general parameters
+// modally, the parameters in their posting and their removal modes.
+TEST(KelvaneForms, TheUtilitiesOpenTheDeleteAndTheParametersModally)
+{
+    Registered registered;
+    MainFixture f(true);
+    db::Connection& c = f.login.db();
+    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
+    f.login.control.company = 91;
+    f.login.control.branch = 1;
+    f.login.control.year = 2024;
+    f.login.control.month = 5;
+    fiscal::schema::GrantAllRights(c, MainFixture::kGroup);
+    TfmFiscal w(f.login.control, f.login.data);
+    f.login.control.user = MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+    w.RefreshAccess(false);
+    struct Case {
+        const char* key;
+        const char* title;
+    } cases[] = {{"ExcluirLancamentos", "Excluir Lançamentos"},
+                 {"LancamentosParametros", "Lançar Parâmetro"},
+                 {"ExcluirRetencoes", "Excluir impostos"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        auto* item = w.findChild<TMenuSecurity*>(QString::fromLatin1(k.key));
+        ASSERT_NE(item, nullptr);
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                seen = modal->windowTitle();
+                modal->close();
+            }
+        });
+        item->trigger();
+        for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+        f.messages.clear();
+        EXPECT_EQ(seen, QString::fromUtf8(k.title));
+        EXPECT_EQ(w.pageControl()->count(), 0);
+    }
     ReleaseFiscalModule();
 }
 
