@@ -2,6 +2,7 @@
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "utils/sys_format.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -97,7 +98,7 @@ TsysDlgAcumulador::TsysDlgAcumulador(core::TsysDataModules_Fiscal& fiscal, int c
     year_ = new QComboBox(this);
     for (int y : AccumulatorModel::years()) year_->addItem(QString::number(y), y);
     month_ = new QComboBox(this);
-    for (int m = 1; m <= 12; ++m) month_->addItem(QLocale().standaloneMonthName(m), m);
+    for (int m = 1; m <= 12; ++m) month_->addItem(core::LongMonthName(m), m);
     kind_ = new QComboBox(this);
     for (const AccumulatorKind& k : AccumulatorModel::kinds()) kind_->addItem(QString::fromUtf8(k.caption));
     rateLabel_ = new QLabel(this);

@@ -2,6 +2,7 @@
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "utils/sys_format.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -283,8 +284,8 @@ TsysDlgParametro_geral::TsysDlgParametro_geral(core::TsysDataModules_Fiscal& fis
     firstMonthBox = new QComboBox(service);
     lastMonthBox = new QComboBox(service);
     for (int m = 1; m <= 12; ++m) {
-        firstMonthBox->addItem(QLocale().standaloneMonthName(m), m);
-        lastMonthBox->addItem(QLocale().standaloneMonthName(m), m);
+        firstMonthBox->addItem(core::LongMonthName(m), m);
+        lastMonthBox->addItem(core::LongMonthName(m), m);
     }
     firstMonthBox->setCurrentIndex(month - 1);
     lastMonthBox->setCurrentIndex(month - 1);
