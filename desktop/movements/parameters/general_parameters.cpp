@@ -195,7 +195,7 @@ void GeneralParametersModel::launch(const WithholdingTaxes& taxes, const Withhol
     auto closePerson = [&](const db::Value& lastPosting, Currency sum) {
         if (lastPosting.isNull() || sum < threshold()) return;
         for (const CheckedTax& t : kTaxes) {
-            if (t.kind == kIrrf || !(taxes.*(t.checked)) || rates.*(t.rate) <= Currency()) continue;
+            if (t.checked == &WithholdingTaxes::irrf || !(taxes.*(t.checked)) || rates.*(t.rate) <= Currency()) continue;
             const int tax = serviceTax(t.kind);
             has.bind(QStringLiteral("L"), lastPosting).bind(QStringLiteral("T"), tax);
             has.execute();
@@ -389,10 +389,14 @@ void TsysDlgParametro_geral::run()
     connect(&progress, &QProgressDialog::canceled, &progress, [&] {
         if (core::ConfirmYesNo(QStringLiteral("Deseja cancelar a operação?"))) stop = true;
     });
+    // The bar and the events every few lines: a year of a large branch has
+    // tens of thousands of them.
     const RunProgress tellProgress = [&](int done, int total) {
-        progress.setMaximum(std::max(total, 1));
-        progress.setValue(done);
-        QCoreApplication::processEvents();
+        if (done % 64 == 0 || done == total) {
+            progress.setMaximum(std::max(total, 1));
+            progress.setValue(done);
+            QCoreApplication::processEvents();
+        }
         return !stop;
     };
     try {
