@@ -11,10 +11,15 @@
 #include "mainwin/form_factory.h"
 #include "mainwin/menu_security.h"
 #include "mainwin/tarvel_message.h"
+#include "parameters/accumulators.h"
+#include "parameters/delete_postings.h"
+#include "parameters/general_parameters.h"
+#include "parameters/service_grids.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "users/users_form.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
@@ -118,13 +123,48 @@ QWidget* createUsuario(const FormRequest& r)
     return form;
 }
 
+QWidget* createAcumulador(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new movements::TsysDlgAcumulador(fiscalModule(r), c.company, c.branch, c.year, c.month,
+                                            r.host->hostWidget());
+}
+
+QWidget* createDeleteLancamentos(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new movements::TsysDeleteLancamentos(r.host->hostData(), fiscalModule(r), c.company, c.branch, c.user,
+                                                QDate(c.year, c.month, 1), r.host->hostWidget());
+}
+
+QWidget* createParametroGeral(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new movements::TsysDlgParametro_geral(fiscalModule(r), c.company, c.branch, c.year, c.month,
+                                                 r.host->hostWidget());
+}
+
+QWidget* createConfigServico(const FormRequest& r)
+{
+    return new movements::TsysDlgConfigServico(r.host->hostData().database(), r.host->hostControl().company,
+                                               r.host->hostWidget());
+}
+
+QWidget* createVinculacao(const FormRequest& r)
+{
+    return new movements::TsysDlgVinculacaoImpostoCfopTabela(r.host->hostData().database(), r.host->hostWidget());
+}
+
 }  // namespace
 
 const QStringList& formClassNames()
 {
     static const QStringList names{QStringLiteral("TDlgApuracao"), QStringLiteral("TDlgCadFormula"),
                                    QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada"),
-                                   QStringLiteral("TDlgDefUsuario")};
+                                   QStringLiteral("TDlgDefUsuario"), QStringLiteral("TsysDlgAcumulador"),
+                                   QStringLiteral("TsysDeleteLancamentos"), QStringLiteral("TsysDlgParametro_geral"),
+                                   QStringLiteral("TsysDlgConfigServico"),
+                                   QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela")};
     return names;
 }
 
@@ -135,6 +175,11 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_Guia"), createGuia);
     core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
     core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
+    core::registerFormClass(QStringLiteral("TsysDlgAcumulador"), createAcumulador);
+    core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);
+    core::registerFormClass(QStringLiteral("TsysDlgParametro_geral"), createParametroGeral);
+    core::registerFormClass(QStringLiteral("TsysDlgConfigServico"), createConfigServico);
+    core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);
 }
 
 }  // namespace fiscal::kelvane

@@ -4,11 +4,14 @@
 #include "fiscal/dm_fiscal.h"
 #include "table/action_runner.h"
 #include "mainwin/fiscal_commands.h"
+#include "mainwin/form_factory.h"
 #include "mainwin/menu_security.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 
 #include <QBoxLayout>
+#include <QDialog>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -142,6 +145,13 @@ void TfmFiscal::buildFiscalMenus()
     addUtilityItem(utilities, QStringLiteral("EFDReinf"), [this] { EFDReinf1Click(); });
     addUtilityItem(utilities, QStringLiteral("SpedContribuicoes"), [this] { SpedContribuies1Click(); });
     addUtilityItem(utilities, QStringLiteral("NaturezaRendimento"), [this] { RefreshIncomeNatureTable(); });
+    utilities->addSeparator();
+    addUtilityItem(utilities, QStringLiteral("ExcluirLancamentos"),
+                   [this] { ShowModalForm(QStringLiteral("TsysDeleteLancamentos")); });
+    addUtilityItem(utilities, QStringLiteral("LancamentosParametros"),
+                   [this] { ShowModalForm(QStringLiteral("TsysDlgParametro_geral"), "setPostingMode"); });
+    addUtilityItem(utilities, QStringLiteral("ExcluirRetencoes"),
+                   [this] { ShowModalForm(QStringLiteral("TsysDlgParametro_geral"), "setRemovalMode"); });
 
     // Shortcut bar, left to right.
     QToolBar* shortcuts = toolbarAtalho();
@@ -237,6 +247,19 @@ void TfmFiscal::showEvent(QShowEvent* event)
 {
     setAttribute(Qt::WA_AlwaysShowToolTips, true);
     Tdef_sysMain::showEvent(event);
+}
+
+void TfmFiscal::ShowModalForm(const QString& formClass, const char* method)
+{
+    TCreateFormFactory factory(nullptr, *this, formClass);
+    QPointer<QWidget> form = factory.CreateDialog(false);
+    if (!form) return;
+    if (method) QMetaObject::invokeMethod(form, method, Qt::DirectConnection);
+    if (auto* dialog = qobject_cast<QDialog*>(form.data())) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->exec();
+    }
+    if (form) form->close();
 }
 
 }  // namespace fiscal::core

@@ -46,6 +46,9 @@ public:
     void TrindleClick();
     void ImportNFe1Click();
     void RefreshIncomeNatureTable();
+    // Opens a registered form as a modal dialog, after calling its
+    // invokable method of that name when one is given.
+    void ShowModalForm(const QString& formClass, const char* method = nullptr);
 
     const QString& installationRoot() const { return root_; }
     LaunchContext launchContext();

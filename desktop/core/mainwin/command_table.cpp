@@ -65,7 +65,7 @@ std::vector<CommandEntry> makeTable()
         entry("PluginRegistroICMSAgrupado", "Apuração do ICMS Agrupado", 4152, "", "TRpt_RegistroICMSAgrupado",
               K::Form),
         entry("PluginListNotaFaltante", "Notas Fiscais Faltantes", 4153, "", "TRpt_NotasFaltantes", K::Form),
-        entry("PluginAcumulador", "Editar Acumuladores", 310, "", "TsysDlgConfigServico", K::Form),
+        entry("PluginAcumulador", "Editar Acumuladores", 310, "", "TsysDlgAcumulador", K::Form),
         entry("PluginListOutrasReceitas", "Outras Receitas", 4154, "", "TRpt_OutrasReceitas", K::Form),
         entry("PluginListApuracao", "Apuração de Impostos", 4155, "", "TRpt_Apuracao", K::Form),
         entry("PluginDME", "DME", 4160, "", "TRpt_DME", K::Form),

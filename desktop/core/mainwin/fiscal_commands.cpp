@@ -128,7 +128,8 @@ std::unique_ptr<CommandContainer> CreateFiscalCommands(FormHost& host, CommandLa
         else if (e->name == QLatin1String("PluginUrsik"))
             run = [h, launchers](TMenuSecurity&) { runUrsik(*h, launchers); };
         else
-            // PluginAcumulador opens the same dialog as PluginConfiguracaoServico.
+            // "Editar Acumuladores" opens the accumulators; the service
+            // configuration has a command of its own.
             run = [h, e](TMenuSecurity& item) { openForm(*h, item, *e); };
         container->add(e->name, std::move(run));
     }

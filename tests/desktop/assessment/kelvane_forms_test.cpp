@@ -11,10 +11,16 @@
 #include "mainwin/fiscal_commands.h"
 #include "mainwin/form_factory.h"
 #include "initial_rights.h"
+#include "parameters/accumulators.h"
+#include "parameters/delete_postings.h"
+#include "parameters/general_parameters.h"
 #include "mainwin_fixture.h"
 #include "users/users_form.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QPushButton>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -100,6 +106,7 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
         EXPECT_TRUE(isFormClassRegistered(command.formClass)) << command.formClass.toStdString();
         TMenuSecurity* item = w.commandItem(command.name);
         if (!item) continue;  // no menu item issues it
+        if (!item->isVisible()) continue;  // hidden items have tests of their own
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
         for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
@@ -109,6 +116,81 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
         ++opened;
     }
     EXPECT_GE(opened, 5);
+    ReleaseFiscalModule();
+}
+
+// The hidden "Editar Acumuladores" item of the fiscal window opens the
+// accumulators of the chosen branch at the working month.
+TEST(KelvaneForms, EditarAcumuladoresOpensTheAccumulators)
+{
+    Registered registered;
+    MainFixture f(true);
+    db::Connection& c = f.login.db();
+    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
+    f.login.control.company = 91;
+    f.login.control.branch = 1;
+    f.login.control.year = 2024;
+    f.login.control.month = 5;
+    fiscal::schema::GrantAllRights(c, MainFixture::kGroup);
+    TfmFiscal w(f.login.control, f.login.data);
+    f.login.control.user = MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+    w.RefreshAccess(false);
+    TMenuSecurity* item = w.commandItem(QStringLiteral("PluginAcumulador"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Editar Acumuladores"));
+    EXPECT_FALSE(item->isVisible());
+    item->trigger();
+    for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+    ASSERT_EQ(w.pageControl()->count(), 1);
+    auto* form = dynamic_cast<movements::TsysDlgAcumulador*>(w.pageControl()->widget(0));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->model().year(), 2024);
+    EXPECT_EQ(form->model().month(), 5);
+    closePages(w.pageControl());
+    ReleaseFiscalModule();
+}
+
+// The window's utilities open the bulk delete and the general parameters
+// modally, the parameters in their posting and their removal modes.
+TEST(KelvaneForms, TheUtilitiesOpenTheDeleteAndTheParametersModally)
+{
+    Registered registered;
+    MainFixture f(true);
+    db::Connection& c = f.login.db();
+    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
+    f.login.control.company = 91;
+    f.login.control.branch = 1;
+    f.login.control.year = 2024;
+    f.login.control.month = 5;
+    fiscal::schema::GrantAllRights(c, MainFixture::kGroup);
+    TfmFiscal w(f.login.control, f.login.data);
+    f.login.control.user = MainFixture::kUser;
+    f.login.control.currentLogin = QStringLiteral("ana");
+    w.RefreshAccess(false);
+    struct Case {
+        const char* key;
+        const char* title;
+    } cases[] = {{"ExcluirLancamentos", "Excluir Lançamentos"},
+                 {"LancamentosParametros", "Lançar Parâmetro"},
+                 {"ExcluirRetencoes", "Excluir impostos"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        auto* item = w.findChild<TMenuSecurity*>(QString::fromLatin1(k.key));
+        ASSERT_NE(item, nullptr);
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                seen = modal->windowTitle();
+                modal->close();
+            }
+        });
+        item->trigger();
+        for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+        f.messages.clear();
+        EXPECT_EQ(seen, QString::fromUtf8(k.title));
+        EXPECT_EQ(w.pageControl()->count(), 0);
+    }
     ReleaseFiscalModule();
 }
 
@@ -143,14 +225,16 @@ TEST(KelvaneForms, TheUsersCommandDocksTheUsersForm)
 TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
 {
     Registered registered;
-    for (const char* command : {"PluginApuracao", "PluginFormula", "PluginGuia", "PluginEntrada", "PluginUsuario"}) {
+    for (const char* command : {"PluginApuracao", "PluginFormula", "PluginGuia", "PluginEntrada", "PluginUsuario",
+                                "PluginAcumulador", "PluginDeleteLancamento", "PluginLancaParametro_geral",
+                                "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 5);
+    EXPECT_EQ(kelvane::formClassNames().size(), 10);
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)

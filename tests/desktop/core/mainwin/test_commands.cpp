@@ -138,8 +138,9 @@ TEST(CommandTable, EveryCommandIsCheckedAndNamedOnce)
     EXPECT_EQ(findFiscalCommand(QStringLiteral("pluginentrada"))->accessNumber, 210);
     EXPECT_EQ(findFiscalCommand(QStringLiteral("PluginUsuario"))->accessNumber, 915);
     EXPECT_EQ(findFiscalCommand(QStringLiteral("PluginUsuario"))->shortcut, QStringLiteral("Ctrl+Alt+U"));
-    EXPECT_EQ(findFiscalCommand(QStringLiteral("PluginAcumulador"))->formClass,
-              findFiscalCommand(QStringLiteral("PluginConfiguracaoServico"))->formClass);
+    EXPECT_EQ(findFiscalCommand(QStringLiteral("PluginAcumulador"))->formClass, QStringLiteral("TsysDlgAcumulador"));
+    EXPECT_EQ(findFiscalCommand(QStringLiteral("PluginConfiguracaoServico"))->formClass,
+              QStringLiteral("TsysDlgConfigServico"));
     // The window's utilities that reach data have numbers of their own, apart
     // from the commands they stand for.
     for (const UtilityEntry& u : utilityEntries()) {
