@@ -33,6 +33,9 @@ TsysDlgSelecaoEmpresa::TsysDlgSelecaoEmpresa(db::Connection& database, TsysContr
 {
     setObjectName(QStringLiteral("TsysDlgSelecaoEmpresa"));
     setWindowTitle(QStringLiteral("Selecionando EMPRESA / FILIAL"));
+    // Wide enough for its title in the window frame and for a company's
+    // full name in the name list.
+    setMinimumWidth(440);
     setHeading(QStringLiteral("Opções para selecionar uma Empresa"));
     setDescription(QStringLiteral("Informe o código ou nome da EMPRESA, selecione uma FILIAL em seguida clique em OK."));
     editEmp_->setObjectName(QStringLiteral("editEmp"));
