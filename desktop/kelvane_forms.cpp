@@ -11,6 +11,7 @@
 #include "mainwin/form_factory.h"
 #include "mainwin/menu_security.h"
 #include "mainwin/tarvel_message.h"
+#include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "users/users_form.h"
@@ -83,6 +84,24 @@ QWidget* createFormula(const FormRequest& r)
     return form;
 }
 
+// The registries of taxes, regimes, bracket tables, CFOPs and books; a
+// regime saved reloads the run's fiscal module, loaded here first.
+QWidget* createRegistry(const QString& name, const FormRequest& r)
+{
+    if (name == QLatin1String("TDlgCadRegime")) fiscalModule(r);
+    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
+    QWidget* form = nullptr;
+    try {
+        form = movements::CreateRegistryWindow(name, formContext(r, audit), r.item != nullptr, r.rights,
+                                               r.host->hostWidget());
+    } catch (...) {
+        delete audit;
+        throw;
+    }
+    ownBy(form, audit);
+    return form;
+}
+
 QWidget* createGuia(const FormRequest& r)
 {
     return new assessment::TRpt_Guia(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
@@ -122,9 +141,10 @@ QWidget* createUsuario(const FormRequest& r)
 
 const QStringList& formClassNames()
 {
-    static const QStringList names{QStringLiteral("TDlgApuracao"), QStringLiteral("TDlgCadFormula"),
-                                   QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada"),
-                                   QStringLiteral("TDlgDefUsuario")};
+    static const QStringList names = QStringList{QStringLiteral("TDlgApuracao"), QStringLiteral("TDlgCadFormula"),
+                                                 QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada"),
+                                                 QStringLiteral("TDlgDefUsuario")} +
+                                     movements::registryFormNames();
     return names;
 }
 
@@ -135,6 +155,8 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_Guia"), createGuia);
     core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
     core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
+    for (const QString& name : movements::registryFormNames())
+        core::registerFormClass(name, [name](const FormRequest& r) { return createRegistry(name, r); });
 }
 
 }  // namespace fiscal::kelvane

@@ -1,0 +1,316 @@
+#include "registries/registry_windows.h"
+
+#include "dialogs/message_boxes.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace fiscal::movements {
+
+using core::FieldType;
+using core::TDataSet;
+using core::TField;
+
+namespace {
+
+QString shown(const TField& f)
+{
+    if (f.isNull()) return {};
+    if (core::isDateType(f.dataType()) && f.dataType() == FieldType::Date) return f.value().toDate().toString("dd/MM/yyyy");
+    if (core::isNumericType(f.dataType())) return f.value().toCurrency().toString(3);
+    return f.asString().trimmed();
+}
+
+// The typed text as a value of the field; nothing when it is not one.
+std::optional<db::Value> typed(const TField& f, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return db::Value();
+    if (f.dataType() == FieldType::Date || f.dataType() == FieldType::DateTime) {
+        const QDate d = QDate::fromString(t, "dd/MM/yyyy");
+        if (!d.isValid()) return std::nullopt;
+        return db::Value(d);
+    }
+    if (core::isIntegerType(f.dataType())) {
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return db::Value(static_cast<long long>(v));
+    }
+    if (core::isNumericType(f.dataType())) {
+        const auto c = Currency::parse(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (!c) return std::nullopt;
+        return db::Value(*c);
+    }
+    return db::Value(t);
+}
+
+}  // namespace
+
+DetailGridView::DetailGridView(core::DetailGrid& grid, core::TDlgDefault& window, QWidget* parent)
+    : QTableWidget(parent), grid_(grid), window_(window)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(this, &QTableWidget::itemChanged, this, &DetailGridView::cellEdited);
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!filling_ && row >= 0) moveTo(row);
+    });
+    refresh();
+}
+
+void DetailGridView::moveTo(int row)
+{
+    TDataSet& q = grid_.query();
+    if (q.recNo() == row) return;
+    window_.run([&] {
+        if (q.isEditing()) q.post();
+        q.first();
+        for (int i = 0; i < row; ++i) q.next();
+    });
+}
+
+void DetailGridView::refresh()
+{
+    filling_ = true;
+    core::TDetailQuery& q = grid_.query();
+    columns_.clear();
+    QStringList headers;
+    for (size_t i = 0; i < q.fields().size(); ++i) {
+        const TField& f = *q.fields()[i];
+        if (!f.visible || f.fieldName() == "ID_USUARIO" || f.fieldName() == "DT_UPDATE") continue;
+        columns_.push_back(static_cast<int>(i));
+        headers << f.displayLabel();
+    }
+    clear();
+    setColumnCount(static_cast<int>(columns_.size()));
+    setHorizontalHeaderLabels(headers);
+    setRowCount(q.active() ? q.recordCount() : 0);
+    const int current = q.recNo();
+    if (q.active() && !q.isEditing() && q.recordCount() > 0) {
+        q.disableControls = true;
+        q.first();
+        const TField* year = yearField.isEmpty() ? nullptr : q.findField(yearField);
+        const db::Value firstYear = year ? year->value() : db::Value();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const bool apart = year && BracketOfOtherYear(firstYear, year->value());
+            for (size_t c = 0; c < columns_.size(); ++c) {
+                auto* item = new QTableWidgetItem(shown(*q.fields()[static_cast<size_t>(columns_[c])]));
+                if (apart) item->setBackground(palette().color(QPalette::Button));
+                setItem(r, static_cast<int>(c), item);
+            }
+            q.next();
+        }
+        q.first();
+        for (int i = 0; i < current; ++i) q.next();
+        q.disableControls = false;
+    }
+    const bool editable = !grid_.editable || grid_.editable();
+    setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    filling_ = false;
+}
+
+void DetailGridView::cellEdited(QTableWidgetItem* item)
+{
+    if (filling_ || !item) return;
+    const int column = item->column();
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+    core::TDetailQuery& q = grid_.query();
+    window_.run([&] {
+        moveTo(item->row());
+        TField& f = *q.fields()[static_cast<size_t>(columns_[static_cast<size_t>(column)])];
+        const auto v = typed(f, item->text());
+        if (!v) {
+            core::ShowErrorMessage(QStringLiteral("Valor inválido: ") + item->text());
+            return;
+        }
+        if (!q.isEditing()) window_.logic().EditDetail(q);
+        f.setValue(*v);
+        q.post();
+    });
+    refresh();
+}
+
+void DetailGridView::focusInEvent(QFocusEvent* event)
+{
+    QTableWidget::focusInEvent(event);
+    window_.run([this] { grid_.enter(); });
+}
+
+void DetailGridView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        window_.run([this] { grid_.deleteCurrent(); });
+        refresh();
+        return;
+    }
+    if (event->key() == Qt::Key_Insert) {
+        window_.run([this] {
+            grid_.append();
+            grid_.query().post();  // shown as a row to be filled in
+        });
+        refresh();
+        setCurrentCell(rowCount() - 1, 0);
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const QString& formName,
+                               const QString& caption, std::map<QString, QStringList> combos,
+                               std::vector<core::DetailGrid*> grids, QWidget* parent)
+    : TDlgDefault(std::move(logic), caption, parent)
+{
+    setObjectName(formName);
+    auto* page = new QVBoxLayout(tabMain());
+    auto* form = new QFormLayout;
+    page->addLayout(form);
+    for (const auto& field : this->logic().defTable.fields()) {
+        if (!field->visible) continue;
+        const QString name = field->fieldName();
+        QWidget* w = nullptr;
+        if (auto it = combos.find(name); it != combos.end()) {
+            auto* combo = new QComboBox;
+            bindCombo(combo, name, it->second);
+            w = combo;
+        } else {
+            auto* edit = new QLineEdit;
+            if (core::isNumericType(field->dataType()))
+                bindNumberEdit(edit, name, 2);
+            else
+                bindLineEdit(edit, name);
+            w = edit;
+        }
+        w->setObjectName(name);
+        if (core::TValidCommand* c = this->logic().defTable.commandFor(name)) c->control = w;
+        form->addRow(field->displayLabel(), w);
+        editors_.emplace_back(name, w);
+    }
+    page_ = page;
+    for (core::DetailGrid* g : grids) addGrid(*g);
+    auto shownBefore = this->logic().onRecordChanged;
+    this->logic().onRecordChanged = [this, shownBefore] {
+        if (shownBefore) shownBefore();
+        for (auto* v : views_) v->refresh();
+    };
+    auto actionsBefore = this->logic().onActionsChanged;
+    this->logic().onActionsChanged = [this, actionsBefore] {
+        if (actionsBefore) actionsBefore();
+        for (auto* v : views_) v->refresh();
+    };
+}
+
+DetailGridView* RegistryWindow::addGrid(core::DetailGrid& grid)
+{
+    auto* view = new DetailGridView(grid, *this);
+    view->setObjectName(grid.query().name());
+    page_->addWidget(view, 1);
+    views_.push_back(view);
+    return view;
+}
+
+QWidget* RegistryWindow::editor(const QString& field) const
+{
+    for (const auto& [name, w] : editors_)
+        if (name.compare(field, Qt::CaseInsensitive) == 0) return w;
+    return nullptr;
+}
+
+const QStringList& registryFormNames()
+{
+    static const QStringList names{"TDlgCadImposto", "TDlgCadRegime", "TDlgCadTabela", "TDlgCadTabelaFator",
+                                   "TDlgCadCodigoFiscal", "TDlgCadReceita", "TDlgCadDetalhe_Fiscal",
+                                   "TDlgCadLivroFiscal"};
+    return names;
+}
+
+namespace {
+
+template <class Form>
+std::unique_ptr<Form> made(core::FormContext context, bool rightsPresent, int rights)
+{
+    auto f = std::make_unique<Form>(std::move(context), rightsPresent, rights);
+    f->Initialize();
+    return f;
+}
+
+}  // namespace
+
+TDlgCadReceita::TDlgCadReceita(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
+    : TDlgCad(receitaDescription(), std::move(context), rightsPresent, rights, parent)
+{
+}
+
+TDlgCadDetalhe_Fiscal::TDlgCadDetalhe_Fiscal(core::FormContext context, bool rightsPresent, int rights,
+                                             QWidget* parent)
+    : TDlgCad(detalheFiscalDescription(), std::move(context), rightsPresent, rights, parent)
+{
+}
+
+TDlgCadTabela::TDlgCadTabela(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
+    : RegistryWindow(made<TabelaForm>(std::move(context), rightsPresent, rights), "TDlgCadTabela",
+                     "Cadastro de Tabela e Faixas", {}, {}, parent)
+{
+    addGrid(static_cast<TabelaForm&>(logic()).faixas)->yearField = QStringLiteral("FX_EXERCICIO");
+}
+
+TDlgCadTabelaFator::TDlgCadTabelaFator(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
+    : RegistryWindow(made<TabelaFatorForm>(std::move(context), rightsPresent, rights), "TDlgCadTabelaFator",
+                     "Cadastros de Tabelas, Faixas e Fatores", {}, {}, parent)
+{
+    addGrid(static_cast<TabelaFatorForm&>(logic()).faixas)->yearField = QStringLiteral("FX_EXERCICIO");
+}
+
+TDlgCadCodigoFiscal::TDlgCadCodigoFiscal(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
+    : RegistryWindow(made<CodigoFiscalForm>(std::move(context), rightsPresent, rights), "TDlgCadCodigoFiscal",
+                     "Tabela de Código Fiscal",
+                     {{"CF_CLASSE_FISCAL", values::fiscalClasses()}, {"CF_TIPO", {"E=Entrada", "S=Saída"}}}, {},
+                     parent)
+{
+    addGrid(static_cast<CodigoFiscalForm&>(logic()).configuracoes);
+}
+
+TDlgCadImposto::TDlgCadImposto(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
+    : RegistryWindow(made<ImpostoForm>(std::move(context), rightsPresent, rights), "TDlgCadImposto",
+                     "Manutenção dos Impostos/Fórmulas",
+                     {{"IM_TIPO", values::taxKinds()}, {"IM_VISUALIZAR_LANCAMENTO", values::taxShownIn()}}, {}, parent)
+{
+    addGrid(static_cast<ImpostoForm&>(logic()).contas);
+}
+
+TDlgCadRegime::TDlgCadRegime(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
+    : RegistryWindow(made<RegimeForm>(std::move(context), rightsPresent, rights), "TDlgCadRegime",
+                     "Cadastro de Regime Tributário",
+                     {{"RE_TIPO", values::regimeKinds()},
+                      {"RE_TIPO_ESTADUAL", values::stateFederalKinds()},
+                      {"RE_TIPO_FEDERAL", values::stateFederalKinds()}},
+                     {}, parent)
+{
+    addGrid(static_cast<RegimeForm&>(logic()).impostos);
+}
+
+TDlgCadLivroFiscal::TDlgCadLivroFiscal(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
+    : RegistryWindow(made<LivroFiscalForm>(std::move(context), rightsPresent, rights), "TDlgCadLivroFiscal",
+                     "Numeração dos Livros Fiscais", {{"LV_TIPO", values::bookKinds()}}, {}, parent)
+{
+    addGrid(static_cast<LivroFiscalForm&>(logic()).numeros);
+}
+
+QWidget* CreateRegistryWindow(const QString& name, core::FormContext c, bool rightsPresent, int rights,
+                              QWidget* parent)
+{
+    if (name == "TDlgCadReceita") return new TDlgCadReceita(std::move(c), rightsPresent, rights, parent);
+    if (name == "TDlgCadDetalhe_Fiscal") return new TDlgCadDetalhe_Fiscal(std::move(c), rightsPresent, rights, parent);
+    if (name == "TDlgCadTabela") return new TDlgCadTabela(std::move(c), rightsPresent, rights, parent);
+    if (name == "TDlgCadTabelaFator") return new TDlgCadTabelaFator(std::move(c), rightsPresent, rights, parent);
+    if (name == "TDlgCadCodigoFiscal") return new TDlgCadCodigoFiscal(std::move(c), rightsPresent, rights, parent);
+    if (name == "TDlgCadImposto") return new TDlgCadImposto(std::move(c), rightsPresent, rights, parent);
+    if (name == "TDlgCadRegime") return new TDlgCadRegime(std::move(c), rightsPresent, rights, parent);
+    if (name == "TDlgCadLivroFiscal") return new TDlgCadLivroFiscal(std::move(c), rightsPresent, rights, parent);
+    return nullptr;
+}
+
+}  // namespace fiscal::movements

@@ -1,0 +1,82 @@
+#pragma once
+// The windows of the registries: the record's editors above the grid of
+// its detail rows. The grid forwards to the shared detail-grid behaviour:
+// entering it edits the record, Insert adds a row, Delete asks and removes.
+
+#include "forms/dlg_default.h"
+#include "registries/registry_forms.h"
+
+#include <QTableWidget>
+
+#include <map>
+
+class QVBoxLayout;
+
+namespace fiscal::movements {
+
+class DetailGridView : public QTableWidget {
+    Q_OBJECT
+public:
+    DetailGridView(core::DetailGrid& grid, core::TDlgDefault& window, QWidget* parent = nullptr);
+    core::DetailGrid& grid() const { return grid_; }
+    // Shows the rows as the query holds them.
+    void refresh();
+    // Rows whose year in this column differs from the first row's are
+    // painted in the button-face colour.
+    QString yearField;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void cellEdited(QTableWidgetItem* item);
+    void moveTo(int row);
+
+    core::DetailGrid& grid_;
+    core::TDlgDefault& window_;
+    std::vector<int> columns_;  // field index of each column
+    bool filling_ = false;
+};
+
+class RegistryWindow : public core::TDlgDefault {
+    Q_OBJECT
+public:
+    // combos: "value=caption" items of the coded fields.
+    RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const QString& formName, const QString& caption,
+                   std::map<QString, QStringList> combos, std::vector<core::DetailGrid*> grids,
+                   QWidget* parent = nullptr);
+    DetailGridView* gridView(int i = 0) const { return views_.at(static_cast<size_t>(i)); }
+    QWidget* editor(const QString& field) const;
+
+protected:
+    DetailGridView* addGrid(core::DetailGrid& grid);
+
+private:
+    QVBoxLayout* page_ = nullptr;
+    std::vector<DetailGridView*> views_;
+    std::vector<std::pair<QString, QWidget*>> editors_;
+};
+
+// The windows of the family, named by their commands' form classes.
+#define FISCAL_REGISTRY_WINDOW(Name, Base)                                                                    \
+    class Name : public Base {                                                                                \
+    public:                                                                                                   \
+        Name(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);           \
+    };
+FISCAL_REGISTRY_WINDOW(TDlgCadTabela, RegistryWindow)
+FISCAL_REGISTRY_WINDOW(TDlgCadTabelaFator, RegistryWindow)
+FISCAL_REGISTRY_WINDOW(TDlgCadCodigoFiscal, RegistryWindow)
+FISCAL_REGISTRY_WINDOW(TDlgCadImposto, RegistryWindow)
+FISCAL_REGISTRY_WINDOW(TDlgCadRegime, RegistryWindow)
+FISCAL_REGISTRY_WINDOW(TDlgCadLivroFiscal, RegistryWindow)
+FISCAL_REGISTRY_WINDOW(TDlgCadReceita, core::TDlgCad)
+FISCAL_REGISTRY_WINDOW(TDlgCadDetalhe_Fiscal, core::TDlgCad)
+#undef FISCAL_REGISTRY_WINDOW
+
+// The window of one of them, over a new form of its kind; none for another name.
+QWidget* CreateRegistryWindow(const QString& formName, core::FormContext context, bool rightsPresent, int rights,
+                              QWidget* parent = nullptr);
+const QStringList& registryFormNames();
+
+}  // namespace fiscal::movements
