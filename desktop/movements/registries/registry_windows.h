@@ -59,20 +59,38 @@ private:
 };
 
 // The windows of the family, named by their commands' form classes.
-#define FISCAL_REGISTRY_WINDOW(Name, Base)                                                                    \
-    class Name : public Base {                                                                                \
-    public:                                                                                                   \
-        Name(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);           \
-    };
-FISCAL_REGISTRY_WINDOW(TDlgCadTabela, RegistryWindow)
-FISCAL_REGISTRY_WINDOW(TDlgCadTabelaFator, RegistryWindow)
-FISCAL_REGISTRY_WINDOW(TDlgCadCodigoFiscal, RegistryWindow)
-FISCAL_REGISTRY_WINDOW(TDlgCadImposto, RegistryWindow)
-FISCAL_REGISTRY_WINDOW(TDlgCadRegime, RegistryWindow)
-FISCAL_REGISTRY_WINDOW(TDlgCadLivroFiscal, RegistryWindow)
-FISCAL_REGISTRY_WINDOW(TDlgCadReceita, core::TDlgCad)
-FISCAL_REGISTRY_WINDOW(TDlgCadDetalhe_Fiscal, core::TDlgCad)
-#undef FISCAL_REGISTRY_WINDOW
+class TDlgCadTabela : public RegistryWindow {
+public:
+    TDlgCadTabela(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadTabelaFator : public RegistryWindow {
+public:
+    TDlgCadTabelaFator(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadCodigoFiscal : public RegistryWindow {
+public:
+    TDlgCadCodigoFiscal(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadImposto : public RegistryWindow {
+public:
+    TDlgCadImposto(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadRegime : public RegistryWindow {
+public:
+    TDlgCadRegime(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadLivroFiscal : public RegistryWindow {
+public:
+    TDlgCadLivroFiscal(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadReceita : public core::TDlgCad {
+public:
+    TDlgCadReceita(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadDetalhe_Fiscal : public core::TDlgCad {
+public:
+    TDlgCadDetalhe_Fiscal(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
 
 // The window of one of them, over a new form of its kind; none for another name.
 QWidget* CreateRegistryWindow(const QString& formName, core::FormContext context, bool rightsPresent, int rights,

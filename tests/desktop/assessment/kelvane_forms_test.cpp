@@ -150,7 +150,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 5);
+    EXPECT_EQ(kelvane::formClassNames().size(), 13);
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)
