@@ -88,6 +88,19 @@ void addFields(core::TSysTable& table, std::initializer_list<Column> columns)
     }
 }
 
+// The type of a detail column; the grid's fields are declared before the
+// first read, so a record without rows still types what is typed in it.
+FieldType columnType(const QString& c)
+{
+    static const QStringList dates{"FX_EXERCICIO", "IR_VIGORA"};
+    static const QStringList texts{"ID_RECEITA", "ID_CODIGO_FISCAL", "IR_PERIODO"};
+    if (dates.contains(c)) return FieldType::Date;
+    if (texts.contains(c) || c.startsWith(QLatin1String("CC_")) || c.startsWith(QLatin1String("IC_")))
+        return FieldType::String;
+    if (c.startsWith(QLatin1String("FX_"))) return FieldType::BCD;
+    return FieldType::Integer;
+}
+
 // The statements of a detail: columns listed once, keyed by the old values
 // of the key columns.
 void describeDetail(core::TDetailQuery& q, const QString& table, const QStringList& columns, const QStringList& keys,
@@ -104,6 +117,8 @@ void describeDetail(core::TDetailQuery& q, const QString& table, const QStringLi
     q.insertSql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(", "), params.join(", "));
     q.modifySql = QStringLiteral("update %1 set %2").arg(table, sets.join(", ")) + key;
     q.deleteSql = QStringLiteral("delete from %1").arg(table) + key;
+    q.clearFields();
+    for (const auto& c : columns) q.addField(c, columnType(c));
 }
 
 const QStringList kShares{"FX_IRPJ", "FX_CSLL", "FX_COFINS", "FX_PIS", "FX_INSS", "FX_ICMS", "FX_IPI", "FX_ISS"};

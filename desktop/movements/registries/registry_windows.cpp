@@ -19,10 +19,15 @@ namespace {
 
 QString shown(const TField& f)
 {
-    if (f.isNull()) return {};
-    if (core::isDateType(f.dataType()) && f.dataType() == FieldType::Date) return f.value().toDate().toString("dd/MM/yyyy");
-    if (core::isNumericType(f.dataType())) return f.value().toCurrency().toString(3);
-    return f.asString().trimmed();
+    const db::Value& v = f.value();
+    switch (v.type()) {
+    case db::Value::Type::Null: return {};
+    case db::Value::Type::Date: return v.toDate().toString("dd/MM/yyyy");
+    case db::Value::Type::Timestamp: return v.toDateTime().toString("dd/MM/yyyy hh:mm:ss");
+    case db::Value::Type::Decimal:
+    case db::Value::Type::Double: return v.toCurrency().toString(3);
+    default: return v.toString().trimmed();
+    }
 }
 
 // The typed text as a value of the field; nothing when it is not one.

@@ -4,11 +4,16 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "registries/registry_forms.h"
+#include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -293,6 +298,59 @@ TEST_F(Registries, ATaxsAccountsAndABooksNumberingTakeTheirKeys)
     book->numeros.query().post();
     book->SaveRecord();
     EXPECT_EQ(count("select count(*) from NUMERO_FISCAL where ID_EMPRESA = 1 and ID_FILIAL = 1"), 1);
+}
+
+// The bracket table's window: the grid goes through the shared behaviour
+// (Insert adds a row with the table's key, typed shares give the total,
+// Delete asks) and brackets of another year are painted apart.
+TEST_F(Registries, TheBracketWindowForwardsItsGridToTheRecord)
+{
+    TDlgCadTabela window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<TabelaForm&>(window.logic());
+    DetailGridView* grid = window.gridView();
+    ASSERT_NE(grid, nullptr);
+
+    window.run([&] { form.acNew(); });
+    qobject_cast<QLineEdit*>(window.editor("TB_DESCRICAO"))->setText("SIMPLES");
+    QTest::keyClick(qobject_cast<QLineEdit*>(window.editor("TB_DESCRICAO")), Qt::Key_Tab);
+    form.defTable.fieldByName("TB_DESCRICAO").setValue("SIMPLES");
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(grid->rowCount(), 1);
+    const auto column = [&](const QString& label) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c)->text() == label) return c;
+        return -1;
+    };
+    grid->item(0, column("FX_EXERCICIO"))->setText("01/01/2024");
+    grid->item(0, column("FX_IRPJ"))->setText("0,5");
+    grid->item(0, column("FX_CSLL"))->setText("0,5");
+    grid->item(0, column("FX_ISS"))->setText("2");
+    EXPECT_EQ(grid->item(0, column("FX_PERCENTUAL"))->text(), "1.000");
+    QTest::keyClick(grid, Qt::Key_Insert);
+    grid->item(1, column("FX_EXERCICIO"))->setText("01/01/2023");
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(count("select count(*) from FAIXA_TABELA f join TABELA t on t.ID_TABELA = f.ID_TABELA "
+                    "where t.TB_DESCRICAO = 'SIMPLES'"),
+              2);
+
+    // Newest year first; the other year in the button-face colour.
+    form.RefreshDetails();
+    grid->refresh();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, column("FX_EXERCICIO"))->text(), "01/01/2024");
+    EXPECT_NE(grid->item(0, 0)->background().color(), grid->palette().color(QPalette::Button));
+    EXPECT_EQ(grid->item(1, 0)->background().color(), grid->palette().color(QPalette::Button));
+
+    // Delete while browsing does nothing; once the record is edited it asks.
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(messages.asked().empty());
+    window.run([&] { form.acEdit(); });
+    messages.answerYesNo(true);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(asked(), QStringList{"Deseja Excluir Registro"});
+    EXPECT_EQ(grid->rowCount(), 1);
 }
 
 }  // namespace
