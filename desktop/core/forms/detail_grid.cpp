@@ -48,6 +48,13 @@ void DetailGrid::takeKeys()
         if (TField* to = query_.findField(k.column)) to->setValue(keyValue(k));
 }
 
+bool DetailGrid::isKeyColumn(const QString& column) const
+{
+    for (const auto& k : keys_)
+        if (k.column.compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 db::Value DetailGrid::keyValue(const DetailKey& key) const
 {
     if (key.value) return key.value();

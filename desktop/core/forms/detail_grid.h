@@ -42,6 +42,8 @@ public:
     bool deleteCurrent();
     // Copies the record's keys into the row being edited.
     void takeKeys();
+    // A column the record fills (not shown for typing).
+    bool isKeyColumn(const QString& column) const;
 
     // A new row's defaults, after the keys.
     std::function<void(TDataSet&)> onNewRow;

@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <map>
+
 namespace fiscal::movements {
 
 using core::DataEntryForm;
@@ -101,6 +103,26 @@ FieldType columnType(const QString& c)
     return FieldType::Integer;
 }
 
+// The grid's heading of a detail column.
+QString columnLabel(const QString& c)
+{
+    static const std::map<QString, QString> labels{
+        {"ID_FAIXA", "Faixa"}, {"FX_EXERCICIO", "Exercício"}, {"FX_INICIAL", "Inicial"}, {"FX_FINAL", "Final"},
+        {"FX_PERCENTUAL", "Percentual"}, {"FX_VALOR", "Valor"}, {"FX_IRPJ", "IRPJ"}, {"FX_CSLL", "CSLL"},
+        {"FX_COFINS", "COFINS"}, {"FX_PIS", "PIS"}, {"FX_INSS", "INSS"}, {"FX_ICMS", "ICMS"}, {"FX_IPI", "IPI"},
+        {"FX_ISS", "ISS"}, {"FX_VALOR_DEDUZIR", "Valor a deduzir"}, {"ID_TABELA_FATOR_FAIXA", "Faixa"},
+        {"ID_TABELA", "Tabela"}, {"ID_IMPOSTO", "Imposto"}, {"IR_VIGORA", "Vigora"}, {"ID_RECEITA", "Receita"},
+        {"IR_PERIODO", "Período"}, {"ID_FORMULA", "Fórmula"}, {"IR_DEPENDE", "Ordem"},
+        {"IR_VENCIMENTO", "Vencimento"}, {"ID_TABELA_2", "Tabela 2"}, {"ID_TABELA_FATOR", "Tabela de fatores"},
+        {"ID_CONFIGURACAO_CONTABIL", "Configuração"}, {"ID_PLANO_DEBITO", "Débito"},
+        {"ID_PLANO_DEBITO_APRAZO", "Débito a prazo"}, {"ID_PLANO_CREDITO", "Crédito"},
+        {"ID_PLANO_CREDITO_APRAZO", "Crédito a prazo"}, {"CC_DESCRICAO_CONFIGURACAO", "Descrição"},
+        {"ID_PLANO_CREDITO_APURACAO", "Crédito apuração"}, {"ID_PLANO_DEBITO_APURACAO", "Débito apuração"},
+        {"LV_ANO", "Ano"}, {"LV_PAGINA", "Página"}, {"LV_NUMERO", "Número"}, {"LV_INICIAL", "Inicial"}};
+    const auto it = labels.find(c);
+    return it == labels.end() ? c : it->second;
+}
+
 // The statements of a detail: columns listed once, keyed by the old values
 // of the key columns.
 void describeDetail(core::TDetailQuery& q, const QString& table, const QStringList& columns, const QStringList& keys,
@@ -118,7 +140,7 @@ void describeDetail(core::TDetailQuery& q, const QString& table, const QStringLi
     q.modifySql = QStringLiteral("update %1 set %2").arg(table, sets.join(", ")) + key;
     q.deleteSql = QStringLiteral("delete from %1").arg(table) + key;
     q.clearFields();
-    for (const auto& c : columns) q.addField(c, columnType(c));
+    for (const auto& c : columns) q.addField(c, columnType(c), columnLabel(c));
 }
 
 const QStringList kShares{"FX_IRPJ", "FX_CSLL", "FX_COFINS", "FX_PIS", "FX_INSS", "FX_ICMS", "FX_IPI", "FX_ISS"};

@@ -86,7 +86,9 @@ void DetailGridView::refresh()
     QStringList headers;
     for (size_t i = 0; i < q.fields().size(); ++i) {
         const TField& f = *q.fields()[i];
-        if (!f.visible || f.fieldName() == "ID_USUARIO" || f.fieldName() == "DT_UPDATE") continue;
+        if (!f.visible || f.fieldName() == "ID_USUARIO" || f.fieldName() == "DT_UPDATE" ||
+            grid_.isKeyColumn(f.fieldName()))
+            continue;
         columns_.push_back(static_cast<int>(i));
         headers << f.displayLabel();
     }

@@ -322,13 +322,14 @@ TEST_F(Registries, TheBracketWindowForwardsItsGridToTheRecord)
             if (grid->horizontalHeaderItem(c)->text() == label) return c;
         return -1;
     };
-    grid->item(0, column("FX_EXERCICIO"))->setText("01/01/2024");
-    grid->item(0, column("FX_IRPJ"))->setText("0,5");
-    grid->item(0, column("FX_CSLL"))->setText("0,5");
-    grid->item(0, column("FX_ISS"))->setText("2");
-    EXPECT_EQ(grid->item(0, column("FX_PERCENTUAL"))->text(), "1.000");
+    EXPECT_EQ(column("Tabela"), -1);  // the table's key is not typed
+    grid->item(0, column("Exercício"))->setText("01/01/2024");
+    grid->item(0, column("IRPJ"))->setText("0,5");
+    grid->item(0, column("CSLL"))->setText("0,5");
+    grid->item(0, column("ISS"))->setText("2");
+    EXPECT_EQ(grid->item(0, column("Percentual"))->text(), "1.000");
     QTest::keyClick(grid, Qt::Key_Insert);
-    grid->item(1, column("FX_EXERCICIO"))->setText("01/01/2023");
+    grid->item(1, column("Exercício"))->setText("01/01/2023");
     window.run([&] { form.SaveRecord(); });
     ASSERT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
     EXPECT_EQ(count("select count(*) from FAIXA_TABELA f join TABELA t on t.ID_TABELA = f.ID_TABELA "
@@ -339,7 +340,7 @@ TEST_F(Registries, TheBracketWindowForwardsItsGridToTheRecord)
     form.RefreshDetails();
     grid->refresh();
     ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(grid->item(0, column("FX_EXERCICIO"))->text(), "01/01/2024");
+    EXPECT_EQ(grid->item(0, column("Exercício"))->text(), "01/01/2024");
     EXPECT_NE(grid->item(0, 0)->background().color(), grid->palette().color(QPalette::Button));
     EXPECT_EQ(grid->item(1, 0)->background().color(), grid->palette().color(QPalette::Button));
 
