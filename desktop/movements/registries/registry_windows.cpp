@@ -64,8 +64,13 @@ DetailGridView::DetailGridView(core::DetailGrid& grid, core::TDlgDefault& window
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!filling_ && row >= 0) moveTo(row);
     });
+    // The rows are read again whenever the record shown changes (a locate,
+    // a cancel, a save): the grid follows.
+    grid_.query().afterOpen = [this](TDataSet&) { refresh(); };
     refresh();
 }
+
+DetailGridView::~DetailGridView() { grid_.query().afterOpen = nullptr; }
 
 void DetailGridView::moveTo(int row)
 {
@@ -208,6 +213,12 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
         if (actionsBefore) actionsBefore();
         for (auto* v : views_) v->refresh();
     };
+}
+
+RegistryWindow::~RegistryWindow()
+{
+    // The grids let go of their queries while the form still holds them.
+    for (auto* v : views_) delete v;
 }
 
 DetailGridView* RegistryWindow::addGrid(core::DetailGrid& grid)

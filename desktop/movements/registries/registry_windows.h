@@ -18,6 +18,7 @@ class DetailGridView : public QTableWidget {
     Q_OBJECT
 public:
     DetailGridView(core::DetailGrid& grid, core::TDlgDefault& window, QWidget* parent = nullptr);
+    ~DetailGridView() override;
     core::DetailGrid& grid() const { return grid_; }
     // Shows the rows as the query holds them.
     void refresh();
@@ -46,6 +47,7 @@ public:
     RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const QString& formName, const QString& caption,
                    std::map<QString, QStringList> combos, std::vector<core::DetailGrid*> grids,
                    QWidget* parent = nullptr);
+    ~RegistryWindow() override;
     DetailGridView* gridView(int i = 0) const { return views_.at(static_cast<size_t>(i)); }
     QWidget* editor(const QString& field) const;
 

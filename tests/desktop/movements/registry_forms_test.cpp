@@ -352,6 +352,16 @@ TEST_F(Registries, TheBracketWindowForwardsItsGridToTheRecord)
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(asked(), QStringList{"Deseja Excluir Registro"});
     EXPECT_EQ(grid->rowCount(), 1);
+
+    // Another table located: the grid shows its rows, not the last ones.
+    window.run([&] { form.SaveRecord(); });
+    TDataSet keys;
+    keys.addField("ID_TABELA", FieldType::Integer);
+    keys.appendRow({901});
+    keys.open();
+    window.run([&] { form.SelectRecord(keys); });
+    EXPECT_EQ(form.defTable.fieldByName("ID_TABELA").value().toInt(), 901);
+    EXPECT_EQ(grid->rowCount(), 0);
 }
 
 }  // namespace
