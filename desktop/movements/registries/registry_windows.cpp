@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace fiscal::movements {
@@ -54,7 +55,66 @@ std::optional<db::Value> typed(const TField& f, const QString& text)
     return db::Value(t);
 }
 
+// A list column is edited in a combo of the list's texts; the cell keeps
+// the chosen key beside the text it shows.
+class LookupDelegate : public QStyledItemDelegate {
+public:
+    LookupDelegate(DetailGridView& view, QString column) : QStyledItemDelegate(&view), view_(view), column_(column) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* combo = new QComboBox(parent);
+        combo->addItem(QString(), QString());
+        for (const auto& [key, text] : view_.lookupItems(column_)) combo->addItem(text, key);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(std::max(0, combo->findData(index.data(Qt::UserRole).toString())));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        model->setData(index, combo->currentData().toString(), Qt::UserRole);
+        model->setData(index, combo->currentText(), Qt::DisplayRole);
+    }
+
+private:
+    DetailGridView& view_;
+    QString column_;
+};
+
 }  // namespace
+
+void DetailGridView::setLookup(const QString& column, Lookup lookup)
+{
+    lookups_[column] = lookup;
+    refresh();
+}
+
+std::vector<std::pair<QString, QString>> DetailGridView::lookupItems(const QString& column) const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const auto it = lookups_.find(column);
+    if (it == lookups_.end() || !it->second.list) return out;
+    core::TSysQuery& list = *it->second.list;
+    if (!list.active()) list.open();
+    list.first();
+    for (int i = 0; i < list.recordCount(); ++i) {
+        out.emplace_back(list.fieldByName(it->second.keyColumn).asString().trimmed(),
+                         list.fieldByName(it->second.textColumn).asString().trimmed());
+        list.next();
+    }
+    return out;
+}
+
+QString DetailGridView::lookupText(const QString& column, const db::Value& key) const
+{
+    const QString k = key.toString().trimmed();
+    for (const auto& [itemKey, text] : lookupItems(column))
+        if (itemKey == k) return text;
+    return k;
+}
 
 DetailGridView::DetailGridView(core::DetailGrid& grid, core::TDlgDefault& window, QWidget* parent)
     : QTableWidget(parent), grid_(grid), window_(window)
@@ -97,8 +157,12 @@ void DetailGridView::refresh()
         columns_.push_back(static_cast<int>(i));
         headers << f.displayLabel();
     }
-    clear();
     setColumnCount(static_cast<int>(columns_.size()));
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const QString name = q.fields()[static_cast<size_t>(columns_[c])]->fieldName();
+        if (lookups_.count(name) && !itemDelegateForColumn(static_cast<int>(c)))
+            setItemDelegateForColumn(static_cast<int>(c), new LookupDelegate(*this, name));
+    }
     setHorizontalHeaderLabels(headers);
     setRowCount(q.active() ? q.recordCount() : 0);
     const int current = q.recNo();
@@ -110,9 +174,20 @@ void DetailGridView::refresh()
         for (int r = 0; r < q.recordCount(); ++r) {
             const bool apart = year && BracketOfOtherYear(firstYear, year->value());
             for (size_t c = 0; c < columns_.size(); ++c) {
-                auto* item = new QTableWidgetItem(shown(*q.fields()[static_cast<size_t>(columns_[c])]));
-                if (apart) item->setBackground(palette().color(QPalette::Button));
-                setItem(r, static_cast<int>(c), item);
+                const TField& field = *q.fields()[static_cast<size_t>(columns_[c])];
+                // Items are kept and rewritten: a cell being edited is never freed under its editor.
+                QTableWidgetItem* item = this->item(r, static_cast<int>(c));
+                if (!item) {
+                    item = new QTableWidgetItem;
+                    setItem(r, static_cast<int>(c), item);
+                }
+                item->setText(shown(field));
+                item->setData(Qt::UserRole, QVariant());
+                if (lookups_.count(field.fieldName()) && !field.isNull()) {
+                    item->setText(lookupText(field.fieldName(), field.value()));
+                    item->setData(Qt::UserRole, field.value().toString().trimmed());
+                }
+                item->setBackground(apart ? palette().color(QPalette::Button) : QBrush());
             }
             q.next();
         }
@@ -134,7 +209,9 @@ void DetailGridView::cellEdited(QTableWidgetItem* item)
     window_.run([&] {
         moveTo(item->row());
         TField& f = *q.fields()[static_cast<size_t>(columns_[static_cast<size_t>(column)])];
-        const auto v = typed(f, item->text());
+        const bool listed = lookups_.count(f.fieldName()) > 0;
+        const QString text = listed ? item->data(Qt::UserRole).toString() : item->text();
+        const auto v = typed(f, text);
         if (!v) {
             core::ShowErrorMessage(QStringLiteral("Valor inválido: ") + item->text());
             return;
@@ -279,7 +356,10 @@ TDlgCadTabelaFator::TDlgCadTabelaFator(core::FormContext context, bool rightsPre
     : RegistryWindow(made<TabelaFatorForm>(std::move(context), rightsPresent, rights), "TDlgCadTabelaFator",
                      "Cadastros de Tabelas, Faixas e Fatores", {}, {}, parent)
 {
-    addGrid(static_cast<TabelaFatorForm&>(logic()).faixas)->yearField = QStringLiteral("FX_EXERCICIO");
+    auto& form = static_cast<TabelaFatorForm&>(logic());
+    DetailGridView* grid = addGrid(form.faixas);
+    grid->yearField = QStringLiteral("FX_EXERCICIO");
+    grid->setLookup("ID_TABELA", {&form.qryTabela, "ID_TABELA", "TB_DESCRICAO"});
 }
 
 TDlgCadCodigoFiscal::TDlgCadCodigoFiscal(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
@@ -307,7 +387,14 @@ TDlgCadRegime::TDlgCadRegime(core::FormContext context, bool rightsPresent, int 
                       {"RE_TIPO_FEDERAL", values::stateFederalKinds()}},
                      {}, parent)
 {
-    addGrid(static_cast<RegimeForm&>(logic()).impostos);
+    auto& form = static_cast<RegimeForm&>(logic());
+    DetailGridView* grid = addGrid(form.impostos);
+    grid->setLookup("ID_IMPOSTO", {&form.qryImposto, "ID_IMPOSTO", "IM_DESCRICAO"});
+    grid->setLookup("ID_TABELA", {&form.qryTabela, "ID_TABELA", "TB_DESCRICAO"});
+    grid->setLookup("ID_TABELA_2", {&form.qryTabela, "ID_TABELA", "TB_DESCRICAO"});
+    grid->setLookup("ID_RECEITA", {&form.qryReceita, "ID_RECEITA", "RE_DESCRICAO"});
+    grid->setLookup("ID_FORMULA", {&form.qryFormula, "ID_FORMULA", "FO_DESCRICAO"});
+    grid->setLookup("ID_TABELA_FATOR", {&form.qryTabelaFator, "ID_TABELA_FATOR", "TF_DESCRICAO"});
 }
 
 TDlgCadLivroFiscal::TDlgCadLivroFiscal(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)

@@ -22,6 +22,16 @@ public:
     core::DetailGrid& grid() const { return grid_; }
     // Shows the rows as the query holds them.
     void refresh();
+    // Columns chosen from a list: the key column stored, the text shown.
+    struct Lookup {
+        core::TSysQuery* list;
+        QString keyColumn, textColumn;
+    };
+    void setLookup(const QString& column, Lookup lookup);
+    // The text of a key in a column's list (the key itself when unlisted).
+    QString lookupText(const QString& column, const db::Value& key) const;
+    std::vector<std::pair<QString, QString>> lookupItems(const QString& column) const;  // (key, text)
+
     // Rows whose year in this column differs from the first row's are
     // painted in the button-face colour.
     QString yearField;
@@ -37,6 +47,7 @@ private:
     core::DetailGrid& grid_;
     core::TDlgDefault& window_;
     std::vector<int> columns_;  // field index of each column
+    std::map<QString, Lookup> lookups_;
     bool filling_ = false;
 };
 

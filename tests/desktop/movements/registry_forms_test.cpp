@@ -364,4 +364,33 @@ TEST_F(Registries, TheBracketWindowForwardsItsGridToTheRecord)
     EXPECT_EQ(grid->rowCount(), 0);
 }
 
+// The regime's grid names its taxes and tables from their lists and keeps
+// the key chosen in a list's combo.
+TEST_F(Registries, TheRegimeWindowShowsItsTaxesByName)
+{
+    TDlgCadRegime window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    auto& form = static_cast<RegimeForm&>(window.logic());
+    form.fiscalModule = [] { return nullptr; };
+    DetailGridView* grid = window.gridView();
+    window.run([&] { form.acNew(); });
+    form.defTable.fieldByName("RE_DESCRICAO").setValue("NORMAL");
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(grid->rowCount(), 1);
+    const auto column = [&](const QString& label) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c)->text() == label) return c;
+        return -1;
+    };
+    QTableWidgetItem* tax = grid->item(0, column("Imposto"));
+    tax->setData(Qt::UserRole, "901");  // as the combo leaves it
+    tax->setText("ICMS TESTE");
+    grid->item(0, column("Vigora"))->setText("01/01/2024");
+    grid->item(0, column("Período"))->setText("M");
+    EXPECT_EQ(form.qryImpostoRegime.fieldByName("ID_IMPOSTO").value().toInt(), 901);
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(count("select count(*) from IMPOSTO_REGIME where ID_IMPOSTO = 901"), 1);
+    EXPECT_EQ(grid->lookupText("ID_TABELA", 901), "TABELA TESTE");
+}
+
 }  // namespace
