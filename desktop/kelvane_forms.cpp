@@ -15,6 +15,7 @@
 #include "parameters/delete_postings.h"
 #include "parameters/general_parameters.h"
 #include "parameters/service_grids.h"
+#include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "users/users_form.h"
@@ -80,6 +81,24 @@ QWidget* createFormula(const FormRequest& r)
     try {
         form = new assessment::TDlgCadFormula(formContext(r, audit), r.item != nullptr, r.rights,
                                               r.host->hostWidget());
+    } catch (...) {
+        delete audit;
+        throw;
+    }
+    ownBy(form, audit);
+    return form;
+}
+
+// The registries of taxes, regimes, bracket tables, CFOPs and books; a
+// regime saved reloads the run's fiscal module, loaded here first.
+QWidget* createRegistry(const QString& name, const FormRequest& r)
+{
+    if (name == QLatin1String("TDlgCadRegime")) fiscalModule(r);
+    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
+    QWidget* form = nullptr;
+    try {
+        form = movements::CreateRegistryWindow(name, formContext(r, audit), r.item != nullptr, r.rights,
+                                               r.host->hostWidget());
     } catch (...) {
         delete audit;
         throw;
@@ -159,12 +178,14 @@ QWidget* createVinculacao(const FormRequest& r)
 
 const QStringList& formClassNames()
 {
-    static const QStringList names{QStringLiteral("TDlgApuracao"), QStringLiteral("TDlgCadFormula"),
-                                   QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada"),
-                                   QStringLiteral("TDlgDefUsuario"), QStringLiteral("TsysDlgAcumulador"),
-                                   QStringLiteral("TsysDeleteLancamentos"), QStringLiteral("TsysDlgParametro_geral"),
-                                   QStringLiteral("TsysDlgConfigServico"),
-                                   QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela")};
+    static const QStringList names = QStringList{QStringLiteral("TDlgApuracao"), QStringLiteral("TDlgCadFormula"),
+                                                 QStringLiteral("TRpt_Guia"), QStringLiteral("TDlgEntrada"),
+                                                 QStringLiteral("TDlgDefUsuario"), QStringLiteral("TsysDlgAcumulador"),
+                                                 QStringLiteral("TsysDeleteLancamentos"),
+                                                 QStringLiteral("TsysDlgParametro_geral"),
+                                                 QStringLiteral("TsysDlgConfigServico"),
+                                                 QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela")} +
+                                     movements::registryFormNames();
     return names;
 }
 
@@ -180,6 +201,8 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDlgParametro_geral"), createParametroGeral);
     core::registerFormClass(QStringLiteral("TsysDlgConfigServico"), createConfigServico);
     core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);
+    for (const QString& name : movements::registryFormNames())
+        core::registerFormClass(name, [name](const FormRequest& r) { return createRegistry(name, r); });
 }
 
 }  // namespace fiscal::kelvane

@@ -18,7 +18,11 @@ void TDetailQuery::open()
     for (auto it = names.globalMatch(selectText); it.hasNext();) {
         const QString n = it.next().captured(1);
         const TField* f = masterSource ? masterSource->findField(n) : nullptr;
-        sql.params.emplace_back(n, f ? f->value() : db::Value());
+        db::Value v = f ? f->value() : db::Value();
+        if (!f)
+            for (const auto& [name, given] : extraParams)
+                if (name.compare(n, Qt::CaseInsensitive) == 0) v = given();
+        sql.params.emplace_back(n, v);
     }
     pending_.clear();
     if (masterHasNoKey() && !fields().empty()) {

@@ -6,6 +6,7 @@
 #include "table/sys_sql.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace fiscal::core {
@@ -19,6 +20,8 @@ public:
     // The select text; its :NAME parameters take the master's fields of the
     // same name when the details are refreshed.
     QString selectText;
+    // Parameters of the select that no field of the master gives.
+    std::map<QString, std::function<db::Value()>> extraParams;
     bool cachedUpdates = true;
 
     // The update object: statements whose :NAME parameters take the row's
