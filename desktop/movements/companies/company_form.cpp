@@ -79,10 +79,50 @@ constexpr Book kBooks[] = {
 
 CompanyForm::CompanyForm(core::FormContext context, bool rightsPresent, int rights,
                          core::TsysDataModules_Fiscal& fiscal)
-    : DataEntryForm(std::move(context), rightsPresent, rights), tbFilial(QStringLiteral("tbFilial")), fiscal_(fiscal)
+    : DataEntryForm(std::move(context), rightsPresent, rights),
+      tbFilial(QStringLiteral("tbFilial")),
+      qryPropriedade(context_.database, QStringLiteral("qryPropriedade")),
+      fiscal_(fiscal)
 {
     describeTable();
     describeBranches();
+    describeProperties();
+}
+
+void CompanyForm::describeProperties()
+{
+    const FieldSpec specs[] = {
+        {"ID_EMPRESA", FieldType::Integer, "Empresa"},
+        {"ID_REGIME", FieldType::Integer, "Regime Tributário Padrão"},
+        {"ID_REPRESENTANTE", FieldType::Integer, "Cliente Consumidor"},
+        {"EM_ATIV_COMERCIAL", FieldType::String, "Ativ. Comercial", 1},
+        {"PR_IND_SIT_ESPECIAL", FieldType::String, "Ind. Sit. Especial", 1},
+        {"ID_CONTADOR", FieldType::Integer, "Nome contador"},
+        {"PR_COD_INCIDENCIA_TRIBUTARIA", FieldType::String, "Código Incidência Tributária", 1},
+        {"PR_IND_APROPRIACAO_CREDITO", FieldType::String, "Apropriação de Crédito", 1},
+        {"PR_COD_TIPO_CONTRIBUICAO", FieldType::String, "Tipo de Contribuição", 1},
+    };
+    QStringList columns;
+    for (const FieldSpec& s : specs) {
+        qryPropriedade.addField(QLatin1String(s.name), s.type, QString::fromUtf8(s.label)).size = s.size;
+        columns << QLatin1String(s.name);
+    }
+    qryPropriedade.fieldByName(QStringLiteral("ID_EMPRESA")).visible = false;
+    qryPropriedade.masterSource = &defTable;
+    qryPropriedade.tag = 9990;  // no stamp columns
+    const QString list = columns.join(QStringLiteral(", "));
+    qryPropriedade.selectText =
+        QStringLiteral("select %1 from PROPRIEDADE_EMPRESA where ID_EMPRESA = :ID_EMPRESA").arg(list);
+    qryPropriedade.insertSql = QStringLiteral("insert into PROPRIEDADE_EMPRESA (%1) values (:%2)")
+                                   .arg(list, columns.join(QStringLiteral(", :")));
+    QStringList sets;
+    for (const QString& c : columns.mid(1)) sets << c + QStringLiteral(" = :") + c;
+    qryPropriedade.modifySql = QStringLiteral("update PROPRIEDADE_EMPRESA set %1 where ID_EMPRESA = :OLD_ID_EMPRESA")
+                                   .arg(sets.join(QStringLiteral(", ")));
+    qryPropriedade.deleteSql = QStringLiteral("delete from PROPRIEDADE_EMPRESA where ID_EMPRESA = :OLD_ID_EMPRESA");
+    qryPropriedade.beforeInsert = [this](TDataSet& d) { EditMaster(d); };
+    qryPropriedade.beforeEdit = [this](TDataSet& d) { EditMaster(d); };
+    addComponent(&qryPropriedade);
 }
 
 int CompanyForm::company() const { return integer(defTable, "ID_EMPRESA"); }
@@ -357,7 +397,11 @@ int CompanyForm::regimeTax(int regime, const char* kind) const
 void CompanyForm::CopyQueryToTable(bool append, bool mute)
 {
     DataEntryForm::CopyQueryToTable(append, mute);
+    // Only a company read in anew brings its list; a record read again for
+    // an edit keeps the branches being typed.
+    if (!append) return;
     CarregaFiliais();
+    if (onRecordChanged) onRecordChanged();
 }
 
 void CompanyForm::CarregaFiliais()

@@ -29,6 +29,8 @@ public:
     // The branch list of the company shown; rows in states 3 and 4 are kept
     // for the save but no longer shown.
     core::TDataSet tbFilial;
+    // "Propriedade Empresa": the company's one row of properties, saved with it.
+    core::TDetailQuery qryPropriedade;
     QDate exercicio() const { return exercicio_; }
 
     // The list read again from the database for the company in defTable.
@@ -63,6 +65,7 @@ protected:
 private:
     void describeTable();
     void describeBranches();
+    void describeProperties();
     int company() const;
     int user() const;
     QDate workingMonth() const { return exercicio_; }

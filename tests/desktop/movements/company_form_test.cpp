@@ -151,6 +151,10 @@ TEST_F(CompanyFormTest, ANewCompanyIsSavedWithItsBranchesBooksBalancesAndAccess)
 {
     auto f = typedCompany();
     EXPECT_EQ(f->tbFilial.fieldByName("FL_MATRIZ").asString(), "N");
+    f->qryPropriedade.edit();
+    f->qryPropriedade.fieldByName("EM_ATIV_COMERCIAL").setValue("2");
+    f->qryPropriedade.fieldByName("ID_REGIME").setValue(991);
+    f->qryPropriedade.post();
     save(*f);
     const int company = onlyCompany();
     ASSERT_GT(company, 0);
@@ -212,6 +216,20 @@ TEST_F(CompanyFormTest, ANewCompanyIsSavedWithItsBranchesBooksBalancesAndAccess)
     EXPECT_EQ(f->tbFilial.fieldByName("SD_INICIAL_ICMS").value().toCurrency(), test::money("150"));
     EXPECT_EQ(f->tbFilial.fieldByName("SD_FAT_BRUTO_ANTERIOR").value().toCurrency(), test::money("1234.57"));
     EXPECT_EQ(f->tbFilial.fieldByName("DATA_STATE").value().toInt(), CompanyForm::Loaded);
+
+    // The properties went with the company, and a change of them with its edit.
+    EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and EM_ATIV_COMERCIAL = '2' "
+                    "and ID_REGIME = 991",
+                    {{"E", company}}),
+              1);
+    ASSERT_EQ(f->qryPropriedade.recordCount(), 1);
+    f->qryPropriedade.edit();
+    f->qryPropriedade.fieldByName("EM_ATIV_COMERCIAL").setValue("3");
+    f->qryPropriedade.post();
+    save(*f);
+    EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and EM_ATIV_COMERCIAL = '3'",
+                    {{"E", company}}),
+              1);
 }
 
 TEST_F(CompanyFormTest, RefusedSavesWriteNothing)
@@ -243,6 +261,10 @@ TEST_F(CompanyFormTest, RefusedSavesWriteNothing)
          },
          "Empresa deve ter uma MATRIZ"},
         {"no trade name", [](CompanyForm& f) { f.defTable.fieldByName("EM_FANTASIA").clear(); }, ""},
+        // The second branch's procedure fails after the company and the
+        // head office were written: all of it is undone.
+        {"a branch the procedure refuses", [](CompanyForm& f) { f.tbFilial.fieldByName("FL_CEP").setValue("123456789"); },
+         ""},
     };
     const auto before = rowCounts();
     for (const Case& c : cases) {
