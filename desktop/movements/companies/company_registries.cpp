@@ -55,10 +55,8 @@ const core::CadDescription& municipioDescription()
 {
     using namespace core;
     static const CadDescription d = [] {
-        CadField uf = field("ID_UF", FieldType::String, "UF", CadEditor::Lookup, voNotEmpty | voForeign, "UF", 2);
-        uf.lookupTable = QStringLiteral("UF");
-        uf.lookupKey = QStringLiteral("ID_UF");
-        uf.lookupText = QStringLiteral("UF_DESCRICAO");
+        // The state is typed by its two letters and must exist.
+        CadField uf = field("ID_UF", FieldType::String, "UF", CadEditor::Line, voNotEmpty | voForeign, "UF", 2);
         return CadDescription{
             QStringLiteral("TDlgCadMunicipio"),
             QStringLiteral("Cadastro de Municípios"),
