@@ -254,6 +254,8 @@ void CompanyForm::describeBranches()
         // the width of the column.
         const QString digits = core::OnlyDigits(text(t, "FL_CGC"));
         if (digits.size() == 11 || digits.size() == 14) setValue(t, "FL_CGC", digits);
+        const QString cpf = core::OnlyDigits(text(t, "FL_RESPONSAVEL_CPF"));
+        if (cpf.size() == 11) setValue(t, "FL_RESPONSAVEL_CPF", cpf);
         setValue(t, "DT_UPDATE", QDateTime::currentDateTime());
         setValue(t, "ID_USUARIO", user());
     };
@@ -276,7 +278,7 @@ void CompanyForm::CheckBranchRow(const TDataSet& row) const
     if (text(row, "FL_RESPONSAVEL").isEmpty()) fail(QStringLiteral("O campo [Responsável] deve ser preenchido !"));
     if (text(row, "FL_CONTATO").isEmpty()) fail(QStringLiteral("O campo [Contato] deve ser preenchido !"));
     const QString cpf = text(row, "FL_RESPONSAVEL_CPF");
-    if (!cpf.isEmpty() && !core::IsValidCPF(cpf)) fail(QStringLiteral("C.P.F Responsável inválido !"));
+    if (!cpf.isEmpty() && !core::IsValidCPF(core::OnlyDigits(cpf))) fail(QStringLiteral("C.P.F Responsável inválido !"));
     const QString ie = text(row, "FL_INSCRICAOESTADUAL");
     if (!ie.isEmpty()) {
         db::Query q(*context_.database, QStringLiteral("select ID_UF from MUNICIPIO where ID_MUNICIPIO = :M"));

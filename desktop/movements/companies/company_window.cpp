@@ -119,13 +119,15 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     inspectorLayout->addWidget(lblExercicio);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* fields = new QWidget;
     addBranchEditors(fields);
     scroll->setWidget(fields);
     inspectorLayout->addWidget(scroll, 1);
     split->addWidget(GridFilial);
     split->addWidget(inspector);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
     pageLayout->addWidget(split, 1);
 
     auto makeAction = [this](const QString& text, const QKeySequence& key, std::function<void()> f) {
@@ -175,6 +177,9 @@ QWidget* TDlgCadEmpresa::branchEditor(const QString& field) const
 void TDlgCadEmpresa::addBranchEditors(QWidget* page)
 {
     auto* layout = new QFormLayout(page);
+    // Long labels go above their editors rather than squeeze them.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     CompanyForm& f = form();
     for (const auto& field : f.tbFilial.fields()) {
         if (!field->visible || field->displayLabel().isEmpty()) continue;
@@ -212,7 +217,12 @@ void TDlgCadEmpresa::addBranchEditors(QWidget* page)
             w = combo;
         } else {
             auto* edit = new QLineEdit(page);
-            if (field->size > 0) edit->setMaxLength(field->size);
+            // The tax numbers are kept as digits but may be typed with their
+            // punctuation ("11.222.333/0001-81").
+            const int width = name == QLatin1String("FL_CGC")               ? 18
+                              : name == QLatin1String("FL_RESPONSAVEL_CPF") ? 14
+                                                                             : field->size;
+            if (width > 0) edit->setMaxLength(width);
             const FieldType type = field->dataType();
             connect(edit, &QLineEdit::editingFinished, this, [this, edit, name, type] {
                 if (showing_ || !edit->isModified()) return;

@@ -476,7 +476,8 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
         typeInto(w.branchEditor("FL_RESPONSAVEL"), "MARIA");
         typeInto(w.branchEditor("FL_CONTATO"), "JOAO");
     };
-    typeBranchIn("MATRIZ", "11222333000181");
+    typeBranchIn("MATRIZ", "11.222.333/0001-81");  // kept as its 14 digits
+    typeInto(w.branchEditor("FL_RESPONSAVEL_CPF"), "529.982.247-25");
     // A date that is no date is refused with the field left as it was.
     typeInto(w.branchEditor("FL_INICIO_ATIVIDADE"), "31/02/2024");
     EXPECT_TRUE(w.form().tbFilial.fieldByName("FL_INICIO_ATIVIDADE").isNull());
@@ -498,6 +499,10 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     w.refreshBranches();
     ASSERT_EQ(w.GridFilial->rowCount(), 2);
     EXPECT_EQ(w.GridFilial->item(0, 0)->text(), "MATRIZ");
+    EXPECT_EQ(w.GridFilial->item(0, 1)->text(), "11222333000181");
+    EXPECT_EQ(count("select count(*) from FILIAL_DADOS where ID_EMPRESA = :E and FL_RESPONSAVEL_CPF = '52998224725'",
+                    {{"E", company}}),
+              1);
     EXPECT_EQ(w.GridFilial->item(1, 3)->text(), "N");
 }
 
