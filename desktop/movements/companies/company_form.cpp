@@ -144,6 +144,7 @@ void CompanyForm::describeTable()
     defTable.addCommand(QStringLiteral("EM_NOMERAZAO"), voNotEmpty | voCheckDuplic).validTable = table;
     defTable.addCommand(QStringLiteral("EM_FANTASIA"), voNotEmpty | voCheckDuplic).validTable = table;
     defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_EMPRESA");
+    defTable.afterCancel = [this](TDataSet&) { CarregaFiliais(); };
     defTable.afterInsert = [this](TDataSet&) {
         // A record copied in is no new company.
         if (defTable.muted) return;
@@ -650,7 +651,11 @@ void CompanyForm::PostDetails()
 void CompanyForm::CancelDetails()
 {
     DataEntryForm::CancelDetails();
-    CarregaFiliais();
+    // The list of the record the cancel goes back to is read once the
+    // company row is back (afterCancel).
+    checksOff_ = true;
+    Finally on{[&] { checksOff_ = false; }};
+    if (tbFilial.isEditing()) tbFilial.cancel();
 }
 
 }  // namespace fiscal::movements

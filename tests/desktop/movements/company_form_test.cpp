@@ -199,7 +199,10 @@ TEST_F(CompanyFormTest, ANewCompanyIsSavedWithItsBranchesBooksBalancesAndAccess)
     // The save goes on to a new company, with its head office row.
     EXPECT_EQ(f->defTable.state(), DataSetState::Insert);
     EXPECT_EQ(f->tbFilial.fieldByName("FL_MATRIZ").asString(), "S");
+    // Cancelled, it goes back to the company saved, with its branches.
     f->acCancel();
+    EXPECT_EQ(f->defTable.fieldByName("ID_EMPRESA").value().toInt(), company);
+    EXPECT_EQ(f->tbFilial.recordCount(), 2);
     open(*f, company);
 
     // The ICMS opening balance of 2024 is kept at 1 December 2023, the
