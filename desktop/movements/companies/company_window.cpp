@@ -340,6 +340,17 @@ void TDlgCadEmpresa::showBranch()
             edit->setModified(false);
         }
     }
+    // The grid line of the row being typed follows the editors.
+    if (f.tbFilial.isEditing()) {
+        const int r = GridFilial->currentRow();
+        if (r >= 0 && GridFilial->item(r, 0)) {
+            GridFilial->item(r, 0)->setText(fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_NOME"))));
+            GridFilial->item(r, 1)->setText(fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_CGC"))));
+            GridFilial->item(r, 2)->setText(
+                f.tbFilial.fieldByName(QStringLiteral("FL_EXERCICIO")).value().toDate().toString(QStringLiteral("MM/yyyy")));
+            GridFilial->item(r, 3)->setText(fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_MATRIZ"))));
+        }
+    }
     const QDate exercise = hasRow ? f.tbFilial.fieldByName(QStringLiteral("FL_EXERCICIO")).value().toDate() : QDate();
     lblExercicio->setText(QStringLiteral("Exercício * ") +
                           (exercise.isValid() ? QLocale(QLocale::Portuguese, QLocale::Brazil)

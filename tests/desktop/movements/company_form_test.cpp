@@ -484,6 +484,7 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     // A date that is no date is refused with the field left as it was.
     typeInto(w.branchEditor("FL_INICIO_ATIVIDADE"), "31/02/2024");
     EXPECT_TRUE(w.form().tbFilial.fieldByName("FL_INICIO_ATIVIDADE").isNull());
+    EXPECT_EQ(w.GridFilial->item(0, 0)->text(), "MATRIZ");  // the row typed shows as it is typed
     w.btnNovaFilial->click();
     EXPECT_EQ(qobject_cast<QComboBox*>(w.branchEditor("FL_MATRIZ"))->currentData().toString(), "N");
     typeBranchIn("FILIAL", "11444777000161");
