@@ -402,6 +402,17 @@ TEST_F(CompanyFormTest, ABranchChangedInALaterMonthGetsANewRecordWhenAskedSo)
     EXPECT_EQ(records[1].at(1).toString(), "NOVO NOME");
     // The list now shows the June record.
     EXPECT_EQ(f->tbFilial.fieldByName("FL_EXERCICIO").value().toDate(), QDate(2024, 6, 1));
+
+    // "Excluir Registro do Estabelecimento" takes the June record away on
+    // save; the branch stays with its March record.
+    boxes.clear();
+    boxes.answerYesNo(true);
+    ASSERT_TRUE(f->ExcluirRegistroFilial());
+    EXPECT_EQ(boxes.asked().back().text.toStdString(), "Deseja excluir o registro: 01/06/2024 da filial [NOVO NOME] ? ");
+    EXPECT_TRUE(f->VisibleRows().empty());
+    save(*f);
+    EXPECT_EQ(count("select count(*) from FILIAL_DADOS where ID_EMPRESA = :E", {{"E", company}}), 1);
+    EXPECT_EQ(count("select count(*) from FILIAL where ID_EMPRESA = :E", {{"E", company}}), 1);
 }
 
 TEST_F(CompanyFormTest, ACorrectionOfTheMarchRecordAsksNothingInMarch)
@@ -423,8 +434,12 @@ TEST_F(CompanyFormTest, ACorrectionOfTheMarchRecordAsksNothingInMarch)
     EXPECT_EQ(records[0].at(0).toDate(), QDate(2024, 3, 1));
     EXPECT_EQ(records[0].at(1).toString(), "CORRIGIDO EM MARCO");
 
-    // In the month of the record itself the change is a correction.
+    // In the month of the record itself the change is a correction. The
+    // company is the working one: its save loads the branch's regime again.
     control.month = 3;
+    control.company = company;
+    control.branch = 1;
+    ASSERT_EQ(fm.currentRegime(), 0);
     auto g = form();
     open(*g, company);
     g->AlterarFilial();
@@ -434,6 +449,7 @@ TEST_F(CompanyFormTest, ACorrectionOfTheMarchRecordAsksNothingInMarch)
     EXPECT_TRUE(boxes.asked().empty());
     EXPECT_EQ(count("select count(*) from FILIAL_DADOS where ID_EMPRESA = :E and FL_NOME = 'MARCO'", {{"E", company}}),
               1);
+    EXPECT_EQ(fm.currentRegime(), 991);
 }
 
 namespace {
