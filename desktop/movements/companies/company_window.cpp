@@ -129,6 +129,9 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
     pageLayout->addWidget(split, 1);
+    auto* propertiesPage = new QWidget;
+    pgFilial->addTab(propertiesPage, QStringLiteral("Propriedade Empresa"));
+    addPropertyEditors(propertiesPage);
 
     auto makeAction = [this](const QString& text, const QKeySequence& key, std::function<void()> f) {
         auto* a = new QAction(text, this);
@@ -166,6 +169,89 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
         refreshBranches();
     };
     refreshBranches();
+}
+
+void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
+{
+    static const std::pair<const char*, QStringList> lists[] = {
+        {"EM_ATIV_COMERCIAL", {"1=Atacado", "2=Varejo", "3=Indústria", "4=Serviço"}},
+        {"PR_IND_SIT_ESPECIAL", {"0=Abertura", "1=Cisão", "2=Fusão", "3=Incorporação", "4=Extinção"}},
+        {"PR_COD_INCIDENCIA_TRIBUTARIA",
+         {"1=1 - Escrituração de operações no regime não cumulativo",
+          "2=2 - Escrituração de operações no regime cumulativo",
+          "3=3 - Escrituração de operações nos regimes não-cumulativo e cumulativo"}},
+        {"PR_IND_APROPRIACAO_CREDITO",
+         {"1=1 - Método de Apropriação Direta", "2=2 - Método de Rateio Proporcional (Receita Bruta)"}},
+        {"PR_COD_TIPO_CONTRIBUICAO",
+         {"1=1 - Apuração da Contribuição Exclusivamente a Alíquota Básica",
+          "2=2 - Apuração da Contribuição a Alíquotas Específicas"}},
+    };
+    auto* layout = new QFormLayout(page);
+    CompanyForm& f = form();
+    auto add = [&](const QString& name, QComboBox* combo, bool isInteger) {
+        combo->setObjectName(name);
+        layout->addRow(f.qryPropriedade.fieldByName(name).displayLabel(), combo);
+        properties_[name] = combo;
+        connect(combo, &QComboBox::activated, this, [this, combo, name, isInteger](int i) {
+            if (showing_) return;
+            const QVariant v = combo->itemData(i);
+            run([&] {
+                core::TDetailQuery& q = form().qryPropriedade;
+                if (!q.active()) q.open();
+                if (!q.isEditing()) q.edit();
+                q.fieldByName(name).setValue(!v.isValid() ? db::Value()
+                                             : isInteger  ? db::Value(v.toInt())
+                                                          : db::Value(v.toString()));
+                q.post();
+            });
+            updateActions();
+            showProperties();
+        });
+    };
+    auto* regime = new QComboBox(page);
+    regime->addItem(QString(), QVariant());
+    core::TSysQuery q(f.context().database);
+    q.sql.lines = QStringList{QString::fromUtf8(kLookups[0].sql)};
+    q.readOnly = true;
+    q.open();
+    q.first();
+    for (int i = 0; i < q.recordCount(); ++i, q.next())
+        regime->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
+                        q.fieldByName(QStringLiteral("ID")).value().toInt());
+    add(QStringLiteral("ID_REGIME"), regime, true);
+    for (const auto& [name, items] : lists) {
+        auto* combo = new QComboBox(page);
+        combo->addItem(QString(), QVariant());
+        for (const QString& item : items) {
+            const int eq = item.indexOf(QLatin1Char('='));
+            combo->addItem(item.mid(eq + 1), item.left(eq));
+        }
+        add(QLatin1String(name), combo, false);
+    }
+}
+
+void TDlgCadEmpresa::showProperties()
+{
+    core::TDetailQuery& q = form().qryPropriedade;
+    const bool hasRow = q.active() && (q.isEditing() || !q.isEmpty());
+    showing_ = true;
+    for (auto& [name, combo] : properties_) {
+        int index = 0;
+        if (hasRow) {
+            const TField& field = q.fieldByName(name);
+            const QString v = field.isNull() ? QString() : field.asString().trimmed();
+            for (int i = 1; i < combo->count() && !v.isEmpty(); ++i)
+                if (combo->itemData(i).toString() == v) index = i;
+        }
+        combo->setCurrentIndex(index);
+    }
+    showing_ = false;
+}
+
+QComboBox* TDlgCadEmpresa::propertyEditor(const QString& field) const
+{
+    const auto it = properties_.find(field);
+    return it == properties_.end() ? nullptr : it->second;
 }
 
 QWidget* TDlgCadEmpresa::branchEditor(const QString& field) const
@@ -318,6 +404,7 @@ void TDlgCadEmpresa::refreshBranches()
     acAlterarFilial->setEnabled(!editing);
     btnAlterarFilial->setEnabled(!editing);
     showBranch();
+    showProperties();
 }
 
 void TDlgCadEmpresa::showBranch()

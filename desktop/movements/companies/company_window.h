@@ -33,17 +33,22 @@ public:
     QAction *acNovaFilial, *acAlterarFilial, *acExcluirFilial, *acExcluirRegistro;
     // The editor of a branch field.
     QWidget* branchEditor(const QString& field) const;
+    // "Propriedade Empresa": the combo of a property column.
+    QComboBox* propertyEditor(const QString& field) const;
 
     // The grid and the editors shown again from the list.
     void refreshBranches();
 
 private:
     void addBranchEditors(QWidget* page);
+    void addPropertyEditors(QWidget* page);
+    void showProperties();
     void branchEdited(const QString& field, const db::Value& value);
     void showBranch();
     void gridRowChanged(int row);
 
     std::map<QString, QWidget*> editors_;
+    std::map<QString, QComboBox*> properties_;
     std::vector<std::unique_ptr<core::TSysQuery>> lookups_;
     std::vector<int> shownRows_;
     bool showing_ = false;

@@ -504,6 +504,7 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     w.btnNovaFilial->click();
     EXPECT_EQ(qobject_cast<QComboBox*>(w.branchEditor("FL_MATRIZ"))->currentData().toString(), "N");
     typeBranchIn("FILIAL", "11444777000161");
+    choose(w.propertyEditor("EM_ATIV_COMERCIAL"), "4");
     w.action("acSave")->trigger();
     EXPECT_TRUE(w.form().defTable.errors().empty());
     const int company = count("select max(ID_EMPRESA) from EMPRESA where EM_FANTASIA = 'JANELA'");
@@ -524,6 +525,10 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
                     {{"E", company}}),
               1);
     EXPECT_EQ(w.GridFilial->item(1, 3)->text(), "N");
+    EXPECT_EQ(w.propertyEditor("EM_ATIV_COMERCIAL")->currentText(), "Serviço");
+    EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and EM_ATIV_COMERCIAL = '4'",
+                    {{"E", company}}),
+              1);
 }
 
 TEST_F(CompanyFormTest, TheRegistriesOfTaxOfficesMunicipalitiesAndStatesSave)
