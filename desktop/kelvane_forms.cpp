@@ -4,9 +4,12 @@
 #include "assessment/dlg_apuracao.h"
 #include "assessment/dlg_cad_formula.h"
 #include "assessment/guias/guia_form.h"
+#include "companies/company_registries.h"
+#include "companies/company_window.h"
 #include "entries/entry_form.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/data_entry.h"
+#include "forms/dlg_default.h"
 #include "forms/form_audit.h"
 #include "mainwin/form_factory.h"
 #include "mainwin/menu_security.h"
@@ -128,6 +131,42 @@ QWidget* createEntrada(const FormRequest& r)
     return form;
 }
 
+QWidget* createEmpresa(const FormRequest& r)
+{
+    core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
+    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
+    QWidget* form = nullptr;
+    try {
+        form = new movements::TDlgCadEmpresa(formContext(r, audit), r.item != nullptr, r.rights, fiscal,
+                                             r.host->hostWidget());
+    } catch (...) {
+        delete audit;
+        throw;
+    }
+    ownBy(form, audit);
+    return form;
+}
+
+// A registry described by its fields, on the generic registration window.
+QWidget* createCad(const FormRequest& r, const core::CadDescription& description)
+{
+    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
+    QWidget* form = nullptr;
+    try {
+        form = new core::TDlgCad(description, formContext(r, audit), r.item != nullptr, r.rights,
+                                 r.host->hostWidget());
+    } catch (...) {
+        delete audit;
+        throw;
+    }
+    ownBy(form, audit);
+    return form;
+}
+
+QWidget* createInfaz(const FormRequest& r) { return createCad(r, movements::infazDescription()); }
+QWidget* createMunicipio(const FormRequest& r) { return createCad(r, movements::municipioDescription()); }
+QWidget* createUf(const FormRequest& r) { return createCad(r, movements::ufDescription()); }
+
 // The users, groups and rights form: its rights tree lists the security
 // items of the main menu, and a save of the logged user (or the user's
 // group) has the window apply the rights again.
@@ -184,7 +223,9 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDeleteLancamentos"),
                                                  QStringLiteral("TsysDlgParametro_geral"),
                                                  QStringLiteral("TsysDlgConfigServico"),
-                                                 QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela")} +
+                                                 QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"),
+                                                 QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
+                                                 QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf")} +
                                      movements::registryFormNames();
     return names;
 }
@@ -203,6 +244,10 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);
     for (const QString& name : movements::registryFormNames())
         core::registerFormClass(name, [name](const FormRequest& r) { return createRegistry(name, r); });
+    core::registerFormClass(QStringLiteral("TDlgCadEmpresa"), createEmpresa);
+    core::registerFormClass(QStringLiteral("TDlgCadInfaz"), createInfaz);
+    core::registerFormClass(QStringLiteral("TDlgCadMunicipio"), createMunicipio);
+    core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
 }
 
 }  // namespace fiscal::kelvane

@@ -3,6 +3,7 @@
 #include "assessment/dlg_apuracao.h"
 #include "assessment/dlg_cad_formula.h"
 #include "assessment/guias/guia_form.h"
+#include "companies/company_window.h"
 #include "entries/entry_form.h"
 #include "fiscalwin/fiscal_main.h"
 #include "guias/guia_fixture.h"
@@ -227,14 +228,15 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     Registered registered;
     for (const char* command : {"PluginApuracao", "PluginFormula", "PluginGuia", "PluginEntrada", "PluginUsuario",
                                 "PluginAcumulador", "PluginDeleteLancamento", "PluginLancaParametro_geral",
-                                "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela"}) {
+                                "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela", "PluginEmpresa",
+                                "PluginInfaz", "PluginMunicipio", "PluginUF"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 18);
+    EXPECT_EQ(kelvane::formClassNames().size(), 22);
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)
@@ -285,17 +287,29 @@ TEST(KelvaneForms, TheCompanysFormsOpenFromTheirCommands)
     TMenuSecurity* entrada = w.addCommandItem(menu, QStringLiteral("PluginEntrada"));
     TMenuSecurity* apuracao = w.addCommandItem(menu, QStringLiteral("PluginApuracao"));
     TMenuSecurity* guia = w.addCommandItem(menu, QStringLiteral("PluginGuia"));
-    for (int access : {200, 210, 300, 4070}) test::grant(c, MainFixture::kUser, access, 2 | 4 | 8);
+    QMenu* registers = w.addSecurityMenu(QStringLiteral("Cadastros"), 30);
+    TMenuSecurity* empresa = w.addCommandItem(registers, QStringLiteral("PluginEmpresa"));
+    TMenuSecurity* infaz = w.addCommandItem(registers, QStringLiteral("PluginInfaz"));
+    TMenuSecurity* municipio = w.addCommandItem(registers, QStringLiteral("PluginMunicipio"));
+    TMenuSecurity* uf = w.addCommandItem(registers, QStringLiteral("PluginUF"));
+    for (int access : {200, 210, 300, 4070, 30, 40, 60, 80, 110})
+        test::grant(c, MainFixture::kUser, access, 2 | 4 | 8);
     f.logIn();
 
     entrada->trigger();
     apuracao->trigger();
     guia->trigger();
+    empresa->trigger();
+    for (TMenuSecurity* registry : {infaz, municipio, uf}) registry->trigger();
     for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
-    ASSERT_EQ(w.pageControl()->count(), 3);
+    ASSERT_EQ(w.pageControl()->count(), 7);
     EXPECT_NE(dynamic_cast<movements::TDlgEntrada*>(w.pageControl()->widget(0)), nullptr);
     EXPECT_NE(qobject_cast<assessment::ApuracaoWindow*>(w.pageControl()->widget(1)), nullptr);
     EXPECT_NE(qobject_cast<assessment::TRpt_Guia*>(w.pageControl()->widget(2)), nullptr);
+    EXPECT_NE(qobject_cast<movements::TDlgCadEmpresa*>(w.pageControl()->widget(3)), nullptr);
+    EXPECT_EQ(w.pageControl()->widget(4)->objectName(), "TDlgCadInfaz");
+    EXPECT_EQ(w.pageControl()->widget(5)->objectName(), "TDlgCadMunicipio");
+    EXPECT_EQ(w.pageControl()->widget(6)->objectName(), "TDlgCadUf");
     EXPECT_NE(FiscalModule(), nullptr);
 
     while (w.pageControl()->count() > 0) {

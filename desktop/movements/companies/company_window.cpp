@@ -1,0 +1,463 @@
+#include "companies/company_window.h"
+
+#include "entries/tax_line_dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace fiscal::movements {
+
+using core::FieldType;
+using core::TField;
+
+namespace {
+
+std::unique_ptr<core::DataEntryForm> makeForm(core::FormContext context, bool rightsPresent, int rights,
+                                              core::TsysDataModules_Fiscal& fiscal)
+{
+    auto form = std::make_unique<CompanyForm>(std::move(context), rightsPresent, rights, fiscal);
+    form->Initialize();
+    return form;
+}
+
+// The value lists of the branch fields: "value=caption".
+const std::map<QString, QStringList>& valueLists()
+{
+    static const std::map<QString, QStringList> lists{
+        {QStringLiteral("FL_SITUACAO"), {"0=Ativo", "1=Inativo", "2=Extinto"}},
+        {QStringLiteral("FL_MATRIZ"), {"S=SIM", "N=NÃO"}},
+        {QStringLiteral("PAR_GERAR_GRANDE_TOTAL"), {"S=SIM", "N=NÃO"}},
+        {QStringLiteral("PAR_DIFERENCA_CONTABIL"),
+         {"N=NENHUM", "E=ENTRADA", "S=SAÍDA", "ES=ENTRADA E SAÍDA", "I=SERVIÇO", "ESI=TODOS"}},
+        {QStringLiteral("PAR_ALIQ_FIXA_ISS"), {"S=Sim", "N=Não"}},
+        {QStringLiteral("PAR_CART_JUCEB"), {"C=Cartório", "J=JUCEB"}},
+        {QStringLiteral("FL_ANEXO_SIMPLES"), {"1=Anexo I", "2=Anexo II", "3=Anexo III", "4=Anexo IV", "5=Anexo V"}},
+        {QStringLiteral("FL_PEGAR_ACUMULADO_FOLHA"), {"S=Sim", "N=Não"}},
+    };
+    return lists;
+}
+
+struct Lookup {
+    const char* field;
+    const char* sql;
+};
+
+constexpr Lookup kLookups[] = {
+    {"ID_REGIME", "select ID_REGIME as ID, RE_DESCRICAO as TEXTO from REGIME_TRIBUTARIO order by RE_DESCRICAO"},
+    {"ID_INFAZ", "select ID_INFAZ as ID, IN_DESCRICAO as TEXTO from INFAZ order by IN_DESCRICAO"},
+    {"ID_MUNICIPIO", "select ID_MUNICIPIO as ID, MU_DESCRICAO || ' - ' || ID_UF as TEXTO from MUNICIPIO "
+                     "order by MU_DESCRICAO, ID_UF"},
+};
+
+QString fieldText(const TField& f)
+{
+    if (f.isNull()) return {};
+    if (core::isDateType(f.dataType())) return f.value().toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (core::isNumericType(f.dataType())) return moneyText(f.value().toCurrency());
+    return f.asString().trimmed();
+}
+
+}  // namespace
+
+TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, int rights,
+                               core::TsysDataModules_Fiscal& fiscal, QWidget* parent)
+    : core::TDlgDefault(makeForm(std::move(context), rightsPresent, rights, fiscal),
+                        QStringLiteral("Manutenção das Empresas"), parent)
+{
+    setObjectName(QStringLiteral("TDlgCadEmpresa"));
+    auto* main = new QVBoxLayout(tabMain());
+    auto* header = new QFormLayout;
+    editCodigo = new QLineEdit(tabMain());
+    editRazao = new QLineEdit(tabMain());
+    editFantasia = new QLineEdit(tabMain());
+    bindLineEdit(editCodigo, QStringLiteral("ID_EMPRESA"));
+    bindLineEdit(editRazao, QStringLiteral("EM_NOMERAZAO"));
+    bindLineEdit(editFantasia, QStringLiteral("EM_FANTASIA"));
+    header->addRow(QStringLiteral("Código"), editCodigo);
+    header->addRow(QStringLiteral("Razão Social"), editRazao);
+    header->addRow(QStringLiteral("Nome Fantasia"), editFantasia);
+    main->addLayout(header);
+
+    pgFilial = new QTabWidget(tabMain());
+    auto* page = new QWidget;
+    pgFilial->addTab(page, QStringLiteral("Detalhe Filial"));
+    main->addWidget(pgFilial, 1);
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* buttons = new QHBoxLayout;
+    btnNovaFilial = new QPushButton(QStringLiteral("&Nova Filial"), page);
+    btnAlterarFilial = new QPushButton(QStringLiteral("&Alterar Filial"), page);
+    btnExcluirFilial = new QPushButton(QStringLiteral("&Excluir Filial"), page);
+    for (QPushButton* b : {btnNovaFilial, btnAlterarFilial, btnExcluirFilial}) buttons->addWidget(b);
+    buttons->addStretch();
+    pageLayout->addLayout(buttons);
+
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    GridFilial = new QTableWidget(0, 4, split);
+    GridFilial->setHorizontalHeaderLabels(
+        {QStringLiteral("Estabelecimento"), QStringLiteral("C.N.P.J."), QStringLiteral("Exercício"),
+         QStringLiteral("Matriz")});
+    GridFilial->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridFilial->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridFilial->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridFilial->horizontalHeader()->setStretchLastSection(true);
+    GridFilial->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* inspector = new QWidget;
+    auto* inspectorLayout = new QVBoxLayout(inspector);
+    lblExercicio = new QLabel(inspector);
+    inspectorLayout->addWidget(lblExercicio);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fields = new QWidget;
+    addBranchEditors(fields);
+    scroll->setWidget(fields);
+    inspectorLayout->addWidget(scroll, 1);
+    split->addWidget(GridFilial);
+    split->addWidget(inspector);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    pageLayout->addWidget(split, 1);
+    auto* propertiesPage = new QWidget;
+    pgFilial->addTab(propertiesPage, QStringLiteral("Propriedade Empresa"));
+    addPropertyEditors(propertiesPage);
+
+    auto makeAction = [this](const QString& text, const QKeySequence& key, std::function<void()> f) {
+        auto* a = new QAction(text, this);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, f] {
+            run(f);
+            refreshBranches();
+        });
+        return a;
+    };
+    acNovaFilial = makeAction(QStringLiteral("&Nova Filial"), QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] {
+        for (const auto& l : lookups_) l->close(), l->open();
+        form().NovaFilial();
+    });
+    acAlterarFilial = makeAction(QStringLiteral("&Alterar Filial"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                                 [this] { form().AlterarFilial(); });
+    acExcluirFilial = makeAction(QStringLiteral("&Excluir Filial"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                                 [this] { form().ExcluirFilial(); });
+    acExcluirRegistro = makeAction(QStringLiteral("Excluir Registro do Estabelecimento"), QKeySequence(),
+                                   [this] { form().ExcluirRegistroFilial(); });
+    GridFilial->addAction(acExcluirRegistro);
+    connect(btnNovaFilial, &QPushButton::clicked, acNovaFilial, &QAction::trigger);
+    connect(btnAlterarFilial, &QPushButton::clicked, acAlterarFilial, &QAction::trigger);
+    connect(btnExcluirFilial, &QPushButton::clicked, acExcluirFilial, &QAction::trigger);
+    connect(GridFilial, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { gridRowChanged(row); });
+    connect(GridFilial, &QTableWidget::cellDoubleClicked, this, [this](int, int) { acAlterarFilial->trigger(); });
+
+    // The list follows the company: read again whenever the record changes.
+    auto previous = form().onRecordChanged;
+    form().onRecordChanged = [this, previous] {
+        if (previous) previous();
+        refreshBranches();
+    };
+    refreshBranches();
+}
+
+void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
+{
+    static const std::pair<const char*, QStringList> lists[] = {
+        {"EM_ATIV_COMERCIAL", {"1=Atacado", "2=Varejo", "3=Indústria", "4=Serviço"}},
+        {"PR_IND_SIT_ESPECIAL", {"0=Abertura", "1=Cisão", "2=Fusão", "3=Incorporação", "4=Extinção"}},
+        {"PR_COD_INCIDENCIA_TRIBUTARIA",
+         {"1=1 - Escrituração de operações no regime não cumulativo",
+          "2=2 - Escrituração de operações no regime cumulativo",
+          "3=3 - Escrituração de operações nos regimes não-cumulativo e cumulativo"}},
+        {"PR_IND_APROPRIACAO_CREDITO",
+         {"1=1 - Método de Apropriação Direta", "2=2 - Método de Rateio Proporcional (Receita Bruta)"}},
+        {"PR_COD_TIPO_CONTRIBUICAO",
+         {"1=1 - Apuração da Contribuição Exclusivamente a Alíquota Básica",
+          "2=2 - Apuração da Contribuição a Alíquotas Específicas"}},
+    };
+    auto* layout = new QFormLayout(page);
+    CompanyForm& f = form();
+    auto add = [&](const QString& name, QComboBox* combo, bool isInteger) {
+        combo->setObjectName(name);
+        layout->addRow(f.qryPropriedade.fieldByName(name).displayLabel(), combo);
+        properties_[name] = combo;
+        connect(combo, &QComboBox::activated, this, [this, combo, name, isInteger](int i) {
+            if (showing_) return;
+            const QVariant v = combo->itemData(i);
+            run([&] {
+                core::TDetailQuery& q = form().qryPropriedade;
+                if (!q.active()) q.open();
+                if (!q.isEditing()) q.edit();
+                q.fieldByName(name).setValue(!v.isValid() ? db::Value()
+                                             : isInteger  ? db::Value(v.toInt())
+                                                          : db::Value(v.toString()));
+                q.post();
+            });
+            updateActions();
+            showProperties();
+        });
+    };
+    auto* regime = new QComboBox(page);
+    regime->addItem(QString(), QVariant());
+    core::TSysQuery q(f.context().database);
+    q.sql.lines = QStringList{QString::fromUtf8(kLookups[0].sql)};
+    q.readOnly = true;
+    q.open();
+    q.first();
+    for (int i = 0; i < q.recordCount(); ++i, q.next())
+        regime->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
+                        q.fieldByName(QStringLiteral("ID")).value().toInt());
+    add(QStringLiteral("ID_REGIME"), regime, true);
+    for (const auto& [name, items] : lists) {
+        auto* combo = new QComboBox(page);
+        combo->addItem(QString(), QVariant());
+        for (const QString& item : items) {
+            const int eq = item.indexOf(QLatin1Char('='));
+            combo->addItem(item.mid(eq + 1), item.left(eq));
+        }
+        add(QLatin1String(name), combo, false);
+    }
+}
+
+void TDlgCadEmpresa::showProperties()
+{
+    core::TDetailQuery& q = form().qryPropriedade;
+    const bool hasRow = q.active() && (q.isEditing() || !q.isEmpty());
+    showing_ = true;
+    for (auto& [name, combo] : properties_) {
+        int index = 0;
+        if (hasRow) {
+            const TField& field = q.fieldByName(name);
+            const QString v = field.isNull() ? QString() : field.asString().trimmed();
+            for (int i = 1; i < combo->count() && !v.isEmpty(); ++i)
+                if (combo->itemData(i).toString() == v) index = i;
+        }
+        combo->setCurrentIndex(index);
+    }
+    showing_ = false;
+}
+
+QComboBox* TDlgCadEmpresa::propertyEditor(const QString& field) const
+{
+    const auto it = properties_.find(field);
+    return it == properties_.end() ? nullptr : it->second;
+}
+
+QWidget* TDlgCadEmpresa::branchEditor(const QString& field) const
+{
+    const auto it = editors_.find(field);
+    return it == editors_.end() ? nullptr : it->second;
+}
+
+void TDlgCadEmpresa::addBranchEditors(QWidget* page)
+{
+    auto* layout = new QFormLayout(page);
+    // Long labels go above their editors rather than squeeze them.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    CompanyForm& f = form();
+    for (const auto& field : f.tbFilial.fields()) {
+        if (!field->visible || field->displayLabel().isEmpty()) continue;
+        const QString name = field->fieldName();
+        QWidget* w = nullptr;
+        const auto list = valueLists().find(name);
+        const Lookup* lookup = nullptr;
+        for (const Lookup& l : kLookups)
+            if (name == QLatin1String(l.field)) lookup = &l;
+        if (list != valueLists().end() || lookup) {
+            auto* combo = new QComboBox(page);
+            combo->addItem(QString(), QVariant());
+            if (lookup) {
+                auto q = std::make_unique<core::TSysQuery>(f.context().database, name);
+                q->sql.lines = QStringList{QString::fromUtf8(lookup->sql)};
+                q->readOnly = true;
+                q->open();
+                q->first();
+                for (int i = 0; i < q->recordCount(); ++i, q->next())
+                    combo->addItem(q->fieldByName(QStringLiteral("TEXTO")).asString(),
+                                   q->fieldByName(QStringLiteral("ID")).value().toInt());
+                lookups_.push_back(std::move(q));
+            } else {
+                for (const QString& item : list->second) {
+                    const int eq = item.indexOf(QLatin1Char('='));
+                    combo->addItem(item.mid(eq + 1), item.left(eq));
+                }
+            }
+            connect(combo, &QComboBox::activated, this, [this, combo, name, isLookup = lookup != nullptr](int i) {
+                const QVariant v = combo->itemData(i);
+                branchEdited(name, !v.isValid() ? db::Value()
+                                   : isLookup   ? db::Value(v.toInt())
+                                                : db::Value(v.toString()));
+            });
+            w = combo;
+        } else {
+            auto* edit = new QLineEdit(page);
+            // The tax numbers are kept as digits but may be typed with their
+            // punctuation ("11.222.333/0001-81").
+            const int width = name == QLatin1String("FL_CGC")               ? 18
+                              : name == QLatin1String("FL_RESPONSAVEL_CPF") ? 14
+                                                                             : field->size;
+            if (width > 0) edit->setMaxLength(width);
+            const FieldType type = field->dataType();
+            connect(edit, &QLineEdit::editingFinished, this, [this, edit, name, type] {
+                if (showing_ || !edit->isModified()) return;
+                edit->setModified(false);
+                const QString t = edit->text().trimmed();
+                db::Value v;
+                if (t.isEmpty()) {
+                } else if (core::isDateType(type)) {
+                    const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+                    if (!d.isValid()) {
+                        run([] { throw core::SysError(QStringLiteral("Data inválida: use dd/mm/aaaa")); });
+                        showBranch();
+                        return;
+                    }
+                    v = d;
+                } else if (core::isNumericType(type)) {
+                    const auto m = moneyValue(edit);
+                    if (!m) {
+                        run([] { throw core::SysError(QStringLiteral("Valor inválido")); });
+                        showBranch();
+                        return;
+                    }
+                    v = *m;
+                } else if (core::isIntegerType(type)) {
+                    bool ok = false;
+                    const int n = t.toInt(&ok);
+                    if (!ok) {
+                        run([] { throw core::SysError(QStringLiteral("Número inválido")); });
+                        showBranch();
+                        return;
+                    }
+                    v = n;
+                } else {
+                    v = t;
+                }
+                branchEdited(name, v);
+            });
+            w = edit;
+        }
+        w->setObjectName(name);
+        layout->addRow(field->displayLabel(), w);
+        editors_[name] = w;
+    }
+}
+
+void TDlgCadEmpresa::branchEdited(const QString& field, const db::Value& value)
+{
+    if (showing_) return;
+    run([&] {
+        CompanyForm& f = form();
+        if (f.tbFilial.isEmpty() && !f.tbFilial.isEditing()) f.NovaFilial();
+        if (!f.tbFilial.isEditing()) f.AlterarFilial();
+        f.tbFilial.fieldByName(field).setValue(value);
+    });
+    updateActions();
+    showBranch();
+}
+
+void TDlgCadEmpresa::refreshBranches()
+{
+    CompanyForm& f = form();
+    const bool editing = f.tbFilial.isEditing();
+    const int current = f.tbFilial.recNo();
+    showing_ = true;
+    std::vector<std::vector<QString>> rows;
+    if (!editing) {
+        shownRows_ = f.VisibleRows();
+        for (int index : shownRows_) {
+            f.GoToRow(index);
+            rows.push_back({fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_NOME"))),
+                            fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_CGC"))),
+                            f.tbFilial.fieldByName(QStringLiteral("FL_EXERCICIO")).value().toDate().toString(
+                                QStringLiteral("MM/yyyy")),
+                            fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_MATRIZ")))});
+        }
+        f.GoToRow(current);
+        GridFilial->setRowCount(static_cast<int>(rows.size()));
+        int selected = -1;
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            for (int c = 0; c < 4; ++c) GridFilial->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+            if (shownRows_[r] == current) selected = r;
+        }
+        if (selected >= 0) GridFilial->selectRow(selected);
+    } else if (f.tbFilial.state() == core::DataSetState::Insert) {
+        // The row being typed shows at the end of the grid.
+        const int r = f.tbFilial.recordCount() == 0 ? 0 : static_cast<int>(shownRows_.size());
+        if (f.tbFilial.recordCount() == 0) shownRows_.clear();
+        GridFilial->setRowCount(r + 1);
+        for (int c = 0; c < 4; ++c) GridFilial->setItem(r, c, new QTableWidgetItem);
+        GridFilial->selectRow(r);
+    }
+    showing_ = false;
+    acAlterarFilial->setEnabled(!editing);
+    btnAlterarFilial->setEnabled(!editing);
+    showBranch();
+    showProperties();
+}
+
+void TDlgCadEmpresa::showBranch()
+{
+    CompanyForm& f = form();
+    showing_ = true;
+    const bool hasRow = f.tbFilial.isEditing() || !f.tbFilial.isEmpty();
+    for (auto& [name, w] : editors_) {
+        const TField& field = f.tbFilial.fieldByName(name);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            int index = 0;
+            if (hasRow && !field.isNull()) {
+                const QString v = field.asString().trimmed();
+                for (int i = 1; i < combo->count(); ++i)
+                    if (combo->itemData(i).toString() == v) index = i;
+            }
+            combo->setCurrentIndex(index);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->setText(hasRow ? fieldText(field) : QString());
+            edit->setModified(false);
+        }
+    }
+    // The grid line of the row being typed follows the editors.
+    if (f.tbFilial.isEditing()) {
+        const int r = GridFilial->currentRow();
+        if (r >= 0 && GridFilial->item(r, 0)) {
+            GridFilial->item(r, 0)->setText(fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_NOME"))));
+            GridFilial->item(r, 1)->setText(fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_CGC"))));
+            GridFilial->item(r, 2)->setText(
+                f.tbFilial.fieldByName(QStringLiteral("FL_EXERCICIO")).value().toDate().toString(QStringLiteral("MM/yyyy")));
+            GridFilial->item(r, 3)->setText(fieldText(f.tbFilial.fieldByName(QStringLiteral("FL_MATRIZ"))));
+        }
+    }
+    const QDate exercise = hasRow ? f.tbFilial.fieldByName(QStringLiteral("FL_EXERCICIO")).value().toDate() : QDate();
+    lblExercicio->setText(QStringLiteral("Exercício * ") +
+                          (exercise.isValid() ? QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                                    .toString(exercise, QStringLiteral("MMMM/yyyy"))
+                                              : QString()));
+    showing_ = false;
+}
+
+void TDlgCadEmpresa::gridRowChanged(int row)
+{
+    if (showing_ || row < 0) return;
+    CompanyForm& f = form();
+    if (f.tbFilial.isEditing()) {
+        run([&] { f.PostFilial(); });
+        if (f.tbFilial.isEditing()) return;  // refused: the row stays in edit
+        refreshBranches();
+        return;
+    }
+    if (row < static_cast<int>(shownRows_.size())) f.GoToRow(shownRows_[static_cast<size_t>(row)]);
+    showBranch();
+}
+
+}  // namespace fiscal::movements

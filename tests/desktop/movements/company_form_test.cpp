@@ -1,0 +1,573 @@
+// The companies form against a database the updater built: a company typed
+// with its branches and saved in one transaction (books, balances, access,
+// cost centre and configuration), the checks of a branch row, the refusals
+// that leave every table as it was, and the record of a branch valid from
+// an earlier month either corrected or followed by a new one.
+#include "companies/company_form.h"
+#include "companies/company_registries.h"
+#include "companies/company_window.h"
+
+#include "dialogs/message_boxes.h"
+#include "fiscal/dm_fiscal.h"
+#include "forms/form_audit.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "testsupport.h"
+#include "utils/sys_utils.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::core;
+using namespace fiscal::movements;
+
+namespace {
+
+// A regime with the seeded ICMS (tax 5) and a tax office; Salvador is seeded
+// as IBGE 2927408.
+const char* const kFixture[] = {
+    "UPDATE OR INSERT INTO REGIME_TRIBUTARIO (ID_REGIME, RE_DESCRICAO) VALUES (991, 'NORMAL') MATCHING (ID_REGIME)",
+    "INSERT INTO IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE) "
+    "VALUES (991, 5, '2020-01-01', 'M', 1)",
+    "UPDATE OR INSERT INTO INFAZ (ID_INFAZ, IN_DESCRICAO) VALUES (991, 'INFAZ SALVADOR') MATCHING (ID_INFAZ)",
+};
+
+const char* const kTables[] = {"EMPRESA",        "FILIAL",       "FILIAL_DADOS", "PARAMETRO_FILIAL",
+                               "LIVRO_FISCAL",   "NUMERO_FISCAL", "ACESSOEMPRESA", "CENTRO_CUSTO",
+                               "SALDO_INICIAL",  "CONFIGURACAO_SERVICO"};
+
+class CompanyFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.year = 2024;
+        control.month = 3;
+        control.user = 1;
+        setSqlSession(&control);
+        data.TarvelServer().connection().open(test::schemaDatabase());
+        for (const char* s : kFixture) db().execute(QString::fromUtf8(s));
+    }
+    void TearDown() override { setSqlSession(nullptr); }
+
+    db::Connection& db() { return data.database(); }
+
+    std::unique_ptr<CompanyForm> form()
+    {
+        auto f = std::make_unique<CompanyForm>(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
+        f->Initialize();
+        f->pause = [](int) {};
+        return f;
+    }
+
+    // The branch row in edit typed as the accountant types it.
+    static void typeBranch(CompanyForm& f, const QString& name, const QString& cnpj)
+    {
+        TDataSet& b = f.tbFilial;
+        b.fieldByName("FL_NOME").setValue(name);
+        b.fieldByName("FL_CGC").setValue(cnpj);
+        b.fieldByName("FL_SITUACAO").setValue("0");
+        b.fieldByName("FL_EXERCICIO_ABERTURA").setValue(QDate(2024, 3, 15));
+        b.fieldByName("ID_REGIME").setValue(991);
+        b.fieldByName("ID_INFAZ").setValue(991);
+        b.fieldByName("ID_MUNICIPIO").setValue(2927408);
+        b.fieldByName("FL_RESPONSAVEL").setValue("MARIA");
+        b.fieldByName("FL_CONTATO").setValue("JOAO");
+        b.fieldByName("FL_RESPONSAVEL_CPF").clear();
+        b.fieldByName("FL_INSCRICAOESTADUAL").clear();
+    }
+
+    // A new company with its head office and, when asked, a second branch.
+    std::unique_ptr<CompanyForm> typedCompany(bool second = true)
+    {
+        auto f = form();
+        f->acNew();
+        f->defTable.fieldByName("EM_NOMERAZAO").setValue("COMERCIO BAIANO LTDA");
+        f->defTable.fieldByName("EM_FANTASIA").setValue("BAIANO");
+        typeBranch(*f, "MATRIZ SALVADOR", "11.222.333/0001-81");
+        f->tbFilial.fieldByName("SD_INICIAL_ICMS").setValue(test::money("150"));
+        f->tbFilial.fieldByName("SD_FAT_BRUTO_ANTERIOR").setValue(test::money("1234.5678"));
+        if (second) {
+            f->NovaFilial();
+            typeBranch(*f, "FILIAL CAMACARI", "11444777000161");
+        }
+        return f;
+    }
+
+    int count(const QString& sql, const db::Params& params = {})
+    {
+        return db().selectOne(sql, params).at(0).toInt();
+    }
+
+    std::map<QString, int> rowCounts()
+    {
+        std::map<QString, int> out;
+        for (const char* t : kTables) out[t] = count(QString("select count(*) from %1").arg(t));
+        return out;
+    }
+
+    QStringList errors(const CompanyForm& f)
+    {
+        QStringList out;
+        for (const auto& e : f.defTable.errors()) out << e.message;
+        return out;
+    }
+
+    // A save expected to pass: its errors fail the test.
+    static void save(DataEntryForm& f)
+    {
+        try {
+            f.acSave();
+        } catch (const SilentAbort&) {
+            QStringList out;
+            for (const auto& e : f.defTable.errors()) out << e.message;
+            FAIL() << "save refused: " << out.join(" | ").toStdString();
+        }
+    }
+
+    // The company read into the form, as the search list does.
+    static void open(CompanyForm& f, int company)
+    {
+        f.LoadRecord({"ID_EMPRESA"}, {db::Value(company)});
+        f.CopyQueryToTable(true, true);
+    }
+
+    int onlyCompany() { return count("select max(ID_EMPRESA) from EMPRESA where EM_FANTASIA = 'BAIANO'"); }
+
+    TsysControl control{test::tempDir()};
+    TsysDataModules data{control};
+    TsysDataModules_Fiscal fm{data, control};
+};
+
+}  // namespace
+
+TEST_F(CompanyFormTest, ANewCompanyIsSavedWithItsBranchesBooksBalancesAndAccess)
+{
+    auto f = typedCompany();
+    EXPECT_EQ(f->tbFilial.fieldByName("FL_MATRIZ").asString(), "N");
+    f->qryPropriedade.edit();
+    f->qryPropriedade.fieldByName("EM_ATIV_COMERCIAL").setValue("2");
+    f->qryPropriedade.fieldByName("ID_REGIME").setValue(991);
+    f->qryPropriedade.post();
+    save(*f);
+    const int company = onlyCompany();
+    ASSERT_GT(company, 0);
+
+    const auto branches = db().selectAll(
+        "select ID_FILIAL, FL_EXERCICIO, FL_MATRIZ, FL_NOME from FILIAL_DADOS where ID_EMPRESA = :E order by ID_FILIAL",
+        {{"E", company}});
+    ASSERT_EQ(branches.size(), 2u);
+    EXPECT_EQ(branches[0].at(1).toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(branches[0].at(2).toString(), "S");
+    EXPECT_EQ(branches[1].at(1).toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(branches[1].at(2).toString(), "N");
+
+    for (const auto& b : branches) {
+        const int branch = b.at(0).toInt();
+        const auto books = db().selectAll(
+            "select L.LV_TIPO, L.LV_DESCRICAO, N.LV_ANO, N.LV_PAGINA, N.LV_NUMERO, N.LV_INICIAL from LIVRO_FISCAL L "
+            "join NUMERO_FISCAL N on N.ID_EMPRESA = L.ID_EMPRESA and N.ID_FILIAL = L.ID_FILIAL and "
+            "N.ID_LIVRO = L.ID_LIVRO where L.ID_EMPRESA = :E and L.ID_FILIAL = :F order by L.LV_TIPO",
+            {{"E", company}, {"F", branch}});
+        ASSERT_EQ(books.size(), 6u);
+        const QStringList kinds{"00", "01", "02", "03", "04", "05"};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(books[i].at(0).toString().trimmed(), kinds[i]);
+            EXPECT_EQ(books[i].at(2).toInt(), 2024);
+            EXPECT_EQ(books[i].at(3).toInt(), 2);
+            EXPECT_EQ(books[i].at(4).toInt(), 1);
+            EXPECT_EQ(books[i].at(5).toInt(), 2);
+        }
+        EXPECT_EQ(books[1].at(1).toString(), "LIVRO DE SAÍDAS");
+        EXPECT_EQ(count("select count(*) from ACESSOEMPRESA where ID_EMPRESA = :E and ID_FILIAL = :F and "
+                        "ID_USUARIO = 1 and AC_BROWSE = 'S'",
+                        {{"E", company}, {"F", branch}}),
+                  1);
+    }
+    EXPECT_EQ(count("select count(*) from CENTRO_CUSTO where ID_EMPRESA = :E and ID_CUSTO = 1 and "
+                    "CU_DESCRICAO = 'ADM' and CU_OBSERVACAO = 'CENTRO DE CUSTO PADRÃO'",
+                    {{"E", company}}),
+              1);
+    EXPECT_EQ(count("select count(*) from CONFIGURACAO_SERVICO where ID_EMPRESA = :E", {{"E", company}}), 1);
+
+    // The save goes on to a new company, with its head office row.
+    EXPECT_EQ(f->defTable.state(), DataSetState::Insert);
+    EXPECT_EQ(f->tbFilial.fieldByName("FL_MATRIZ").asString(), "S");
+    // Cancelled, it goes back to the company saved, with its branches.
+    f->acCancel();
+    EXPECT_EQ(f->defTable.fieldByName("ID_EMPRESA").value().toInt(), company);
+    EXPECT_EQ(f->tbFilial.recordCount(), 2);
+    open(*f, company);
+
+    // The ICMS opening balance of 2024 is kept at 1 December 2023, the
+    // previous gross revenue in cents; both read back on the list.
+    const int head = branches[0].at(0).toInt();
+    EXPECT_EQ(db().selectOne("select SD_SALDO from SALDO_INICIAL where ID_EMPRESA = :E and ID_FILIAL = :F and "
+                             "ID_IMPOSTO = 5 and SD_EXERCICIO = '2023-12-01'",
+                             {{"E", company}, {"F", head}})
+                  .at(0)
+                  .toCurrency(),
+              test::money("150"));
+    ASSERT_EQ(f->tbFilial.recordCount(), 2);
+    f->tbFilial.first();
+    EXPECT_EQ(f->tbFilial.fieldByName("SD_INICIAL_ICMS").value().toCurrency(), test::money("150"));
+    EXPECT_EQ(f->tbFilial.fieldByName("SD_FAT_BRUTO_ANTERIOR").value().toCurrency(), test::money("1234.57"));
+    EXPECT_EQ(f->tbFilial.fieldByName("DATA_STATE").value().toInt(), CompanyForm::Loaded);
+
+    // The properties went with the company, and a change of them with its edit.
+    EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and EM_ATIV_COMERCIAL = '2' "
+                    "and ID_REGIME = 991",
+                    {{"E", company}}),
+              1);
+    ASSERT_EQ(f->qryPropriedade.recordCount(), 1);
+    f->qryPropriedade.edit();
+    f->qryPropriedade.fieldByName("EM_ATIV_COMERCIAL").setValue("3");
+    f->qryPropriedade.post();
+    save(*f);
+    EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and EM_ATIV_COMERCIAL = '3'",
+                    {{"E", company}}),
+              1);
+}
+
+TEST_F(CompanyFormTest, RefusedSavesWriteNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CompanyForm&)> mend;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"two head offices", [](CompanyForm& f) { f.tbFilial.fieldByName("FL_MATRIZ").setValue("S"); },
+         "A Empresa deve ter uma Matriz"},
+        {"no head office", [](CompanyForm& f) {
+             f.PostFilial();
+             f.GoToRow(0);
+             f.tbFilial.edit();
+             f.tbFilial.fieldByName("FL_MATRIZ").setValue("N");
+         },
+         "A Empresa deve ter uma Matriz"},
+        {"no branch", [](CompanyForm& f) {
+             ScriptedMessages boxes;
+             ScopedMessagePresenter scope(boxes);
+             boxes.answerYesNo(true);
+             boxes.answerYesNo(true);
+             ASSERT_TRUE(f.ExcluirFilial());
+             f.GoToRow(0);
+             ASSERT_TRUE(f.ExcluirFilial());
+             ASSERT_TRUE(f.tbFilial.isEmpty());
+         },
+         "Empresa deve ter uma MATRIZ"},
+        {"no trade name", [](CompanyForm& f) { f.defTable.fieldByName("EM_FANTASIA").clear(); }, ""},
+        // The second branch's procedure fails after the company and the
+        // head office were written: all of it is undone.
+        {"a branch the procedure refuses", [](CompanyForm& f) { f.tbFilial.fieldByName("FL_CEP").setValue("123456789"); },
+         ""},
+    };
+    const auto before = rowCounts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = typedCompany();
+        c.mend(*f);
+        EXPECT_THROW(f->acSave(), SilentAbort);
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(errors(*f).contains(c.message)) << errors(*f).join("|").toStdString();
+        }
+        EXPECT_EQ(rowCounts(), before);
+    }
+}
+
+TEST_F(CompanyFormTest, ADuplicateNameIsRefused)
+{
+    save(*typedCompany(false));
+    const auto before = rowCounts();
+    auto f = typedCompany(false);
+    f->defTable.fieldByName("EM_FANTASIA").setValue("OUTRA");
+    EXPECT_THROW(f->acSave(), SilentAbort);
+    EXPECT_FALSE(errors(*f).isEmpty());
+    EXPECT_EQ(rowCounts(), before);
+}
+
+TEST_F(CompanyFormTest, TheChecksOfABranchRowInTheirOrder)
+{
+    ASSERT_FALSE(IsValidIE("12345678", "BA"));
+    struct Case {
+        const char* field;
+        db::Value value;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"ID_REGIME", db::Value(), "O campo [Regime Tributário] deve ser preenchido !"},
+        {"FL_EXERCICIO_ABERTURA", db::Value(), "O campo [Data Abertura] deve ser preenchido !"},
+        {"ID_INFAZ", db::Value(), "O campo [Infaz] deve ser preenchido !"},
+        {"FL_RESPONSAVEL", QString(""), "O campo [Responsável] deve ser preenchido !"},
+        {"FL_CONTATO", QString(" "), "O campo [Contato] deve ser preenchido !"},
+        {"FL_RESPONSAVEL_CPF", QString("12345678900"), "C.P.F Responsável inválido !"},
+        {"FL_INSCRICAOESTADUAL", QString("12345678"), "Inscr. Estadual inválida para o estado !"},
+        {"FL_CGC", QString("123.456.789-00"), "C.P.F inválido !"},
+        {"FL_CGC", QString("11.222.333/0001-82"), "C.N.P.J. inválido !"},
+        {"FL_CGC", QString("123456789012"), ""},  // twelve digits: not checked
+        {"FL_CGC", QString("529.982.247-25"), ""},
+        {"FL_RESPONSAVEL_CPF", QString("52998224725"), ""},
+    };
+    auto f = form();
+    f->acNew();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString() + " " + c.field);
+        typeBranch(*f, "MATRIZ", "11222333000181");
+        // A later check's fault: only the first in order is told.
+        if (QString(c.field) != "FL_CGC") f->tbFilial.fieldByName("FL_CGC").setValue("11222333000182");
+        f->tbFilial.fieldByName(c.field).setValue(c.value);
+        if (c.message.isEmpty()) {
+            if (QString(c.field) != "FL_CGC") f->tbFilial.fieldByName("FL_CGC").setValue("11222333000181");
+            EXPECT_NO_THROW(f->CheckBranchRow(f->tbFilial));
+            continue;
+        }
+        try {
+            f->PostFilial();
+            ADD_FAILURE() << "posted";
+        } catch (const EsysDatabaseError& e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_TRUE(f->tbFilial.isEditing());  // the row stays in edit
+        }
+    }
+}
+
+TEST_F(CompanyFormTest, DeletedRowsGoAtOnceWhenNewAndOnSaveWhenStored)
+{
+    auto f = typedCompany();
+    save(*f);
+    const int company = onlyCompany();
+    f->acCancel();
+    open(*f, company);
+    ASSERT_EQ(f->VisibleRows().size(), 2u);
+
+    ScriptedMessages boxes;
+    ScopedMessagePresenter scope(boxes);
+    // A branch typed and dropped before the save leaves no row.
+    f->NovaFilial();
+    typeBranch(*f, "TERCEIRA", "");
+    f->PostFilial();
+    ASSERT_EQ(f->tbFilial.recordCount(), 3);
+    f->GoToRow(2);
+    boxes.answerYesNo(true);
+    ASSERT_TRUE(f->ExcluirFilial());
+    EXPECT_EQ(boxes.asked().back().text, "Deseja excluir a Filial [TERCEIRA] ? ");
+    EXPECT_EQ(f->tbFilial.recordCount(), 2);
+
+    // The stored second branch is hidden and removed by the save.
+    f->GoToRow(1);
+    boxes.answerYesNo(true);
+    ASSERT_TRUE(f->ExcluirFilial());
+    EXPECT_EQ(f->tbFilial.recordCount(), 2);
+    EXPECT_EQ(f->VisibleRows().size(), 1u);
+    EXPECT_EQ(count("select count(*) from FILIAL where ID_EMPRESA = :E", {{"E", company}}), 2);
+    save(*f);
+    EXPECT_EQ(count("select count(*) from FILIAL where ID_EMPRESA = :E", {{"E", company}}), 1);
+    EXPECT_EQ(f->tbFilial.recordCount(), 1);
+}
+
+TEST_F(CompanyFormTest, ABranchChangedInALaterMonthGetsANewRecordWhenAskedSo)
+{
+    save(*typedCompany(false));
+    const int company = onlyCompany();
+    control.month = 6;
+    auto f = form();
+    open(*f, company);
+    ASSERT_EQ(f->tbFilial.recordCount(), 1);
+    EXPECT_EQ(f->tbFilial.fieldByName("FL_EXERCICIO").value().toDate(), QDate(2024, 3, 1));
+    f->AlterarFilial();
+    EXPECT_EQ(f->tbFilial.fieldByName("DATA_STATE").value().toInt(), CompanyForm::Changed);
+    f->tbFilial.fieldByName("FL_NOME").setValue("NOVO NOME");
+    ScriptedMessages boxes;
+    ScopedMessagePresenter scope(boxes);
+    boxes.answerYesNoCancel(ConfirmResult::Yes);
+    save(*f);
+    ASSERT_EQ(boxes.asked().size(), 1u);
+    EXPECT_EQ(boxes.asked()[0].text.toStdString(),
+              "ATENÇÃO!!! Você realizou uma alteração no cadastro da filial [NOVO NOME]. \r"
+              "Se esta alteração é para vigorar a partir do mês que está no \rroda-pé do sistema, responda SIM.\r\n"
+              "Responda NÃO caso esta alteração seja uma correção.");
+    const auto records = db().selectAll(
+        "select FL_EXERCICIO, FL_NOME from FILIAL_DADOS where ID_EMPRESA = :E order by FL_EXERCICIO", {{"E", company}});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].at(0).toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(records[0].at(1).toString(), "MATRIZ SALVADOR");
+    EXPECT_EQ(records[1].at(0).toDate(), QDate(2024, 6, 1));
+    EXPECT_EQ(records[1].at(1).toString(), "NOVO NOME");
+    // The list now shows the June record.
+    EXPECT_EQ(f->tbFilial.fieldByName("FL_EXERCICIO").value().toDate(), QDate(2024, 6, 1));
+
+    // "Excluir Registro do Estabelecimento" takes the June record away on
+    // save; the branch stays with its March record.
+    boxes.clear();
+    boxes.answerYesNo(true);
+    ASSERT_TRUE(f->ExcluirRegistroFilial());
+    EXPECT_EQ(boxes.asked().back().text.toStdString(), "Deseja excluir o registro: 01/06/2024 da filial [NOVO NOME] ? ");
+    EXPECT_TRUE(f->VisibleRows().empty());
+    save(*f);
+    EXPECT_EQ(count("select count(*) from FILIAL_DADOS where ID_EMPRESA = :E", {{"E", company}}), 1);
+    EXPECT_EQ(count("select count(*) from FILIAL where ID_EMPRESA = :E", {{"E", company}}), 1);
+}
+
+TEST_F(CompanyFormTest, ACorrectionOfTheMarchRecordAsksNothingInMarch)
+{
+    save(*typedCompany(false));
+    const int company = onlyCompany();
+    control.month = 6;
+    auto f = form();
+    open(*f, company);
+    f->AlterarFilial();
+    f->tbFilial.fieldByName("FL_NOME").setValue("CORRIGIDO EM MARCO");
+    ScriptedMessages boxes;
+    ScopedMessagePresenter scope(boxes);
+    boxes.answerYesNoCancel(ConfirmResult::No);
+    save(*f);
+    const auto records = db().selectAll(
+        "select FL_EXERCICIO, FL_NOME from FILIAL_DADOS where ID_EMPRESA = :E order by FL_EXERCICIO", {{"E", company}});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].at(0).toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(records[0].at(1).toString(), "CORRIGIDO EM MARCO");
+
+    // In the month of the record itself the change is a correction. The
+    // company is the working one: its save loads the branch's regime again.
+    control.month = 3;
+    control.company = company;
+    control.branch = 1;
+    ASSERT_EQ(fm.currentRegime(), 0);
+    auto g = form();
+    open(*g, company);
+    g->AlterarFilial();
+    g->tbFilial.fieldByName("FL_NOME").setValue("MARCO");
+    boxes.clear();
+    save(*g);
+    EXPECT_TRUE(boxes.asked().empty());
+    EXPECT_EQ(count("select count(*) from FILIAL_DADOS where ID_EMPRESA = :E and FL_NOME = 'MARCO'", {{"E", company}}),
+              1);
+    EXPECT_EQ(fm.currentRegime(), 991);
+}
+
+namespace {
+
+void typeInto(QWidget* w, const QString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void choose(QWidget* w, const QVariant& value)
+{
+    auto* combo = qobject_cast<QComboBox*>(w);
+    ASSERT_NE(combo, nullptr);
+    const int i = combo->findData(value);
+    ASSERT_GE(i, 0) << value.toString().toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+}  // namespace
+
+TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
+{
+    ScriptedMessages boxes;
+    ScopedMessagePresenter scope(boxes);
+    TDlgCadEmpresa w(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
+    w.show();
+    w.action("acNew")->trigger();
+    QTest::keyClicks(w.editRazao, "JANELA LTDA");
+    QTest::keyClicks(w.editFantasia, "JANELA");
+    ASSERT_EQ(w.GridFilial->rowCount(), 1);
+    auto typeBranchIn = [&](const QString& name, const QString& cnpj) {
+        typeInto(w.branchEditor("FL_NOME"), name);
+        typeInto(w.branchEditor("FL_CGC"), cnpj);
+        typeInto(w.branchEditor("FL_EXERCICIO_ABERTURA"), "01/03/2024");
+        choose(w.branchEditor("ID_REGIME"), 991);
+        choose(w.branchEditor("ID_INFAZ"), 991);
+        choose(w.branchEditor("ID_MUNICIPIO"), 2927408);
+        typeInto(w.branchEditor("FL_RESPONSAVEL"), "MARIA");
+        typeInto(w.branchEditor("FL_CONTATO"), "JOAO");
+    };
+    typeBranchIn("MATRIZ", "11.222.333/0001-81");  // kept as its 14 digits
+    typeInto(w.branchEditor("FL_RESPONSAVEL_CPF"), "529.982.247-25");
+    // A date that is no date is refused with the field left as it was.
+    typeInto(w.branchEditor("FL_INICIO_ATIVIDADE"), "31/02/2024");
+    EXPECT_TRUE(w.form().tbFilial.fieldByName("FL_INICIO_ATIVIDADE").isNull());
+    EXPECT_EQ(w.GridFilial->item(0, 0)->text(), "MATRIZ");  // the row typed shows as it is typed
+    w.btnNovaFilial->click();
+    EXPECT_EQ(qobject_cast<QComboBox*>(w.branchEditor("FL_MATRIZ"))->currentData().toString(), "N");
+    typeBranchIn("FILIAL", "11444777000161");
+    choose(w.propertyEditor("EM_ATIV_COMERCIAL"), "4");
+    w.action("acSave")->trigger();
+    EXPECT_TRUE(w.form().defTable.errors().empty());
+    const int company = count("select max(ID_EMPRESA) from EMPRESA where EM_FANTASIA = 'JANELA'");
+    ASSERT_GT(company, 0);
+    EXPECT_EQ(count("select count(*) from FILIAL_DADOS where ID_EMPRESA = :E and FL_EXERCICIO = '2024-03-01'",
+                    {{"E", company}}),
+              2);
+    // On to a new company: its head office row alone.
+    EXPECT_EQ(w.GridFilial->rowCount(), 1);
+    w.form().acCancel();
+    open(w.form(), company);
+    w.showRecord();
+    w.refreshBranches();
+    ASSERT_EQ(w.GridFilial->rowCount(), 2);
+    EXPECT_EQ(w.GridFilial->item(0, 0)->text(), "MATRIZ");
+    EXPECT_EQ(w.GridFilial->item(0, 1)->text(), "11222333000181");
+    EXPECT_EQ(count("select count(*) from FILIAL_DADOS where ID_EMPRESA = :E and FL_RESPONSAVEL_CPF = '52998224725'",
+                    {{"E", company}}),
+              1);
+    EXPECT_EQ(w.GridFilial->item(1, 3)->text(), "N");
+    EXPECT_EQ(w.propertyEditor("EM_ATIV_COMERCIAL")->currentText(), "Serviço");
+    EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and EM_ATIV_COMERCIAL = '4'",
+                    {{"E", company}}),
+              1);
+}
+
+TEST_F(CompanyFormTest, TheRegistriesOfTaxOfficesMunicipalitiesAndStatesSave)
+{
+    // A tax office takes the next code; a municipality its IBGE code; a
+    // state of an unknown municipality is refused.
+    {
+        CadForm f(infazDescription(), FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31);
+        f.Initialize();
+        f.acNew();
+        f.defTable.fieldByName("IN_DESCRICAO").setValue("INFAZ FEIRA");
+        save(f);
+        EXPECT_EQ(count("select count(*) from INFAZ where IN_DESCRICAO = 'INFAZ FEIRA'"), 1);
+    }
+    {
+        CadForm f(municipioDescription(), FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31);
+        f.Initialize();
+        f.acNew();
+        f.defTable.fieldByName("ID_MUNICIPIO").setValue(9999901);
+        f.defTable.fieldByName("ID_UF").setValue("XX");
+        f.defTable.fieldByName("MU_DESCRICAO").setValue("NENHURES");
+        f.defTable.fieldByName("MU_CODIGO_IBGE").setValue(9999901);
+        EXPECT_THROW(f.acSave(), SilentAbort);
+        EXPECT_EQ(count("select count(*) from MUNICIPIO where ID_MUNICIPIO = 9999901"), 0);
+        f.defTable.fieldByName("ID_UF").setValue("BA");
+        save(f);
+        EXPECT_EQ(count("select count(*) from MUNICIPIO where ID_MUNICIPIO = 9999901 and MU_CODIGO_IBGE = 9999901"), 1);
+    }
+    {
+        CadForm f(ufDescription(), FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31);
+        f.Initialize();
+        f.acNew();
+        f.defTable.fieldByName("ID_UF").setValue("BA");
+        f.defTable.fieldByName("UF_DESCRICAO").setValue("OUTRA BAHIA");
+        EXPECT_THROW(f.acSave(), SilentAbort);  // a state already there
+        f.defTable.fieldByName("ID_UF").setValue("ZZ");
+        f.defTable.fieldByName("UF_DESCRICAO").setValue("EXTERIOR");
+        f.defTable.fieldByName("UF_ALIQUOTA_INT").setValue(test::money("17"));
+        save(f);
+        EXPECT_EQ(count("select count(*) from UF where ID_UF = 'ZZ' and UF_ALIQUOTA_INT = 17"), 1);
+    }
+}
