@@ -61,35 +61,46 @@ core::FormContext formContext(const FormRequest& r, core::FormAuditLog* audit)
     return context;
 }
 
+// A form over an object of its own (its audit writer, its assessment data)
+// that lives exactly as long as the form; a form that fails to build frees
+// it at once.
+template <typename T, typename Make>
+QWidget* withOwned(T* owned, Make make)
+{
+    QWidget* form = nullptr;
+    try {
+        form = make(*owned);
+    } catch (...) {
+        delete owned;
+        throw;
+    }
+    ownBy(form, owned);
+    return form;
+}
+
+// A form that writes its audit through the program's writer.
+template <typename Make>
+QWidget* withAudit(const FormRequest& r, Make make)
+{
+    return withOwned(new core::DataModuleAuditLog(r.host->hostData()),
+                     [&](core::DataModuleAuditLog& audit) { return make(formContext(r, &audit)); });
+}
+
 QWidget* createApuracao(const FormRequest& r)
 {
     const core::TsysControl& c = r.host->hostControl();
-    auto* data = new assessment::FiscalAssessmentData(fiscalModule(r));
-    QWidget* form = nullptr;
-    try {
-        form = new assessment::ApuracaoWindow(*data, assessment::Context{c.company, c.branch, c.year},
-                                              r.host->hostWidget());
-    } catch (...) {
-        delete data;
-        throw;
-    }
-    ownBy(form, data);
-    return form;
+    return withOwned(new assessment::FiscalAssessmentData(fiscalModule(r)),
+                     [&](assessment::FiscalAssessmentData& data) -> QWidget* {
+                         return new assessment::ApuracaoWindow(data, assessment::Context{c.company, c.branch, c.year},
+                                                               r.host->hostWidget());
+                     });
 }
 
 QWidget* createFormula(const FormRequest& r)
 {
-    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
-    QWidget* form = nullptr;
-    try {
-        form = new assessment::TDlgCadFormula(formContext(r, audit), r.item != nullptr, r.rights,
-                                              r.host->hostWidget());
-    } catch (...) {
-        delete audit;
-        throw;
-    }
-    ownBy(form, audit);
-    return form;
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        return new assessment::TDlgCadFormula(context, r.item != nullptr, r.rights, r.host->hostWidget());
+    });
 }
 
 // The registries of taxes, regimes, bracket tables, CFOPs and books; a
@@ -97,17 +108,9 @@ QWidget* createFormula(const FormRequest& r)
 QWidget* createRegistry(const QString& name, const FormRequest& r)
 {
     if (name == QLatin1String("TDlgCadRegime")) fiscalModule(r);
-    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
-    QWidget* form = nullptr;
-    try {
-        form = movements::CreateRegistryWindow(name, formContext(r, audit), r.item != nullptr, r.rights,
-                                               r.host->hostWidget());
-    } catch (...) {
-        delete audit;
-        throw;
-    }
-    ownBy(form, audit);
-    return form;
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        return movements::CreateRegistryWindow(name, context, r.item != nullptr, r.rights, r.host->hostWidget());
+    });
 }
 
 QWidget* createGuia(const FormRequest& r)
@@ -118,49 +121,25 @@ QWidget* createGuia(const FormRequest& r)
 QWidget* createEntrada(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
-    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
-    QWidget* form = nullptr;
-    try {
-        form = new movements::TDlgEntrada(formContext(r, audit), r.item != nullptr, r.rights, fiscal,
-                                          r.host->hostWidget());
-    } catch (...) {
-        delete audit;
-        throw;
-    }
-    ownBy(form, audit);
-    return form;
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        return new movements::TDlgEntrada(context, r.item != nullptr, r.rights, fiscal, r.host->hostWidget());
+    });
 }
 
 QWidget* createEmpresa(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
-    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
-    QWidget* form = nullptr;
-    try {
-        form = new movements::TDlgCadEmpresa(formContext(r, audit), r.item != nullptr, r.rights, fiscal,
-                                             r.host->hostWidget());
-    } catch (...) {
-        delete audit;
-        throw;
-    }
-    ownBy(form, audit);
-    return form;
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        return new movements::TDlgCadEmpresa(context, r.item != nullptr, r.rights, fiscal, r.host->hostWidget());
+    });
 }
 
 // A registry described by its fields, on the generic registration window.
 QWidget* createCad(const FormRequest& r, const core::CadDescription& description)
 {
-    auto* audit = new core::DataModuleAuditLog(r.host->hostData());
-    QWidget* form = nullptr;
-    try {
-        form = new core::TDlgCad(description, formContext(r, audit), r.item != nullptr, r.rights,
-                                 r.host->hostWidget());
-    } catch (...) {
-        delete audit;
-        throw;
-    }
-    ownBy(form, audit);
-    return form;
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        return new core::TDlgCad(description, context, r.item != nullptr, r.rights, r.host->hostWidget());
+    });
 }
 
 QWidget* createInfaz(const FormRequest& r) { return createCad(r, movements::infazDescription()); }
