@@ -77,6 +77,30 @@ void closePages(QTabWidget* pages)
     }
 }
 
+// The payment documents' fixture company 91, branch 1, chosen for May 2024.
+void chooseFixtureCompany(MainFixture& f)
+{
+    for (const char* statement : test::guias::kFixture) f.login.db().execute(QString::fromUtf8(statement));
+    f.login.control.company = 91;
+    f.login.control.branch = 1;
+    f.login.control.year = 2024;
+    f.login.control.month = 5;
+}
+
+// The fiscal window for user "ana", whose group holds the installation's
+// rights, with its rights applied. The rights are granted before the
+// window is built, hence the grant inside its member's initialiser.
+struct FiscalWindowWithAllRights {
+    explicit FiscalWindowWithAllRights(MainFixture& f) : w((grant(f), f.login.control), f.login.data)
+    {
+        f.login.control.user = MainFixture::kUser;
+        f.login.control.currentLogin = QStringLiteral("ana");
+        w.RefreshAccess(false);
+    }
+    static void grant(MainFixture& f) { fiscal::schema::GrantAllRights(f.login.db(), MainFixture::kGroup); }
+    TfmFiscal w;
+};
+
 }  // namespace
 
 // Every command of the table whose form the sources build opens that form
@@ -86,17 +110,9 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
 {
     Registered registered;
     MainFixture f(true);
-    db::Connection& c = f.login.db();
-    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
-    f.login.control.company = 91;
-    f.login.control.branch = 1;
-    f.login.control.year = 2024;
-    f.login.control.month = 5;
-    fiscal::schema::GrantAllRights(c, MainFixture::kGroup);
-    TfmFiscal w(f.login.control, f.login.data);
-    f.login.control.user = MainFixture::kUser;
-    f.login.control.currentLogin = QStringLiteral("ana");
-    w.RefreshAccess(false);
+    chooseFixtureCompany(f);
+    FiscalWindowWithAllRights window(f);
+    TfmFiscal& w = window.w;
 
     const QSet<QString> defined = definedClasses();
     ASSERT_TRUE(defined.contains(QStringLiteral("TDlgDefUsuario")));  // the scan sees the sources
@@ -126,17 +142,9 @@ TEST(KelvaneForms, EditarAcumuladoresOpensTheAccumulators)
 {
     Registered registered;
     MainFixture f(true);
-    db::Connection& c = f.login.db();
-    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
-    f.login.control.company = 91;
-    f.login.control.branch = 1;
-    f.login.control.year = 2024;
-    f.login.control.month = 5;
-    fiscal::schema::GrantAllRights(c, MainFixture::kGroup);
-    TfmFiscal w(f.login.control, f.login.data);
-    f.login.control.user = MainFixture::kUser;
-    f.login.control.currentLogin = QStringLiteral("ana");
-    w.RefreshAccess(false);
+    chooseFixtureCompany(f);
+    FiscalWindowWithAllRights window(f);
+    TfmFiscal& w = window.w;
     TMenuSecurity* item = w.commandItem(QStringLiteral("PluginAcumulador"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Editar Acumuladores"));
@@ -158,17 +166,9 @@ TEST(KelvaneForms, TheUtilitiesOpenTheDeleteAndTheParametersModally)
 {
     Registered registered;
     MainFixture f(true);
-    db::Connection& c = f.login.db();
-    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
-    f.login.control.company = 91;
-    f.login.control.branch = 1;
-    f.login.control.year = 2024;
-    f.login.control.month = 5;
-    fiscal::schema::GrantAllRights(c, MainFixture::kGroup);
-    TfmFiscal w(f.login.control, f.login.data);
-    f.login.control.user = MainFixture::kUser;
-    f.login.control.currentLogin = QStringLiteral("ana");
-    w.RefreshAccess(false);
+    chooseFixtureCompany(f);
+    FiscalWindowWithAllRights window(f);
+    TfmFiscal& w = window.w;
     struct Case {
         const char* key;
         const char* title;
@@ -201,11 +201,8 @@ TEST(KelvaneForms, TheUsersCommandDocksTheUsersForm)
 {
     Registered registered;
     MainFixture f(true);
-    fiscal::schema::GrantAllRights(f.login.db(), MainFixture::kGroup);
-    TfmFiscal w(f.login.control, f.login.data);
-    f.login.control.user = MainFixture::kUser;
-    f.login.control.currentLogin = QStringLiteral("ana");
-    w.RefreshAccess(false);
+    FiscalWindowWithAllRights window(f);
+    TfmFiscal& w = window.w;
     TMenuSecurity* users = w.commandItem(QStringLiteral("PluginUsuario"));
     ASSERT_NE(users, nullptr);
     users->trigger();
@@ -276,11 +273,7 @@ TEST(KelvaneForms, TheCompanysFormsOpenFromTheirCommands)
     Registered registered;
     MainFixture f(true);
     db::Connection& c = f.login.db();
-    for (const char* statement : test::guias::kFixture) c.execute(QString::fromUtf8(statement));
-    f.login.control.company = 91;
-    f.login.control.branch = 1;
-    f.login.control.year = 2024;
-    f.login.control.month = 5;
+    chooseFixtureCompany(f);
     auto& w = f.window();
     w.addContainer(CreateFiscalCommands(w));
     QMenu* menu = w.addSecurityMenu(QStringLiteral("Movimentação"), 200);
