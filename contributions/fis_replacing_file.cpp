@@ -70,6 +70,8 @@ void TFisArquivoSubstituto::Commit()
     // is gone is an empty new file.
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fail(target_, errno);
+    // The writer's Reset may have made the file anew with the default mode.
+    ::fchmod(fd, modeFor(target));
     if (::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
