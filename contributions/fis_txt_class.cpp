@@ -116,7 +116,8 @@ void TFisTXTClass::WriteBuffer()
     }
     // A slice is written whole or not at all: a half-written one is cut off
     // again, so that the file never ends in the middle of a line.
-    if (error != 0 && sized && ::ftruncate(fd, before.st_size) != 0) {
+    if (error != 0 && sized) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
     }
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0)
