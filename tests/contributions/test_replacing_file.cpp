@@ -124,6 +124,10 @@ TEST(SpedReplacingFile, AMissingFolderIsReported)
             << e.message().toStdString();
     }
     EXPECT_FALSE(file.Ativo());
+    // A folder in the path that is a file.
+    EXPECT_THROW(file.Begin(f.target + QStringLiteral("/novo.txt")), EFisTXTClassErro);
+    EXPECT_FALSE(file.Ativo());
+    EXPECT_EQ(readAll(f.target), kPrevious);
     EXPECT_EQ(entries(f.dir), QStringList({"SpedUrsik.txt"}));
 }
 

@@ -158,3 +158,14 @@ TEST(SpedWriter, AFileHeldByAnotherWriterIsReportedNotWaitedFor)
     w.WriteBuffer();
     EXPECT_EQ(readAll(path), QByteArray("|0000|\r\n|0001|\r\n"));
 }
+
+TEST(SpedWriter, ADiskThatFillsUpIsReportedAndTheLinesStay)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    TFisTXTClass w;
+    w.SetNomeArquivo(QStringLiteral("/dev/full"));
+    w.SetLinhasBuffer(10);
+    w.Add(QStringLiteral("|0000|"), false);
+    EXPECT_TRUE(errorOf([&] { w.WriteBuffer(); }).startsWith(QStringLiteral("Não foi possível gravar o arquivo \"/dev/full\": ")));
+    EXPECT_EQ(w.Conteudo(), QStringList({"|0000|"}));
+}
