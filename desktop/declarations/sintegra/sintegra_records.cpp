@@ -5,8 +5,23 @@
 namespace fiscal::sintegra {
 
 namespace {
-const QString kEmpty;
+
+// The type code of a layout ("60" for the three 60 records), made once per
+// layout rather than once per record.
+const QString& typeCodeOf(const RecordLayout& layout)
+{
+    static const auto codes = [] {
+        std::array<std::pair<const RecordLayout*, QString>, 16> all;
+        std::size_t i = 0;
+        for (const RecordLayout* l : allLayouts()) all[i++] = {l, QString::fromLatin1(l->code).left(2)};
+        return all;
+    }();
+    for (const auto& [l, code] : codes)
+        if (l == &layout) return code;
+    throw std::invalid_argument("unknown Sintegra layout");
 }
+
+}  // namespace
 
 void TUtil::Add(const QString& text, bool start)
 {
@@ -16,14 +31,14 @@ void TUtil::Add(const QString& text, bool start)
         text_ += text;
 }
 
-TRecordLayout::TRecordLayout(QString tipo) : tipo_(std::move(tipo)), util_(std::make_unique<TUtil>()) {}
+TRecordLayout::TRecordLayout(QString tipo) : tipo_(std::move(tipo)) {}
 
 void TRecordLayout::LerLinha(const QString& line) { linha_ = line; }
 
 TSintegraRecord::TSintegraRecord(const RecordLayout& layout)
-    : TRecordLayout(QString::fromLatin1(layout.code).left(2)), layout_(layout)
+    : TRecordLayout(typeCodeOf(layout)), layout_(layout)
 {
-    campos_.resize(static_cast<qsizetype>(layout.fields.size()));
+    if (layout.fields.size() > kMaxCampos) throw std::invalid_argument("Sintegra layout with too many fields");
 }
 
 void TSintegraRecord::LerLinha(const QString& line)
@@ -35,26 +50,34 @@ void TSintegraRecord::LerLinha(const QString& line)
     // No length check: a short line gives each field what is there.
     for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
         const FieldLayout& field = layout_.fields[i];
-        QString& campo = campos_[static_cast<qsizetype>(i)];
-        if (!field.kept || field.first > line.size())
-            campo.clear();
-        else
-            campo = view.mid(field.first - 1, field.width).trimmed().toString();
+        Trecho& campo = campos_[i];
+        campo = {};
+        if (!field.kept || field.first > line.size()) continue;
+        const QStringView cut = view.mid(field.first - 1, field.width);
+        const QStringView trimmed = cut.trimmed();
+        campo.inicio = static_cast<std::int16_t>(field.first - 1 + (trimmed.data() - cut.data()));
+        campo.tamanho = static_cast<std::int16_t>(trimmed.size());
     }
+}
+
+QString TSintegraRecord::CampoAt(std::size_t index) const
+{
+    const Trecho& campo = campos_[index];
+    return campo.tamanho == 0 ? QString() : linha_.mid(campo.inicio, campo.tamanho);
 }
 
 QString TSintegraRecord::MontaLinha()
 {
-    util_->Add(tipo_, true);
+    util_.Add(tipo_, true);
     for (std::size_t i = 1; i < layout_.fields.size(); ++i)
-        if (layout_.fields[i].kept) util_->Add(campos_[static_cast<qsizetype>(i)], false);
-    return util_->Text();
+        if (layout_.fields[i].kept) util_.Add(CampoAt(i), false);
+    return util_.Text();
 }
 
-const QString& TSintegraRecord::Campo(const char* name) const
+QString TSintegraRecord::Campo(const char* name) const
 {
     const int i = layout_.indexOf(name);
-    return i < 0 ? kEmpty : campos_[i];
+    return i < 0 ? QString() : CampoAt(static_cast<std::size_t>(i));
 }
 
 QDate TSintegraRecord::Data(const char* name, const QString& message) const

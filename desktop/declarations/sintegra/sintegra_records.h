@@ -9,8 +9,8 @@
 
 #include <QDate>
 #include <QString>
-#include <QStringList>
-#include <memory>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace fiscal::sintegra {
@@ -59,7 +59,7 @@ protected:
 
     QString tipo_;
     QString linha_;
-    std::unique_ptr<TUtil> util_;
+    TUtil util_;
 };
 
 // What the sixteen classes share: the layout that cuts the line.
@@ -69,7 +69,7 @@ public:
     QString MontaLinha() override;
 
     // The trimmed text of a field of the layout ("" for an area not kept).
-    const QString& Campo(const char* name) const;
+    QString Campo(const char* name) const;
     const RecordLayout& Layout() const { return layout_; }
 
 protected:
@@ -78,12 +78,22 @@ protected:
     QDate Data(const char* name, const QString& message) const;
 
 private:
+    QString CampoAt(std::size_t index) const;
+
+    // Each field is kept as the place of its trimmed text in the raw line:
+    // a file of many records is then read without a string per field.
+    struct Trecho {
+        std::int16_t inicio = 0;
+        std::int16_t tamanho = 0;
+    };
+    static constexpr std::size_t kMaxCampos = 20;
+
     const RecordLayout& layout_;
-    QStringList campos_;
+    std::array<Trecho, kMaxCampos> campos_{};
 };
 
 #define FISCAL_SINTEGRA_TEXT(name) \
-    const QString& name() const { return Campo(#name); }
+    QString name() const { return Campo(#name); }
 
 class TSintegraReg10 : public TSintegraRecord {
 public:
