@@ -1,6 +1,8 @@
 #include "form_dialog.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -76,6 +78,29 @@ void HostedFileRule::apply(QWidget* dialog, const QString& folder)
         else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(caption);
         else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(caption);
     }
+}
+
+std::optional<QString> HostedFileRule::typedFile(const QString& folder, const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty() || name == u"." || name.contains(u"..") || name.contains(u'/') || name.contains(u'\\') ||
+        name.contains(u':') || name.contains(u'\0'))
+        return std::nullopt;
+    const QFileInfo folderInfo(folder);
+    const QString root = folderInfo.exists() ? folderInfo.canonicalFilePath() : QDir::cleanPath(folderInfo.absoluteFilePath());
+    if (root.isEmpty()) return std::nullopt;
+    const QString joined = root + u'/' + name;
+    // An existing file may be a link: where it really lies must be inside.
+    const QFileInfo file(joined);
+    if (file.isSymLink() && !file.exists()) return std::nullopt;  // a dangling link points anywhere
+    const QString real = file.exists() ? file.canonicalFilePath() : QDir::cleanPath(joined);
+    if (QFileInfo(real).absolutePath() != root) return std::nullopt;
+    return real;
+}
+
+QString HostedFileRule::refusedNameMessage(const QString& typed)
+{
+    return QStringLiteral("Informe somente o nome do arquivo, sem pasta: %1").arg(typed);
 }
 
 FormDialog::FormDialog(QWidget* parent, bool stayOnTop)

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,13 @@ struct HostedFileRule {
     // "edtArquivo" or "edtArquivoDirf" (any letter case) and captions the
     // control named "gbFile" "Informe Somente o Nome do Arquivo".
     static void apply(QWidget* dialog, const QString& folder);
+    // The file a name typed in the hosted mode stands for: a bare name only
+    // (no separator, no "..", no root or drive), joined to the client's
+    // folder, the canonical result lying inside it. Anything else gives no
+    // file, for the client's files must never reach another client's.
+    static std::optional<QString> typedFile(const QString& folder, const QString& typed);
+    // "Informe somente o nome do arquivo: ..." for a refused name.
+    static QString refusedNameMessage(const QString& typed);
 };
 
 class FormDialog : public QDialog {

@@ -1,6 +1,12 @@
 #include "dialogs/form_dialog.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -93,3 +99,25 @@ TEST_F(HostedMode, TheBaseHeaderCancelAndCloseNotice)
 }
 
 }  // namespace
+
+TEST(HostedFileRule, OnlyABareNameInsideTheClientFolderIsAccepted)
+{
+    const QString root = fiscal::test::tempDir();
+    const QString client = root + "/0042";
+    ASSERT_TRUE(QDir().mkpath(client));
+    // A link in the client's folder that leads out of it.
+    ASSERT_TRUE(QFile::link(root + "/outro.txt", client + "/saida.txt"));
+    QFile existing(root + "/existe.txt");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    ASSERT_TRUE(QFile::link(root + "/existe.txt", client + "/fora.txt"));
+    const QString canonicalClient = QFileInfo(client).canonicalFilePath();
+
+    EXPECT_EQ(HostedFileRule::typedFile(client + "/", "SINTEGRA.TXT"), canonicalClient + "/SINTEGRA.TXT");
+    EXPECT_EQ(HostedFileRule::typedFile(client, " ADMA.TXT "), canonicalClient + "/ADMA.TXT");
+    for (const char* refused : {"../x.txt", "/tmp/x.txt", "a/b.txt", "a\\b.txt", "C:x.txt", "..", ".", "", "   ",
+                                "saida.txt", "fora.txt"})
+        EXPECT_FALSE(HostedFileRule::typedFile(client, QString::fromUtf8(refused)).has_value()) << refused;
+    EXPECT_EQ(HostedFileRule::refusedNameMessage("../x.txt"),
+              QStringLiteral("Informe somente o nome do arquivo, sem pasta: ../x.txt"));
+}
