@@ -4,6 +4,7 @@
 #include "settings/sys_control.h"
 #include "table/referential_message.h"
 #include "utils/sys_format.h"
+#include "utils/finally.h"
 #include "utils/sys_utils.h"
 
 #include <QElapsedTimer>
@@ -18,15 +19,6 @@ std::vector<DataEntryForm*>& registry()
     static std::vector<DataEntryForm*> forms;
     return forms;
 }
-
-// Runs at the end of a block whatever happens.
-template <class F>
-struct Finally {
-    F f;
-    ~Finally() { f(); }
-};
-template <class F>
-Finally(F) -> Finally<F>;
 
 const QString kChangedByOther = QStringLiteral("Os dados deste registro acabaram de ser modificados pelo usuário [%1]");
 }  // namespace

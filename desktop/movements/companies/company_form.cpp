@@ -3,11 +3,13 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
+#include "utils/finally.h"
 #include "utils/sys_utils.h"
 
 namespace fiscal::movements {
 
 using core::FieldType;
+using core::Finally;
 using core::TDataSet;
 using core::TField;
 
@@ -50,15 +52,6 @@ struct FieldSpec {
     const char* label;
     int size = 0;
 };
-
-// Runs at the end of a block whatever happens.
-template <class F>
-struct Finally {
-    F f;
-    ~Finally() { f(); }
-};
-template <class F>
-Finally(F) -> Finally<F>;
 
 struct Book {
     const char* tipo;
