@@ -132,5 +132,25 @@ TEST_F(RegistroForm, PeriodComboAndTemplateVariables)
     EXPECT_EQ(form.registro().UltimaFolha, 1);
 }
 
+TEST_F(RegistroForm, AfterPrintWritesTheLastPageOnlyWhenTheNumberingWasLoaded)
+{
+    const auto contador = [this] {
+        return data.database()
+            .selectOne(QStringLiteral("SELECT LV_MES_03 FROM NUMERO_FISCAL WHERE ID_EMPRESA = 71 AND ID_LIVRO = 2"))
+            .at(0);
+    };
+    LivroDeTeste form(control, fm);
+    form.def_cboMes->setCurrentIndex(2);
+    form.registro().ppVarFolhaCalc(4);
+    form.AfterPrint();
+    EXPECT_TRUE(contador().isNull());
+
+    form.CarregaNumeracao(QStringLiteral("01"));
+    form.registro().ppVarFolhaCalc(4);
+    form.AfterPrint();
+    EXPECT_EQ(contador().toInt(), 4);
+    EXPECT_TRUE(mensagens.shown().empty());
+}
+
 }  // namespace
 }  // namespace fiscal::books
