@@ -61,25 +61,6 @@ std::vector<QDate> DatasParcelas(const QDate& vencimento, int parcelas)
     return out;
 }
 
-Periodos CarregaPeriodos(const QString& tipoPeriodo, int mes)
-{
-    Periodos p;
-    if (tipoPeriodo == QLatin1String("D")) {
-        p.itens = {QStringLiteral("1º Decendio"), QStringLiteral("2º Decendio"), QStringLiteral("3º Decendio")};
-    } else if (tipoPeriodo == QLatin1String("M")) {
-        p.itens = {QStringLiteral("Mensal")};
-    } else if (tipoPeriodo == QLatin1String("Q")) {
-        p.itens = {QStringLiteral("1º Quinzena"), QStringLiteral("2º Quinzena")};
-    } else if (tipoPeriodo == QLatin1String("T") && mes % 3 == 0) {
-        p.itens = {QStringLiteral("1º Trimestre"), QStringLiteral("2º Trimestre"), QStringLiteral("3º Trimestre"),
-                   QStringLiteral("4º Trimestre")};
-        p.selecionado = mes / 3 - 1;
-    }
-    p.habilitado = p.itens.size() == 2 || p.itens.size() == 3;
-    if (!p.itens.isEmpty() && p.itens.size() < 4) p.selecionado = 0;
-    return p;
-}
-
 std::vector<EmpresaFilial> EmpresasDaGuia(const std::optional<std::vector<EmpresaFilial>>& selecionadas,
                                           const EmpresaFilial& trabalho)
 {

@@ -3,6 +3,7 @@
 // data each printed document reads, built from the assessed results without
 // any widget, so that the form only binds its controls to these rules.
 
+#include "books/rpt_registro.h"
 #include "db/database.h"
 #include "text/currency.h"
 
@@ -47,13 +48,9 @@ QDate VencimentoMesSeguinte(int ano, int mes, int diaVencimento);
 // day of each following month.
 std::vector<QDate> DatasParcelas(const QDate& vencimento, int parcelas);
 
-// Sub-periods of a tax's period kind in a month.
-struct Periodos {
-    QStringList itens;
-    int selecionado = -1;
-    bool habilitado = false;
-};
-Periodos CarregaPeriodos(const QString& tipoPeriodo, int mes);
+// The sub-periods of a month are the books' (the same combo in every form).
+using books::CarregaPeriodos;
+using books::Periodos;
 
 struct EmpresaFilial {
     int empresa = 0;
