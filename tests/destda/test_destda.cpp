@@ -263,6 +263,25 @@ TEST(DestdaFile, ABlock0WithoutDataHasThreeLinesAndThreeEntries)
     EXPECT_EQ(e.at(QStringLiteral("0990")), 1);
 }
 
+TEST(DestdaFile, ABlock0WithDataAndNoSubstituteHasNo0002LineOrEntry)
+{
+    Declaracao d;
+    d.c.Bloco_0().Registro0001New()->IND_MOV = imComDados;
+    d.c.SaveFileTXT();
+    const QStringList lines = linesOf(d.file);
+    EXPECT_TRUE(startingWith(lines, "|0002|").isEmpty());
+    EXPECT_TRUE(lines.contains(QStringLiteral("|0990|6|")));
+    const auto e = entries9900(lines);
+    EXPECT_EQ(e.count(QStringLiteral("0002")), 0u);
+    for (const char* reg : {"0005", "0030", "0100"}) {
+        EXPECT_EQ(e.at(QString::fromLatin1(reg)), 1) << reg;
+        EXPECT_EQ(startingWith(lines, (std::string("|") + reg + "|").c_str()).size(), 1) << reg;
+    }
+    // An empty CEP_CP: eight zeros in 0005, an empty field in 0100.
+    EXPECT_EQ(startingWith(lines, "|0005|")[0], QStringLiteral("|0005||203||00000000|||||00000000|0||||"));
+    EXPECT_EQ(startingWith(lines, "|0100|")[0], QStringLiteral("|0100||203||||00000000||||||0000000||0||||"));
+}
+
 TEST(DestdaFile, AG001WithoutDataIsClosedEvenWhenAskedToStayOpen)
 {
     Declaracao d;
