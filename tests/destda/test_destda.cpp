@@ -405,10 +405,12 @@ TEST(DestdaChecks, FailedChecksGoToOnErrorAndTheLineIsWrittenAllTheSame)
     r->CPF = QStringLiteral("12345678900");
     r->UF = QStringLiteral("XX");
     r->COD_MUN = 1;
+    r->IE = QStringLiteral("123");
     TRegistro0001* r0001 = d.c.Bloco_0().Registro0001New();
     r0001->IND_MOV = imComDados;
     TRegistro0002* s = d.c.Bloco_0().Registro0002New();
     s->UF = QStringLiteral("ZZ");
+    s->IE_ST = QStringLiteral("999");
     TRegistro0005* c = d.c.Bloco_0().Registro0005New();
     c->NOME_RESP = QStringLiteral("ANA");
     c->CEP = QStringLiteral("20000000");
@@ -418,12 +420,15 @@ TEST(DestdaChecks, FailedChecksGoToOnErrorAndTheLineIsWrittenAllTheSame)
         QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"11222333000180\" digitado é inválido!"),
         QStringLiteral("(0-0000) ENTIDADE: O CPF \"12345678900\" digitado é inválido!"),
         QStringLiteral("(0-0000) ENTIDADE: A UF \"XX\" digitada é inválido!"),
+        QStringLiteral("(0-0000) ENTIDADE: A inscrição estadual \"123\" digitada é inválida!"),
         QStringLiteral("(0-0000) ENTIDADE: O código do município \"1\" digitado é inválido!"),
+        QStringLiteral("(0-0002) CONTRIBUINTE SUBSTITUTO: A Inscrição Estadual \"999\" digitada é inválida!"),
         QStringLiteral("(0-0002) CONTRIBUINTE SUBSTITUTO: A UF \"ZZ\" digitada é inválido!"),
         QStringLiteral("(0-0005) COMPLEMENTO DO CONTRIBUITE \"ANA\": O CEP \"20000000\" digitada é inválido para a "
                        "unidade de federação \"XX\"!"),
         QStringLiteral("(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!"),
     };
+    EXPECT_EQ(errors.mid(0, 4), want.mid(0, 4));
     for (const QString& m : want) EXPECT_TRUE(errors.contains(m)) << m.toStdString();
     EXPECT_FALSE(errors.join(u'\n').contains(QStringLiteral("CONTADOR: , o código")));
     EXPECT_TRUE(linesOf(d.file)[0].startsWith(QStringLiteral("|0000|LFPD|")));
