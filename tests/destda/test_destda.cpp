@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace fiscal;
@@ -334,6 +335,20 @@ TEST(DestdaFile, ManyG605LinesReachTheFileInOrder)
     for (int i = 0; i < 2500; ++i) d.c.Bloco_G().RegistroG605New()->VL_TOT_ANTC_NF = i;
     d.c.IniciaGeracao();
     EXPECT_EQ(d.c.Bloco_G().LinhasBuffer(), 1000);
+    d.c.WriteBloco_0();
+    // Every slice opens and closes the file once: count the closes (the opens
+    // in between keep the kernel from merging them into one event).
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(::inotify_add_watch(fd, QFile::encodeName(d.c.ArquivoTemporario()).constData(), IN_OPEN | IN_CLOSE_WRITE), 0);
+    d.c.WriteBloco_G(true);
+    int writes = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            if (reinterpret_cast<inotify_event*>(p)->mask & IN_CLOSE_WRITE) ++writes;
+    ::close(fd);
+    EXPECT_EQ(writes, 3);
     d.c.WriteBloco_9();
     const QStringList g605 = startingWith(linesOf(d.file), "|G605|");
     ASSERT_EQ(g605.size(), 2500);
