@@ -404,6 +404,7 @@ void CompanyForm::CopyQueryToTable(bool append, bool mute)
     // an edit keeps the branches being typed.
     if (!append) return;
     CarregaFiliais();
+    LoadReinf();
     if (onRecordChanged) onRecordChanged();
 }
 
@@ -530,12 +531,34 @@ QString CompanyForm::companyRefusal() const
     return heads == 1 ? QString() : kUmaMatriz;
 }
 
+void CompanyForm::LoadReinf()
+{
+    reinf.load(company(), tbFilial.isEmpty() ? 0 : integer(tbFilial, "ID_FILIAL"),
+               CompanyReinf::period(exercicio_.year(), exercicio_.month()));
+}
+
 void CompanyForm::SaveRecord()
 {
-    if (defTable.isEditing()) {
+    const bool saving = defTable.isEditing();
+    // The branch row whose records the save writes: the one shown.
+    QString branchNumber;
+    int branchId = 0;
+    bool stageAfter = false;
+    const QString period = CompanyReinf::period(exercicio_.year(), exercicio_.month());
+    if (saving) {
         // The row being typed is checked as it is posted; a refused row
         // stays in edit and nothing is saved.
         PostFilial();
+        if (!tbFilial.isEmpty()) {
+            branchNumber = text(tbFilial, "FL_CGC");
+            branchId = integer(tbFilial, "ID_FILIAL");
+        }
+        stageRow_ = tbFilial.isEmpty() ? -1 : tbFilial.recNo();
+        // A company or branch being inserted has no ids yet: its records
+        // wait for the save, so that none points at a row that does not
+        // exist. Otherwise they go first and an error stops the save.
+        stageAfter = defTable.state() == core::DataSetState::Insert || company() <= 0 || branchId <= 0;
+        if (!stageAfter && companyRefusal().isEmpty()) reinf.save(company(), branchId, branchNumber, period);
         // Only a save the company checks let through asks its questions,
         // once, before the save's transaction starts.
         if (companyRefusal().isEmpty()) {
@@ -563,12 +586,15 @@ void CompanyForm::SaveRecord()
         }
     }
     const bool working = context_.control && company() > 0 && company() == context_.control->company;
+    savedCompany_ = savedBranch_ = 0;
     DataEntryForm::SaveRecord();
     CarregaFiliais();
     if (working) {
         fiscal_.RefreshCache(0);
         fiscal_.LoadCurrentRegime();
     }
+    // Reached only when the save went through: the ids are those it gave.
+    if (saving && stageAfter && savedCompany_ > 0) reinf.save(savedCompany_, savedBranch_, branchNumber, period);
 }
 
 void CompanyForm::defTableBeforePost()
@@ -605,14 +631,19 @@ void CompanyForm::PostDetails()
     Finally on{[&] { checksOff_ = false; }};
     // The memory rows are only read here: a round tried again starts from
     // the same rows.
+    // The ids the records of the branch shown take after the save.
+    savedCompany_ = company();
+    savedBranch_ = 0;
     tbFilial.first();
     for (int i = 0; i < tbFilial.recordCount(); ++i, tbFilial.next()) {
         const TDataSet& row = tbFilial;
         const int branch = integer(row, "ID_FILIAL");
+        if (i == stageRow_) savedBranch_ = branch;
         switch (integer(row, "DATA_STATE")) {
         case New: {
             const QDate exercise = monthOf(date(row, "FL_EXERCICIO_ABERTURA"));
             const int id = insertBranch(row, 0, exercise);
+            if (i == stageRow_) savedBranch_ = id;
             writeBalances(id, row, exercise);
             createBooks(id, exercise.year());
             db.executeProcedure(QStringLiteral("SP_EMP_ACESSO"), {{"PID_EMPRESA", company()},
