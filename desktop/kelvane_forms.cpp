@@ -136,6 +136,7 @@ QWidget* createEmpresa(const FormRequest& r)
         // company's save; a closed one leaves them on the form's own.
         dlg->form().setTarvelConnection(tarvel.connected() ? &tarvel.connection() : context.database);
         dlg->form().LoadReinf();
+        dlg->setRootFolder(r.host->hostControl().rootFolder());
         dlg->setClientCode(r.host->hostControl().hostedMode ? r.host->hostControl().clientCode : QString());
         return dlg;
     });

@@ -144,12 +144,16 @@ void CompanyForm::describeTable()
     defTable.addCommand(QStringLiteral("EM_NOMERAZAO"), voNotEmpty | voCheckDuplic).validTable = table;
     defTable.addCommand(QStringLiteral("EM_FANTASIA"), voNotEmpty | voCheckDuplic).validTable = table;
     defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_EMPRESA");
-    defTable.afterCancel = [this](TDataSet&) { CarregaFiliais(); };
+    defTable.afterCancel = [this](TDataSet&) {
+        CarregaFiliais();
+        LoadReinf();  // what was typed on the pages is dropped too
+    };
     defTable.afterInsert = [this](TDataSet&) {
         // A record copied in is no new company.
         if (defTable.muted) return;
         // A new company starts with its head office.
         tbFilial.emptyTable();
+        reinf.load(0, 0, QString());  // nor records of the company before
         NovaFilial();
     };
 }

@@ -477,6 +477,11 @@ void TDlgCadEmpresa::gridRowChanged(int row)
     }
     if (row < static_cast<int>(shownRows_.size())) f.GoToRow(shownRows_[static_cast<size_t>(row)]);
     showBranch();
+    // The records of the branch shown, unless some are being typed.
+    if (!f.defTable.isEditing()) {
+        run([&] { f.LoadReinf(); });
+        showReinf();
+    }
 }
 
 }  // namespace fiscal::movements
