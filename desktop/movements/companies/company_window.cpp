@@ -493,7 +493,7 @@ namespace {
 struct ReinfColumn {
     const char* column;
     const char* label;
-    int kind;  // 0 text, 1 value list, 2 "yyyy-mm", 3 classification table, 4 event-type table
+    int kind;  // 0 text, 1 value list, 2 "yyyy-mm", 3 classification table, 4 event-type table, 5 money
 };
 
 const std::vector<ReinfColumn>& reinfColumns(int page)
@@ -521,12 +521,12 @@ const std::vector<ReinfColumn>& reinfColumns(int page)
          {"TPPROCRETPRINC", "Tipo de Processo", 1},
          {"NRPROCRETPRINC", "Nr. do Proc. Adm/Judicial", 0},
          {"CODSUSPPRINC", "Cod. Susp.", 0},
-         {"VALORPRINC", "Valor Retenção", 0}},
+         {"VALORPRINC", "Valor Retenção", 5}},
         {{"INDOBRA", "Ind. Obra", 1},
          {"TPPROCRETPRINC", "Tipo de Processo", 1},
          {"NRPROCRETPRINC", "Nr. do Proc. Adm/Judicial", 0},
          {"CODSUSPPRINC", "Cod. Susp.", 0},
-         {"VLRRETENCAO", "Valor Retenção", 0}},
+         {"VLRRETENCAO", "Valor Retenção", 5}},
         {{"NMRESP", "Nome Responsável", 0},
          {"CPFRESP", "CPF Responsável", 0},
          {"TELEFONE", "Telefone", 0},
@@ -579,7 +579,22 @@ void TDlgCadEmpresa::addReinfPanel(QWidget* parent)
             const QString column = QLatin1String(c.column);
             auto* label = new QLabel(QString::fromUtf8(c.label), page);
             QWidget* editor = nullptr;
-            if (c.kind == 0 || c.kind == 2) {
+            if (c.kind == 5) {
+                auto* edit = new QLineEdit(page);
+                connect(edit, &QLineEdit::editingFinished, this, [this, p, column, edit] {
+                    const std::optional<Currency> v = Currency::parse(edit->text().trimmed());
+                    CompanyReinf::Record& r = form().reinf.record(CompanyReinf::Page(p));
+                    if (!v) {
+                        core::ShowErrorMessage(QStringLiteral("Valor inválido: ") + edit->text().trimmed());
+                        edit->setText(r.values.count(column) && !r.values.at(column).isNull()
+                                          ? moneyText(r.values.at(column).toCurrency())
+                                          : QString());
+                        return;
+                    }
+                    r.set(column, edit->text().trimmed().isEmpty() ? db::Value() : db::Value(*v));
+                });
+                editor = edit;
+            } else if (c.kind == 0 || c.kind == 2) {
                 auto* edit = new QLineEdit(page);
                 if (c.kind == 2) edit->setInputMask(QStringLiteral("9999-99;_"));  // "yyyy-mm"
                 connect(edit, &QLineEdit::textEdited, this, [this, p, column, edit] {
@@ -692,7 +707,13 @@ void TDlgCadEmpresa::showReinf()
     for (const auto& [key, editor] : reinfEditors_) {
         const QString value = r.record(CompanyReinf::Page(key.first)).text(key.second);
         if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setCurrentIndex(combo->findData(value));
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->setText(value);
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            const auto& values = r.record(CompanyReinf::Page(key.first)).values;
+            const auto it = values.find(key.second);
+            const bool money = key.second == QLatin1String("VALORPRINC") || key.second == QLatin1String("VLRRETENCAO");
+            edit->setText(money && it != values.end() && !it->second.isNull() ? moneyText(it->second.toCurrency())
+                                                                              : value);
+        }
     }
     if (QComboBox* c = reinfProps_.count("PR_COD_CONT") ? reinfProps_.at("PR_COD_CONT") : nullptr)
         c->setCurrentIndex(c->findData(r.prCodCont));

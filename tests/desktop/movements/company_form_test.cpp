@@ -619,7 +619,9 @@ TEST_F(CompanyReinfTest, TheR2010PageWritesTheWorkingMonthsRowAndASecondSaveUpda
         f->acEdit();
         f->reinf.page = CompanyReinf::R2010;
         f->reinf.r2010.set("INDOBRA", obra);
+        f->reinf.r2010.set("VALORPRINC", test::money("12.50"));
         save(*f);
+        EXPECT_EQ(count("select count(*) from R2010 where VALORPRINC = 12.50"), 1) << obra;
         EXPECT_EQ(count(rows, {{"E", s.company}, {"F", s.branch}, {"O", obra}}), 1) << obra;
         EXPECT_EQ(count("select count(*) from R2010"), 1) << obra;
     }
@@ -765,4 +767,65 @@ TEST_F(CompanyFormTest, TheReinfPanelShowsItsPagesAndTheHintOfADoubleClickedLabe
     QTest::keyClick(obra, Qt::Key_Delete);
     EXPECT_EQ(obra->currentIndex(), -1);
     EXPECT_TRUE(w.form().reinf.r2010.text("INDOBRA").isEmpty());
+}
+
+TEST(CompanyReinfHints, EveryLabelOfTheThreePagesBeginsWithItsFirstLine)
+{
+    struct Case {
+        CompanyReinf::Page page;
+        const char* label;
+        const char* first;
+    };
+    const Case cases[] = {
+        {CompanyReinf::R2010, "Ind. Obra", "Indicativo de Prestação de Serviços em Obra de Construção Civil:"},
+        {CompanyReinf::R2010, "Ind. CPRB", "Indicativo se o Prestador é contribuinte da Contribuição Previdenciária sobre a"},
+        {CompanyReinf::R2010, "Tipo de Processo", "Preencher com o código correspondente ao tipo de processo:"},
+        {CompanyReinf::R2020, "Nr. do Proc. Adm/Judicial", "Informar o número do processo administrativo/judicial."},
+        {CompanyReinf::R2020, "Cod. Susp.", "Código do Indicativo da Suspensão, atribuído pelo contribuinte."},
+        {CompanyReinf::R2020, "Valor Retenção",
+         "Valor da retenção de contribuição previdenciária principal que deixou de ser"},
+        {CompanyReinf::R2020, "Ind. Obra", "Indicativo de Prestação de Serviços em Obra de Construção Civil:"},
+        {CompanyReinf::R2099, "Evt. Serv. Tm", "Contratou serviços sujeitos à retenção de contribuição previdenciária?"},
+        {CompanyReinf::R2099, "Evt. Serv. Pr", "Prestou serviços sujeitos à retenção de contribuição previdenciária?"},
+        {CompanyReinf::R2099, "Evt. Ass. Desp. Rec",
+         "A associação desportiva que mantém equipe de futebol profissional, possui informações"},
+        {CompanyReinf::R2099, "Evt. Ass. Desp. Rep",
+         "Possui informações sobre repasses efetuados à associação desportiva que mantém equipe"},
+        {CompanyReinf::R2099, "Evt. Com. Prod",
+         "O produtor rural PJ/Agroindústria possui informações de comercialização de produção?"},
+        {CompanyReinf::R2099, "Evt. CPRB", "Possui informações sobre a apuração da Contribuição Previdenciária sobre a"},
+        {CompanyReinf::R2099, "Evt. Pgtos", "Possui informações de pagamentos diversos no período de apuração?"},
+        {CompanyReinf::R2099, "Comp. Sem Movto",
+         "Informar a primeira competência a partir da qual não houve movimento, cuja situação"},
+    };
+    for (const Case& c : cases) {
+        const QString hint = CompanyReinf::hint(c.page, QString::fromUtf8(c.label));
+        EXPECT_EQ(hint.section(u'\n', 0, 0), QString::fromUtf8(c.first)) << c.label;
+        EXPECT_GT(hint.count(u'\n'), 0) << c.label;  // the codes follow
+    }
+    EXPECT_TRUE(CompanyReinf::hint(CompanyReinf::R2020, "Ind. CPRB").isEmpty());
+    EXPECT_TRUE(CompanyReinf::hint(CompanyReinf::R1000, "Ind. Obra").isEmpty());
+}
+
+TEST_F(CompanyReinfTest, ADoubleClickOnTheBranchGridOpensTheR1000PageInEdit)
+{
+    std::unique_ptr<CompanyForm> typed;
+    const Saved s = savedCompany(typed);
+    TDlgCadEmpresa w(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
+    w.form().setTarvelConnection(&tarvel());
+    w.show();
+    open(w.form(), s.company);
+    w.refreshBranches();
+    w.btnReinf[CompanyReinf::R9000]->click();
+    w.pnlReinf->hide();
+    ASSERT_EQ(w.GridFilial->rowCount(), 1);
+    const QRect cell = w.GridFilial->visualItemRect(w.GridFilial->item(0, 0));
+    // A double click is a press, a release and the second press.
+    QTest::mouseClick(w.GridFilial->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mousePress(w.GridFilial->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w.GridFilial->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(w.pnlReinf->isVisible());
+    EXPECT_EQ(w.form().reinf.page, CompanyReinf::R1000);
+    EXPECT_EQ(w.pgReinf->currentIndex(), int(CompanyReinf::R1000));
+    EXPECT_TRUE(w.form().defTable.isEditing());
 }
