@@ -130,7 +130,15 @@ QWidget* createEmpresa(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
     return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
-        return new movements::TDlgCadEmpresa(context, r.item != nullptr, r.rights, fiscal, r.host->hostWidget());
+        auto* dlg = new movements::TDlgCadEmpresa(context, r.item != nullptr, r.rights, fiscal, r.host->hostWidget());
+        core::ServerConnection& tarvel = r.host->hostData().TarvelConection();
+        // The EFD-Reinf records go on the second connection, apart from the
+        // company's save; a closed one leaves them on the form's own.
+        dlg->form().setTarvelConnection(tarvel.connected() ? &tarvel.connection() : context.database);
+        dlg->form().LoadReinf();
+        dlg->setRootFolder(r.host->hostControl().rootFolder());
+        dlg->setClientCode(r.host->hostControl().hostedMode ? r.host->hostControl().clientCode : QString());
+        return dlg;
     });
 }
 

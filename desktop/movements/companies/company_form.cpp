@@ -137,12 +137,16 @@ void CompanyForm::describeTable()
     defTable.addCommand(QStringLiteral("EM_NOMERAZAO"), voNotEmpty | voCheckDuplic).validTable = table;
     defTable.addCommand(QStringLiteral("EM_FANTASIA"), voNotEmpty | voCheckDuplic).validTable = table;
     defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_EMPRESA");
-    defTable.afterCancel = [this](TDataSet&) { CarregaFiliais(); };
+    defTable.afterCancel = [this](TDataSet&) {
+        CarregaFiliais();
+        LoadReinf();  // what was typed on the pages is dropped too
+    };
     defTable.afterInsert = [this](TDataSet&) {
         // A record copied in is no new company.
         if (defTable.muted) return;
         // A new company starts with its head office.
         tbFilial.emptyTable();
+        reinf.load(0, 0, QString());  // nor records of the company before
         NovaFilial();
     };
 }
@@ -397,6 +401,7 @@ void CompanyForm::CopyQueryToTable(bool append, bool mute)
     // an edit keeps the branches being typed.
     if (!append) return;
     CarregaFiliais();
+    LoadReinf();
     if (onRecordChanged) onRecordChanged();
 }
 
@@ -523,12 +528,34 @@ QString CompanyForm::companyRefusal() const
     return heads == 1 ? QString() : kUmaMatriz;
 }
 
+void CompanyForm::LoadReinf()
+{
+    reinf.load(company(), tbFilial.isEmpty() ? 0 : integer(tbFilial, "ID_FILIAL"),
+               CompanyReinf::period(exercicio_.year(), exercicio_.month()));
+}
+
 void CompanyForm::SaveRecord()
 {
-    if (defTable.isEditing()) {
+    const bool saving = defTable.isEditing();
+    // The branch row whose records the save writes: the one shown.
+    QString branchNumber;
+    int branchId = 0;
+    bool stageAfter = false;
+    const QString period = CompanyReinf::period(exercicio_.year(), exercicio_.month());
+    if (saving) {
         // The row being typed is checked as it is posted; a refused row
         // stays in edit and nothing is saved.
         PostFilial();
+        if (!tbFilial.isEmpty()) {
+            branchNumber = text(tbFilial, "FL_CGC");
+            branchId = integer(tbFilial, "ID_FILIAL");
+        }
+        stageRow_ = tbFilial.isEmpty() ? -1 : tbFilial.recNo();
+        // A company or branch being inserted has no ids yet: its records
+        // wait for the save, so that none points at a row that does not
+        // exist. Otherwise they go first and an error stops the save.
+        stageAfter = defTable.state() == core::DataSetState::Insert || company() <= 0 || branchId <= 0;
+        if (!stageAfter && companyRefusal().isEmpty()) reinf.save(company(), branchId, branchNumber, period);
         // Only a save the company checks let through asks its questions,
         // once, before the save's transaction starts.
         if (companyRefusal().isEmpty()) {
@@ -556,12 +583,15 @@ void CompanyForm::SaveRecord()
         }
     }
     const bool working = context_.control && company() > 0 && company() == context_.control->company;
+    savedCompany_ = savedBranch_ = 0;
     DataEntryForm::SaveRecord();
     CarregaFiliais();
     if (working) {
         fiscal_.RefreshCache(0);
         fiscal_.LoadCurrentRegime();
     }
+    // Reached only when the save went through: the ids are those it gave.
+    if (saving && stageAfter && savedCompany_ > 0) reinf.save(savedCompany_, savedBranch_, branchNumber, period);
 }
 
 void CompanyForm::defTableBeforePost()
@@ -598,14 +628,19 @@ void CompanyForm::PostDetails()
     Finally on{[&] { checksOff_ = false; }};
     // The memory rows are only read here: a round tried again starts from
     // the same rows.
+    // The ids the records of the branch shown take after the save.
+    savedCompany_ = company();
+    savedBranch_ = 0;
     tbFilial.first();
     for (int i = 0; i < tbFilial.recordCount(); ++i, tbFilial.next()) {
         const TDataSet& row = tbFilial;
         const int branch = integer(row, "ID_FILIAL");
+        if (i == stageRow_) savedBranch_ = branch;
         switch (integer(row, "DATA_STATE")) {
         case New: {
             const QDate exercise = monthOf(date(row, "FL_EXERCICIO_ABERTURA"));
             const int id = insertBranch(row, 0, exercise);
+            if (i == stageRow_) savedBranch_ = id;
             writeBalances(id, row, exercise);
             createBooks(id, exercise.year());
             db.executeProcedure(QStringLiteral("SP_EMP_ACESSO"), {{"PID_EMPRESA", company()},

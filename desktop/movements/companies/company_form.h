@@ -7,6 +7,7 @@
 // transaction. The questions of the save are asked before it starts and the
 // company checks refuse a save before anything is written.
 
+#include "companies/company_reinf.h"
 #include "forms/data_entry.h"
 
 #include <QDate>
@@ -50,6 +51,13 @@ public:
     // Moves the list to row index (0-based).
     void GoToRow(int index);
 
+    // The EFD-Reinf records and the two property columns of the second
+    // connection (none open: nothing read or written there).
+    CompanyReinf reinf{nullptr};
+    void setTarvelConnection(db::Connection* tarvel) { reinf.setConnection(tarvel); }
+    // The records read again for the company and the branch row shown.
+    void LoadReinf();
+
     void SaveRecord() override;
     void CopyQueryToTable(bool append, bool mute) override;
     void DatabaseInsert() override;
@@ -83,6 +91,8 @@ private:
     QDate exercicio_;
     bool checksOff_ = false;
     bool firstRow_ = false;
+    int stageRow_ = -1;
+    int savedCompany_ = 0, savedBranch_ = 0;
 };
 
 }  // namespace fiscal::movements

@@ -16,6 +16,14 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QKeyEvent>
+#include <QDir>
+#include <QStyle>
+
+#include "dialogs/message_boxes.h"
+#include "fiscal/dm_fiscal.h"
 
 namespace fiscal::movements {
 
@@ -74,7 +82,8 @@ QString fieldText(const TField& f)
 TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, int rights,
                                core::TsysDataModules_Fiscal& fiscal, QWidget* parent)
     : core::TDlgDefault(makeForm(std::move(context), rightsPresent, rights, fiscal),
-                        QStringLiteral("Manutenção das Empresas"), parent)
+                        QStringLiteral("Manutenção das Empresas"), parent),
+      fiscal_(fiscal)
 {
     setObjectName(QStringLiteral("TDlgCadEmpresa"));
     auto* main = new QVBoxLayout(tabMain());
@@ -132,6 +141,9 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     auto* propertiesPage = new QWidget;
     pgFilial->addTab(propertiesPage, QStringLiteral("Propriedade Empresa"));
     addPropertyEditors(propertiesPage);
+    addReinfPanel(page);
+    pageLayout->addWidget(pnlReinf);
+    pageLayout->addWidget(DicasQuillon);
 
     auto makeAction = [this](const QString& text, const QKeySequence& key, std::function<void()> f) {
         auto* a = new QAction(text, this);
@@ -160,13 +172,19 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     connect(btnExcluirFilial, &QPushButton::clicked, acExcluirFilial, &QAction::trigger);
     connect(GridFilial, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { gridRowChanged(row); });
-    connect(GridFilial, &QTableWidget::cellDoubleClicked, this, [this](int, int) { acAlterarFilial->trigger(); });
+    // The branch's R-1000 record, in edit, from the grid.
+    connect(GridFilial, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        pgFilial->setCurrentIndex(0);
+        showReinfPage(CompanyReinf::R1000);
+        acAlterarFilial->trigger();
+    });
 
     // The list follows the company: read again whenever the record changes.
     auto previous = form().onRecordChanged;
     form().onRecordChanged = [this, previous] {
         if (previous) previous();
         refreshBranches();
+        showReinf();
     };
     refreshBranches();
 }
@@ -250,8 +268,9 @@ void TDlgCadEmpresa::showProperties()
 
 QComboBox* TDlgCadEmpresa::propertyEditor(const QString& field) const
 {
-    const auto it = properties_.find(field);
-    return it == properties_.end() ? nullptr : it->second;
+    if (const auto it = properties_.find(field); it != properties_.end()) return it->second;
+    const auto it = reinfProps_.find(field);
+    return it == reinfProps_.end() ? nullptr : it->second;
 }
 
 QWidget* TDlgCadEmpresa::branchEditor(const QString& field) const
@@ -458,6 +477,278 @@ void TDlgCadEmpresa::gridRowChanged(int row)
     }
     if (row < static_cast<int>(shownRows_.size())) f.GoToRow(shownRows_[static_cast<size_t>(row)]);
     showBranch();
+    // The records of the branch shown, unless some are being typed.
+    if (!f.defTable.isEditing()) {
+        run([&] { f.LoadReinf(); });
+        showReinf();
+    }
+}
+
+}  // namespace fiscal::movements
+
+namespace fiscal::movements {
+
+namespace {
+
+struct ReinfColumn {
+    const char* column;
+    const char* label;
+    int kind;  // 0 text, 1 value list, 2 "yyyy-mm", 3 classification table, 4 event-type table, 5 money
+};
+
+const std::vector<ReinfColumn>& reinfColumns(int page)
+{
+    static const std::vector<ReinfColumn> pages[] = {
+        {{"TPINSC", "Tipo Inscrição", 1},
+         {"NRINSC", "Nr. Inscrição", 0},
+         {"INIVALID_IDEPERIODO", "Início Validade", 2},
+         {"FIMVALID_IDEPERIODO", "Fim Validade", 2},
+         {"CLASSTRIB_INCLUSAO", "Class. Tributária", 3},
+         {"INDESCRITURACAO_INCLUSAO", "Ind. Escrituração", 1},
+         {"INDDESONERACAO_INCLUSAO", "Ind. Desoneração", 1},
+         {"INDSITPJ_INCLUSAO", "Situação PJ", 1},
+         {"INDACORDOISENMULTA_INCLUSAO", "Acordo Isenção Multa", 1},
+         {"IDEEFR_INFOEFR", "EFR", 1},
+         {"CNPJEFR_ALTERACAO", "CNPJ EFR", 0},
+         {"NMCTT_INCLUSAO", "Contato", 0},
+         {"EMAIL_INCLUSAO", "E-mail", 0},
+         {"CPFCTT_INCLUSAO", "CPF Contato", 0},
+         {"FONEFIXO_INCLUSAO", "Telefone Fixo", 0},
+         {"FONECEL_INCLUSAO", "Telefone Celular", 0},
+         {"REGIME_CONTABIL", "Regime Contabil", 1}},
+        {{"INDOBRA", "Ind. Obra", 1},
+         {"INDCPRB", "Ind. CPRB", 1},
+         {"TPPROCRETPRINC", "Tipo de Processo", 1},
+         {"NRPROCRETPRINC", "Nr. do Proc. Adm/Judicial", 0},
+         {"CODSUSPPRINC", "Cod. Susp.", 0},
+         {"VALORPRINC", "Valor Retenção", 5}},
+        {{"INDOBRA", "Ind. Obra", 1},
+         {"TPPROCRETPRINC", "Tipo de Processo", 1},
+         {"NRPROCRETPRINC", "Nr. do Proc. Adm/Judicial", 0},
+         {"CODSUSPPRINC", "Cod. Susp.", 0},
+         {"VLRRETENCAO", "Valor Retenção", 5}},
+        {{"NMRESP", "Nome Responsável", 0},
+         {"CPFRESP", "CPF Responsável", 0},
+         {"TELEFONE", "Telefone", 0},
+         {"EMAIL", "E-mail", 0},
+         {"EVTSERVTM", "Evt. Serv. Tm", 1},
+         {"EVTSERVPR", "Evt. Serv. Pr", 1},
+         {"EVTASSDESPREC", "Evt. Ass. Desp. Rec", 1},
+         {"EVTASSDESPREP", "Evt. Ass. Desp. Rep", 1},
+         {"EVTCOMPROD", "Evt. Com. Prod", 1},
+         {"EVTCPRB", "Evt. CPRB", 1},
+         {"EVTPGTOS", "Evt. Pgtos", 1},
+         {"COMPSEMMOVTO", "Comp. Sem Movto", 2}},
+        {{"TPINSC", "Tipo Inscrição", 1},
+         {"NRINSC", "Nr. Inscrição", 0},
+         {"TPEVENTO", "Tipo Evento", 4},
+         {"NRRECEVT", "Nr. Recibo", 0},
+         {"PERAPUR", "Período Apuração", 2}},
+    };
+    return pages[page];
+}
+
+void fillCombo(QComboBox* combo, const QStringList& list)
+{
+    for (const QString& item : list) {
+        const qsizetype eq = item.indexOf(u'=');
+        combo->addItem(item.mid(eq + 1), item.left(eq));
+    }
+    combo->setCurrentIndex(-1);
+}
+
+}  // namespace
+
+void TDlgCadEmpresa::addReinfPanel(QWidget* parent)
+{
+    pnlReinf = new QWidget(parent);
+    pnlReinf->setObjectName(QStringLiteral("pnlReinf"));
+    auto* layout = new QVBoxLayout(pnlReinf);
+    auto* buttons = new QHBoxLayout;
+    const char* const captions[] = {"EFD - R1000", "EFD - R2010", "EFD - R2020", "EFD - R2099", "EFD - R9000"};
+    pgReinf = new QStackedWidget(pnlReinf);
+    fiscal_.CarregaClassTrib();
+    fiscal_.CarregaTipoEvento();
+    for (int p = 0; p < 5; ++p) {
+        btnReinf[p] = new QPushButton(QString::fromLatin1(captions[p]), pnlReinf);
+        buttons->addWidget(btnReinf[p]);
+        connect(btnReinf[p], &QPushButton::clicked, this, [this, p] { showReinfPage(p); });
+        auto* page = new QWidget;
+        auto* rows = new QFormLayout(page);
+        for (const ReinfColumn& c : reinfColumns(p)) {
+            const QString column = QLatin1String(c.column);
+            auto* label = new QLabel(QString::fromUtf8(c.label), page);
+            QWidget* editor = nullptr;
+            if (c.kind == 5) {
+                auto* edit = new QLineEdit(page);
+                connect(edit, &QLineEdit::editingFinished, this, [this, p, column, edit] {
+                    const std::optional<Currency> v = Currency::parse(edit->text().trimmed());
+                    CompanyReinf::Record& r = form().reinf.record(CompanyReinf::Page(p));
+                    if (!v) {
+                        core::ShowErrorMessage(QStringLiteral("Valor inválido: ") + edit->text().trimmed());
+                        edit->setText(r.values.count(column) && !r.values.at(column).isNull()
+                                          ? moneyText(r.values.at(column).toCurrency())
+                                          : QString());
+                        return;
+                    }
+                    r.set(column, edit->text().trimmed().isEmpty() ? db::Value() : db::Value(*v));
+                });
+                editor = edit;
+            } else if (c.kind == 0 || c.kind == 2) {
+                auto* edit = new QLineEdit(page);
+                if (c.kind == 2) edit->setInputMask(QStringLiteral("9999-99;_"));  // "yyyy-mm"
+                connect(edit, &QLineEdit::textEdited, this, [this, p, column, edit] {
+                    const QString t = edit->text().trimmed();
+                    form().reinf.record(CompanyReinf::Page(p))
+                        .set(column, t == QLatin1String("-") || t.isEmpty() ? db::Value() : db::Value(t));
+                });
+                editor = edit;
+            } else {
+                auto* combo = new QComboBox(page);
+                if (c.kind == 1) {
+                    fillCombo(combo, CompanyReinf::valueLists().at(column));
+                } else {
+                    QStringList list;
+                    for (const core::CodeEntry& e : c.kind == 3 ? fiscal_.TabClassTrib() : fiscal_.TabTipoEvento())
+                        list << e.codigo + u'=' + e.codigo + QStringLiteral(" - ") + e.descricao;
+                    fillCombo(combo, list);
+                }
+                combo->installEventFilter(this);
+                connect(combo, &QComboBox::activated, this, [this, p, column, combo](int i) {
+                    form().reinf.record(CompanyReinf::Page(p)).set(column, combo->itemData(i).toString());
+                });
+                editor = combo;
+            }
+            editor->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(CompanyReinf::table(CompanyReinf::Page(p))),
+                                                             column));
+            label->setBuddy(editor);
+            if (!CompanyReinf::hint(CompanyReinf::Page(p), label->text()).isEmpty()) {
+                label->setProperty("reinfPage", p);
+                label->installEventFilter(this);
+            }
+            rows->addRow(label, editor);
+            reinfEditors_[{p, column}] = editor;
+            reinfLabels_[{p, label->text()}] = label;
+        }
+        auto* close = new QToolButton(page);
+        close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        connect(close, &QToolButton::clicked, pnlReinf, &QWidget::hide);
+        rows->addRow(close);
+        pgReinf->addWidget(page);
+    }
+    imgImportar = new QToolButton(pnlReinf);
+    imgImportar->setObjectName(QStringLiteral("imgImportar"));
+    imgImportar->setToolTip(QStringLiteral("Importar Empresa do Tarvel Folha"));
+    imgImportar->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    connect(imgImportar, &QToolButton::clicked, this, [this] { importCompany(); });
+    buttons->addStretch();
+    buttons->addWidget(imgImportar);
+    layout->addLayout(buttons);
+    layout->addWidget(pgReinf);
+
+    DicasQuillon = new QWidget(parent);
+    DicasQuillon->setObjectName(QStringLiteral("DicasQuillon"));
+    auto* hintLayout = new QVBoxLayout(DicasQuillon);
+    auto* title = new QHBoxLayout;
+    title->addWidget(new QLabel(QStringLiteral("EFD-Reinf"), DicasQuillon), 1);
+    auto* closeHint = new QToolButton(DicasQuillon);
+    closeHint->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(closeHint, &QToolButton::clicked, DicasQuillon, &QWidget::hide);
+    title->addWidget(closeHint);
+    hintLayout->addLayout(title);
+    lblDica = new QLabel(DicasQuillon);
+    lblDica->setWordWrap(true);
+    hintLayout->addWidget(lblDica);
+    DicasQuillon->hide();
+
+    auto* props = qobject_cast<QFormLayout*>(pgFilial->widget(1)->layout());
+    for (auto [column, label] : {std::pair{"PR_COD_CONT", "4.3.5 - Tabela Código de Contribuição Social Apurada"},
+                                 std::pair{"TIPO_REGIME", "Regime Tributário NFCom"}}) {
+        auto* combo = new QComboBox(pgFilial->widget(1));
+        combo->setObjectName(QLatin1String(column));
+        QStringList list = CompanyReinf::valueLists().at(QLatin1String(column));
+        if (QLatin1String(column) == QLatin1String("PR_COD_CONT"))
+            for (QString& item : list) item.insert(3, item.left(2) + QStringLiteral(" - "));
+        fillCombo(combo, list);
+        if (props) props->addRow(QString::fromUtf8(label), combo);
+        const bool code = QLatin1String(column) == QLatin1String("PR_COD_CONT");
+        connect(combo, &QComboBox::activated, this, [this, combo, code](int i) {
+            if (code) form().reinf.prCodCont = combo->itemData(i).toString();
+            else form().reinf.tipoRegime = combo->itemData(i).toInt();
+        });
+        reinfProps_[QLatin1String(column)] = combo;
+        if (!code) combo->installEventFilter(this);
+    }
+    pgReinf->setCurrentIndex(0);
+}
+
+void TDlgCadEmpresa::showReinfPage(int page)
+{
+    form().reinf.page = CompanyReinf::Page(page);
+    pgReinf->setCurrentIndex(page);
+    pnlReinf->show();
+}
+
+QWidget* TDlgCadEmpresa::reinfEditor(int page, const QString& column) const
+{
+    auto it = reinfEditors_.find({page, column});
+    return it == reinfEditors_.end() ? nullptr : it->second;
+}
+
+QLabel* TDlgCadEmpresa::reinfLabel(int page, const QString& text) const
+{
+    auto it = reinfLabels_.find({page, text});
+    return it == reinfLabels_.end() ? nullptr : it->second;
+}
+
+void TDlgCadEmpresa::showReinf()
+{
+    CompanyReinf& r = form().reinf;
+    for (const auto& [key, editor] : reinfEditors_) {
+        const QString value = r.record(CompanyReinf::Page(key.first)).text(key.second);
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setCurrentIndex(combo->findData(value));
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            const auto& values = r.record(CompanyReinf::Page(key.first)).values;
+            const auto it = values.find(key.second);
+            const bool money = key.second == QLatin1String("VALORPRINC") || key.second == QLatin1String("VLRRETENCAO");
+            edit->setText(money && it != values.end() && !it->second.isNull() ? moneyText(it->second.toCurrency())
+                                                                              : value);
+        }
+    }
+    if (QComboBox* c = reinfProps_.count("PR_COD_CONT") ? reinfProps_.at("PR_COD_CONT") : nullptr)
+        c->setCurrentIndex(c->findData(r.prCodCont));
+    if (QComboBox* c = reinfProps_.count("TIPO_REGIME") ? reinfProps_.at("TIPO_REGIME") : nullptr)
+        c->setCurrentIndex(r.tipoRegime.isNull() ? -1 : c->findData(r.tipoRegime.toString()));
+}
+
+bool TDlgCadEmpresa::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto* label = qobject_cast<QLabel*>(watched); label && label->property("reinfPage").isValid()) {
+            lblDica->setText(CompanyReinf::hint(CompanyReinf::Page(label->property("reinfPage").toInt()), label->text()));
+            DicasQuillon->show();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // Delete clears the choice of a code box.
+        if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+            combo->setCurrentIndex(-1);
+            for (const auto& [key, editor] : reinfEditors_)
+                if (editor == combo) form().reinf.record(CompanyReinf::Page(key.first)).set(key.second, db::Value());
+            if (combo->objectName() == QLatin1String("TIPO_REGIME")) form().reinf.tipoRegime = db::Value();
+            return true;
+        }
+    }
+    return core::TDlgDefault::eventFilter(watched, event);
+}
+
+void TDlgCadEmpresa::importCompany()
+{
+    const QString root =
+        rootFolder_.isEmpty() ? QFileInfo(QDir::currentPath()).absolutePath() : rootFolder_;
+    const QString message = StartCorvane(root, clientCode_);
+    if (!message.isEmpty()) core::ShowErrorMessage(message);
 }
 
 }  // namespace fiscal::movements

@@ -13,7 +13,9 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTableWidget;
+class QToolButton;
 
 namespace fiscal::movements {
 
@@ -39,7 +41,36 @@ public:
     // The grid and the editors shown again from the list.
     void refreshBranches();
 
+    // The EFD-Reinf panel: a button and a page per record.
+    QWidget* pnlReinf;
+    QStackedWidget* pgReinf;
+    QPushButton* btnReinf[5];
+    // "EFD-Reinf": the guidance text of a label double clicked.
+    QWidget* DicasQuillon;
+    QLabel* lblDica;
+    // "Importar Empresa do Tarvel Folha".
+    QToolButton* imgImportar;
+    void showReinfPage(int page);
+    // The editor of a column of a record's page.
+    QWidget* reinfEditor(int page, const QString& column) const;
+    QLabel* reinfLabel(int page, const QString& text) const;
+    // The client code of the hosted mode handed to the import tool.
+    void setClientCode(const QString& code) { clientCode_ = code; }
+    void setRootFolder(const QString& folder) { rootFolder_ = folder; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void addReinfPanel(QWidget* parent);
+    void showReinf();
+    void importCompany();
+    core::TsysDataModules_Fiscal& fiscal_;
+    std::map<std::pair<int, QString>, QWidget*> reinfEditors_;
+    std::map<std::pair<int, QString>, QLabel*> reinfLabels_;
+    std::map<QString, QComboBox*> reinfProps_;  // the columns of the second connection
+    QString clientCode_, rootFolder_;
+
     void addBranchEditors(QWidget* page);
     void addPropertyEditors(QWidget* page);
     void showProperties();

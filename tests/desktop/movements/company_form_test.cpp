@@ -18,8 +18,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,17 +55,21 @@ protected:
         control.month = 3;
         control.user = 1;
         setSqlSession(&control);
-        data.TarvelServer().connection().open(test::schemaDatabase());
+        const db::Coordinates where = test::schemaDatabase();
+        data.TarvelServer().connection().open(where);
+        data.TarvelConection().connection().open(where);
         for (const char* s : kFixture) db().execute(QString::fromUtf8(s));
     }
     void TearDown() override { setSqlSession(nullptr); }
 
     db::Connection& db() { return data.database(); }
+    db::Connection& tarvel() { return data.TarvelConection().connection(); }
 
     std::unique_ptr<CompanyForm> form()
     {
         auto f = std::make_unique<CompanyForm>(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
         f->Initialize();
+        f->setTarvelConnection(&tarvel());
         f->pause = [](int) {};
         return f;
     }
@@ -570,4 +578,254 @@ TEST_F(CompanyFormTest, TheRegistriesOfTaxOfficesMunicipalitiesAndStatesSave)
         save(f);
         EXPECT_EQ(count("select count(*) from UF where ID_UF = 'ZZ' and UF_ALIQUOTA_INT = 17"), 1);
     }
+}
+
+// The EFD-Reinf records of the company form, on the second connection.
+
+namespace {
+
+// A saved company with its head office, read into the form again.
+struct Saved {
+    int company = 0, branch = 0;
+};
+
+}  // namespace
+
+class CompanyReinfTest : public CompanyFormTest {
+protected:
+    Saved savedCompany(std::unique_ptr<CompanyForm>& f)
+    {
+        f = typedCompany(false);
+        f->qryPropriedade.edit();
+        f->qryPropriedade.fieldByName("EM_ATIV_COMERCIAL").setValue("2");
+        f->qryPropriedade.post();
+        save(*f);
+        Saved s;
+        s.company = onlyCompany();
+        s.branch = count("select max(ID_FILIAL) from FILIAL where ID_EMPRESA = :E", {{"E", s.company}});
+        open(*f, s.company);
+        return s;
+    }
+};
+
+TEST_F(CompanyReinfTest, TheR2010PageWritesTheWorkingMonthsRowAndASecondSaveUpdatesIt)
+{
+    std::unique_ptr<CompanyForm> f;
+    const Saved s = savedCompany(f);
+    const QString rows =
+        "select count(*) from R2010 where ID_EMPRESA = :E and ID_FILIAL = :F and PERAPUR = '2024-03' and "
+        "TPINSC = 1 and NRINSC = '11222333000181' and TIPO_ENVIO = 'P' and INDOBRA = :O";
+    for (int obra : {1, 2}) {
+        f->acEdit();
+        f->reinf.page = CompanyReinf::R2010;
+        f->reinf.r2010.set("INDOBRA", obra);
+        f->reinf.r2010.set("VALORPRINC", test::money("12.50"));
+        save(*f);
+        EXPECT_EQ(count("select count(*) from R2010 where VALORPRINC = 12.50"), 1) << obra;
+        EXPECT_EQ(count(rows, {{"E", s.company}, {"F", s.branch}, {"O", obra}}), 1) << obra;
+        EXPECT_EQ(count("select count(*) from R2010"), 1) << obra;
+    }
+}
+
+TEST_F(CompanyReinfTest, TheR1000PageWritesOnlyWithAnInscriptionType)
+{
+    std::unique_ptr<CompanyForm> f;
+    const Saved s = savedCompany(f);
+    struct Case {
+        db::Value inscription, regime;
+        int rows, expectedRegime;
+    };
+    const Case cases[] = {
+        {db::Value(), db::Value(1), 0, 0},
+        {db::Value(1), db::Value(), 1, 0},
+        {db::Value(1), db::Value(1), 1, 1},
+    };
+    for (const Case& c : cases) {
+        f->acEdit();
+        f->reinf.page = CompanyReinf::R1000;
+        f->reinf.r1000.set("TPINSC", c.inscription);
+        f->reinf.r1000.set("REGIME_CONTABIL", c.regime);
+        f->reinf.r1000.set("INIVALID_IDEPERIODO", "2024-01");
+        f->reinf.r1000.set("FIMVALID_IDEPERIODO", "2024-12");
+        save(*f);
+        EXPECT_EQ(count("select count(*) from R1000"), c.rows);
+        EXPECT_EQ(count("select count(*) from R1000 where ID_EMPRESA = :E and ID_FILIAL = :F and TPINSC = 1 and "
+                        "NRINSC = '11222333000181' and REGIME_CONTABIL = :R and INIVALID_IDEPERIODO = '2024-01' "
+                        "and FIMVALID_IDEPERIODO = '2024-12' and TIPO_ENVIO = 'P'",
+                        {{"E", s.company}, {"F", s.branch}, {"R", c.expectedRegime}}),
+                  c.rows);
+    }
+}
+
+TEST_F(CompanyReinfTest, ANewCompanysR1000AndPropertiesCarryTheIdsTheSaveGave)
+{
+    auto f = typedCompany(true);  // the second branch is the one shown
+    f->qryPropriedade.edit();
+    f->qryPropriedade.fieldByName("EM_ATIV_COMERCIAL").setValue("2");
+    f->qryPropriedade.post();
+    f->reinf.page = CompanyReinf::R1000;
+    f->reinf.r1000.set("TPINSC", 1);
+    f->reinf.prCodCont = "51";
+    f->reinf.tipoRegime = 2;
+    save(*f);
+    const int company = onlyCompany();
+    const int branch = count("select ID_FILIAL from FILIAL_DADOS where ID_EMPRESA = :E and FL_NOME = 'FILIAL CAMACARI'",
+                             {{"E", company}});
+    ASSERT_GT(branch, 0);
+    EXPECT_EQ(count("select count(*) from R1000 where ID_EMPRESA = :E and ID_FILIAL = :F and "
+                    "NRINSC = '11444777000161' and TIPO_ENVIO = 'P'",
+                    {{"E", company}, {"F", branch}}),
+              1);
+    EXPECT_EQ(count("select count(*) from R1000 where ID_EMPRESA = 0 or ID_FILIAL = 0"), 0);
+    EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and PR_COD_CONT = '51' and "
+                    "TIPO_REGIME = 2",
+                    {{"E", company}}),
+              1);
+}
+
+TEST_F(CompanyReinfTest, AFailingRecordStopsBeforeTheCompanyIsSavedAndTellsTheDatabasesMessage)
+{
+    db().executeRaw("CREATE EXCEPTION E_R2010_TESTE 'Registro R2010 recusado'");
+    db().executeRaw("CREATE TRIGGER R2010_TESTE FOR R2010 BEFORE INSERT OR UPDATE AS BEGIN "
+                    "IF (NEW.INDOBRA = 9) THEN EXCEPTION E_R2010_TESTE; END");
+    std::unique_ptr<CompanyForm> f;
+    const Saved s = savedCompany(f);
+    f->acEdit();
+    f->defTable.fieldByName("EM_NOMERAZAO").setValue("OUTRO NOME LTDA");
+    f->reinf.page = CompanyReinf::R2010;
+    f->reinf.r2010.set("INDOBRA", 9);
+    QString message;
+    try {
+        f->acSave();
+    } catch (const db::Error& e) {
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(message.contains("Registro R2010 recusado")) << message.toStdString();
+    EXPECT_EQ(count("select count(*) from EMPRESA where ID_EMPRESA = :E and EM_NOMERAZAO = 'COMERCIO BAIANO LTDA'",
+                    {{"E", s.company}}),
+              1);
+    EXPECT_EQ(count("select count(*) from R2010"), 0);
+}
+
+TEST(CorvaneLaunch, AStandInReceivesFiscalAndTheClientCodeEvenUnderAFolderWithBlanks)
+{
+    const QString root = QDir(test::tempDir()).filePath("pasta com espaços");
+    ASSERT_TRUE(QDir().mkpath(root + "/Dll"));
+    const QString out = root + "/args.txt";
+    QFile::remove(out);
+    const QString missing = StartCorvane(root, "CLI01");
+    EXPECT_TRUE(missing.contains(QDir::toNativeSeparators(root + "/Dll/Corvane"))) << missing.toStdString();
+
+    QFile program(root + "/Dll/Corvane");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/../args.part\"\n"
+                  "mv \"$(dirname \"$0\")/../args.part\" \"$(dirname \"$0\")/../args.txt\"\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A code the start-up would refuse never reaches the tool.
+    EXPECT_FALSE(StartCorvane(root, "CLI01;rm -rf x").isEmpty());
+    EXPECT_EQ(StartCorvane(root, "CLI01"), QString());
+    for (int i = 0; i < 100 && !QFile::exists(out); ++i) QTest::qWait(50);
+    QFile got(out);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), "Fiscal\nCLI01\n");
+}
+
+TEST_F(CompanyFormTest, TheReinfPanelShowsItsPagesAndTheHintOfADoubleClickedLabel)
+{
+    TDlgCadEmpresa w(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
+    w.form().setTarvelConnection(&tarvel());
+    w.show();
+    w.btnReinf[CompanyReinf::R2010]->click();
+    EXPECT_EQ(w.form().reinf.page, CompanyReinf::R2010);
+    EXPECT_EQ(w.pgReinf->currentIndex(), int(CompanyReinf::R2010));
+    auto* obra = qobject_cast<QComboBox*>(w.reinfEditor(CompanyReinf::R2010, "INDOBRA"));
+    ASSERT_NE(obra, nullptr);
+    EXPECT_EQ(obra->itemText(1), "Obra de Construção Civil - Empreitada Total");
+    auto* period = qobject_cast<QLineEdit*>(w.reinfEditor(CompanyReinf::R2099, "COMPSEMMOVTO"));
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->maxLength(), 7);
+    EXPECT_EQ(qobject_cast<QComboBox*>(w.propertyEditor("TIPO_REGIME"))->itemText(0), "NEHUM");
+
+    QLabel* label = w.reinfLabel(CompanyReinf::R2010, "Ind. Obra");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(w.DicasQuillon->isVisible());
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_TRUE(w.DicasQuillon->isVisible());
+    EXPECT_TRUE(w.lblDica->text().startsWith(
+        "Indicativo de Prestação de Serviços em Obra de Construção Civil:"))
+        << w.lblDica->text().toStdString();
+    EXPECT_TRUE(w.lblDica->text().contains("2 - Obra de Construção Civil - Empreitada Parcial"));
+
+    // Delete clears the choice of a code box.
+    obra->setFocus();
+    obra->setCurrentIndex(1);
+    w.form().reinf.r2010.set("INDOBRA", 1);
+    QTest::keyClick(obra, Qt::Key_Delete);
+    EXPECT_EQ(obra->currentIndex(), -1);
+    EXPECT_TRUE(w.form().reinf.r2010.text("INDOBRA").isEmpty());
+}
+
+TEST(CompanyReinfHints, EveryLabelOfTheThreePagesBeginsWithItsFirstLine)
+{
+    struct Case {
+        CompanyReinf::Page page;
+        const char* label;
+        const char* first;
+    };
+    const Case cases[] = {
+        {CompanyReinf::R2010, "Ind. Obra", "Indicativo de Prestação de Serviços em Obra de Construção Civil:"},
+        {CompanyReinf::R2010, "Ind. CPRB", "Indicativo se o Prestador é contribuinte da Contribuição Previdenciária sobre a"},
+        {CompanyReinf::R2010, "Tipo de Processo", "Preencher com o código correspondente ao tipo de processo:"},
+        {CompanyReinf::R2020, "Nr. do Proc. Adm/Judicial", "Informar o número do processo administrativo/judicial."},
+        {CompanyReinf::R2020, "Cod. Susp.", "Código do Indicativo da Suspensão, atribuído pelo contribuinte."},
+        {CompanyReinf::R2020, "Valor Retenção",
+         "Valor da retenção de contribuição previdenciária principal que deixou de ser"},
+        {CompanyReinf::R2020, "Ind. Obra", "Indicativo de Prestação de Serviços em Obra de Construção Civil:"},
+        {CompanyReinf::R2099, "Evt. Serv. Tm", "Contratou serviços sujeitos à retenção de contribuição previdenciária?"},
+        {CompanyReinf::R2099, "Evt. Serv. Pr", "Prestou serviços sujeitos à retenção de contribuição previdenciária?"},
+        {CompanyReinf::R2099, "Evt. Ass. Desp. Rec",
+         "A associação desportiva que mantém equipe de futebol profissional, possui informações"},
+        {CompanyReinf::R2099, "Evt. Ass. Desp. Rep",
+         "Possui informações sobre repasses efetuados à associação desportiva que mantém equipe"},
+        {CompanyReinf::R2099, "Evt. Com. Prod",
+         "O produtor rural PJ/Agroindústria possui informações de comercialização de produção?"},
+        {CompanyReinf::R2099, "Evt. CPRB", "Possui informações sobre a apuração da Contribuição Previdenciária sobre a"},
+        {CompanyReinf::R2099, "Evt. Pgtos", "Possui informações de pagamentos diversos no período de apuração?"},
+        {CompanyReinf::R2099, "Comp. Sem Movto",
+         "Informar a primeira competência a partir da qual não houve movimento, cuja situação"},
+    };
+    for (const Case& c : cases) {
+        const QString hint = CompanyReinf::hint(c.page, QString::fromUtf8(c.label));
+        EXPECT_EQ(hint.section(u'\n', 0, 0), QString::fromUtf8(c.first)) << c.label;
+        EXPECT_GT(hint.count(u'\n'), 0) << c.label;  // the codes follow
+    }
+    EXPECT_TRUE(CompanyReinf::hint(CompanyReinf::R2020, "Ind. CPRB").isEmpty());
+    EXPECT_TRUE(CompanyReinf::hint(CompanyReinf::R1000, "Ind. Obra").isEmpty());
+}
+
+TEST_F(CompanyReinfTest, ADoubleClickOnTheBranchGridOpensTheR1000PageInEdit)
+{
+    std::unique_ptr<CompanyForm> typed;
+    const Saved s = savedCompany(typed);
+    TDlgCadEmpresa w(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
+    w.form().setTarvelConnection(&tarvel());
+    w.show();
+    open(w.form(), s.company);
+    w.refreshBranches();
+    w.btnReinf[CompanyReinf::R9000]->click();
+    w.pnlReinf->hide();
+    ASSERT_EQ(w.GridFilial->rowCount(), 1);
+    const QRect cell = w.GridFilial->visualItemRect(w.GridFilial->item(0, 0));
+    // A double click is a press, a release and the second press.
+    QTest::mouseClick(w.GridFilial->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mousePress(w.GridFilial->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w.GridFilial->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(w.pnlReinf->isVisible());
+    EXPECT_EQ(w.form().reinf.page, CompanyReinf::R1000);
+    EXPECT_EQ(w.pgReinf->currentIndex(), int(CompanyReinf::R1000));
+    EXPECT_TRUE(w.form().defTable.isEditing());
 }
