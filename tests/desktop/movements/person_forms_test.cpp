@@ -4,11 +4,16 @@
 // cost centre.
 #include "dialogs/message_boxes.h"
 #include "registries/person_forms.h"
+#include "registries/person_windows.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -274,6 +279,89 @@ TEST_F(PersonRegistries, ACostCentresAccountingCodeIsItsOwnIdAndPrintersBelongTo
     ASSERT_EQ(printers.size(), 2u);
     EXPECT_EQ(printers[0].at(0).toString(), "CAIXA 1");
     EXPECT_EQ(printers[1].at(0).toString(), "CAIXA 2");
+}
+
+// The person window, offscreen: the CPF check through the save, the EFD-Reinf
+// kinds read back on locating, and the page "Dependente" following the person.
+TEST_F(PersonRegistries, ThePersonWindowChecksSavesAndShowsItsDependants)
+{
+    TDlgCadRepresentante window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<RepresentanteForm&>(window.logic());
+    DetailGridView* page = window.gridView();
+    const auto type = [&](const char* field, const QString& text) {
+        ASSERT_NE(window.editor(field), nullptr) << field;
+        form.defTable.fieldByName(field).setValue(text);
+    };
+    const int before = count("select count(*) from REPRESENTANTE");
+
+    window.run([&] { form.acNew(); });
+    type("RE_RAZAO_SOCIAL", "PESSOA FISICA");
+    form.defTable.fieldByName("RE_TIPO").setValue("0");
+    form.defTable.fieldByName("ID_MUNICIPIO").setValue(99102);
+    type("RE_CPF", "529.982.247-24");
+    EXPECT_TRUE(page->isVisible());  // a CPF person of kind "0"
+    window.run([&] { form.SaveRecord(); });
+    EXPECT_EQ(errors(form), QStringList{"C.P.F. Inválido !"}) << errors(form).join("|").toStdString();
+    EXPECT_EQ(count("select count(*) from REPRESENTANTE"), before);
+
+    // Mended: saved with a dependant added through the page.
+    type("RE_CPF", "529.982.247-25");
+    form.defTable.ClearErrors();
+    QTest::keyClick(page, Qt::Key_Insert);
+    ASSERT_EQ(page->rowCount(), 1);
+    int name = -1;
+    for (int c = 0; c < page->columnCount(); ++c)
+        if (page->horizontalHeaderItem(c)->text() == "Nome") name = c;
+    ASSERT_GE(name, 0);
+    page->item(0, name)->setText("FILHA TESTE");
+    window.run([&] { form.SaveRecord(); });
+    EXPECT_TRUE(form.defTable.errors().empty());
+    EXPECT_EQ(count("select count(*) from REPRESENTANTE"), before + 1);
+    const int person = form.defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    EXPECT_EQ(count("select count(*) from DEPENDENTE where ID_REPRESENTANTE = :R", {{"R", person}}), 1);
+
+    // The dependant deleted after the question.
+    form.RefreshDetails();
+    page->refresh();
+    window.run([&] { form.acEdit(); });
+    messages.answerYesNo(true);
+    QTest::keyClick(page, Qt::Key_Delete);
+    ASSERT_FALSE(messages.asked().empty());
+    EXPECT_EQ(messages.asked().back().text, "Deseja Excluir o Dependente");
+    window.run([&] { form.SaveRecord(); });
+    EXPECT_EQ(count("select count(*) from DEPENDENTE where ID_REPRESENTANTE = :R", {{"R", person}}), 0);
+
+    // Kind "1": no page.
+    window.run([&] { form.acEdit(); });
+    form.defTable.fieldByName("RE_TIPO").setValue("1");
+    EXPECT_FALSE(page->isVisible());
+    messages.answerYesNo(true);
+    window.run([&] { form.acCancel(); });
+    EXPECT_TRUE(page->isVisible());
+
+    // A CNPJ person of service kind "07" and registration kind 4: no page,
+    // and both kinds shown again once located.
+    window.run([&] { form.acNew(); });
+    type("RE_RAZAO_SOCIAL", "PESSOA JURIDICA");
+    form.defTable.fieldByName("RE_TIPO").setValue("0");
+    form.defTable.fieldByName("ID_MUNICIPIO").setValue(99102);
+    type("RE_CGC", "11.222.333/0001-81");
+    EXPECT_FALSE(page->isVisible());
+    form.tipoServico = "07";
+    form.tipoInsc = 4;
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    const int company = form.defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    TDlgCadRepresentante again(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    again.show();
+    auto& other = static_cast<RepresentanteForm&>(again.logic());
+    locate(other, company);
+    EXPECT_EQ(other.tipoServico, "07");
+    EXPECT_EQ(other.tipoInsc, 4);
+    EXPECT_EQ(other.defTable.fieldByName("RE_CGC").asString(), "11222333000181");
+    again.updateDependentsPage();
+    EXPECT_FALSE(again.gridView()->isVisible());
 }
 
 }  // namespace

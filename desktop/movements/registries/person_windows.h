@@ -1,0 +1,39 @@
+#pragma once
+// The windows of persons, products, accountants, cost centres and fiscal
+// printers, on the registries' window.
+
+#include "registries/person_forms.h"
+#include "registries/registry_windows.h"
+
+namespace fiscal::movements {
+
+class TDlgCadRepresentante : public RegistryWindow {
+    Q_OBJECT
+public:
+    TDlgCadRepresentante(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+    // The page "Dependente" (its grid) follows the person shown.
+    void updateDependentsPage();
+};
+class TDlgCadProduto : public RegistryWindow {
+public:
+    TDlgCadProduto(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadContador : public RegistryWindow {
+public:
+    TDlgCadContador(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadCentroCusto : public RegistryWindow {
+public:
+    TDlgCadCentroCusto(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+class TDlgCadECF : public RegistryWindow {
+public:
+    TDlgCadECF(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+};
+
+// The window of one of them; none for another name.
+QWidget* CreatePersonRegistryWindow(const QString& formName, core::FormContext context, bool rightsPresent,
+                                    int rights, QWidget* parent = nullptr);
+const QStringList& personRegistryFormNames();
+
+}  // namespace fiscal::movements
