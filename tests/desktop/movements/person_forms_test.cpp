@@ -364,4 +364,31 @@ TEST_F(PersonRegistries, ThePersonWindowChecksSavesAndShowsItsDependants)
     EXPECT_FALSE(again.gridView()->isVisible());
 }
 
+// A refused EFD-Reinf update after the save is told with the database's
+// message and the person's name; the person stays saved.
+TEST_F(PersonRegistries, AFailedReinfUpdateIsToldAndThePersonStaysSaved)
+{
+    auto f = make<RepresentanteForm>();
+    newPerson(*f, "1", kValidCnpj, "");
+    f->tipoServico = "0701";  // longer than the column takes
+    f->SaveRecord();
+    const int id = f->defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count("select count(*) from REPRESENTANTE where ID_EMPRESA = 1 and ID_REPRESENTANTE = :R", {{"R", id}}),
+              1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QString text = messages.shown()[0].text;
+    EXPECT_TRUE(text.contains("PESSOA TESTE")) << text.toStdString();
+    EXPECT_TRUE(text.contains("EFD-Reinf")) << text.toStdString();
+    EXPECT_TRUE(text.contains("truncat", Qt::CaseInsensitive) || text.contains("overflow", Qt::CaseInsensitive))
+        << text.toStdString();
+    EXPECT_EQ(database.selectOne("select TIPO_SERVICO from REPRESENTANTE where ID_EMPRESA = 1 and "
+                                 "ID_REPRESENTANTE = :R",
+                                 {{"R", id}})
+                  .at(0)
+                  .toString(),
+              "31");
+    EXPECT_FALSE(database.inTransaction());
+}
+
 }  // namespace
