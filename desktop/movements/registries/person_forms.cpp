@@ -295,6 +295,7 @@ void RepresentanteForm::readReinfKinds()
     if (r.isEmpty()) return;
     if (!r.at(0).isNull()) tipoServico = r.at(0).toString().trimmed();
     if (!r.at(1).isNull()) tipoInsc = r.at(1).toInt();
+    if (onReinfKindsRead) onReinfKindsRead();
 }
 
 // ---- Products ----------------------------------------------------------------

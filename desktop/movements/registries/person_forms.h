@@ -7,6 +7,7 @@
 #include "forms/detail_grid.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace fiscal::movements {
 
@@ -46,6 +47,8 @@ public:
     // with one update after the save, read back when a person is located.
     QString tipoServico = QStringLiteral("31");
     int tipoInsc = 1;
+    // Told when the kinds were read back for the person located.
+    std::function<void()> onReinfKindsRead;
 
 protected:
     void defTableBeforePost() override;

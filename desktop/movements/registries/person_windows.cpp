@@ -1,5 +1,10 @@
 #include "person_windows.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+
 namespace fiscal::movements {
 
 namespace {
@@ -24,11 +29,37 @@ TDlgCadRepresentante::TDlgCadRepresentante(core::FormContext context, bool right
     DetailGridView* grid = addGrid(form.dependentes);
     grid->setObjectName(QStringLiteral("Dependente"));
     grid->setAccessibleName(QStringLiteral("Dependente"));
+
+    auto* reinf = new QGroupBox(QStringLiteral("EFD-Reinf"), this);
+    auto* reinfLayout = new QFormLayout(reinf);
+    tipoServico_ = new QComboBox(reinf);
+    tipoServico_->setObjectName(QStringLiteral("cboTipoServico"));
+    for (const QString& k : values::reinfServiceKinds()) tipoServico_->addItem(k, k);
+    tipoInsc_ = new QComboBox(reinf);
+    tipoInsc_->setObjectName(QStringLiteral("cboTipoInsc"));
+    for (const QString& k : values::reinfRegistrationKinds())
+        tipoInsc_->addItem(k.section(QLatin1Char('='), 1), k.section(QLatin1Char('='), 0, 0).toInt());
+    reinfLayout->addRow(QStringLiteral("Tipo de serviço"), tipoServico_);
+    reinfLayout->addRow(QStringLiteral("Tipo de inscrição"), tipoInsc_);
+    if (auto* box = qobject_cast<QBoxLayout*>(grid->parentWidget() ? grid->parentWidget()->layout() : nullptr))
+        box->insertWidget(box->indexOf(grid), reinf);
+    // A kind chosen puts the person into editing; the save writes it.
+    const auto chosen = [this, &form] {
+        if (showingKinds_) return;
+        run([&] {
+            form.EditRecord();
+            form.tipoServico = tipoServico_->currentData().toString();
+            form.tipoInsc = tipoInsc_->currentData().toInt();
+        });
+    };
+    connect(tipoServico_, &QComboBox::activated, this, chosen);
+    connect(tipoInsc_, &QComboBox::activated, this, chosen);
     // Located, cancelled, or its kind or CPF changed: the page follows.
     const auto record = form.onRecordChanged;
     form.onRecordChanged = [this, record] {
         if (record) record();
         updateDependentsPage();
+        showReinfKinds();
     };
     const auto actions = form.onActionsChanged;
     form.onActionsChanged = [this, actions] {
@@ -41,7 +72,26 @@ TDlgCadRepresentante::TDlgCadRepresentante(core::FormContext context, bool right
         if (f.fieldName() == QLatin1String("RE_TIPO") || f.fieldName() == QLatin1String("RE_CPF"))
             updateDependentsPage();
     };
+    form.onReinfKindsRead = [this] { showReinfKinds(); };
     updateDependentsPage();
+    showReinfKinds();
+}
+
+TDlgCadRepresentante::~TDlgCadRepresentante()
+{
+    // The form outlives this part of the window: it must not call back into it.
+    auto& form = static_cast<RepresentanteForm&>(logic());
+    form.onReinfKindsRead = nullptr;
+    form.defTable.onFieldChange = nullptr;
+}
+
+void TDlgCadRepresentante::showReinfKinds()
+{
+    const auto& form = static_cast<RepresentanteForm&>(logic());
+    showingKinds_ = true;
+    tipoServico_->setCurrentIndex(tipoServico_->findData(form.tipoServico));
+    tipoInsc_->setCurrentIndex(tipoInsc_->findData(form.tipoInsc));
+    showingKinds_ = false;
 }
 
 void TDlgCadRepresentante::updateDependentsPage()

@@ -5,14 +5,26 @@
 #include "registries/person_forms.h"
 #include "registries/registry_windows.h"
 
+class QComboBox;
+
 namespace fiscal::movements {
 
 class TDlgCadRepresentante : public RegistryWindow {
     Q_OBJECT
 public:
     TDlgCadRepresentante(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+    ~TDlgCadRepresentante() override;
     // The page "Dependente" (its grid) follows the person shown.
     void updateDependentsPage();
+    // The EFD-Reinf service and registration kinds of the person shown.
+    QComboBox* serviceKind() const { return tipoServico_; }
+    QComboBox* registrationKind() const { return tipoInsc_; }
+
+private:
+    void showReinfKinds();
+    QComboBox* tipoServico_ = nullptr;
+    QComboBox* tipoInsc_ = nullptr;
+    bool showingKinds_ = false;
 };
 class TDlgCadProduto : public RegistryWindow {
 public:
