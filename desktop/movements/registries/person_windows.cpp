@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QPushButton>
 
 namespace fiscal::movements {
 
@@ -113,6 +114,35 @@ TDlgCadProduto::TDlgCadProduto(core::FormContext context, bool rightsPresent, in
                       {"PR_SITUACAO_TRIB_COFINS_S", values::pisCofinsExitSituations()}},
                      {}, parent)
 {
+    auto& form = static_cast<ProdutoForm&>(logic());
+    recalcular_ = new QPushButton(QStringLiteral("Recalcular Pis/Cofins"), this);
+    recalcular_->setObjectName(QStringLiteral("btnRecalcular"));
+    // Below the rates it recalculates with.
+    QWidget* rates = editor(QStringLiteral("PR_COFINS_S"));
+    QLayout* below = rates && rates->parentWidget() ? rates->parentWidget()->layout() : layout();
+    if (auto* form_ = qobject_cast<QFormLayout*>(below)) form_->addRow(QString(), recalcular_);
+    else if (auto* box = qobject_cast<QBoxLayout*>(below)) box->addWidget(recalcular_);
+    connect(recalcular_, &QPushButton::clicked, this, [this, &form] {
+        emit recalculationRequested(form.defTable.fieldByName("ID_PRODUTO").value().toInt());
+    });
+    const auto record = form.onRecordChanged;
+    form.onRecordChanged = [this, record] {
+        if (record) record();
+        updateRecalculation();
+    };
+    const auto actions = form.onActionsChanged;
+    form.onActionsChanged = [this, actions] {
+        if (actions) actions();
+        updateRecalculation();
+    };
+    updateRecalculation();
+}
+
+TDlgCadProduto::~TDlgCadProduto() = default;
+
+void TDlgCadProduto::updateRecalculation()
+{
+    recalcular_->setEnabled(static_cast<ProdutoForm&>(logic()).RecalculationEnabled());
 }
 
 TDlgCadContador::TDlgCadContador(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)

@@ -6,6 +6,7 @@
 #include "registries/registry_windows.h"
 
 class QComboBox;
+class QPushButton;
 
 namespace fiscal::movements {
 
@@ -27,8 +28,20 @@ private:
     bool showingKinds_ = false;
 };
 class TDlgCadProduto : public RegistryWindow {
+    Q_OBJECT
 public:
     TDlgCadProduto(core::FormContext context, bool rightsPresent, int rights, QWidget* parent = nullptr);
+    ~TDlgCadProduto() override;
+    // "Recalcular Pis/Cofins": enabled only while a saved product is shown.
+    QPushButton* recalculation() const { return recalcular_; }
+
+signals:
+    // The PIS/COFINS recalculation of the product's service invoices asked for.
+    void recalculationRequested(int product);
+
+private:
+    void updateRecalculation();
+    QPushButton* recalcular_ = nullptr;
 };
 class TDlgCadContador : public RegistryWindow {
 public:

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 
@@ -396,6 +397,29 @@ TEST_F(PersonRegistries, AFailedReinfUpdateIsToldAndThePersonStaysSaved)
                   .toString(),
               "31");
     EXPECT_FALSE(database.inTransaction());
+}
+
+// The product window keeps the place of "Recalcular Pis/Cofins": enabled
+// only while a saved product is shown, it asks for that product.
+TEST_F(PersonRegistries, TheRecalculationButtonIsForASavedProduct)
+{
+    TDlgCadProduto window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<ProdutoForm&>(window.logic());
+    ASSERT_NE(window.recalculation(), nullptr);
+    EXPECT_EQ(window.recalculation()->text(), "Recalcular Pis/Cofins");
+    EXPECT_FALSE(window.recalculation()->isEnabled());
+    window.run([&] { form.acNew(); });
+    form.defTable.fieldByName("PR_NOME").setValue("PRODUTO TESTE");
+    EXPECT_FALSE(window.recalculation()->isEnabled());
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    EXPECT_TRUE(window.recalculation()->isEnabled());
+    int asked = 0;
+    QObject::connect(&window, &TDlgCadProduto::recalculationRequested, [&](int product) { asked = product; });
+    window.recalculation()->click();
+    EXPECT_EQ(asked, form.defTable.fieldByName("ID_PRODUTO").value().toInt());
+    EXPECT_GT(asked, 0);
 }
 
 }  // namespace
