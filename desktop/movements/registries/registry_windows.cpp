@@ -1,4 +1,5 @@
 #include "registries/registry_windows.h"
+#include "registries/person_windows.h"
 
 #include "dialogs/message_boxes.h"
 
@@ -316,9 +317,10 @@ QWidget* RegistryWindow::editor(const QString& field) const
 
 const QStringList& registryFormNames()
 {
-    static const QStringList names{"TDlgCadImposto", "TDlgCadRegime", "TDlgCadTabela", "TDlgCadTabelaFator",
+    static const QStringList names = QStringList{"TDlgCadImposto", "TDlgCadRegime", "TDlgCadTabela", "TDlgCadTabelaFator",
                                    "TDlgCadCodigoFiscal", "TDlgCadReceita", "TDlgCadDetalhe_Fiscal",
-                                   "TDlgCadLivroFiscal"};
+                                   "TDlgCadLivroFiscal"} +
+                                 personRegistryFormNames();
     return names;
 }
 
@@ -415,7 +417,7 @@ QWidget* CreateRegistryWindow(const QString& name, core::FormContext c, bool rig
     if (name == "TDlgCadImposto") return new TDlgCadImposto(std::move(c), rightsPresent, rights, parent);
     if (name == "TDlgCadRegime") return new TDlgCadRegime(std::move(c), rightsPresent, rights, parent);
     if (name == "TDlgCadLivroFiscal") return new TDlgCadLivroFiscal(std::move(c), rightsPresent, rights, parent);
-    return nullptr;
+    return CreatePersonRegistryWindow(name, std::move(c), rightsPresent, rights, parent);
 }
 
 }  // namespace fiscal::movements

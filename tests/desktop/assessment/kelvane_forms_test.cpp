@@ -226,14 +226,15 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     for (const char* command : {"PluginApuracao", "PluginFormula", "PluginGuia", "PluginEntrada", "PluginUsuario",
                                 "PluginAcumulador", "PluginDeleteLancamento", "PluginLancaParametro_geral",
                                 "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela", "PluginEmpresa",
-                                "PluginInfaz", "PluginMunicipio", "PluginUF"}) {
+                                "PluginInfaz", "PluginMunicipio", "PluginUF", "PluginRepresentante", "PluginProduto",
+                                "PluginContador", "PluginCentroCusto", "PluginECF"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 22);
+    EXPECT_EQ(kelvane::formClassNames().size(), 27);
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)

@@ -4,6 +4,7 @@
 // instalments, audit row and the reset of the month's and later months'
 // assessment state.
 #include "entries/entry_form.h"
+#include "registries/person_forms.h"
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
@@ -161,6 +162,59 @@ protected:
     EntryRunState run;
     Answers answers;
 };
+
+// The registries feed the entry form: a new cost centre is offered by its
+// picker, a new product's entry rates and situation codes fill a PIS/COFINS row.
+TEST_F(EntryFormTest, TheCostCentreAndProductRegistriesFeedThePostings)
+{
+    CentroCustoForm centre(context(), true, 31);
+    centre.Initialize();
+    centre.acNew();
+    centre.defTable.fieldByName("CU_DESCRICAO").setValue("OBRAS");
+    centre.SaveRecord();
+    const int costId = centre.defTable.fieldByName("ID_CUSTO").value().toInt();
+    EXPECT_EQ(centre.defTable.fieldByName("ID_CUSTO_CONTABIL").value().toInt(), costId);
+
+    ProdutoForm product(context(), true, 31);
+    product.Initialize();
+    product.acNew();
+    EXPECT_FALSE(product.RecalculationEnabled());
+    product.defTable.fieldByName("PR_NOME").setValue("SERVICO DE FRETE");
+    product.defTable.fieldByName("PR_PIS_E").setValue(test::money("1.65"));
+    product.defTable.fieldByName("PR_COFINS_E").setValue(test::money("7.60"));
+    product.defTable.fieldByName("PR_SITUACAO_TRIB_PIS_E").setValue("56");
+    product.defTable.fieldByName("PR_SITUACAO_TRIB_COFINS_E").setValue("53");
+    product.defTable.fieldByName("PR_ORIGEM_MERCADORIA").setValue("2");
+    product.SaveRecord();
+    const int productId = product.defTable.fieldByName("ID_PRODUTO").value().toInt();
+    ASSERT_GT(productId, 1);
+    EXPECT_TRUE(product.RecalculationEnabled());
+
+    auto f = form();
+    bool listed = false;
+    for (f->qryCentroCusto.first(); !f->qryCentroCusto.eof(); f->qryCentroCusto.next())
+        if (f->qryCentroCusto.fieldByName("ID_CUSTO").value().toInt() == costId)
+            listed = f->qryCentroCusto.fieldByName("CU_DESCRICAO").asString() == "OBRAS";
+    EXPECT_TRUE(listed);
+
+    header(*f, 7, QDate(2024, 3, 20));
+    f->AppendProduct();
+    f->qryItemProduto.fieldByName("ID_PRODUTO").setValue(productId);
+    EXPECT_EQ(f->qryItemProduto.fieldByName("IT_ALIQ_PIS").value().toCurrency(), test::money("1.65"));
+    EXPECT_EQ(f->qryItemProduto.fieldByName("IT_ALIQ_COFINS").value().toCurrency(), test::money("7.60"));
+    EXPECT_EQ(f->qryItemProduto.fieldByName("IT_SITUACAO_TRIB_PIS").asString().trimmed(), "56");
+    EXPECT_EQ(f->qryItemProduto.fieldByName("IT_SITUACAO_TRIB_COFINS").asString().trimmed(), "53");
+    EXPECT_EQ(f->qryItemProduto.fieldByName("IT_IND_ORIGEM_CREDITO").asString().trimmed(), "2");
+
+    // The code tables the product form offers, from the files built in.
+    EXPECT_EQ(values::pisCofinsEntrySituations().front().left(3), "50=");
+    EXPECT_EQ(values::pisCofinsEntrySituations().size(), 23);
+    EXPECT_EQ(values::pisCofinsExitSituations().size(), 10);
+    EXPECT_EQ(values::icmsSituations().size(), 11);
+    EXPECT_EQ(values::ipiSituations().size(), 14);
+    EXPECT_EQ(values::goodsOrigins().size(), 9);
+    EXPECT_TRUE(values::goodsOrigins().front().startsWith("0=Nacional, exceto"));
+}
 
 }  // namespace
 

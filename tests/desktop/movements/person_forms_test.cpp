@@ -1,0 +1,425 @@
+// Persons, accountants, cost centres and fiscal printers against a real
+// database: the document checks, the dependants' page and grid, the
+// EFD-Reinf kinds kept beside the person, and the accounting code of a
+// cost centre.
+#include "dialogs/message_boxes.h"
+#include "registries/person_forms.h"
+#include "registries/person_windows.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace fiscal;
+using namespace fiscal::core;
+using namespace fiscal::movements;
+
+namespace {
+
+const char* const kValidCpf = "52998224725";
+const char* const kValidCnpj = "11222333000181";
+
+class PersonRegistries : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        data.TarvelServer().connection().open(test::schemaDatabase());
+        control.user = 2;
+        control.company = 1;
+        control.branch = 1;
+        setSqlSession(&control);
+        presenter = std::make_unique<ScopedMessagePresenter>(messages);
+        for (const char* s : {
+                 "UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (1, 'EMPRESA TESTE') MATCHING (ID_EMPRESA)",
+                 "UPDATE OR INSERT INTO UF (ID_UF, UF_DESCRICAO) VALUES ('SP', 'SAO PAULO') MATCHING (ID_UF)",
+                 "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) VALUES (99102, 'SP', 'CAMPINAS') "
+                 "MATCHING (ID_MUNICIPIO)",
+             })
+            database.execute(s);
+    }
+    void TearDown() override { setSqlSession(nullptr); }
+
+    template <class Form>
+    std::unique_ptr<Form> make()
+    {
+        auto f = std::make_unique<Form>(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+        f->Initialize();
+        f->pause = [](int) {};
+        return f;
+    }
+    int count(const QString& sql, const db::Params& p = {}) { return database.selectOne(sql, p).at(0).toInt(); }
+    static QStringList errors(const DataEntryForm& f)
+    {
+        QStringList out;
+        for (const auto& e : f.defTable.errors()) out << e.message;
+        return out;
+    }
+    // A new person of the kind, named and placed, its documents as given.
+    void newPerson(RepresentanteForm& f, const QString& kind, const QString& cnpj, const QString& cpf)
+    {
+        f.acNew();
+        f.defTable.fieldByName("RE_RAZAO_SOCIAL").setValue("PESSOA TESTE");
+        f.defTable.fieldByName("RE_TIPO").setValue(kind);
+        f.defTable.fieldByName("ID_MUNICIPIO").setValue(99102);
+        if (!cnpj.isEmpty()) f.defTable.fieldByName("RE_CGC").setValue(cnpj);
+        if (!cpf.isEmpty()) f.defTable.fieldByName("RE_CPF").setValue(cpf);
+    }
+    void locate(RepresentanteForm& f, int id)
+    {
+        TDataSet keys;
+        keys.addField("ID_EMPRESA", FieldType::Integer);
+        keys.addField("ID_REPRESENTANTE", FieldType::Integer);
+        keys.appendRow({1, id});
+        keys.open();
+        f.SelectRecord(keys);
+        ASSERT_EQ(f.defTable.fieldByName("ID_REPRESENTANTE").value().toInt(), id);
+    }
+
+    TsysControl control{test::tempDir(), test::tempDir()};
+    TsysDataModules data{control};
+    db::Connection& database = data.database();
+    ScriptedMessages messages;
+    std::unique_ptr<ScopedMessagePresenter> presenter;
+};
+
+// The document checks of persons and accountants, on the digits of what
+// was typed, with or without its punctuation.
+TEST_F(PersonRegistries, DocumentChecksGiveTheirMessagesAndWriteNothing)
+{
+    struct Case {
+        const char* cnpj;
+        const char* cpf;
+        const char* message;  // "" when it saves
+    };
+    const Case cases[] = {
+        {"11222333000181", "", ""},
+        {"11.222.333/0001-81", "", ""},
+        {"11222333000182", "", "C.N.P.J. Inválido !"},
+        {"11.222.333/0001-80", "", "C.N.P.J. Inválido !"},
+        {"", "52998224725", ""},
+        {"", "529.982.247-25", ""},
+        {"", "52998224724", "C.P.F. Inválido !"},
+        {"", "529.982.247-26", "C.P.F. Inválido !"},
+        {"", "111.111.111-11", "C.P.F. Inválido !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cnpj) + c.cpf);
+        EXPECT_EQ(CnpjMessage(c.cnpj) + CpfMessage(c.cpf), QString::fromUtf8(c.message));
+
+        auto person = make<RepresentanteForm>();
+        const int before = count("select count(*) from REPRESENTANTE where ID_EMPRESA = 1");
+        newPerson(*person, "0", c.cnpj, c.cpf);
+        if (*c.message) {
+            EXPECT_THROW(person->SaveRecord(), SilentAbort);
+            EXPECT_EQ(errors(*person), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(count("select count(*) from REPRESENTANTE where ID_EMPRESA = 1"), before);
+            EXPECT_TRUE(person->defTable.isEditing());
+        } else {
+            person->SaveRecord();
+            EXPECT_EQ(count("select count(*) from REPRESENTANTE where ID_EMPRESA = 1"), before + 1);
+        }
+
+        // Accountants check only their CPF.
+        if (!*c.cpf) continue;
+        auto accountant = make<ContadorForm>();
+        const int accountants = count("select count(*) from CONTADOR");
+        accountant->acNew();
+        accountant->defTable.fieldByName("CO_NOME").setValue("CONTADOR TESTE");
+        accountant->defTable.fieldByName("ID_MUNICIPIO").setValue(99102);
+        accountant->defTable.fieldByName("CO_CPF").setValue(c.cpf);
+        if (*c.message) {
+            EXPECT_THROW(accountant->SaveRecord(), SilentAbort);
+            EXPECT_EQ(errors(*accountant), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(count("select count(*) from CONTADOR"), accountants);
+        } else {
+            accountant->SaveRecord();
+            EXPECT_EQ(count("select count(*) from CONTADOR"), accountants + 1);
+        }
+    }
+}
+
+TEST_F(PersonRegistries, AStateRegistrationIsCheckedAgainstTheMunicipalitysState)
+{
+    auto f = make<RepresentanteForm>();
+    newPerson(*f, "1", kValidCnpj, "");
+    f->defTable.fieldByName("RE_INSCRICAO_ESTADUAL").setValue("123");
+    EXPECT_THROW(f->SaveRecord(), SilentAbort);
+    EXPECT_EQ(errors(*f), QStringList{"Inscr. Estadual inválida para o estado !"});
+    f->defTable.fieldByName("RE_INSCRICAO_ESTADUAL").setValue("ISENTO");
+    f->defTable.ClearErrors();
+    f->SaveRecord();
+    EXPECT_EQ(count("select count(*) from REPRESENTANTE where RE_INSCRICAO_ESTADUAL = 'ISENTO'"), 1);
+}
+
+TEST_F(PersonRegistries, TheReinfKindsAreSavedAndReadBackWhenAPersonIsLocated)
+{
+    auto f = make<RepresentanteForm>();
+    newPerson(*f, "1", kValidCnpj, "");
+    EXPECT_EQ(f->tipoServico, "31");
+    EXPECT_EQ(f->tipoInsc, 1);
+    f->tipoServico = "07";
+    f->tipoInsc = 4;
+    f->SaveRecord();
+    const int id = f->defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    ASSERT_GT(id, 0);
+    const db::Row r = database.selectOne("select TIPO_SERVICO, TIPO_INSC from REPRESENTANTE where ID_EMPRESA = 1 "
+                                         "and ID_REPRESENTANTE = :R",
+                                         {{"R", id}});
+    EXPECT_EQ(r.at(0).toString(), "07");
+    EXPECT_EQ(r.at(1).toInt(), 4);
+
+    auto other = make<RepresentanteForm>();
+    locate(*other, id);
+    EXPECT_EQ(other->tipoServico, "07");
+    EXPECT_EQ(other->tipoInsc, 4);
+    EXPECT_EQ(values::reinfServiceKinds().size(), 31);
+    EXPECT_EQ(values::reinfServiceKinds().front(), "01");
+    EXPECT_EQ(values::reinfServiceKinds().back(), "31");
+}
+
+TEST_F(PersonRegistries, TheDependantsPageIsForCpfPersonsOfKindZeroOrTwo)
+{
+    struct Case {
+        const char* kind;
+        const char* cnpj;
+        const char* cpf;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"0", "", kValidCpf, true},  {"2", "", kValidCpf, true},  {"1", "", kValidCpf, false},
+        {"3", "", kValidCpf, false}, {"0", kValidCnpj, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + c.cnpj + c.cpf);
+        auto f = make<RepresentanteForm>();
+        newPerson(*f, c.kind, c.cnpj, c.cpf);
+        EXPECT_EQ(f->DependentsShown(), c.shown);
+        f->SaveRecord();
+        const int id = f->defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+        auto located = make<RepresentanteForm>();
+        locate(*located, id);
+        EXPECT_EQ(located->DependentsShown(), c.shown);
+    }
+    // Changing the kind, then cancelling, follows the record.
+    auto f = make<RepresentanteForm>();
+    newPerson(*f, "0", "", kValidCpf);
+    f->SaveRecord();
+    f->acEdit();
+    f->defTable.fieldByName("RE_TIPO").setValue("1");
+    EXPECT_FALSE(f->DependentsShown());
+    messages.answerYesNo(true);  // the change is dropped
+    f->acCancel();
+    EXPECT_FALSE(f->defTable.isEditing());
+    EXPECT_TRUE(f->DependentsShown());
+}
+
+TEST_F(PersonRegistries, ADependantIsAddedThenDeletedAfterTheQuestion)
+{
+    auto f = make<RepresentanteForm>();
+    newPerson(*f, "0", "", kValidCpf);
+    f->dependentes.append();
+    f->qryDependente.fieldByName("DE_NOME").setValue("FILHO TESTE");
+    f->qryDependente.fieldByName("DE_DATA_NASCIMENTO").setValue(QDate(2015, 4, 2));
+    f->qryDependente.post();
+    f->SaveRecord();
+    const int id = f->defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    const QString rows = "select count(*) from DEPENDENTE where ID_EMPRESA = 1 and ID_REPRESENTANTE = :R";
+    EXPECT_EQ(count(rows, {{"R", id}}), 1);
+
+    auto located = make<RepresentanteForm>();
+    locate(*located, id);
+    located->RefreshDetails();
+    ASSERT_EQ(located->qryDependente.recordCount(), 1);
+    EXPECT_EQ(located->qryDependente.fieldByName("DE_NOME").asString(), "FILHO TESTE");
+    located->dependentes.enter();
+    messages.answerYesNo(true);
+    EXPECT_TRUE(located->dependentes.deleteCurrent());
+    ASSERT_EQ(messages.asked().size(), 1u);
+    EXPECT_EQ(messages.asked()[0].text, "Deseja Excluir o Dependente");
+    located->SaveRecord();
+    EXPECT_EQ(count(rows, {{"R", id}}), 0);
+}
+
+TEST_F(PersonRegistries, ACostCentresAccountingCodeIsItsOwnIdAndPrintersBelongToTheBranch)
+{
+    auto f = make<CentroCustoForm>();
+    f->acNew();
+    f->defTable.fieldByName("CU_DESCRICAO").setValue("ADMINISTRATIVO");
+    f->SaveRecord();
+    const int id = f->defTable.fieldByName("ID_CUSTO").value().toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(f->defTable.fieldByName("ID_CUSTO_CONTABIL").value().toInt(), id);
+    EXPECT_EQ(count("select ID_CUSTO_CONTABIL from CENTRO_CUSTO where ID_EMPRESA = 1 and ID_CUSTO = :C", {{"C", id}}),
+              id);
+
+    // A duplicate description is refused and nothing written.
+    const int centres = count("select count(*) from CENTRO_CUSTO");
+    f->acNew();
+    f->defTable.fieldByName("CU_DESCRICAO").setValue("ADMINISTRATIVO");
+    EXPECT_THROW(f->SaveRecord(), SilentAbort);
+    EXPECT_EQ(count("select count(*) from CENTRO_CUSTO"), centres);
+    f->acCancel();
+
+    auto ecf = make<EcfForm>();
+    for (const char* description : {"CAIXA 2", "CAIXA 1"}) {
+        ecf->acNew();
+        ecf->defTable.fieldByName("ECF_DESCRICAO").setValue(description);
+        ecf->defTable.fieldByName("ECF_NUMERO").setValue("001");
+        ecf->defTable.fieldByName("ECF_SERIE_FABRICACAO").setValue("BE0123");
+        ecf->SaveRecord();
+    }
+    const auto printers = database.selectAll("select ECF_DESCRICAO from ECF where ID_EMPRESA = :E and ID_FILIAL = :F "
+                                             "order by ECF_DESCRICAO",
+                                             {{"E", 1}, {"F", 1}});
+    ASSERT_EQ(printers.size(), 2u);
+    EXPECT_EQ(printers[0].at(0).toString(), "CAIXA 1");
+    EXPECT_EQ(printers[1].at(0).toString(), "CAIXA 2");
+}
+
+// The person window, offscreen: the CPF check through the save, the EFD-Reinf
+// kinds read back on locating, and the page "Dependente" following the person.
+TEST_F(PersonRegistries, ThePersonWindowChecksSavesAndShowsItsDependants)
+{
+    TDlgCadRepresentante window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<RepresentanteForm&>(window.logic());
+    DetailGridView* page = window.gridView();
+    const auto type = [&](const char* field, const QString& text) {
+        ASSERT_NE(window.editor(field), nullptr) << field;
+        form.defTable.fieldByName(field).setValue(text);
+    };
+    const int before = count("select count(*) from REPRESENTANTE");
+
+    window.run([&] { form.acNew(); });
+    type("RE_RAZAO_SOCIAL", "PESSOA FISICA");
+    form.defTable.fieldByName("RE_TIPO").setValue("0");
+    form.defTable.fieldByName("ID_MUNICIPIO").setValue(99102);
+    type("RE_CPF", "529.982.247-24");
+    EXPECT_TRUE(page->isVisible());  // a CPF person of kind "0"
+    window.run([&] { form.SaveRecord(); });
+    EXPECT_EQ(errors(form), QStringList{"C.P.F. Inválido !"}) << errors(form).join("|").toStdString();
+    EXPECT_EQ(count("select count(*) from REPRESENTANTE"), before);
+
+    // Mended: saved with a dependant added through the page.
+    type("RE_CPF", "529.982.247-25");
+    form.defTable.ClearErrors();
+    QTest::keyClick(page, Qt::Key_Insert);
+    ASSERT_EQ(page->rowCount(), 1);
+    int name = -1;
+    for (int c = 0; c < page->columnCount(); ++c)
+        if (page->horizontalHeaderItem(c)->text() == "Nome") name = c;
+    ASSERT_GE(name, 0);
+    page->item(0, name)->setText("FILHA TESTE");
+    window.run([&] { form.SaveRecord(); });
+    EXPECT_TRUE(form.defTable.errors().empty());
+    EXPECT_EQ(count("select count(*) from REPRESENTANTE"), before + 1);
+    const int person = form.defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    EXPECT_EQ(count("select count(*) from DEPENDENTE where ID_REPRESENTANTE = :R", {{"R", person}}), 1);
+
+    // The dependant deleted after the question.
+    form.RefreshDetails();
+    page->refresh();
+    window.run([&] { form.acEdit(); });
+    messages.answerYesNo(true);
+    QTest::keyClick(page, Qt::Key_Delete);
+    ASSERT_FALSE(messages.asked().empty());
+    EXPECT_EQ(messages.asked().back().text, "Deseja Excluir o Dependente");
+    window.run([&] { form.SaveRecord(); });
+    EXPECT_EQ(count("select count(*) from DEPENDENTE where ID_REPRESENTANTE = :R", {{"R", person}}), 0);
+
+    // Kind "1": no page.
+    window.run([&] { form.acEdit(); });
+    form.defTable.fieldByName("RE_TIPO").setValue("1");
+    EXPECT_FALSE(page->isVisible());
+    messages.answerYesNo(true);
+    window.run([&] { form.acCancel(); });
+    EXPECT_TRUE(page->isVisible());
+
+    // A CNPJ person of service kind "07" and registration kind 4: no page,
+    // and both kinds shown again once located.
+    window.run([&] { form.acNew(); });
+    type("RE_RAZAO_SOCIAL", "PESSOA JURIDICA");
+    form.defTable.fieldByName("RE_TIPO").setValue("0");
+    form.defTable.fieldByName("ID_MUNICIPIO").setValue(99102);
+    type("RE_CGC", "11.222.333/0001-81");
+    EXPECT_FALSE(page->isVisible());
+    window.serviceKind()->setCurrentIndex(window.serviceKind()->findData("07"));
+    emit window.serviceKind()->activated(window.serviceKind()->currentIndex());
+    window.registrationKind()->setCurrentIndex(window.registrationKind()->findData(4));
+    emit window.registrationKind()->activated(window.registrationKind()->currentIndex());
+    EXPECT_EQ(form.tipoServico, "07");
+    EXPECT_EQ(form.tipoInsc, 4);
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    const int company = form.defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    TDlgCadRepresentante again(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    again.show();
+    auto& other = static_cast<RepresentanteForm&>(again.logic());
+    EXPECT_EQ(again.serviceKind()->currentText(), "31");
+    again.run([&] { locate(other, company); });
+    EXPECT_EQ(other.tipoServico, "07");
+    EXPECT_EQ(other.tipoInsc, 4);
+    EXPECT_EQ(again.serviceKind()->currentText(), "07");
+    EXPECT_EQ(again.registrationKind()->currentText(), "CNO");
+    EXPECT_EQ(other.defTable.fieldByName("RE_CGC").asString(), "11222333000181");
+    again.updateDependentsPage();
+    EXPECT_FALSE(again.gridView()->isVisible());
+}
+
+// A refused EFD-Reinf update after the save is told with the database's
+// message and the person's name; the person stays saved.
+TEST_F(PersonRegistries, AFailedReinfUpdateIsToldAndThePersonStaysSaved)
+{
+    auto f = make<RepresentanteForm>();
+    newPerson(*f, "1", kValidCnpj, "");
+    f->tipoServico = "0701";  // longer than the column takes
+    f->SaveRecord();
+    const int id = f->defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count("select count(*) from REPRESENTANTE where ID_EMPRESA = 1 and ID_REPRESENTANTE = :R", {{"R", id}}),
+              1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QString text = messages.shown()[0].text;
+    EXPECT_TRUE(text.contains("PESSOA TESTE")) << text.toStdString();
+    EXPECT_TRUE(text.contains("EFD-Reinf")) << text.toStdString();
+    EXPECT_TRUE(text.contains("truncat", Qt::CaseInsensitive) || text.contains("overflow", Qt::CaseInsensitive))
+        << text.toStdString();
+    EXPECT_EQ(database.selectOne("select TIPO_SERVICO from REPRESENTANTE where ID_EMPRESA = 1 and "
+                                 "ID_REPRESENTANTE = :R",
+                                 {{"R", id}})
+                  .at(0)
+                  .toString(),
+              "31");
+    EXPECT_FALSE(database.inTransaction());
+}
+
+// The product window keeps the place of "Recalcular Pis/Cofins": enabled
+// only while a saved product is shown, it asks for that product.
+TEST_F(PersonRegistries, TheRecalculationButtonIsForASavedProduct)
+{
+    TDlgCadProduto window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<ProdutoForm&>(window.logic());
+    ASSERT_NE(window.recalculation(), nullptr);
+    EXPECT_EQ(window.recalculation()->text(), "Recalcular Pis/Cofins");
+    EXPECT_FALSE(window.recalculation()->isEnabled());
+    window.run([&] { form.acNew(); });
+    form.defTable.fieldByName("PR_NOME").setValue("PRODUTO TESTE");
+    EXPECT_FALSE(window.recalculation()->isEnabled());
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    EXPECT_TRUE(window.recalculation()->isEnabled());
+    int asked = 0;
+    QObject::connect(&window, &TDlgCadProduto::recalculationRequested, [&](int product) { asked = product; });
+    window.recalculation()->click();
+    EXPECT_EQ(asked, form.defTable.fieldByName("ID_PRODUTO").value().toInt());
+    EXPECT_GT(asked, 0);
+}
+
+}  // namespace
