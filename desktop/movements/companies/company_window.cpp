@@ -605,6 +605,11 @@ void TDlgCadEmpresa::addReinfPanel(QWidget* parent)
                 editor = edit;
             } else {
                 auto* combo = new QComboBox(page);
+                // The classification and event texts run long: the box keeps
+                // a readable width and the open list shows them whole, so
+                // the page never grows past the window.
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                combo->setMinimumContentsLength(24);
                 if (c.kind == 1) {
                     fillCombo(combo, CompanyReinf::valueLists().at(column));
                 } else {
