@@ -1,6 +1,7 @@
 #include "person_forms.h"
 
 #include "dialogs/message_boxes.h"
+#include "registries/registry_fields.h"
 #include "settings/sys_control.h"
 #include "utils/sys_utils.h"
 
@@ -113,20 +114,11 @@ QString CpfMessage(const QString& cpf)
 
 namespace {
 
-struct Column {
-    const char* name;
-    FieldType type;
-    const char* label;
-};
-
-void addFields(core::TSysTable& table, std::initializer_list<Column> columns)
+// These registries belong to the chosen company (and branch): the window
+// fills those keys itself.
+void addFields(core::TSysTable& table, std::initializer_list<registry::Column> columns)
 {
-    for (const auto& c : columns) {
-        core::TField& f = table.addField(QString::fromUtf8(c.name), c.type, QString::fromUtf8(c.label));
-        const QString n = f.fieldName();
-        f.visible = n != QLatin1String("ID_USUARIO") && n != QLatin1String("DT_UPDATE") &&
-                    n != QLatin1String("ID_EMPRESA") && n != QLatin1String("ID_FILIAL");
-    }
+    registry::addFields(table, columns, {"ID_EMPRESA", "ID_FILIAL"});
 }
 
 void lookup(DataEntryForm& form, core::TSysQuery& q, const char* sql)

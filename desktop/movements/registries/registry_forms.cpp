@@ -1,6 +1,7 @@
 #include "registry_forms.h"
 
 #include "fiscal/dm_fiscal.h"
+#include "registries/registry_fields.h"
 #include "settings/sys_control.h"
 
 #include <QDate>
@@ -75,20 +76,7 @@ const QStringList& fiscalClasses()
 
 namespace {
 
-struct Column {
-    const char* name;
-    FieldType type;
-    const char* label;
-};
-
-void addFields(core::TSysTable& table, std::initializer_list<Column> columns)
-{
-    for (const auto& c : columns) {
-        core::TField& f = table.addField(QString::fromUtf8(c.name), c.type, QString::fromUtf8(c.label));
-        const QString n = f.fieldName();
-        f.visible = n != QLatin1String("ID_USUARIO") && n != QLatin1String("DT_UPDATE");
-    }
-}
+using registry::addFields;
 
 // The type of a detail column; the grid's fields are declared before the
 // first read, so a record without rows still types what is typed in it.
