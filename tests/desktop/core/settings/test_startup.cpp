@@ -385,17 +385,24 @@ TEST(Startup, NobodyLoggedInClosesTheProgramWithoutTheQuestion)
     }
 }
 
-TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
+// A fresh installation laid out by the install tool, its login library
+// replaced by the stand-in; env is the install tool's environment.
+void installWithStandInLogin(const QString& root, QProcessEnvironment& env)
 {
-    const QString root = test::tempDir() + QStringLiteral("/fresh");
     QProcess install;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Primeira#1"));
     install.setProcessEnvironment(env);
     install.start(QStringLiteral(FISCAL_INSTALL), {root});
     ASSERT_TRUE(install.waitForFinished(180000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     ASSERT_TRUE(QFile::copy(QStringLiteral(HALLOX_STUB), root + QStringLiteral("/Dll/libHallox.so")));
+}
+
+TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
+{
+    const QString root = test::tempDir() + QStringLiteral("/fresh");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_NO_FATAL_FAILURE(installWithStandInLogin(root, env));
 
     const QString log = test::tempDir() + QStringLiteral("/program.log");
     env.insert(QStringLiteral("HALLOX_STUB_LOG"), log);
@@ -430,14 +437,8 @@ TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
 TEST(Startup, TheProgramEndsOnTheSessionsTerminationSignal)
 {
     const QString root = test::tempDir() + QStringLiteral("/signalled");
-    QProcess install;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Primeira#1"));
-    install.setProcessEnvironment(env);
-    install.start(QStringLiteral(FISCAL_INSTALL), {root});
-    ASSERT_TRUE(install.waitForFinished(180000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(HALLOX_STUB), root + QStringLiteral("/Dll/libHallox.so")));
+    ASSERT_NO_FATAL_FAILURE(installWithStandInLogin(root, env));
 
     const QString log = test::tempDir() + QStringLiteral("/signalled.log");
     env.insert(QStringLiteral("HALLOX_STUB_LOG"), log);
