@@ -688,23 +688,42 @@ void TDlgDefault::bindCombo(QComboBox* combo, const QString& field, const QStrin
 void TDlgDefault::bindLookupCombo(QComboBox* combo, const QString& field, TSysQuery& list, const QString& keyColumn,
                                   const QString& textColumn)
 {
-    auto fill = [combo, &list, keyColumn, textColumn] {
-        combo->clear();
+    // Integer keys are kept as numbers; a key of another kind (a tax number)
+    // as its text, leading zeros included.
+    const TField* bound = logic_->defTable.findField(field);
+    const bool integerKey = !bound || isIntegerType(bound->dataType());
+    const auto key = [integerKey](const db::Value& v) -> QVariant {
+        if (v.isNull()) return {};
+        return integerKey ? QVariant(qlonglong(v.toInt64())) : QVariant(v.toString().trimmed());
+    };
+    // The list is shown again with every record; a long one (the
+    // municipalities) is rebuilt only when its rows changed.
+    auto fill = [combo, &list, keyColumn, textColumn, key] {
         if (!list.active()) list.open();
+        bool same = combo->count() == list.recordCount();
+        list.first();
+        for (int i = 0; same && i < list.recordCount(); ++i, list.next())
+            same = combo->itemText(i) == list.fieldByName(textColumn).asString() &&
+                   combo->itemData(i) == key(list.fieldByName(keyColumn).value());
+        if (same) return;
+        combo->clear();
         list.first();
         for (int i = 0; i < list.recordCount(); ++i) {
-            combo->addItem(list.fieldByName(textColumn).asString(), qlonglong(list.fieldByName(keyColumn).value().toInt64()));
+            combo->addItem(list.fieldByName(textColumn).asString(), key(list.fieldByName(keyColumn).value()));
             list.next();
         }
     };
     fill();
-    connect(combo, &QComboBox::activated, this, [this, combo, field](int i) {
-        fieldEdited(field, db::Value(combo->itemData(i).toLongLong()));
+    connect(combo, &QComboBox::activated, this, [this, combo, field, integerKey](int i) {
+        const QVariant v = combo->itemData(i);
+        fieldEdited(field, !v.isValid() ? db::Value()
+                           : integerKey ? db::Value(v.toLongLong())
+                                        : db::Value(v.toString()));
     });
-    bindings_.push_back({combo, field, [this, combo, field, fill] {
+    bindings_.push_back({combo, field, [this, combo, field, fill, key] {
                              fill();
                              const TField* f = logic_->defTable.findField(field);
-                             combo->setCurrentIndex(f && !f->isNull() ? combo->findData(qlonglong(f->value().toInt64())) : -1);
+                             combo->setCurrentIndex(f && !f->isNull() ? combo->findData(key(f->value())) : -1);
                          }});
 }
 

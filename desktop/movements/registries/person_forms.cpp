@@ -128,6 +128,19 @@ void lookup(DataEntryForm& form, core::TSysQuery& q, const char* sql)
     form.addComponent(&q);
 }
 
+// The municipalities, twice by name: the search's columns, and the list
+// whose items carry their state (many names repeat from state to state).
+void municipalityLists(DataEntryForm& form, core::TSysQuery& search, core::TSysQuery& list)
+{
+    lookup(form, search, "select ID_MUNICIPIO, MU_DESCRICAO, ID_UF from MUNICIPIO order by MU_DESCRICAO");
+    search.addField("ID_MUNICIPIO", FieldType::Integer, QStringLiteral("Código"));
+    search.addField("MU_DESCRICAO", FieldType::String, QStringLiteral("Município"));
+    search.addField("ID_UF", FieldType::String, QStringLiteral("UF"));
+    lookup(form, list,
+           "select ID_MUNICIPIO, MU_DESCRICAO || ' - ' || ID_UF as MU_NOME_UF, ID_UF from MUNICIPIO "
+           "order by MU_DESCRICAO, ID_UF");
+}
+
 QString text(const TDataSet& ds, const char* name) { return ds.fieldByName(name).asString().trimmed(); }
 
 // The columns keep a document's digits only (as typed with its punctuation
@@ -204,8 +217,7 @@ RepresentanteForm::RepresentanteForm(FormContext context, bool rightsPresent, in
     };
 
     lookup(*this, qryRegime, "select ID_REGIME, RE_DESCRICAO from REGIME_TRIBUTARIO order by RE_DESCRICAO");
-    lookup(*this, qryMunicipio, "select ID_MUNICIPIO, MU_DESCRICAO from MUNICIPIO order by MU_DESCRICAO");
-    lookup(*this, qryMunicipioUf, "select ID_MUNICIPIO, MU_DESCRICAO, ID_UF from MUNICIPIO order by MU_DESCRICAO");
+    municipalityLists(*this, qryMunicipio, qryMunicipioUf);
     lookup(*this, qryPais, "select ID_PAIS, PA_DESCRICAO from PAIS order by PA_DESCRICAO");
 
     defTable.afterInsert = [this](TDataSet&) {
@@ -213,6 +225,9 @@ RepresentanteForm::RepresentanteForm(FormContext context, bool rightsPresent, in
         tipoServico = QStringLiteral("31");
         tipoInsc = 1;
     };
+    // Kinds chosen in an edit that is cancelled go back to the stored ones
+    // (those of the person shown again after a cancelled new one).
+    defTable.afterCancel = [this](TDataSet&) { readReinfKinds(); };
 }
 
 bool RepresentanteForm::DependentsShown() const
@@ -278,15 +293,15 @@ void RepresentanteForm::readReinfKinds()
 {
     tipoServico = QStringLiteral("31");
     tipoInsc = 1;
-    if (!defTable.active() || defTable.isEmpty()) return;
-    const db::Row r = context_.database->selectOne(
-        QStringLiteral("select TIPO_SERVICO, TIPO_INSC from REPRESENTANTE where ID_EMPRESA = :E and "
-                       "ID_REPRESENTANTE = :R"),
-        {{QStringLiteral("E"), defTable.fieldByName("ID_EMPRESA").value()},
-         {QStringLiteral("R"), defTable.fieldByName("ID_REPRESENTANTE").value()}});
-    if (r.isEmpty()) return;
-    if (!r.at(0).isNull()) tipoServico = r.at(0).toString().trimmed();
-    if (!r.at(1).isNull()) tipoInsc = r.at(1).toInt();
+    if (defTable.active() && !defTable.isEmpty()) {
+        const db::Row r = context_.database->selectOne(
+            QStringLiteral("select TIPO_SERVICO, TIPO_INSC from REPRESENTANTE where ID_EMPRESA = :E and "
+                           "ID_REPRESENTANTE = :R"),
+            {{QStringLiteral("E"), defTable.fieldByName("ID_EMPRESA").value()},
+             {QStringLiteral("R"), defTable.fieldByName("ID_REPRESENTANTE").value()}});
+        if (!r.isEmpty() && !r.at(0).isNull()) tipoServico = r.at(0).toString().trimmed();
+        if (!r.isEmpty() && !r.at(1).isNull()) tipoInsc = r.at(1).toInt();
+    }
     if (onReinfKindsRead) onReinfKindsRead();
 }
 
@@ -306,6 +321,7 @@ ProdutoForm::ProdutoForm(FormContext context, bool rightsPresent, int rights)
                          {"PR_NCM", FieldType::String, "N.C.M."},
                          {"PR_GENERO", FieldType::FixedChar, "Gênero"},
                          {"PR_EX_TIPI", FieldType::String, "Ex TIPI"},
+                         {"PR_CNPJ_PRODUTOR_IPI", FieldType::String, "Fornecedor"},
                          {"ID_CODIGO_SERVICO", FieldType::Integer, "Código do serviço"},
                          {"PR_ORIGEM_MERCADORIA", FieldType::FixedChar, "Origem"},
                          {"PR_TRIBUTACAO", FieldType::FixedChar, "Situação ICMS (entrada)"},
@@ -329,9 +345,12 @@ ProdutoForm::ProdutoForm(FormContext context, bool rightsPresent, int rights)
     defTable.addCommand("ID_PRODUTO", core::voKey).validTable = QStringLiteral("PRODUTO");
     defTable.addCommand("PR_NOME", core::voNotEmpty).validTable = QStringLiteral("PRODUTO");
     defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_PRODUTO");
+    // The product keeps its supplier (the producer of the IPI) by its
+    // C.N.P.J.: only suppliers with one can be chosen.
     qryFornecedor.sql.lines = QStringList{QStringLiteral(
         "select ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CGC, RE_CPF from REPRESENTANTE "
-        "where ID_EMPRESA = :E and RE_TIPO in ('0', '1') order by RE_RAZAO_SOCIAL")};
+        "where ID_EMPRESA = :E and RE_TIPO in ('0', '1') and coalesce(RE_CGC, '') <> '' "
+        "order by RE_RAZAO_SOCIAL")};
     qryFornecedor.sql.params = {{QStringLiteral("E"), context_.control ? context_.control->company : 0}};
     qryFornecedor.tag = 90;
     addComponent(&qryFornecedor);
@@ -349,7 +368,8 @@ bool ProdutoForm::RecalculationEnabled() const
 // ---- Accountants -------------------------------------------------------------
 
 ContadorForm::ContadorForm(FormContext context, bool rightsPresent, int rights)
-    : DataEntryForm(std::move(context), rightsPresent, rights), qryMunicipio(context_.database, "qryMunicipio")
+    : DataEntryForm(std::move(context), rightsPresent, rights), qryMunicipio(context_.database, "qryMunicipio"),
+      qryMunicipioUf(context_.database, "qryMunicipioUf")
 {
     defTable.tableName = QStringLiteral("Contador");
     addFields(defTable, {{"ID_CONTADOR", FieldType::Integer, "Código"},
@@ -372,7 +392,7 @@ ContadorForm::ContadorForm(FormContext context, bool rightsPresent, int rights)
     defTable.addCommand("CO_NOME", core::voNotEmpty).validTable = QStringLiteral("CONTADOR");
     defTable.addCommand("ID_MUNICIPIO", core::voNotEmpty).validTable = QStringLiteral("CONTADOR");
     defStoredProc_Insert.storedProcName = QStringLiteral("sp_insert_contador");
-    lookup(*this, qryMunicipio, "select ID_MUNICIPIO, MU_DESCRICAO, ID_UF from MUNICIPIO order by MU_DESCRICAO");
+    municipalityLists(*this, qryMunicipio, qryMunicipioUf);
 }
 
 void ContadorForm::defTableBeforePost()

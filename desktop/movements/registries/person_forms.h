@@ -72,7 +72,8 @@ public:
 class ContadorForm : public core::DataEntryForm {
 public:
     ContadorForm(core::FormContext context, bool rightsPresent, int rights);
-    core::TSysQuery qryMunicipio;
+    // The municipality's search and its list (name and state).
+    core::TSysQuery qryMunicipio, qryMunicipioUf;
 
 protected:
     void defTableBeforePost() override;

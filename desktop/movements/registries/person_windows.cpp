@@ -18,12 +18,22 @@ std::unique_ptr<Form> made(core::FormContext context, bool rightsPresent, int ri
     return f;
 }
 
+// The municipality chosen from its list (name and state) or found by the
+// search over the municipalities.
+RegistryWindow::ListedField municipality()
+{
+    return {"qryMunicipioUf", "ID_MUNICIPIO", "MU_NOME_UF", "MUNICIPIO", "qryMunicipio", "MU_DESCRICAO"};
+}
+
 }  // namespace
 
 TDlgCadRepresentante::TDlgCadRepresentante(core::FormContext context, bool rightsPresent, int rights,
                                            QWidget* parent)
     : RegistryWindow(made<RepresentanteForm>(std::move(context), rightsPresent, rights), "TDlgCadRepresentante",
                      "Cadastro de Pessoas", {{"RE_TIPO", values::personKinds()}, {"RE_CONTRIBUINTE", {"S=Sim", "N=Não"}}},
+                     {{"ID_REGIME", {"qryRegime", "ID_REGIME", "RE_DESCRICAO"}},
+                      {"ID_MUNICIPIO", municipality()},
+                      {"ID_PAIS", {"qryPais", "ID_PAIS", "PA_DESCRICAO"}}},
                      {}, parent)
 {
     auto& form = static_cast<RepresentanteForm&>(logic());
@@ -112,7 +122,7 @@ TDlgCadProduto::TDlgCadProduto(core::FormContext context, bool rightsPresent, in
                       {"PR_SITUACAO_TRIB_COFINS_E", values::pisCofinsEntrySituations()},
                       {"PR_SITUACAO_TRIB_PIS_S", values::pisCofinsExitSituations()},
                       {"PR_SITUACAO_TRIB_COFINS_S", values::pisCofinsExitSituations()}},
-                     {}, parent)
+                     {{"PR_CNPJ_PRODUTOR_IPI", {"qryFornecedor", "RE_CGC", "RE_RAZAO_SOCIAL"}}}, {}, parent)
 {
     auto& form = static_cast<ProdutoForm&>(logic());
     recalcular_ = new QPushButton(QStringLiteral("Recalcular Pis/Cofins"), this);
@@ -147,7 +157,8 @@ void TDlgCadProduto::updateRecalculation()
 
 TDlgCadContador::TDlgCadContador(core::FormContext context, bool rightsPresent, int rights, QWidget* parent)
     : RegistryWindow(made<ContadorForm>(std::move(context), rightsPresent, rights), "TDlgCadContador",
-                     "Cadastro de Contador", {{"CO_TIPO_PESSOA", {"F=Física", "J=Jurídica"}}}, {}, parent)
+                     "Cadastro de Contador", {{"CO_TIPO_PESSOA", {"F=Física", "J=Jurídica"}}},
+                     {{"ID_MUNICIPIO", municipality()}}, {}, parent)
 {
 }
 

@@ -2,13 +2,16 @@
 #include "registries/person_windows.h"
 
 #include "dialogs/message_boxes.h"
+#include "forms/locate_file.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace fiscal::movements {
@@ -249,9 +252,28 @@ void DetailGridView::keyPressEvent(QKeyEvent* event)
     QTableWidget::keyPressEvent(event);
 }
 
+namespace {
+
+core::TSysQuery* formQuery(core::DataEntryForm& form, const QString& name)
+{
+    for (TDataSet* d : form.components())
+        if (d->name().compare(name, Qt::CaseInsensitive) == 0) return dynamic_cast<core::TSysQuery*>(d);
+    return nullptr;
+}
+
+}  // namespace
+
 RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const QString& formName,
                                const QString& caption, std::map<QString, QStringList> combos,
                                std::vector<core::DetailGrid*> grids, QWidget* parent)
+    : RegistryWindow(std::move(logic), formName, caption, std::move(combos), {}, std::move(grids), parent)
+{
+}
+
+RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const QString& formName,
+                               const QString& caption, std::map<QString, QStringList> combos,
+                               std::map<QString, ListedField> lists, std::vector<core::DetailGrid*> grids,
+                               QWidget* parent)
     : TDlgDefault(std::move(logic), caption, parent)
 {
     setObjectName(formName);
@@ -262,10 +284,66 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
         if (!field->visible) continue;
         const QString name = field->fieldName();
         QWidget* w = nullptr;
+        QWidget* row = nullptr;
+        core::TSysQuery* list = nullptr;
+        const auto listed = lists.find(name);
+        if (listed != lists.end()) list = formQuery(this->logic(), listed->second.list);
         if (auto it = combos.find(name); it != combos.end()) {
             auto* combo = new QComboBox;
             bindCombo(combo, name, it->second);
             w = combo;
+        } else if (list) {
+            const ListedField& l = listed->second;
+            auto* combo = new QComboBox;
+            // Long lists are searched by typing part of a name.
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            bindLookupCombo(combo, name, *list, l.keyColumn, l.textColumn);
+            // Leaving a typed name of the list chooses it; a text that names
+            // no item is not a choice, and the record's value comes back.
+            connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] {
+                const int i = combo->findText(combo->currentText().trimmed(), Qt::MatchFixedString);
+                if (i >= 0 && i != combo->currentIndex()) {
+                    combo->setCurrentIndex(i);
+                    emit combo->activated(i);
+                } else {
+                    showRecord();
+                }
+            });
+            w = combo;
+            if (!l.searchTable.isEmpty()) {
+                row = new QWidget;
+                auto* line = new QHBoxLayout(row);
+                line->setContentsMargins(0, 0, 0, 0);
+                line->addWidget(combo, 1);
+                auto* search = new QToolButton(row);
+                search->setText(QStringLiteral("..."));
+                search->setObjectName(QStringLiteral("btnPesquisa") + name);
+                search->setToolTip(QStringLiteral("Pesquisa"));
+                line->addWidget(search);
+                searches_.emplace_back(name, search);
+                connect(search, &QToolButton::clicked, this, [this, name, l] {
+                    run([&] {
+                        core::DataEntryForm& f = this->logic();
+                        if (f.defTable.state() == core::DataSetState::Browse) {
+                            if (!(f.rights() & core::rightEdit)) return;
+                            f.EditRecord();
+                        }
+                        if (!f.defTable.isEditing()) return;
+                        core::TSysQuery* source = formQuery(f, l.searchQuery);
+                        if (source && !source->active()) source->open();
+                        core::LocateAndPickRequest r;
+                        r.target = &f.defTable;
+                        r.source = source;
+                        r.tableName = l.searchTable;
+                        r.caption = QStringLiteral("Pesquisa");
+                        r.searchField = l.searchField;
+                        r.keyFields = {l.keyColumn};
+                        r.targetFields = {name};
+                        core::LocateAndPick(r, f.context().database, runSearch);
+                    });
+                });
+            }
         } else {
             auto* edit = new QLineEdit;
             if (core::isNumericType(field->dataType()))
@@ -276,7 +354,7 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
         }
         w->setObjectName(name);
         if (core::TValidCommand* c = this->logic().defTable.commandFor(name)) c->control = w;
-        form->addRow(field->displayLabel(), w);
+        form->addRow(field->displayLabel(), row ? row : w);
         editors_.emplace_back(name, w);
     }
     page_ = page;
@@ -312,6 +390,13 @@ QWidget* RegistryWindow::editor(const QString& field) const
 {
     for (const auto& [name, w] : editors_)
         if (name.compare(field, Qt::CaseInsensitive) == 0) return w;
+    return nullptr;
+}
+
+QToolButton* RegistryWindow::searchButton(const QString& field) const
+{
+    for (const auto& [name, b] : searches_)
+        if (name.compare(field, Qt::CaseInsensitive) == 0) return b;
     return nullptr;
 }
 

@@ -8,9 +8,15 @@
 
 #include <QTableWidget>
 
+#include <functional>
 #include <map>
 
+class QToolButton;
 class QVBoxLayout;
+
+namespace fiscal::core {
+class TDlgLocateFile;
+}
 
 namespace fiscal::movements {
 
@@ -54,13 +60,28 @@ private:
 class RegistryWindow : public core::TDlgDefault {
     Q_OBJECT
 public:
+    // A field chosen from one of the form's lookup queries (named as the
+    // form named it): the key column stored, the text column shown. With a
+    // search table, a button beside the list opens the search ("Pesquisa")
+    // over that table, offering the columns of the search query.
+    struct ListedField {
+        QString list, keyColumn, textColumn;
+        QString searchTable, searchQuery, searchField;
+    };
     // combos: "value=caption" items of the coded fields.
     RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const QString& formName, const QString& caption,
                    std::map<QString, QStringList> combos, std::vector<core::DetailGrid*> grids,
                    QWidget* parent = nullptr);
+    RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const QString& formName, const QString& caption,
+                   std::map<QString, QStringList> combos, std::map<QString, ListedField> lists,
+                   std::vector<core::DetailGrid*> grids, QWidget* parent = nullptr);
     ~RegistryWindow() override;
     DetailGridView* gridView(int i = 0) const { return views_.at(static_cast<size_t>(i)); }
     QWidget* editor(const QString& field) const;
+    // The search button beside a listed field; none without a search.
+    QToolButton* searchButton(const QString& field) const;
+    // Runs the search dialog (a modal run when unset); true on OK.
+    std::function<bool(core::TDlgLocateFile&)> runSearch;
 
 protected:
     DetailGridView* addGrid(core::DetailGrid& grid);
@@ -69,6 +90,7 @@ private:
     QVBoxLayout* page_ = nullptr;
     std::vector<DetailGridView*> views_;
     std::vector<std::pair<QString, QWidget*>> editors_;
+    std::vector<std::pair<QString, QToolButton*>> searches_;
 };
 
 // The windows of the family, named by their commands' form classes.

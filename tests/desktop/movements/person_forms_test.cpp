@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/locate_file.h"
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -39,6 +42,8 @@ public:
                  "UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (1, 'EMPRESA TESTE') MATCHING (ID_EMPRESA)",
                  "UPDATE OR INSERT INTO UF (ID_UF, UF_DESCRICAO) VALUES ('SP', 'SAO PAULO') MATCHING (ID_UF)",
                  "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) VALUES (99102, 'SP', 'CAMPINAS') "
+                 "MATCHING (ID_MUNICIPIO)",
+                 "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) VALUES (99103, 'SP', 'VILA TESTE') "
                  "MATCHING (ID_MUNICIPIO)",
              })
             database.execute(s);
@@ -420,6 +425,237 @@ TEST_F(PersonRegistries, TheRecalculationButtonIsForASavedProduct)
     window.recalculation()->click();
     EXPECT_EQ(asked, form.defTable.fieldByName("ID_PRODUTO").value().toInt());
     EXPECT_GT(asked, 0);
+}
+
+// The items of a list editor, as shown.
+QStringList items(QWidget* editor)
+{
+    QStringList out;
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    for (int i = 0; combo && i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+}
+
+// The person window offers regime, municipality (with its state, and the
+// search beside it) and country as lists by name; a name typed in full
+// chooses it, another text does not.
+TEST_F(PersonRegistries, ThePersonWindowChoosesRegimeMunicipalityAndCountryFromLists)
+{
+    for (const char* s : {
+             "UPDATE OR INSERT INTO REGIME_TRIBUTARIO (ID_REGIME, RE_DESCRICAO) VALUES (9901, 'ZZ REGIME B') "
+             "MATCHING (ID_REGIME)",
+             "UPDATE OR INSERT INTO REGIME_TRIBUTARIO (ID_REGIME, RE_DESCRICAO) VALUES (9902, 'ZZ REGIME A') "
+             "MATCHING (ID_REGIME)",
+             "UPDATE OR INSERT INTO PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) "
+             "VALUES (9901, '9901', 'ZZ PAIS B', 2, CURRENT_TIMESTAMP) MATCHING (ID_PAIS)",
+             "UPDATE OR INSERT INTO MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO) VALUES (99104, 'SP', "
+             "'ZZ VILA DA BUSCA') MATCHING (ID_MUNICIPIO)",
+             "UPDATE OR INSERT INTO PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) "
+             "VALUES (9902, '9902', 'ZZ PAIS A', 2, CURRENT_TIMESTAMP) MATCHING (ID_PAIS)",
+         })
+        database.execute(s);
+    TDlgCadRepresentante window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<RepresentanteForm&>(window.logic());
+    auto* regime = qobject_cast<QComboBox*>(window.editor("ID_REGIME"));
+    auto* city = qobject_cast<QComboBox*>(window.editor("ID_MUNICIPIO"));
+    auto* country = qobject_cast<QComboBox*>(window.editor("ID_PAIS"));
+    ASSERT_TRUE(regime && city && country);
+
+    // By name, whatever their codes; a municipality names its state.
+    const QStringList regimes = items(regime), cities = items(city), countries = items(country);
+    EXPECT_EQ(regimes.size(), count("select count(*) from REGIME_TRIBUTARIO"));
+    EXPECT_EQ(countries.size(), count("select count(*) from PAIS"));
+    EXPECT_EQ(cities.size(), count("select count(*) from MUNICIPIO"));
+    EXPECT_LT(regimes.indexOf("ZZ REGIME A"), regimes.indexOf("ZZ REGIME B"));
+    EXPECT_LT(countries.indexOf("ZZ PAIS A"), countries.indexOf("ZZ PAIS B"));
+    EXPECT_LT(cities.indexOf("CAMPINAS - SP"), cities.indexOf("VILA TESTE - SP"));
+    for (const QStringList* list : {&regimes, &cities, &countries})
+        for (int i = 1; i < list->size(); ++i)
+            ASSERT_LE(QString::compare(list->at(i - 1), list->at(i)), 0) << list->at(i).toStdString();
+
+    window.run([&] { form.acNew(); });
+    const auto choose = [](QComboBox* combo, const QString& text) {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    };
+    choose(regime, "ZZ REGIME A");
+    choose(country, "ZZ PAIS B");
+    choose(city, "VILA TESTE - SP");
+    EXPECT_EQ(form.defTable.fieldByName("ID_REGIME").value().toInt(), 9902);
+    EXPECT_EQ(form.defTable.fieldByName("ID_PAIS").value().toInt(), 9901);
+    EXPECT_EQ(form.defTable.fieldByName("ID_MUNICIPIO").value().toInt(), 99103);
+
+    // Typed: a whole name (in any case) chooses; a part of one does not.
+    city->lineEdit()->setText("zz vila da busca - sp");
+    emit city->lineEdit()->editingFinished();
+    EXPECT_EQ(form.defTable.fieldByName("ID_MUNICIPIO").value().toInt(), 99104);
+    city->lineEdit()->setText("VILA TES");
+    emit city->lineEdit()->editingFinished();
+    EXPECT_EQ(form.defTable.fieldByName("ID_MUNICIPIO").value().toInt(), 99104);
+    EXPECT_EQ(city->currentText(), "ZZ VILA DA BUSCA - SP");
+
+    // The municipality search: by name, over the municipality's columns.
+    QToolButton* search = window.searchButton("ID_MUNICIPIO");
+    ASSERT_NE(search, nullptr);
+    QStringList offered;
+    window.runSearch = [&](TDlgLocateFile& d) {
+        for (int i = 0; i < d.comboBoxLocate()->count(); ++i) offered << d.comboBoxLocate()->itemText(i);
+        EXPECT_EQ(d.comboBoxLocate()->currentText(), "Município");
+        d.editLocate()->setText("VILA TESTE");
+        d.execute();
+        d.choose();
+        return true;
+    };
+    search->click();
+    EXPECT_EQ(offered, (QStringList{"Código", "Município", "UF"}));
+    EXPECT_EQ(form.defTable.fieldByName("ID_MUNICIPIO").value().toInt(), 99103);
+    EXPECT_EQ(city->currentText(), "VILA TESTE - SP");
+
+    // Saved and located again, the lists show the stored choices.
+    form.defTable.fieldByName("RE_RAZAO_SOCIAL").setValue("PESSOA DAS LISTAS");
+    form.defTable.fieldByName("RE_TIPO").setValue("1");
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    const int id = form.defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+    TDlgCadRepresentante again(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    again.show();
+    again.run([&] { locate(static_cast<RepresentanteForm&>(again.logic()), id); });
+    EXPECT_EQ(qobject_cast<QComboBox*>(again.editor("ID_REGIME"))->currentText(), "ZZ REGIME A");
+    EXPECT_EQ(qobject_cast<QComboBox*>(again.editor("ID_PAIS"))->currentText(), "ZZ PAIS B");
+    EXPECT_EQ(qobject_cast<QComboBox*>(again.editor("ID_MUNICIPIO"))->currentText(), "VILA TESTE - SP");
+}
+
+// Kinds chosen in an edit that is then cancelled go back to the stored
+// ones, in the form and in their lists; so do those of a cancelled new one.
+TEST_F(PersonRegistries, CancellingAnEditRestoresTheReinfKinds)
+{
+    auto saved = make<RepresentanteForm>();
+    newPerson(*saved, "1", kValidCnpj, "");
+    saved->tipoServico = "07";
+    saved->tipoInsc = 4;
+    saved->SaveRecord();
+    const int id = saved->defTable.fieldByName("ID_REPRESENTANTE").value().toInt();
+
+    TDlgCadRepresentante window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<RepresentanteForm&>(window.logic());
+    window.run([&] { locate(form, id); });
+    const auto choose = [](QComboBox* combo, const QVariant& data) {
+        combo->setCurrentIndex(combo->findData(data));
+        emit combo->activated(combo->currentIndex());
+    };
+    const auto shown = [&] {
+        EXPECT_EQ(form.tipoServico, "07");
+        EXPECT_EQ(form.tipoInsc, 4);
+        EXPECT_EQ(window.serviceKind()->currentText(), "07");
+        EXPECT_EQ(window.registrationKind()->currentText(), "CNO");
+    };
+    for (const bool alsoAField : {false, true}) {
+        SCOPED_TRACE(alsoAField);
+        choose(window.serviceKind(), "03");
+        choose(window.registrationKind(), 1);
+        ASSERT_TRUE(form.defTable.isEditing());
+        EXPECT_EQ(form.tipoServico, "03");
+        if (alsoAField) {
+            form.defTable.fieldByName("RE_BAIRRO").setValue("CENTRO");
+            messages.answerYesNo(true);
+        }
+        window.run([&] { form.acCancel(); });
+        EXPECT_FALSE(form.defTable.isEditing());
+        shown();
+    }
+    window.run([&] { form.acNew(); });
+    EXPECT_EQ(window.serviceKind()->currentText(), "31");
+    choose(window.serviceKind(), "05");
+    window.run([&] { form.acCancel(); });
+    shown();
+    EXPECT_EQ(database.selectOne("select TIPO_SERVICO from REPRESENTANTE where ID_EMPRESA = 1 and "
+                                 "ID_REPRESENTANTE = :R",
+                                 {{"R", id}})
+                  .at(0)
+                  .toString(),
+              "07");
+}
+
+// The product's supplier is one of the company's persons of kind "0" or
+// "1" with a C.N.P.J., by name; the product keeps that C.N.P.J.
+TEST_F(PersonRegistries, TheProductsSupplierIsChosenAmongTheCompanysSuppliersByName)
+{
+    struct Person {
+        const char* name;
+        const char* kind;
+        const char* cnpj;
+        const char* cpf;
+    };
+    const Person persons[] = {{"ZZ FORNECEDOR B", "1", "11222333000181", ""},
+                              {"ZZ CLIENTE", "2", "04252011000110", ""},
+                              {"ZZ FORNECEDOR A", "0", "04252011000110", ""},
+                              {"ZZ FORNECEDOR PF", "1", "", kValidCpf}};
+    for (const Person& p : persons) {
+        auto f = make<RepresentanteForm>();
+        newPerson(*f, p.kind, p.cnpj, p.cpf);
+        f->defTable.fieldByName("RE_RAZAO_SOCIAL").setValue(p.name);
+        f->SaveRecord();
+        ASSERT_TRUE(f->defTable.errors().empty()) << p.name;
+    }
+    database.execute("UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (2, 'OUTRA') "
+                     "MATCHING (ID_EMPRESA)");
+    database.execute("insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_TIPO, RE_CGC, "
+                     "ID_MUNICIPIO) values (2, 1, 'ZZ FORNECEDOR DE OUTRA', '1', '11444777000161', 99102)");
+
+    TDlgCadProduto window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<ProdutoForm&>(window.logic());
+    auto* supplier = qobject_cast<QComboBox*>(window.editor("PR_CNPJ_PRODUTOR_IPI"));
+    ASSERT_NE(supplier, nullptr);
+    QStringList ours;
+    for (const QString& s : items(supplier))
+        if (s.startsWith("ZZ ")) ours << s;
+    EXPECT_EQ(ours, (QStringList{"ZZ FORNECEDOR A", "ZZ FORNECEDOR B"}));
+
+    window.run([&] { form.acNew(); });
+    form.defTable.fieldByName("PR_NOME").setValue("PRODUTO COM FORNECEDOR");
+    const int a = supplier->findText("ZZ FORNECEDOR A");
+    supplier->setCurrentIndex(a);
+    emit supplier->activated(a);
+    EXPECT_EQ(form.defTable.fieldByName("PR_CNPJ_PRODUTOR_IPI").asString(), "04252011000110");
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    EXPECT_EQ(database.selectOne("select PR_CNPJ_PRODUTOR_IPI from PRODUTO where ID_EMPRESA = 1 and ID_PRODUTO = :P",
+                                 {{"P", form.defTable.fieldByName("ID_PRODUTO").value()}})
+                  .at(0)
+                  .toString(),
+              "04252011000110");
+    EXPECT_EQ(supplier->currentText(), "ZZ FORNECEDOR A");
+}
+
+// The accountant's municipality: its list and the search beside it.
+TEST_F(PersonRegistries, TheAccountantsMunicipalityIsListedAndSearched)
+{
+    TDlgCadContador window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = window.logic();
+    auto* city = qobject_cast<QComboBox*>(window.editor("ID_MUNICIPIO"));
+    ASSERT_NE(city, nullptr);
+    EXPECT_GE(city->findText("VILA TESTE - SP"), 0);
+    ASSERT_NE(window.searchButton("ID_MUNICIPIO"), nullptr);
+    window.run([&] { form.acNew(); });
+    window.runSearch = [](TDlgLocateFile& d) {
+        d.editLocate()->setText("VILA TESTE");
+        d.execute();
+        d.choose();
+        return true;
+    };
+    window.searchButton("ID_MUNICIPIO")->click();
+    EXPECT_EQ(form.defTable.fieldByName("ID_MUNICIPIO").value().toInt(), 99103);
+    EXPECT_EQ(city->currentText(), "VILA TESTE - SP");
+    form.defTable.fieldByName("CO_NOME").setValue("CONTADOR DA LISTA");
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    EXPECT_EQ(count("select ID_MUNICIPIO from CONTADOR where CO_NOME = 'CONTADOR DA LISTA'"), 99103);
 }
 
 }  // namespace
