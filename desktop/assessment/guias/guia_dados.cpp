@@ -61,14 +61,6 @@ std::vector<QDate> DatasParcelas(const QDate& vencimento, int parcelas)
     return out;
 }
 
-std::vector<EmpresaFilial> EmpresasDaGuia(const std::optional<std::vector<EmpresaFilial>>& selecionadas,
-                                          const EmpresaFilial& trabalho)
-{
-    if (!selecionadas) return {trabalho};
-    if (selecionadas->empty()) throw GuiaError(QStringLiteral("Nenhuma Empresa Selecionada !"));
-    return *selecionadas;
-}
-
 bool GuiaParametros::emParcelas() const
 {
     return (tipo == TipoGuia::Darf || tipo == TipoGuia::DarfSimples)

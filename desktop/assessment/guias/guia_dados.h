@@ -58,12 +58,6 @@ struct EmpresaFilial {
     bool operator==(const EmpresaFilial&) const = default;
 };
 
-// The companies and branches of a run: those checked in the selection
-// dialog when it was opened ("Nenhuma Empresa Selecionada !" when none is),
-// else the working company and branch once.
-std::vector<EmpresaFilial> EmpresasDaGuia(const std::optional<std::vector<EmpresaFilial>>& selecionadas,
-                                          const EmpresaFilial& trabalho);
-
 // What the form's controls hold at a print.
 struct GuiaParametros {
     int idImposto = 0;

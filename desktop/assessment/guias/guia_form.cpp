@@ -293,7 +293,22 @@ void TRpt_Guia::escolheImposto(int idImposto)
 
 std::vector<EmpresaFilial> TRpt_Guia::empresas() const
 {
-    return EmpresasDaGuia(empresasSelecionadas_, {settings().company, settings().branch});
+    std::vector<EmpresaFilial> out;
+    declarations::EmpresaCursor cursor;
+    try {
+        while (declarations::ProximaEmpresa(selEmpresas_.get(), cursor, settings().company, settings().branch))
+            out.push_back({cursor.empresa, cursor.filial});
+    } catch (const declarations::SelecaoEmpresaError& e) {
+        throw GuiaError(e.message());
+    }
+    return out;
+}
+
+declarations::TsysDlgSelManyEmp& TRpt_Guia::selecaoEmpresas()
+{
+    declarations::CriaSelManyEmp(selEmpresas_, fiscal_.database(), settings().user, settings().company,
+                                 settings().branch, this);
+    return *selEmpresas_;
 }
 
 void TRpt_Guia::ValidaID_receita()
@@ -335,32 +350,19 @@ void TRpt_Guia::escolheArquivo()
 
 void TRpt_Guia::escolheEmpresas()
 {
-    // The branches the user may reach, checked as the run's selection.
-    core::CreateSelMany(selEmpresas_, fiscal_.database(),
-                        QStringLiteral("select distinct E.ID_EMPRESA || '/' || F.ID_FILIAL as CHAVE, "
-                                       "E.EM_NOMERAZAO, F.ID_FILIAL from SP_LIST_EMP_ACESSO(:U) E "
-                                       "join FILIAL F on F.ID_EMPRESA = E.ID_EMPRESA order by 1"),
-                        {{"U", settings().user}}, QStringLiteral("CHAVE"),
-                        QStringLiteral("EM_NOMERAZAO;ID_FILIAL"), this);
-    selEmpresas_->exec();
-    std::vector<EmpresaFilial> marcadas;
-    for (const QString& k : selEmpresas_->model().selectedKeys()) {
-        const QStringList parts = k.split(u'/');
-        if (parts.size() == 2) marcadas.push_back({parts[0].toInt(), parts[1].toInt()});
-    }
-    empresasSelecionadas_ = marcadas;
+    selecaoEmpresas().exec();
 }
 
 void TRpt_Guia::escolheRepresentantes()
 {
+    // The persons of the companies ticked in the selection, else of the working one.
     std::vector<int> companies;
-    if (empresasSelecionadas_ && !empresasSelecionadas_->empty()) {
-        for (const EmpresaFilial& e : *empresasSelecionadas_)
-            if (std::find(companies.begin(), companies.end(), e.empresa) == companies.end())
-                companies.push_back(e.empresa);
-    } else {
-        companies.push_back(settings().company);
-    }
+    if (selEmpresas_)
+        for (int i = 0; i < selEmpresas_->model().count(); ++i)
+            if (const declarations::TRecordEmp* r = selEmpresas_->model().record(i); r && r->selected &&
+                std::find(companies.begin(), companies.end(), r->id_empresa) == companies.end())
+                companies.push_back(r->id_empresa);
+    if (companies.empty()) companies.push_back(settings().company);
     QStringList marks;
     db::Params params;
     for (size_t i = 0; i < companies.size(); ++i) {

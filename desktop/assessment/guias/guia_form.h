@@ -6,6 +6,7 @@
 
 #include "assessment/guias/guia_dados.h"
 #include "assessment/guias/guia_fontes.h"
+#include "common/sel_many_emp.h"
 #include "report/sys_report.h"
 
 #include <memory>
@@ -42,11 +43,13 @@ public:
     void escolheImposto(int idImposto);
     // The parameters as the controls hold them.
     GuiaParametros parametros() const;
-    // The branches of the run ("Nenhuma Empresa Selecionada !" when the
-    // selection was opened and nothing is checked).
+    // The branches of the run, walked over the company selection
+    // ("Nenhuma Empresa Selecionada !" when it was opened and nothing is
+    // ticked); the working branch alone when it was never opened.
     std::vector<EmpresaFilial> empresas() const;
-    // Stands in for the company selection dialog: the branches checked.
-    void setEmpresasSelecionadas(std::optional<std::vector<EmpresaFilial>> e) { empresasSelecionadas_ = std::move(e); }
+    // The company selection of "Empresa(s) selecionada(s)...", created and
+    // filled on first use and kept, with its ticks, while the form lives.
+    declarations::TsysDlgSelManyEmp& selecaoEmpresas();
     void setRepresentantes(std::vector<int> r) { representantes_ = std::move(r); }
 
     GuiaFontes& fontes() { return fontes_; }
@@ -97,9 +100,9 @@ private:
     GuiaBuilder builder_;
     GuiaFontes fontes_;
     report::Report report_;
-    std::optional<std::vector<EmpresaFilial>> empresasSelecionadas_;
     std::vector<int> representantes_;
-    std::unique_ptr<core::SelManyDialog> selEmpresas_, selRepresentantes_;
+    std::unique_ptr<declarations::TsysDlgSelManyEmp> selEmpresas_;
+    std::unique_ptr<core::SelManyDialog> selRepresentantes_;
     std::vector<std::pair<int, QString>> impostos_;  // id, IM_TIPO
 };
 

@@ -93,20 +93,6 @@ TEST(GuiaPeriodos, ByPeriodKind)
     }
 }
 
-TEST(GuiaEmpresas, SelectionOrWorkingBranch)
-{
-    const EmpresaFilial trabalho{91, 2};
-    EXPECT_EQ(EmpresasDaGuia(std::nullopt, trabalho), std::vector<EmpresaFilial>{trabalho});
-    const std::vector<EmpresaFilial> marcadas{{92, 1}, {91, 1}};
-    EXPECT_EQ(EmpresasDaGuia(marcadas, trabalho), marcadas);
-    try {
-        EmpresasDaGuia(std::vector<EmpresaFilial>{}, trabalho);
-        FAIL() << "an empty selection must be refused";
-    } catch (const GuiaError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Nenhuma Empresa Selecionada !"));
-    }
-}
-
 using Guias = fiscal::test::guias::GuiaDatabase;
 
 TEST_F(Guias, DaeOfTheMonthsIcms)

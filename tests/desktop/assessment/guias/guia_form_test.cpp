@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -116,12 +117,35 @@ TEST_F(GuiaForm, MonthlyDarfShowsItsMonthAndOnlyWhatTheDocumentCarries)
         EXPECT_FALSE(page.contains(QString::fromUtf8(absent))) << absent << "\n" << page.toStdString();
 }
 
-// A run over two companies: each document shows its own company's data.
+// The user may browse the head office of each company.
+void browseHeadOffices(db::Connection& c, int user)
+{
+    for (int company : {91, 92})
+        c.execute("insert into ACESSOEMPRESA (ID_EMPRESA, ID_FILIAL, ID_USUARIO, AC_BROWSE) values (:E, 1, :U, 'S')",
+                  {{"E", company}, {"U", user}});
+}
+
+// The node of the company selection whose text starts so.
+int selectionNode(const declarations::TsysDlgSelManyEmp& dialog, const QString& start)
+{
+    for (int i = 0; i < dialog.model().count(); ++i)
+        if (dialog.model().item(i).text.startsWith(start)) return i;
+    return -1;
+}
+
+// A run over two companies, ticked in the company selection: each document
+// shows its own company's data, in the selection's order.
 TEST_F(GuiaForm, EachDocumentShowsItsOwnBranch)
 {
     control.month = 3;
+    control.user = 7;
+    browseHeadOffices(conn(), control.user);
     TRpt_Guia form(control, fm);
-    form.setEmpresasSelecionadas(std::vector<EmpresaFilial>{{91, 1}, {92, 1}});
+    declarations::TsysDlgSelManyEmp& selection = form.selecaoEmpresas();
+    const int industria = selectionNode(selection, "INDUSTRIA DE TESTE SA[00092]");
+    ASSERT_GE(industria, 0);
+    selection.node(industria)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(form.empresas(), (std::vector<EmpresaFilial>{{91, 1}, {92, 1}}));
     form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::DarfSimples));
     form.escolheImposto(kCsll);
     EXPECT_EQ(form.cbo_Periodo->currentText(), "1º Trimestre");
@@ -137,10 +161,17 @@ TEST_F(GuiaForm, EachDocumentShowsItsOwnBranch)
     EXPECT_TRUE(pages[1].contains("300,00"));
 }
 
+// Never opened, the selection is the working branch; opened and emptied,
+// the run is refused.
 TEST_F(GuiaForm, EmptySelectionIsRefused)
 {
+    control.user = 7;
+    browseHeadOffices(conn(), control.user);
     TRpt_Guia form(control, fm);
-    form.setEmpresasSelecionadas(std::vector<EmpresaFilial>{});
+    EXPECT_EQ(form.empresas(), (std::vector<EmpresaFilial>{{91, 1}}));
+    declarations::TsysDlgSelManyEmp& selection = form.selecaoEmpresas();
+    EXPECT_EQ(form.empresas(), (std::vector<EmpresaFilial>{{91, 1}}));
+    selection.node(0)->setCheckState(0, Qt::Unchecked);
     form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Dam));
     try {
         form.PrepareReport();
