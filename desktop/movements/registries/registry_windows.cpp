@@ -4,6 +4,7 @@
 #include "dialogs/message_boxes.h"
 #include "forms/locate_file.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -301,7 +302,10 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
             bindLookupCombo(combo, name, *list, l.keyColumn, l.textColumn);
             // Leaving a typed name of the list chooses it; a text that names
             // no item is not a choice, and the record's value comes back.
+            // The list's own popup takes the focus as it opens: the choice
+            // is made there, and the record must not be shown again under it.
             connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] {
+                if (QApplication::activePopupWidget()) return;
                 const int i = combo->findText(combo->currentText().trimmed(), Qt::MatchFixedString);
                 if (i >= 0 && i != combo->currentIndex()) {
                     combo->setCurrentIndex(i);
@@ -369,6 +373,9 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
         if (actionsBefore) actionsBefore();
         for (auto* v : views_) v->refresh();
     };
+    // The editors made here show the record from the start (a list would
+    // otherwise show its first item for a record that has none).
+    showRecord();
 }
 
 RegistryWindow::~RegistryWindow()

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QAbstractItemView>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -474,7 +475,22 @@ TEST_F(PersonRegistries, ThePersonWindowChoosesRegimeMunicipalityAndCountryFromL
         for (int i = 1; i < list->size(); ++i)
             ASSERT_LE(QString::compare(list->at(i - 1), list->at(i)), 0) << list->at(i).toStdString();
 
+    // No record yet: the lists show nothing rather than their first items.
+    EXPECT_EQ(regime->currentText(), "");
+    EXPECT_EQ(city->currentText(), "");
+    EXPECT_EQ(country->currentText(), "");
+
     window.run([&] { form.acNew(); });
+    // Chosen from the list's popup, which takes the focus as it opens.
+    regime->setFocus();
+    regime->showPopup();
+    QTest::qWait(50);
+    QAbstractItemView* popup = regime->view();
+    const QModelIndex b = popup->model()->index(regime->findText("ZZ REGIME B"), 0);
+    popup->setCurrentIndex(b);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(b).center());
+    EXPECT_EQ(form.defTable.fieldByName("ID_REGIME").value().toInt(), 9901);
+    EXPECT_EQ(regime->currentText(), "ZZ REGIME B");
     const auto choose = [](QComboBox* combo, const QString& text) {
         const int i = combo->findText(text);
         ASSERT_GE(i, 0) << text.toStdString();
