@@ -54,13 +54,16 @@ TDlgCadRepresentante::TDlgCadRepresentante(core::FormContext context, bool right
     reinfLayout->addRow(QStringLiteral("Tipo de inscrição"), tipoInsc_);
     if (auto* box = qobject_cast<QBoxLayout*>(grid->parentWidget() ? grid->parentWidget()->layout() : nullptr))
         box->insertWidget(box->indexOf(grid), reinf);
-    // A kind chosen puts the person into editing; the save writes it.
+    // A kind chosen puts the person into editing; the save writes it. It
+    // is a change like any other: cancelling or closing asks about it.
     const auto chosen = [this, &form] {
         if (showingKinds_) return;
         run([&] {
             form.EditRecord();
+            if (!form.defTable.isEditing()) return;
             form.tipoServico = tipoServico_->currentData().toString();
             form.tipoInsc = tipoInsc_->currentData().toInt();
+            form.defTable.setModified(true);
         });
     };
     connect(tipoServico_, &QComboBox::activated, this, chosen);

@@ -575,17 +575,20 @@ TEST_F(PersonRegistries, CancellingAnEditRestoresTheReinfKinds)
         choose(window.registrationKind(), 1);
         ASSERT_TRUE(form.defTable.isEditing());
         EXPECT_EQ(form.tipoServico, "03");
-        if (alsoAField) {
-            form.defTable.fieldByName("RE_BAIRRO").setValue("CENTRO");
-            messages.answerYesNo(true);
-        }
+        if (alsoAField) form.defTable.fieldByName("RE_BAIRRO").setValue("CENTRO");
+        // A kind chosen is a change: the cancel asks, as for a field.
+        const size_t asked = messages.asked().size();
+        messages.answerYesNo(true);
         window.run([&] { form.acCancel(); });
+        ASSERT_EQ(messages.asked().size(), asked + 1);
+        EXPECT_EQ(messages.asked().back().text, "Confirma cancelamento das alterações efetuadas neste registro ?");
         EXPECT_FALSE(form.defTable.isEditing());
         shown();
     }
     window.run([&] { form.acNew(); });
     EXPECT_EQ(window.serviceKind()->currentText(), "31");
     choose(window.serviceKind(), "05");
+    messages.answerYesNo(true);
     window.run([&] { form.acCancel(); });
     shown();
     EXPECT_EQ(database.selectOne("select TIPO_SERVICO from REPRESENTANTE where ID_EMPRESA = 1 and "
