@@ -418,11 +418,27 @@ TEST_F(ApuracaoICMS, TenDayBookReadsTheSecondPart)
     auto* form = new TRpt_RegistroICMSForm(control, fm);
     ASSERT_EQ(form->cbo_Periodo->count(), 3);
     EXPECT_TRUE(form->cbo_Periodo->isEnabled());
+    // The first part printed from the preview: two pages of March.
+    form->PrepareReport();
+    EXPECT_EQ(form->icms().figuras.subTotalDebito, money("199"));
+    EXPECT_EQ(form->registro().FolhaInicial, 10);
+    form->registro().ppVarFolhaCalc(2);
+    form->AfterPrint();
+    EXPECT_EQ(contador(2, 3), 2);
+
     form->cbo_Periodo->setCurrentIndex(1);
     EXPECT_EQ(form->cbo_Periodo->currentText(), QStringLiteral("2º Decendio"));
     form->PrepareReport();
     TRpt_RegistroICMS& b = form->icms();
     EXPECT_EQ(b.Dc_Periodo(), QStringLiteral("2"));
+    int lidas = 0;
+    for (const ConsultaICMS& q : b.consultas())
+        for (const auto& [nome, valor] : q.parametros)
+            if (nome.compare("dc_periodo", Qt::CaseInsensitive) == 0) {
+                EXPECT_EQ(valor.toString(), "2") << q.nome.toStdString();
+                ++lidas;
+            }
+    EXPECT_EQ(lidas, 9);  // the six CFOP groups, both totals, the other debits and credits
     const auto& saidas = b.consulta(QStringLiteral("qrySaidaCodF_5")).linhas;
     ASSERT_EQ(saidas.size(), 1u);
     EXPECT_EQ(saidas[0].value("CF_IMPOSTO").toCurrency(), money("200"));
@@ -438,7 +454,7 @@ TEST_F(ApuracaoICMS, TenDayBookReadsTheSecondPart)
     EXPECT_EQ(f.impostoRecolher, money("129"));
     EXPECT_EQ(form->registro().FolhaInicial, 12);
 
-    // The page counter of March covers the two pages of the first part.
+    // The page counter of March now covers both parts.
     form->registro().ppVarFolhaCalc(2);
     form->AfterPrint();
     EXPECT_EQ(contador(2, 3), 4);
