@@ -163,12 +163,13 @@ Currency ContabilCalcCodigoFiscal(const QString& codigoFiscal, Currency contabil
     return algum ? contabil + extra : Currency();
 }
 
-Currency ContabilCalcTotal(int idImpostoIpi, int idImpostoSubst, const std::vector<ContabilAuxiliar>& auxiliar)
+Currency ContabilCalcTotal(Currency contabil, int idImpostoIpi, int idImpostoSubst,
+                           const std::vector<ContabilAuxiliar>& auxiliar)
 {
-    Currency s;
+    Currency s = contabil;
     for (const ContabilAuxiliar& a : auxiliar) {
         const bool outro = a.idImposto == idImpostoIpi || a.idImposto == idImpostoSubst;
-        if (!outro || a.contribuinte == QLatin1String("S")) s += a.contabil;
+        if (outro && a.contribuinte == QLatin1String("S")) s += a.contabil;
     }
     return s;
 }
@@ -322,9 +323,12 @@ void TRpt_RegistroICMS::calculaContabil()
     porCodigo("qryCodigoFiscalEntrada", {"qryEntradaCodF_1", "qryEntradaCodF_2", "qryEntradaCodF_3"});
     porCodigo("qryCodigoFiscalSaida", {"qrySaidaCodF_5", "qrySaidaCodF_6", "qrySaidaCodF_7"});
     const auto doTotal = [&](const char* nome, const char* auxNome) {
-        const Currency v = ContabilCalcTotal(IdImpostoIPI, IdImpostoSubst,
-                                             auxiliar(consulta(QString::fromLatin1(auxNome)), QStringLiteral("CF_CONTABIL")));
-        for (Row& r : consulta(QString::fromLatin1(nome)).linhas) r = comCampo(r, calc, Value(v));
+        const std::vector<ContabilAuxiliar> aux =
+            auxiliar(consulta(QString::fromLatin1(auxNome)), QStringLiteral("CF_CONTABIL"));
+        for (Row& r : consulta(QString::fromLatin1(nome)).linhas)
+            r = comCampo(r, calc,
+                         Value(ContabilCalcTotal(valor(r, QStringLiteral("CF_CONTABIL")), IdImpostoIPI, IdImpostoSubst,
+                                                 aux)));
     };
     doTotal("qryEntradaTotal", "qryEntradaTotalOutros");
     doTotal("qrySaidaTotal", "qrySaidaTotalOutros");

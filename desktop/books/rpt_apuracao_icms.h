@@ -69,9 +69,12 @@ struct ContabilAuxiliar {
 // query holds no row of the CFOP.
 Currency ContabilCalcCodigoFiscal(const QString& codigoFiscal, Currency contabil, int idImposto,
                                   const std::vector<ContabilAuxiliar>& auxiliar);
-// A total row: the ICMS rows' accounting value plus the IPI and
-// substitution rows of contributors.
-Currency ContabilCalcTotal(int idImpostoIpi, int idImpostoSubst, const std::vector<ContabilAuxiliar>& auxiliar);
+// A total row: its own (ICMS) accounting value of the sub-period plus the
+// month's IPI and substitution rows of contributors. The ICMS rows of the
+// auxiliary query cover the whole month, so they are not taken: a ten-day
+// or quarterly book's total must agree with the rows printed above it.
+Currency ContabilCalcTotal(Currency contabil, int idImpostoIpi, int idImpostoSubst,
+                           const std::vector<ContabilAuxiliar>& auxiliar);
 
 // ---- The book ---------------------------------------------------------
 

@@ -106,10 +106,12 @@ TEST(ContabilCalc, CfopAddsTheOtherTaxesOfContributors)
     EXPECT_EQ(ContabilCalcCodigoFiscal("5.102", money("1000"), icms, aux), money("1100"));
     EXPECT_EQ(ContabilCalcCodigoFiscal("6.102", money("300"), icms, aux), money("307"));
     EXPECT_EQ(ContabilCalcCodigoFiscal("5.405", money("300"), icms, aux), Currency());  // no auxiliary row
-    // the totals: ICMS always, the IPI and substitution of contributors
-    EXPECT_EQ(ContabilCalcTotal(ipi, subst, aux), money("1107"));
-    // a regime without IPI or substitution (-1) counts every row as ICMS
-    EXPECT_EQ(ContabilCalcTotal(-1, -1, {{"5.102", icms, "N", money("10")}}), money("10"));
+    // the totals: their own ICMS of the sub-period, the month's IPI and
+    // substitution of contributors (the month's ICMS rows stay out)
+    EXPECT_EQ(ContabilCalcTotal(money("1300"), ipi, subst, aux), money("1407"));
+    EXPECT_EQ(ContabilCalcTotal(Currency(), ipi, subst, aux), money("107"));
+    // a regime without IPI or substitution (-1) adds nothing
+    EXPECT_EQ(ContabilCalcTotal(money("10"), -1, -1, {{"5.102", icms, "N", money("10")}}), money("10"));
 }
 
 // ---- The book over the fixture month ---------------------------------------
@@ -443,6 +445,9 @@ TEST_F(ApuracaoICMS, TenDayBookReadsTheSecondPart)
     ASSERT_EQ(saidas.size(), 1u);
     EXPECT_EQ(saidas[0].value("CF_IMPOSTO").toCurrency(), money("200"));
     EXPECT_TRUE(b.consulta(QStringLiteral("qrySaidaCodF_6")).linhas.empty());
+    // the total is the second part's, as its rows
+    EXPECT_EQ(b.consulta(QStringLiteral("qrySaidaTotal")).linhas.at(0).value("CF_CONTABIL_CALC").toCurrency(),
+              money("2000"));
     EXPECT_EQ(b.consulta(QStringLiteral("qryEntradaCodF_1")).linhas.at(0).value("CF_IMPOSTO").toCurrency(), money("50"));
     EXPECT_EQ(b.consulta(QStringLiteral("qryOutros_Deb_Cre")).linhas.at(0).value("RDC_DESC_DEBITO1").toString(),
               "DO SEGUNDO");
@@ -489,6 +494,8 @@ TEST_F(ApuracaoICMS, QuarterlyBookInFebruaryReadsNothing)
                           "qrySaidaCodF_6", "qrySaidaCodF_7"})
         EXPECT_TRUE(b.consulta(QString::fromLatin1(q)).linhas.empty()) << q;
     EXPECT_TRUE(b.consulta(QStringLiteral("qryOutros_Deb_Cre")).linhas.at(0).value("RDC_VAL_DEBITO1").isNull());
+    EXPECT_EQ(b.consulta(QStringLiteral("qrySaidaTotal")).linhas.at(0).value("CF_CONTABIL_CALC").toCurrency(),
+              Currency());
     EXPECT_EQ(b.figuras, FigurasP9{});
     EXPECT_EQ(form->registro().FolhaInicial, 6);
 
@@ -501,6 +508,7 @@ TEST_F(ApuracaoICMS, QuarterlyBookInFebruaryReadsNothing)
                                  "5.000 - PARA O ESTADO", "6.000 - PARA OUTROS ESTADOS", "7.000 - PARA O EXTERIOR"})
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_FALSE(pages[0].contains(QStringLiteral("5.102")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("1.000,00")));
     form->close();
 }
 
