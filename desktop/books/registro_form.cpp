@@ -53,6 +53,16 @@ void umaLinha(report::DataSet& ds, const db::Row& r)
 
 }  // namespace
 
+void PreencheDataSet(report::DataSet& ds, const QStringList& colunas, const std::vector<db::Row>& linhas)
+{
+    ds.setColumns(colunas);
+    for (const db::Row& r : linhas) {
+        QVariantList valores;
+        for (const QString& c : colunas) valores.push_back(r.contains(c) ? variante(r.value(c)) : QVariant());
+        ds.append(valores);
+    }
+}
+
 TRpt_RegistroForm::TRpt_RegistroForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
                                      QWidget* parent)
     : TsysFormReport(settings, parent), registro_(settings, fiscal)

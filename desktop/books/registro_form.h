@@ -15,6 +15,10 @@ class QRadioButton;
 
 namespace fiscal::books {
 
+// Database rows as a data set of the templates, in the columns given (an
+// empty result still names its fields); money stays exact.
+void PreencheDataSet(report::DataSet& ds, const QStringList& colunas, const std::vector<db::Row>& linhas);
+
 class TRpt_RegistroForm : public core::TsysFormReport {
     Q_OBJECT
 public:

@@ -187,6 +187,12 @@ void TRpt_Registro::GravaNumeracao(std::optional<int> paginas, std::optional<int
     }
 }
 
+int TRpt_Registro::GetIdImposto(const QString& tipoImposto) const
+{
+    const int id = fiscal_.GetIdImpostoPorTipo(tipoImposto);
+    return id > 0 ? id : -1;
+}
+
 Periodos TRpt_Registro::CarregaPeriodos()
 {
     const QDate fim = DataFinal();

@@ -90,6 +90,9 @@ public:
     int UltimaFolha = 0;
 
     // ---- Sub-periods of the report's tax -----------------------------
+    // ID_IMPOSTO of the first tax of the kind (IM_TIPO) in the working
+    // branch's regime; -1 when the regime has none.
+    int GetIdImposto(const QString& tipoImposto) const;
     // Reads the regime at the first day of DataFinal's month and the period
     // kind of IdImposto at the last day of the chosen month.
     Periodos CarregaPeriodos();

@@ -1,0 +1,41 @@
+#pragma once
+// "Registro de ICMS": the ICMS assessment book of a month and sub-period,
+// through the templates "RegICMSP9.rtm" ("Sintético") and "RegICMSP92.rtm"
+// ("Analítico"). The rules live in TRpt_RegistroICMS; this form binds its
+// controls, the template's data sets and its handlers to them.
+
+#include "books/registro_form.h"
+#include "books/rpt_apuracao_icms.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace fiscal::books {
+
+class TRpt_RegistroICMSForm : public TRpt_RegistroForm {
+    Q_OBJECT
+public:
+    TRpt_RegistroICMSForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);
+
+    void PrepareReport() override;
+    void def_cboMesChange();
+    void rgTpRelatorioClick();
+
+    TRpt_RegistroICMS& icms() { return icms_; }
+
+    QComboBox* cbo_Periodo = nullptr;
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* menObservacao = nullptr;
+
+private:
+    void bindICMS();
+    void preencheDados();
+
+    TRpt_RegistroICMS icms_;
+    QString descricaoPeriodo_;  // the chosen sub-period as the combo shows it
+    report::DataSet plRegistroICMS, plEntradaCodF_1, plEntradaCodF_2, plEntradaCodF_3, plSaidaCodF_5, plSaidaCodF_6,
+        plSaidaCodF_7, plEntradaTotal, plSaidaTotal, plOutros_Deb_Cre, plOutra_Receita, plValor_Imposto,
+        plRegistroSaida, plResumoApuracao;
+};
+
+}  // namespace fiscal::books
