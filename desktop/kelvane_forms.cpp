@@ -21,6 +21,7 @@
 #include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "sintegra_file/dlg_sintegra.h"
 #include "users/users_form.h"
 
 #include <QDate>
@@ -200,6 +201,13 @@ QWidget* createVinculacao(const FormRequest& r)
     return new movements::TsysDlgVinculacaoImpostoCfopTabela(r.host->hostData().database(), r.host->hostWidget());
 }
 
+QWidget* createSintegra(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new sintegra::TsysDlgSintegra(r.host->hostData().database(), c.company, c.branch, c.user,
+                                         QDate(c.year, c.month, 1), r.host->hostWidget());
+}
+
 }  // namespace
 
 const QStringList& formClassNames()
@@ -212,7 +220,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgConfigServico"),
                                                  QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"),
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
-                                                 QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf")} +
+                                                 QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
+                                                 QStringLiteral("TsysDlgSintegra")} +
                                      movements::registryFormNames();
     return names;
 }
@@ -235,6 +244,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadInfaz"), createInfaz);
     core::registerFormClass(QStringLiteral("TDlgCadMunicipio"), createMunicipio);
     core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
+    core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
 }
 
 }  // namespace fiscal::kelvane
