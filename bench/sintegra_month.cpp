@@ -83,16 +83,10 @@ long plainFetch(db::Connection& c)
     tx.start();
     for (sintegra::Movement m : {sintegra::Movement::Entries, sintegra::Movement::Exits}) {
         db::Query q(tx, sintegra::sintegraLinesSql(m));
-        for (const QString& kind : sintegra::sintegraTaxKinds()) {
-            q.bind(QStringLiteral("E"), kCompany)
-                .bind(QStringLiteral("F"), kBranch)
-                .bind(QStringLiteral("A"), kFirst)
-                .bind(QStringLiteral("B"), kLast)
-                .bind(QStringLiteral("T"), kind);
-            q.execute();
-            while (q.next()) ++rows;
-            q.close();
-        }
+        sintegra::bindSintegraLines(q, kCompany, kBranch, kFirst, kLast);
+        q.execute();
+        while (q.next()) ++rows;
+        q.close();
     }
     tx.commit();
     return rows;

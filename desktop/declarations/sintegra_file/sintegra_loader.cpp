@@ -43,13 +43,6 @@ const QStringList& sintegraBranchColumns()
     return columns;
 }
 
-const QStringList& sintegraTaxKinds()
-{
-    static const QStringList kinds{QString::fromLatin1(kTaxIcms), QString::fromLatin1(kTaxIpi),
-                                   QString::fromLatin1(kTaxSubst)};
-    return kinds;
-}
-
 QString sintegraLinesSql(Movement movement)
 {
     const bool exits = movement == Movement::Exits;
@@ -79,12 +72,24 @@ QString sintegraLinesSql(Movement movement)
             " left join REPRESENTANTE rd on rd.ID_EMPRESA = l.ID_EMPRESA"
             " and rd.ID_REPRESENTANTE = l.ID_REMETENTE_DESTINATARIO"
             " left join MUNICIPIO md on md.ID_MUNICIPIO = rd.ID_MUNICIPIO");
-    sql += QStringLiteral(" where l.ID_EMPRESA = :E and l.ID_FILIAL = :F and l.%1 between :A and :B and i.IM_TIPO = :T"
+    sql += QStringLiteral(" where l.ID_EMPRESA = :E and l.ID_FILIAL = :F and l.%1 between :A and :B"
+                          " and i.IM_TIPO in (:ICMS, :IPI, :SUBST)"
                           " order by l.%1, l.LA_SERIE, l.%2, l.ID_LANCAMENTO, it.ID_IMPOSTO, it.ID_CODIGO_FISCAL,"
                           " it.IT_ALIQUOTA")
                .arg(exits ? QStringLiteral("LA_SAIDA") : QStringLiteral("LA_ENTRADA"),
                     exits ? QStringLiteral("LA_NOTA_FISCAL_INICIAL") : QStringLiteral("LA_NOTA_FISCAL"));
     return sql;
+}
+
+void bindSintegraLines(db::Query& query, int company, int branch, const QDate& first, const QDate& last)
+{
+    query.bind(QStringLiteral("E"), company)
+        .bind(QStringLiteral("F"), branch)
+        .bind(QStringLiteral("A"), first)
+        .bind(QStringLiteral("B"), last)
+        .bind(QStringLiteral("ICMS"), QString::fromLatin1(kTaxIcms))
+        .bind(QStringLiteral("IPI"), QString::fromLatin1(kTaxIpi))
+        .bind(QStringLiteral("SUBST"), QString::fromLatin1(kTaxSubst));
 }
 
 SintegraSource loadSintegra(db::Connection& connection, const SintegraPeriod& period)
@@ -112,49 +117,47 @@ SintegraSource loadSintegra(db::Connection& connection, const SintegraPeriod& pe
 
     for (Movement movement : {Movement::Entries, Movement::Exits}) {
         const bool exits = movement == Movement::Exits;
+        // One reading per movement: the lines of each tax kind keep their
+        // order when they are sorted out by kind.
+        std::vector<TaxLineRow>& icms = source.rows(movement, QString::fromLatin1(kTaxIcms));
+        std::vector<TaxLineRow>& ipi = source.rows(movement, QString::fromLatin1(kTaxIpi));
+        std::vector<TaxLineRow>& subst = source.rows(movement, QString::fromLatin1(kTaxSubst));
         db::Query q(tx, sintegraLinesSql(movement));
-        for (const QString& kind : sintegraTaxKinds()) {
-            std::vector<TaxLineRow>& rows = source.rows(movement, kind);
-            q.bind(QStringLiteral("E"), period.company)
-                .bind(QStringLiteral("F"), period.branch)
-                .bind(QStringLiteral("A"), period.first)
-                .bind(QStringLiteral("B"), period.last)
-                .bind(QStringLiteral("T"), kind);
-            q.execute();
-            while (q.next()) {
-                const db::Row& r = q.row();
-                TaxLineRow t;
-                t.posting = r.at(cPosting).toInt();
-                t.number = r.at(cNumber).toInt64();
-                t.species = r.at(cSpecies).toString().trimmed();
-                t.series = rightTrimmed(r.at(cSeries));
-                t.date = r.at(cDate).toDate();
-                t.party = Party{rightTrimmed(r.at(cCgc)), rightTrimmed(r.at(cCpf)), rightTrimmed(r.at(cRegistration)),
-                                r.at(cState).toString().trimmed()};
-                t.taxKind = r.at(cTaxKind).toString().trimmed();
-                t.cfopClass = r.at(cCfopClass).toString().trimmed();
-                t.taxId = r.at(cTaxId).toInt();
-                t.cfop = r.at(cCfop).toString().trimmed();
-                t.base = r.at(cBase).toCurrency();
-                t.rate = r.at(cRate).toCurrency();
-                t.tax = r.at(cTax).toCurrency();
-                t.exempt = r.at(cExempt).toCurrency();
-                t.other = r.at(cOther).toCurrency();
-                if (exits) {
-                    t.carriedId = r.at(cCarriedId).toInt();
-                    if (!r.at(cCarriedFound).isNull())
-                        t.carried = Party{rightTrimmed(r.at(cCarriedCgc)), rightTrimmed(r.at(cCarriedCpf)),
-                                          rightTrimmed(r.at(cCarriedRegistration)),
-                                          r.at(cCarriedState).toString().trimmed()};
-                    t.carriedDate = r.at(cCarriedDate).toDate();
-                    t.carriedSeries = rightTrimmed(r.at(cCarriedSeries));
-                    t.carriedNumber = r.at(cCarriedNumber).toInt64();
-                    t.carriedValue = r.at(cCarriedValue).toCurrency();
-                }
-                rows.push_back(std::move(t));
+        bindSintegraLines(q, period.company, period.branch, period.first, period.last);
+        q.execute();
+        while (q.next()) {
+            const db::Row& r = q.row();
+            TaxLineRow t;
+            t.taxKind = r.at(cTaxKind).toString().trimmed();
+            std::vector<TaxLineRow>& rows = t.taxKind == u"02" ? icms : t.taxKind == u"03" ? ipi : subst;
+            t.posting = r.at(cPosting).toInt();
+            t.number = r.at(cNumber).toInt64();
+            t.species = r.at(cSpecies).toString().trimmed();
+            t.series = rightTrimmed(r.at(cSeries));
+            t.date = r.at(cDate).toDate();
+            t.party = Party{rightTrimmed(r.at(cCgc)), rightTrimmed(r.at(cCpf)), rightTrimmed(r.at(cRegistration)),
+                            r.at(cState).toString().trimmed()};
+            t.cfopClass = r.at(cCfopClass).toString().trimmed();
+            t.taxId = r.at(cTaxId).toInt();
+            t.cfop = r.at(cCfop).toString().trimmed();
+            t.base = r.at(cBase).toCurrency();
+            t.rate = r.at(cRate).toCurrency();
+            t.tax = r.at(cTax).toCurrency();
+            t.exempt = r.at(cExempt).toCurrency();
+            t.other = r.at(cOther).toCurrency();
+            if (exits) {
+                t.carriedId = r.at(cCarriedId).toInt();
+                if (!r.at(cCarriedFound).isNull())
+                    t.carried = Party{rightTrimmed(r.at(cCarriedCgc)), rightTrimmed(r.at(cCarriedCpf)),
+                                      rightTrimmed(r.at(cCarriedRegistration)), r.at(cCarriedState).toString().trimmed()};
+                t.carriedDate = r.at(cCarriedDate).toDate();
+                t.carriedSeries = rightTrimmed(r.at(cCarriedSeries));
+                t.carriedNumber = r.at(cCarriedNumber).toInt64();
+                t.carriedValue = r.at(cCarriedValue).toCurrency();
             }
-            q.close();
+            rows.push_back(std::move(t));
         }
+        q.close();
     }
     tx.commit();
     return source;

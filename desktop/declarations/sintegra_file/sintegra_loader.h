@@ -1,8 +1,8 @@
 #pragma once
 // Reads the rows of a Sintegra file from the fiscal database: the branch's
 // data in force at the reference date and the tax lines of every pass, all
-// in one read-only transaction, each movement's lines of a tax kind read
-// once whatever the number of record types made of them.
+// in one read-only transaction, each movement's lines read once whatever
+// the number of record types made of them.
 
 #include "sintegra_file/sintegra_source.h"
 
@@ -12,6 +12,7 @@
 
 namespace fiscal::db {
 class Connection;
+class Query;
 }
 
 namespace fiscal::sintegra {
@@ -28,13 +29,11 @@ struct SintegraPeriod {
 // The branch columns the records 10, 11 and 90 read.
 const QStringList& sintegraBranchColumns();
 
-// The statement of one movement's tax lines of one tax kind, with the
-// parameters E (company), F (branch), A and B (first and last day) and T
-// (IM_TIPO); the benchmark reads the same rows through it.
+// The statement of one movement's tax lines of the three tax kinds the
+// passes read (ICMS, IPI, substitution), in the records' order, and the
+// binding of its parameters; the benchmark reads the same rows through it.
 QString sintegraLinesSql(Movement movement);
-
-// The passes' tax kinds, each read once per movement.
-const QStringList& sintegraTaxKinds();
+void bindSintegraLines(db::Query& query, int company, int branch, const QDate& first, const QDate& last);
 
 SintegraSource loadSintegra(db::Connection& connection, const SintegraPeriod& period);
 
