@@ -22,6 +22,7 @@
 #include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "sintegra_file/dlg_sintegra.h"
 #include "users/users_form.h"
 
 #include <QDate>
@@ -206,6 +207,13 @@ QWidget* createVinculacao(const FormRequest& r)
     return new movements::TsysDlgVinculacaoImpostoCfopTabela(r.host->hostData().database(), r.host->hostWidget());
 }
 
+QWidget* createSintegra(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new sintegra::TsysDlgSintegra(r.host->hostData().database(), c.company, c.branch, c.user,
+                                         QDate(c.year, c.month, 1), r.host->hostWidget());
+}
+
 }  // namespace
 
 const QStringList& formClassNames()
@@ -219,7 +227,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"),
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
-                                                 QStringLiteral("TRpt_RegistroICMS")} +
+                                                 QStringLiteral("TRpt_RegistroICMS"),
+                                                 QStringLiteral("TsysDlgSintegra")} +
                                      movements::registryFormNames();
     return names;
 }
@@ -243,6 +252,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadMunicipio"), createMunicipio);
     core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMS"), createRegistroICMS);
+    core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
 }
 
 }  // namespace fiscal::kelvane

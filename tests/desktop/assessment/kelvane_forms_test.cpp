@@ -227,14 +227,15 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginAcumulador", "PluginDeleteLancamento", "PluginLancaParametro_geral",
                                 "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela", "PluginEmpresa",
                                 "PluginInfaz", "PluginMunicipio", "PluginUF", "PluginRepresentante", "PluginProduto",
-                                "PluginContador", "PluginCentroCusto", "PluginECF"}) {
+                                "PluginContador", "PluginCentroCusto", "PluginECF",
+                                "PluginRegistroICMS", "PluginSintegra"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 28);
+    EXPECT_EQ(kelvane::formClassNames().size(), 29);
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)

@@ -1,0 +1,119 @@
+#include "sintegra_file/sintegra_form.h"
+
+#include "common/declaration_file.h"
+#include "db/database.h"
+#include "dialogs/form_dialog.h"
+#include "sintegra/sintegra_layout.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace fiscal::sintegra {
+
+namespace {
+
+// Where the last file is kept: the program's settings of the user running
+// it, one entry per user of the program.
+QString settingsKey(int user)
+{
+    return QStringLiteral("sintegra/EditArquivo_%1").arg(user);
+}
+
+}  // namespace
+
+SintegraForm::SintegraForm(db::Connection& connection, int company, int branch, int user, const QDate& workingMonth)
+    : db_(connection), company_(company), branch_(branch), user_(user)
+{
+    first = QDate(workingMonth.year(), workingMonth.month(), 1);
+    last = first.addMonths(1).addDays(-1);
+    fileName = lastFileName(core::dialogContext().hosted);
+}
+
+std::vector<std::pair<QString, QString>> SintegraForm::states() const
+{
+    std::vector<std::pair<QString, QString>> list;
+    for (const db::Row& r : db_.selectAll(QStringLiteral("select ID_UF, UF_DESCRICAO from UF order by UF_DESCRICAO")))
+        list.emplace_back(r.at(0).toString().trimmed(), r.at(1).toString().trimmed());
+    return list;
+}
+
+QString SintegraForm::defaultFileName(bool hosted)
+{
+    const QString name = QStringLiteral("SINTEGRA.TXT");
+    if (hosted) return name;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir::toNativeSeparators((documents.isEmpty() ? QDir::homePath() : documents) + u'/' + name);
+}
+
+QString SintegraForm::lastFileName(bool hosted) const
+{
+    // In the hosted mode the user types a name each time, inside a folder of
+    // the client's own.
+    if (hosted) return defaultFileName(true);
+    QSettings s(QStringLiteral("Tarvel"), QStringLiteral("Fiscal"));
+    const QString kept = s.value(settingsKey(user_)).toString().trimmed();
+    return kept.isEmpty() ? defaultFileName(false) : kept;
+}
+
+void SintegraForm::keepFileName() const
+{
+    if (core::dialogContext().hosted || fileName.trimmed().isEmpty()) return;
+    QSettings s(QStringLiteral("Tarvel"), QStringLiteral("Fiscal"));
+    s.setValue(settingsKey(user_), fileName.trimmed());
+}
+
+std::optional<QString> SintegraForm::targetFile(QString* refusal) const
+{
+    const QString typed = fileName.trimmed();
+    const core::DialogContext& context = core::dialogContext();
+    if (context.hosted) {
+        const QString folder = core::HostedFileRule::clientFolder(context);
+        QDir().mkpath(folder);
+        std::optional<QString> file = core::HostedFileRule::typedFile(folder, typed);
+        if (!file && refusal) *refusal = core::HostedFileRule::refusedNameMessage(typed);
+        return file;
+    }
+    if (typed.isEmpty()) {
+        if (refusal) *refusal = QStringLiteral("Informe o arquivo do Sintegra !");
+        return std::nullopt;
+    }
+    return QDir::fromNativeSeparators(typed);
+}
+
+QString SintegraForm::check() const
+{
+    if (!first.isValid() || !last.isValid()) return QStringLiteral("Informe o período do arquivo !");
+    if (first > last) return QStringLiteral("A data inicial do período é maior que a data final !");
+    return {};
+}
+
+SintegraOptions SintegraForm::options() const
+{
+    return SintegraOptions{first, last, state.trimmed(), rectification, hideSeries};
+}
+
+SintegraForm::Outcome SintegraForm::run(const QString& target, const std::function<void(const QString&)>& onBlankColumn,
+                                        const std::function<bool()>& cancelRequested)
+{
+    const QString problem = check();
+    if (!problem.isEmpty()) throw SintegraFieldError(problem);
+    // The file first: a folder that cannot be written is told before the
+    // postings are read.
+    declarations::DeclarationFile file(target);
+    const SintegraSource source = loadSintegra(db_, period());
+    SintegraComposer composer(source, options());
+    composer.onBlankColumn = onBlankColumn;
+    composer.cancelRequested = cancelRequested;
+    composer.consumerRecords = consumerRecords;
+    try {
+        composer.compose([&file](const QString& line) { file.writeLine(line); });
+    } catch (const SintegraCancelled&) {
+        file.cancel();
+        return Outcome::Cancelled;
+    }
+    file.commit();
+    return Outcome::Written;
+}
+
+}  // namespace fiscal::sintegra
