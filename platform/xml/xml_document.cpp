@@ -327,12 +327,25 @@ Node NodeList::item(int index) const
 
 Node NodeList::find(const QString& name) const
 {
-    const auto& list = children();
-    for (detail::RawNode* c : list) {
+    for (detail::RawNode* c : children()) {
         const xmlNodePtr n = raw(c);
         if (!documentLevel_ && !sameNamespace(n, raw(parent_))) continue;
         if (fromXml(n->name) == name || qualifiedName(n) == name) return Node(tree_, c);
     }
+    return {};
+}
+
+Node NodeList::findLocalName(const QString& localName) const
+{
+    for (detail::RawNode* c : children())
+        if (fromXml(raw(c)->name) == localName) return Node(tree_, c);
+    return {};
+}
+
+Node NodeList::findWrittenName(const QString& name) const
+{
+    for (detail::RawNode* c : children())
+        if (qualifiedName(raw(c)) == name) return Node(tree_, c);
     return {};
 }
 

@@ -7,9 +7,9 @@
 // The tree is seen as its elements only: blank text, comments, processing
 // instructions and the XML declaration are no children of anything.
 //
-// Names: a child asked for by name is a child in its parent's namespace
-// whose name as written ("ns2:Numero") or whose name without the prefix
-// ("Numero") equals the name asked for; the root is found by its name
+// Names: a child asked for by name (item, find) is a child in its parent's
+// namespace whose name as written ("ns2:Numero") or whose name without the
+// prefix ("Numero") equals the name asked for; the root is found by its name
 // whatever its namespace. Checks of a root's shape compare name().
 
 #include <QByteArray>
@@ -102,6 +102,11 @@ public:
     Node item(const QString& name) const;
     // The first child of that name, or none.
     Node find(const QString& name) const;
+    // Readers whose layout names elements otherwise (NFCom, NF-e): the first
+    // child, in any namespace, whose name without the prefix or whose name
+    // as written equals the name; none when there is no such child.
+    Node findLocalName(const QString& localName) const;
+    Node findWrittenName(const QString& name) const;
 
 private:
     friend class Node;

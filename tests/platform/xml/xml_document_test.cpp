@@ -163,6 +163,23 @@ TEST(XmlDocument, PrefixedChildIsFoundByItsPlainName)
     EXPECT_EQ(campos.count(), 4);
 }
 
+// The NFCom and NF-e readers find elements whatever their namespace.
+TEST(XmlDocument, FindByLocalOrWrittenNameInAnyNamespace)
+{
+    const Document doc = parse(
+        "<NFCom xmlns=\"http://nfcom.example\"><infNFCom/><o:det xmlns:o=\"urn:o\"/>"
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></NFCom>");
+    const NodeList list = doc.documentElement().childNodes();
+    EXPECT_FALSE(list.find(QStringLiteral("Signature")));  // another namespace than its parent's
+    EXPECT_EQ(list.findWrittenName(QStringLiteral("Signature")), list.item(2));
+    EXPECT_EQ(list.findLocalName(QStringLiteral("Signature")), list.item(2));
+    EXPECT_EQ(list.findLocalName(QStringLiteral("det")), list.item(1));
+    EXPECT_FALSE(list.findWrittenName(QStringLiteral("det")));
+    EXPECT_EQ(list.findWrittenName(QStringLiteral("o:det")), list.item(1));
+    EXPECT_FALSE(list.findLocalName(QStringLiteral("o:det")));
+    EXPECT_EQ(list.count(), 3);  // none of them creates anything
+}
+
 TEST(XmlDocument, DefaultNamespaceChildrenAnswerToTheirNames)
 {
     const Document doc = parse(
