@@ -8,6 +8,7 @@
 #include <libxml/xmlerror.h>
 
 #include <mutex>
+#include <unordered_map>
 
 namespace fiscal::xml {
 
@@ -16,9 +17,11 @@ namespace detail {
 struct Tree {
     xmlDocPtr doc = nullptr;
     QString fileName;
-    // Counts the elements created by item(name), so that the child lists
-    // taken before know to look again.
-    std::uint64_t generation = 0;
+    // The element children of every parent asked for, made once: a reading
+    // that takes the root's child i for every note of a large file walks the
+    // root's children once, not once per note. item(name) appends what it
+    // creates to its parent's entry.
+    std::unordered_map<const void*, std::vector<RawNode*>> children;
 
     ~Tree()
     {
@@ -272,17 +275,13 @@ const QString& Node::fileName() const
 
 const std::vector<detail::RawNode*>& NodeList::children() const
 {
-    if (!tree_ || !parent_) {
-        cache_.clear();
-        return cache_;
-    }
-    if (cacheGeneration_ != tree_->generation) {
-        cache_.clear();
+    static const std::vector<detail::RawNode*> none;
+    if (!tree_ || !parent_) return none;
+    auto [entry, added] = tree_->children.try_emplace(parent_);
+    if (added)
         for (xmlNodePtr c = raw(parent_)->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE) cache_.push_back(wrap(c));
-        cacheGeneration_ = tree_->generation;
-    }
-    return cache_;
+            if (c->type == XML_ELEMENT_NODE) entry->second.push_back(wrap(c));
+    return entry->second;
 }
 
 QString NodeList::ownerText() const
@@ -372,7 +371,8 @@ Node NodeList::item(const QString& name) const
     xmlNodePtr created =
         xmlNewChild(parent, ns, reinterpret_cast<const xmlChar*>(local.constData()), nullptr);
     if (!created) throw Error(QStringLiteral("Não foi possível criar o elemento \"%1\".").arg(name), tree_->fileName);
-    ++tree_->generation;
+    // find() above made the parent's entry; the new element is its last child.
+    tree_->children[parent_].push_back(wrap(created));
     return Node(tree_, wrap(created));
 }
 

@@ -122,8 +122,6 @@ private:
     std::shared_ptr<detail::Tree> tree_;
     detail::RawNode* parent_ = nullptr;  // the document node itself when documentLevel_
     bool documentLevel_ = false;
-    mutable std::vector<detail::RawNode*> cache_;
-    mutable std::uint64_t cacheGeneration_ = ~std::uint64_t{0};
 };
 
 class Document {
