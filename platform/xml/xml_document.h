@@ -86,8 +86,8 @@ private:
 };
 
 // The element children of an element (or the document's root), in document
-// order. The list follows its parent: an element that item(name) created is
-// seen by every list of that parent asked afterwards.
+// order. Every list of a parent, taken before or after, sees the elements
+// that item(name) created under it.
 class NodeList {
 public:
     int count() const;

@@ -68,6 +68,7 @@ TEST(XmlDocument, ChildCreatedByNameIsSeenByALaterWalk)
     const Document doc = parse("<Nota><Numero>7</Numero><Valores/></Nota>");
     const Node nota = doc.documentElement();
     const NodeList before = nota.childNodes();
+    const NodeList other = nota.childNodes();
     ASSERT_EQ(before.count(), 2);
 
     // An existing child is returned, not created again.
@@ -86,6 +87,7 @@ TEST(XmlDocument, ChildCreatedByNameIsSeenByALaterWalk)
     EXPECT_EQ(walked, QStringList({"Numero", "Valores", "Servicos"}));
     EXPECT_EQ(before.count(), 3);
     EXPECT_EQ(before.last(), created);
+    EXPECT_EQ(other.item(2), created);
     // Asked again, the created child is found rather than doubled.
     EXPECT_EQ(before.item(QStringLiteral("Servicos")), created);
     EXPECT_EQ(nota.childNodes().count(), 3);
