@@ -2,8 +2,12 @@
 
 namespace fiscal::nfse {
 
+// The readings of the layouts live in files of their own (nfse_layout_<name>.cpp),
+// each giving a factory declared here, such as
+//     std::unique_ptr<PassoLayout> criarPassoConde();
+// and named in its layout's slot below.
+
 // The reading of each municipal layout, in the order of TLayoutMunicipios.
-// A layout joins by naming its reading in its own slot.
 const TabelaPassos& tabelaPassos()
 {
     static const TabelaPassos passos = {
