@@ -1,0 +1,61 @@
+#pragma once
+// The conversions every NFS-e layout reads its values with. None of them
+// depends on the machine's locale: the separators are the readers' own.
+
+#include "nfse_model.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <stdexcept>
+
+namespace fiscal::nfse {
+
+// A failure while reading notes: a value that does not convert, a file that
+// does not follow its layout. The message is Portuguese.
+class Erro : public std::runtime_error {
+public:
+    explicit Erro(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The characters "0" to "9" of the text, in order.
+QString GetNumeros(const QString& texto);
+
+// A party's tax number: 12 digits or more give the CNPJ form (at least 14
+// digits, zeros on the left), fewer the CPF form (at least 11); the empty
+// text gives "00000000000". A text without any digit is an Erro.
+QString setCNPJ_NotaSalvador(const QString& texto);
+
+// A money value or a rate: "." is read as the decimal comma, there is no
+// thousands separator; an empty, blank or unreadable text gives 0 (so
+// "1.500,75" gives 0). Never fails.
+Currency getMoeda(const QString& texto);
+
+// A date written yyyy-mm-dd, read by position; what follows the day (a
+// time, a zone) is ignored. A blank text gives the null date (no date); one
+// whose parts are no valid date is an Erro.
+QDate getDataEmissao(const QString& texto);
+
+// The note number of a document. A text of fewer than 15 characters is read
+// as an integer (0 when it is none). From 15 characters on the first four
+// (the year) are dropped and the next twenty read as a 32-bit integer, an
+// Erro when they are none; Belo Horizonte puts the year back in front (0
+// when the whole does not fit 32 bits) and Conde gives 0.
+std::int32_t ValidaNFSe_ID(const QString& texto, TLayoutMunicipios layout);
+
+// A value as the error blocks show it: integers in decimal, numbers with up
+// to 15 significant digits and the decimal comma, dates dd/mm/yyyy (with the
+// time hh:mm:ss when it is not midnight); the null date and what cannot be
+// converted give the empty text.
+QString ConverteString(const QVariant& vTipo);
+QString ConverteString(Currency valor);
+QString ConverteString(const QDate& data);
+QString ConverteString(std::int64_t valor);
+
+}  // namespace fiscal::nfse

@@ -1,0 +1,379 @@
+#include "xml/xml_document.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace fiscal::xml {
+
+namespace detail {
+
+struct Tree {
+    xmlDocPtr doc = nullptr;
+    QString fileName;
+    // The element children of every parent asked for, made once: a reading
+    // that takes the root's child i for every note of a large file walks the
+    // root's children once, not once per note. item(name) appends what it
+    // creates to its parent's entry.
+    std::unordered_map<const void*, std::vector<RawNode*>> children;
+
+    ~Tree()
+    {
+        if (doc) xmlFreeDoc(doc);
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+xmlNodePtr raw(detail::RawNode* node) { return reinterpret_cast<xmlNodePtr>(node); }
+detail::RawNode* wrap(xmlNodePtr node) { return reinterpret_cast<detail::RawNode*>(node); }
+
+QString fromXml(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
+
+QString qualifiedName(xmlNodePtr node)
+{
+    const QString local = fromXml(node->name);
+    if (node->ns && node->ns->prefix) return fromXml(node->ns->prefix) + QLatin1Char(':') + local;
+    return local;
+}
+
+bool sameNamespace(xmlNodePtr a, xmlNodePtr b)
+{
+    const xmlChar* none = reinterpret_cast<const xmlChar*>("");
+    const xmlChar* ha = a->ns && a->ns->href ? a->ns->href : none;
+    const xmlChar* hb = b->ns && b->ns->href ? b->ns->href : none;
+    return xmlStrEqual(ha, hb);
+}
+
+void initLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+// What the parser reported: the first error, with its line.
+struct ParseReport {
+    QString message;
+    int line = 0;
+    bool seen = false;
+};
+
+void collectError(void* userData, xmlErrorPtr error)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    auto* report = ctxt ? static_cast<ParseReport*>(ctxt->_private) : nullptr;
+    if (!report || !error || report->seen || error->level < XML_ERR_ERROR) return;
+    report->seen = true;
+    report->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+    report->line = error->line;
+}
+
+// Messages that libxml2 sends past the parser context go nowhere: every
+// failure reaches the caller as an Error instead.
+void quiet(void*, const char*, ...) {}
+
+// Entities and DTDs that live outside the document are never fetched.
+xmlParserInputPtr refuseEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+// Loading options: no DTD loaded or applied, entities left unexpanded, no
+// network; libxml2's limits of size and depth kept (no XML_PARSE_HUGE).
+constexpr int kParseOptions = XML_PARSE_NONET;
+
+QString displayName(const QString& name) { return name.isEmpty() ? QStringLiteral("(memória)") : name; }
+
+}  // namespace
+
+Error::Error(const QString& message, QString fileName, int line)
+    : std::runtime_error(message.toStdString()), message_(message), fileName_(std::move(fileName)), line_(line)
+{
+}
+
+// ---- Document ---------------------------------------------------------
+
+Document Document::fromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Não foi possível abrir o arquivo XML \"%1\": %2").arg(path, file.errorString()),
+                    path);
+    const auto tooLarge = [&](qint64 size) {
+        return Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
+                         .arg(path, QString::number(size), QString::number(kMaxDocumentBytes)),
+                     path);
+    };
+    if (file.size() > kMaxDocumentBytes) throw tooLarge(file.size());
+    // A file that grows while it is read is cut at the limit plus one byte.
+    const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
+    if (bytes.size() > kMaxDocumentBytes) throw tooLarge(bytes.size());
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Não foi possível ler o arquivo XML \"%1\": %2").arg(path, file.errorString()),
+                    path);
+    return fromBytes(bytes, path);
+}
+
+Document Document::fromBytes(const QByteArray& bytes, const QString& name)
+{
+    const QString shown = displayName(name);
+    if (bytes.size() > kMaxDocumentBytes)
+        throw Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
+                        .arg(shown, QString::number(bytes.size()), QString::number(kMaxDocumentBytes)),
+                    name);
+    initLibrary();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) throw Error(QStringLiteral("Sem memória para ler o arquivo XML \"%1\".").arg(shown), name);
+    ParseReport report;
+    ctxt->_private = &report;
+    ctxt->sax->serror = collectError;
+    ctxt->sax->resolveEntity = refuseEntity;
+    ctxt->sax->externalSubset = nullptr;
+
+    xmlGenericErrorFunc previousGeneric = xmlGenericError;
+    void* previousContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, quiet);
+    const QByteArray url = QFile::encodeName(name);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()),
+                                      url.isEmpty() ? nullptr : url.constData(), nullptr, kParseOptions);
+    xmlSetGenericErrorFunc(previousContext, previousGeneric);
+    const bool wellFormed = ctxt->wellFormed != 0;
+    if (!report.seen) {
+        if (const xmlError* last = xmlCtxtGetLastError(ctxt); last && last->level >= XML_ERR_ERROR) {
+            report.message = QString::fromUtf8(last->message ? last->message : "").trimmed();
+            report.line = last->line;
+            report.seen = true;
+        }
+    }
+    xmlFreeParserCtxt(ctxt);
+
+    if (!doc || !wellFormed || report.seen || !xmlDocGetRootElement(doc)) {
+        if (doc) xmlFreeDoc(doc);
+        const QString why = report.seen && !report.message.isEmpty() ? report.message
+                                                                      : QStringLiteral("documento sem elemento raiz");
+        throw Error(QStringLiteral("O arquivo XML \"%1\" não pôde ser lido (linha %2): %3")
+                        .arg(shown, QString::number(report.line), why),
+                    name, report.line);
+    }
+    Document result;
+    result.tree_ = std::make_shared<detail::Tree>();
+    result.tree_->doc = doc;
+    result.tree_->fileName = name;
+    return result;
+}
+
+const QString& Document::fileName() const
+{
+    static const QString none;
+    return tree_ ? tree_->fileName : none;
+}
+
+Node Document::documentElement() const
+{
+    if (!tree_) return {};
+    return Node(tree_, wrap(xmlDocGetRootElement(tree_->doc)));
+}
+
+NodeList Document::childNodes() const
+{
+    return NodeList(tree_, tree_ ? wrap(reinterpret_cast<xmlNodePtr>(tree_->doc)) : nullptr, true);
+}
+
+// ---- Node -------------------------------------------------------------
+
+void Node::requireNode() const
+{
+    if (!node_) throw Error(QStringLiteral("Elemento XML inexistente."));
+}
+
+QString Node::name() const
+{
+    requireNode();
+    return qualifiedName(raw(node_));
+}
+
+QString Node::localName() const
+{
+    requireNode();
+    return fromXml(raw(node_)->name);
+}
+
+QString Node::namespaceUri() const
+{
+    requireNode();
+    const xmlNodePtr n = raw(node_);
+    return n->ns ? fromXml(n->ns->href) : QString();
+}
+
+QString Node::text() const
+{
+    requireNode();
+    const xmlNodePtr n = raw(node_);
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE)
+            throw Error(QStringLiteral("O elemento \"%1\" contém outros elementos e não tem texto "
+                                       "(arquivo \"%2\", linha %3).")
+                            .arg(qualifiedName(n), displayName(tree_->fileName),
+                                 QString::number(xmlGetLineNo(n))),
+                        tree_->fileName, static_cast<int>(xmlGetLineNo(n)));
+    }
+    xmlChar* content = xmlNodeGetContent(n);
+    QString result = fromXml(content);
+    xmlFree(content);
+    return result;
+}
+
+std::optional<QString> Node::attribute(const QString& name) const
+{
+    requireNode();
+    for (xmlAttrPtr a = raw(node_)->properties; a; a = a->next) {
+        const QString local = fromXml(a->name);
+        const QString written =
+            a->ns && a->ns->prefix ? fromXml(a->ns->prefix) + QLatin1Char(':') + local : local;
+        if (written == name) {
+            xmlChar* value = xmlNodeListGetString(raw(node_)->doc, a->children, 1);
+            QString result = fromXml(value);
+            xmlFree(value);
+            return result;
+        }
+    }
+    return std::nullopt;
+}
+
+NodeList Node::childNodes() const
+{
+    requireNode();
+    return NodeList(tree_, node_, false);
+}
+
+Node Node::parentNode() const
+{
+    requireNode();
+    const xmlNodePtr p = raw(node_)->parent;
+    if (!p || p->type != XML_ELEMENT_NODE) return {};
+    return Node(tree_, wrap(p));
+}
+
+int Node::line() const
+{
+    requireNode();
+    return static_cast<int>(xmlGetLineNo(raw(node_)));
+}
+
+const QString& Node::fileName() const
+{
+    requireNode();
+    return tree_->fileName;
+}
+
+// ---- NodeList ---------------------------------------------------------
+
+const std::vector<detail::RawNode*>& NodeList::children() const
+{
+    static const std::vector<detail::RawNode*> none;
+    if (!tree_ || !parent_) return none;
+    auto [entry, added] = tree_->children.try_emplace(parent_);
+    if (added)
+        for (xmlNodePtr c = raw(parent_)->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) entry->second.push_back(wrap(c));
+    return entry->second;
+}
+
+QString NodeList::ownerText() const
+{
+    const QString file = displayName(tree_ ? tree_->fileName : QString());
+    if (documentLevel_ || !parent_) return QStringLiteral("do documento \"%1\"").arg(file);
+    return QStringLiteral("do elemento \"%1\" (arquivo \"%2\", linha %3)")
+        .arg(qualifiedName(raw(parent_)), file, QString::number(xmlGetLineNo(raw(parent_))));
+}
+
+void NodeList::outOfRange(int index) const
+{
+    const int n = static_cast<int>(children().size());
+    const QString file = tree_ ? tree_->fileName : QString();
+    const int line = parent_ && !documentLevel_ ? static_cast<int>(xmlGetLineNo(raw(parent_))) : 0;
+    if (n == 0)
+        throw Error(QStringLiteral("Falta o elemento filho %1 %2, que não tem elementos filhos.")
+                        .arg(QString::number(index), ownerText()),
+                    file, line);
+    throw Error(QStringLiteral("Falta o elemento filho %1 %2, que tem %3 elementos filhos.")
+                    .arg(QString::number(index), ownerText(), QString::number(n)),
+                file, line);
+}
+
+int NodeList::count() const { return static_cast<int>(children().size()); }
+
+Node NodeList::first() const { return item(0); }
+
+Node NodeList::last() const
+{
+    const auto& list = children();
+    if (list.empty()) outOfRange(0);
+    return Node(tree_, list.back());
+}
+
+Node NodeList::item(int index) const
+{
+    const auto& list = children();
+    if (index < 0 || index >= static_cast<int>(list.size())) outOfRange(index);
+    return Node(tree_, list[static_cast<std::size_t>(index)]);
+}
+
+Node NodeList::find(const QString& name) const
+{
+    for (detail::RawNode* c : children()) {
+        const xmlNodePtr n = raw(c);
+        if (!documentLevel_ && !sameNamespace(n, raw(parent_))) continue;
+        if (fromXml(n->name) == name || qualifiedName(n) == name) return Node(tree_, c);
+    }
+    return {};
+}
+
+Node NodeList::findLocalName(const QString& localName) const
+{
+    for (detail::RawNode* c : children())
+        if (fromXml(raw(c)->name) == localName) return Node(tree_, c);
+    return {};
+}
+
+Node NodeList::findWrittenName(const QString& name) const
+{
+    for (detail::RawNode* c : children())
+        if (qualifiedName(raw(c)) == name) return Node(tree_, c);
+    return {};
+}
+
+Node NodeList::item(const QString& name) const
+{
+    if (Node found = find(name)) return found;
+    if (!tree_ || !parent_)
+        throw Error(QStringLiteral("Elemento XML inexistente: não há onde criar \"%1\".").arg(name));
+    if (documentLevel_)
+        throw Error(QStringLiteral("O documento \"%1\" não tem o elemento raiz \"%2\".")
+                        .arg(displayName(tree_->fileName), name),
+                    tree_->fileName);
+    const xmlNodePtr parent = raw(parent_);
+    const QByteArray utf8 = name.toUtf8();
+    xmlNsPtr ns = parent->ns;
+    QByteArray local = utf8;
+    if (const int colon = utf8.indexOf(':'); colon > 0) {
+        const QByteArray prefix = utf8.left(colon);
+        if (xmlNsPtr declared = xmlSearchNs(parent->doc, parent, reinterpret_cast<const xmlChar*>(prefix.constData()))) {
+            ns = declared;
+            local = utf8.mid(colon + 1);
+        }
+    }
+    xmlNodePtr created =
+        xmlNewChild(parent, ns, reinterpret_cast<const xmlChar*>(local.constData()), nullptr);
+    if (!created) throw Error(QStringLiteral("Não foi possível criar o elemento \"%1\".").arg(name), tree_->fileName);
+    // find() above made the parent's entry; the new element is its last child.
+    tree_->children[parent_].push_back(wrap(created));
+    return Node(tree_, wrap(created));
+}
+
+}  // namespace fiscal::xml
