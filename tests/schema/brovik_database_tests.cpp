@@ -2,12 +2,15 @@
 // object that the integration centre, the import program, the copy of
 // companies and the stock browser name, with types that take what they
 // write, and its procedures on the shared Brovik seed.
+#include "brovik_database.h"
+#include "console_reporter.h"
 #include "import_seed.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -307,6 +310,36 @@ TEST(BrovikDatabase, EveryNamedObjectIsThereWithATypeThatTakesItsValue)
     EXPECT_FALSE(conn.tableExists(QStringLiteral("IBGE")));
     // Nothing of the fiscal version history.
     EXPECT_FALSE(conn.tableExists(QStringLiteral("KVNVERSIONDB")));
+}
+
+// Made from nothing by the items, and the items run again on the made
+// database change nothing and fail nowhere (the demonstration installation
+// runs them on an existing database's twin).
+TEST(BrovikDatabase, MadeFromScratchAndItemsRunAgainCleanly)
+{
+    schema::ConsoleReporter reporter;
+    const db::Coordinates where{test::tempDir() + QStringLiteral("/novo-brovik.fdb")};
+    bool created = false;
+    ASSERT_EQ(schema::createBrovikDatabase(where, reporter, QString(), &created), QString());
+    EXPECT_TRUE(created);
+    {
+        Connection conn;
+        conn.open(where);
+        conn.execute("insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO) values (2, 'MANTIDA')");
+    }
+    ASSERT_EQ(schema::createBrovikDatabase(where, reporter, QString(), &created), QString());
+    EXPECT_FALSE(created);
+    Connection conn;
+    conn.open(where);
+    EXPECT_EQ(conn.selectOne("select EM_NOMERAZAO from EMPRESA where ID_EMPRESA = 2").at(0).toString(),
+              QStringLiteral("MANTIDA"));
+    EXPECT_TRUE(conn.procedureExists(QStringLiteral("SP_LIST_DOC_ITEM_MOVIMENTACAO")));
+    EXPECT_GE(schema::brovikScripts().size(), 2u);
+
+    // A place the database cannot be made: the error, and no file left.
+    const QString nowhere = test::tempDir() + QStringLiteral("/falta/pasta/brovik.fdb");
+    EXPECT_NE(schema::createBrovikDatabase(db::Coordinates{nowhere}, reporter, QString()), QString());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 // The rows that the import program and the copy of companies write, with
