@@ -1,6 +1,8 @@
 // Build tool: turns the manifest and its item texts into a C++ source file
 // that the schema library compiles, so the updater carries every script.
-// usage: embed_scripts <output.cpp> <manifest> <scripts folder> <generated folder>
+// usage: embed_scripts <output.cpp> <manifest> <scripts folder> <generated folder> [<function>]
+// The function (default embeddedScripts) returns the items; another
+// collection of the same form gets a function of its own.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -62,11 +64,12 @@ std::string escaped(const std::string& s)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::cerr << "usage: embed_scripts <output.cpp> <manifest> <scripts folder> <generated folder>\n";
+    if (argc != 5 && argc != 6) {
+        std::cerr << "usage: embed_scripts <output.cpp> <manifest> <scripts folder> <generated folder> [<function>]\n";
         return 2;
     }
     const std::string output = argv[1], manifest = argv[2], scripts = argv[3], generated = argv[4];
+    const std::string function = argc == 6 ? argv[5] : "embeddedScripts";
 
     std::ifstream in(manifest);
     if (!in) {
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
         out << "    {nullptr, nullptr, nullptr, 0UL}\n};\n"
                "}  // namespace\n\n"
                "namespace fiscal::schema {\n"
-               "std::vector<ScriptItem> embeddedScripts()\n{\n"
+               "std::vector<ScriptItem> " << function << "()\n{\n"
                "    std::vector<ScriptItem> items;\n"
                "    for (const Raw* r = raw; r->version; ++r) {\n"
                "        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(r->text),\n"

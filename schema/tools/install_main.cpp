@@ -1,6 +1,10 @@
-// fiscal-install <installation root>: lays out a fresh installation, creates
-// its database through the schema engine and sets the first supervisor's
-// password (from FISCAL_SUPERVISOR_PASSWORD, or asked on the terminal).
+// fiscal-install [--demo-brovik] <installation root>: lays out a fresh
+// installation, creates its database through the schema engine and sets the
+// first supervisor's password (from FISCAL_SUPERVISOR_PASSWORD, or asked on
+// the terminal). --demo-brovik also lays out a demonstration database of
+// the sibling system Brovik with its Automação settings; a real
+// installation uses that system's own database instead.
+#include "brovik_database.h"
 #include "console_reporter.h"
 #include "installation.h"
 #include "initial_rights.h"
@@ -93,11 +97,12 @@ bool supervisorPassword(QString& password)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: fiscal-install <pasta da instalação>\n");
+    const bool demoBrovik = argc == 3 && QByteArray(argv[1]) == "--demo-brovik";
+    if (argc != 2 && !demoBrovik) {
+        std::fprintf(stderr, "uso: fiscal-install [--demo-brovik] <pasta da instalação>\n");
         return 2;
     }
-    const QString root = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath());
 
     // The build's Firebird configuration, or the one beside this program.
     QString firebird = QCoreApplication::applicationDirPath() + QStringLiteral("/firebird");
@@ -150,6 +155,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Não foi possível atualizar banco de dados. %s\n", error.toUtf8().constData());
         if (fresh) QFile::remove(where.database);
         return 1;
+    }
+    if (demoBrovik) {
+        error = createBrovikDemo(root, reporter, QDir(root).filePath(QStringLiteral("Fiscal/ErroSQL_Brovik.sql")));
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            return 1;
+        }
     }
     std::fprintf(stdout, "Instalação pronta em %s\n", root.toUtf8().constData());
     return 0;

@@ -1,6 +1,8 @@
 // Build tool: makes the test template, an embedded database brought from
-// empty to the current schema by the engine itself.
-// usage: schema-template <output.fdb>
+// empty to the current schema by the engine itself; with --brovik, the
+// stand-in Brovik database made from its items by the same runner.
+// usage: schema-template [--brovik] <output.fdb>
+#include "brovik_database.h"
 #include "console_reporter.h"
 
 #include <QCoreApplication>
@@ -14,11 +16,12 @@ using namespace fiscal::schema;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: schema-template <output.fdb>\n");
+    const bool brovik = argc == 3 && QByteArray(argv[1]) == "--brovik";
+    if (argc != 2 && !brovik) {
+        std::fprintf(stderr, "usage: schema-template [--brovik] <output.fdb>\n");
         return 2;
     }
-    const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
     QDir().mkpath(QFileInfo(output).absolutePath());
     // Built beside the target and moved into place, so that a failed run
     // never leaves a half-made template for the tests to copy.
@@ -36,7 +39,9 @@ int main(int argc, char** argv)
         return 1;
     }
     ConsoleReporter reporter;
-    const QString error = createAndUpdate(where, reporter, embeddedScripts(), output + QStringLiteral(".error.sql"));
+    const QString errorFile = output + QStringLiteral(".error.sql");
+    const QString error = brovik ? createBrovikDatabase(where, reporter, errorFile)
+                                 : createAndUpdate(where, reporter, embeddedScripts(), errorFile);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "schema-template: %s\n", error.toUtf8().constData());
         QFile::remove(work);

@@ -2,6 +2,7 @@
 // splitter and directives, version groups, the error question, hosted runs
 // over several aliases, and the programs themselves.
 
+#include "brovik_database.h"
 #include "console_reporter.h"
 #include "fiscal_version.h"
 #include "installation.h"
@@ -585,6 +586,10 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
               readFile(test::referenceDataPath(QStringLiteral("natureza_rendimentos.csv"))) + QStringLiteral("99999;nova;IR\n"));
     for (const char* file : {"Fiscal/firebird/firebird.conf", "Dll/firebird/firebird.conf"})
         EXPECT_TRUE(QFileInfo(root + QLatin1Char('/') + QLatin1String(file)).isFile()) << file;
+    // The Brovik demonstration only on request.
+    EXPECT_FALSE(QFileInfo::exists(brovikDemoDatabase(root)));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/ZoltuAutomacao")));
+    EXPECT_FALSE(readFile(root + QStringLiteral("/ZoltuFiscal/aliases.ini")).contains(QStringLiteral("Automacao")));
     EXPECT_TRUE(readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")).contains(QStringLiteral("Login=maria")));
     EXPECT_FALSE(readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")).contains(QStringLiteral("plumtree7")));
 
@@ -625,6 +630,61 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
     }
     EXPECT_GT(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM ACESSO WHERE ID_USUARIO = 1")).at(0).toInt(), 50);
 #endif
+}
+
+// The demonstration option lays out a Brovik database beside the fiscal one,
+// the Automação settings that point at it and the alias the integration
+// centre opens; a second run keeps all three as they are.
+TEST(Programs, InstallToolLaysOutTheBrovikDemonstrationOnRequest)
+{
+    const QString root = test::tempDir() + QStringLiteral("/demo");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Demo-1"));
+    const QString settings = root + QStringLiteral("/ZoltuAutomacao/Automacao.ini");
+    for (int run = 0; run < 2; ++run) {
+        QProcess install;
+        install.setProcessEnvironment(env);
+        install.start(test::binaryDir() + QStringLiteral("/schema/fiscal-install"), {QStringLiteral("--demo-brovik"), root});
+        install.closeWriteChannel();
+        ASSERT_TRUE(install.waitForFinished(180000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        if (run == 0) {
+            writeFile(settings, readFile(settings) + QStringLiteral("Empresa=2\n"));
+            db::Connection c;
+            c.open(db::Coordinates{brovikDemoDatabase(root)});
+            c.execute(QStringLiteral("insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO) values (2, 'DEMONSTRACAO')"));
+        }
+    }
+    EXPECT_EQ(versionsOf(installationDatabase(root)), QStringList{QLatin1String(fiscal::kVersion)});
+    const QString brovik = brovikDemoDatabase(root);
+    EXPECT_EQ(brovik, root + QStringLiteral("/Dados/BROVIK.FDB"));
+    db::Connection c;
+    c.open(db::Coordinates{brovik});
+    EXPECT_TRUE(c.tableExists(QStringLiteral("MOVIMENTACAO")));
+    EXPECT_TRUE(c.procedureExists(QStringLiteral("SP_LIST_MOVIMENTACAO")));
+    EXPECT_FALSE(c.tableExists(QStringLiteral("KVNVERSIONDB")));
+    EXPECT_EQ(c.selectOne(QStringLiteral("select EM_NOMERAZAO from EMPRESA where ID_EMPRESA = 2")).at(0).toString(),
+              QStringLiteral("DEMONSTRACAO"));
+    c.close();
+
+    EXPECT_EQ(readFile(settings), QStringLiteral("[Automacao]\nHostName=\nHostPath=") + brovik +
+                                      QStringLiteral("\nEmpresa=0\nEstabelecimento=0\nLoginServerName=SYSDBA\nEmpresa=2\n"));
+    const UpdaterSettings aliases = readSettings(root, QStringLiteral("Fiscal"));
+    ASSERT_EQ(aliases.aliases.size(), 2u);
+    EXPECT_EQ(aliases.aliases[0].name, QStringLiteral("Automacao"));
+    EXPECT_EQ(aliases.aliases[0].serverName, brovik);
+    EXPECT_EQ(aliases.aliases[0].userName, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(aliases.aliases[1].name, QStringLiteral("Fiscal"));
+    EXPECT_EQ(aliases.aliases[1].serverName, installationDatabase(root));
+    EXPECT_EQ(readFile(root + QStringLiteral("/ZoltuFiscal/aliases.ini")).count(QStringLiteral("[Automacao]")), 1);
+
+    // Unknown options are refused before anything is made.
+    QProcess wrong;
+    wrong.start(test::binaryDir() + QStringLiteral("/schema/fiscal-install"),
+                {QStringLiteral("--demo"), test::tempDir() + QStringLiteral("/outra")});
+    ASSERT_TRUE(wrong.waitForFinished(60000));
+    EXPECT_EQ(wrong.exitCode(), 2);
+    EXPECT_FALSE(QFileInfo::exists(test::tempDir() + QStringLiteral("/outra")));
 }
 
 #ifdef FISCAL_HAVE_SECRET_BOX

@@ -53,6 +53,33 @@ db::Coordinates emptyDatabase(const QString& fileName) { return copyTemplate(QSt
 
 db::Coordinates schemaDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("fiscal.fdb"), fileName); }
 
+db::Coordinates brovikDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("brovik.fdb"), fileName); }
+
+namespace {
+
+db::Coordinates seeded(const db::Coordinates& where, const QString& seed)
+{
+    db::Connection connection;
+    connection.open(where);
+    connection.startTransactionIfNone();
+    runFixture(connection, seed);
+    connection.commitIfActive();
+    connection.close();
+    return where;
+}
+
+}  // namespace
+
+db::Coordinates seededFiscalDatabase(const QString& fileName)
+{
+    return seeded(schemaDatabase(fileName), QStringLiteral("import/fiscal_seed.sql"));
+}
+
+db::Coordinates seededBrovikDatabase(const QString& fileName)
+{
+    return seeded(brovikDatabase(fileName), QStringLiteral("import/brovik_seed.sql"));
+}
+
 void runFixture(db::Connection& connection, const QString& relativePath)
 {
     QFile f(testDataPath(relativePath));

@@ -21,6 +21,18 @@ db::Coordinates emptyDatabase(const QString& fileName = QStringLiteral("empty.fd
 // version, in the test's folder.
 db::Coordinates schemaDatabase(const QString& fileName = QStringLiteral("fiscal.fdb"));
 
+// A copy of the stand-in Brovik database made from the items of
+// schema/brovik, in the test's folder (the template is made once per build,
+// with the schema database's; a test program using it depends on the
+// target schema_test_template).
+db::Coordinates brovikDatabase(const QString& fileName = QStringLiteral("brovik.fdb"));
+
+// The databases the import tests share, with the seeds of tests/data/import
+// already run: the fiscal schema with fiscal_seed.sql, and the Brovik
+// database with brovik_seed.sql. Their ids are in import_seed.h.
+db::Coordinates seededFiscalDatabase(const QString& fileName = QStringLiteral("fiscal.fdb"));
+db::Coordinates seededBrovikDatabase(const QString& fileName = QStringLiteral("brovik.fdb"));
+
 // Runs a fixture script of tests/data on the connection: statements end with
 // a semicolon at the end of a line; lines starting with "--" are comments.
 void runFixture(db::Connection& connection, const QString& relativePath);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -385,14 +386,15 @@ TEST(Startup, NobodyLoggedInClosesTheProgramWithoutTheQuestion)
     }
 }
 
-// A fresh installation laid out by the install tool, its login library
-// replaced by the stand-in; env is the install tool's environment.
-void installWithStandInLogin(const QString& root, QProcessEnvironment& env)
+// A fresh installation laid out by the install tool (with its options),
+// its login library replaced by the stand-in; env is the install tool's
+// environment.
+void installWithStandInLogin(const QString& root, QProcessEnvironment& env, const QStringList& options = {})
 {
     QProcess install;
     env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Primeira#1"));
     install.setProcessEnvironment(env);
-    install.start(QStringLiteral(FISCAL_INSTALL), {root});
+    install.start(QStringLiteral(FISCAL_INSTALL), QStringList(options) << root);
     ASSERT_TRUE(install.waitForFinished(180000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     ASSERT_TRUE(QFile::copy(QStringLiteral(HALLOX_STUB), root + QStringLiteral("/Dll/libHallox.so")));
@@ -400,35 +402,43 @@ void installWithStandInLogin(const QString& root, QProcessEnvironment& env)
 
 TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
 {
-    const QString root = test::tempDir() + QStringLiteral("/fresh");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    ASSERT_NO_FATAL_FAILURE(installWithStandInLogin(root, env));
+    // With the Brovik demonstration too: its database and alias change
+    // nothing of the start.
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "plain");
+        const QString root = test::tempDir() + (demo ? QStringLiteral("/fresh-demo") : QStringLiteral("/fresh"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        ASSERT_NO_FATAL_FAILURE(installWithStandInLogin(
+            root, env, demo ? QStringList{QStringLiteral("--demo-brovik")} : QStringList{}));
+        EXPECT_EQ(QFileInfo::exists(root + QStringLiteral("/Dados/BROVIK.FDB")), demo);
 
-    const QString log = test::tempDir() + QStringLiteral("/program.log");
-    env.insert(QStringLiteral("HALLOX_STUB_LOG"), log);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The settings as the start found them: the working copy is theirs (the
-    // program writes its settings back when it ends).
-    const QString settingsAtStart = readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(root + QStringLiteral("/Fiscal"));
-    program.start(QStringLiteral(KELVANE), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    // The main window's first activation removes the splash and asks for the
-    // login; the stand-in refuses it, so the program ends by itself: no window
-    // stays open with nobody logged in.
-    const bool ended = program.waitForFinished(60000);
-    const QByteArray err = program.readAllStandardError();
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(10000);
+        const QString log = test::tempDir() + QStringLiteral("/program.log");
+        QFile::remove(log);
+        env.insert(QStringLiteral("HALLOX_STUB_LOG"), log);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The settings as the start found them: the working copy is theirs (the
+        // program writes its settings back when it ends).
+        const QString settingsAtStart = readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(root + QStringLiteral("/Fiscal"));
+        program.start(QStringLiteral(KELVANE), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // The main window's first activation removes the splash and asks for the
+        // login; the stand-in refuses it, so the program ends by itself: no window
+        // stays open with nobody logged in.
+        const bool ended = program.waitForFinished(60000);
+        const QByteArray err = program.readAllStandardError();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << err.toStdString();
+        const QString calls = readFile(log);
+        EXPECT_TRUE(calls.contains(QStringLiteral("RemoveSplash\nGetPasswordDlg"))) << calls.toStdString();
+        EXPECT_TRUE(readFile(log).startsWith("DisplaySplash Fiscal ZoltuFiscal 2.5.2.9\n"));
+        EXPECT_EQ(readFile(root + QStringLiteral("/Fiscal/Fiscal.ini")), settingsAtStart);
     }
-    EXPECT_TRUE(ended) << err.toStdString();
-    const QString calls = readFile(log);
-    EXPECT_TRUE(calls.contains(QStringLiteral("RemoveSplash\nGetPasswordDlg"))) << calls.toStdString();
-    EXPECT_TRUE(readFile(log).startsWith("DisplaySplash Fiscal ZoltuFiscal 2.5.2.9\n"));
-    EXPECT_EQ(readFile(root + QStringLiteral("/Fiscal/Fiscal.ini")), settingsAtStart);
 }
 
 // The end of the desktop session (SIGTERM, SIGHUP) or Ctrl+C ends the

@@ -1,0 +1,218 @@
+-- The Brovik side shared by the import tests: the same company 2 and branch
+-- 1 as the fiscal seed, and the documents, printers and cost centres that
+-- the integration centre copies. Loaded by
+-- fiscal::test::seededBrovikDatabase(); the ids are those of
+-- tests/support/import_seed.h. Documents are of March 2026 unless said.
+
+insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO, EM_FANTASIA, ID_USUARIO, DT_UPDATE)
+values (2, 'COMERCIO EXEMPLO LTDA', 'EXEMPLO', 6, timestamp '2026-01-02 08:00:00');
+
+insert into MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO, MU_CODIGO_IBGE, ID_USUARIO, DT_UPDATE)
+values (2927408, 'BA', 'SALVADOR', 2927408, 6, timestamp '2026-01-02 08:00:00');
+insert into MUNICIPIO (ID_MUNICIPIO, ID_UF, MU_DESCRICAO, MU_CODIGO_IBGE, ID_USUARIO, DT_UPDATE)
+values (2919207, 'BA', 'LAURO DE FREITAS', 2919207, 6, timestamp '2026-01-02 08:00:00');
+
+-- Branch 1 in two versions: "EXEMPLO CENTRO" in Salvador from 2020, then
+-- "EXEMPLO MATRIZ" in Lauro de Freitas from 2025. Branch 2 has data only
+-- from June 2026, so earlier dates leave it out. FILIAL_DADOS comes first,
+-- as the copy of companies writes it, and the branches take their names
+-- from it.
+insert into FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, FL_EXERCICIO, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE,
+                          FL_NOME, FL_CGC, FL_INSCRICAOESTADUAL, FL_MATRIZ)
+values (2, 1, date '2020-01-01', 1, 1, 2927408, 6, timestamp '2026-01-02 08:00:00', 'EXEMPLO CENTRO',
+        '11222333000181', '12345678', 'S');
+insert into FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, FL_EXERCICIO, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE,
+                          FL_NOME, FL_CGC, FL_INSCRICAOESTADUAL, FL_MATRIZ)
+values (2, 1, date '2025-01-01', 1, 1, 2919207, 6, timestamp '2026-01-02 08:00:00', 'EXEMPLO MATRIZ',
+        '11222333000181', '12345678', 'S');
+insert into FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, FL_EXERCICIO, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE,
+                          FL_NOME, FL_CGC, FL_INSCRICAOESTADUAL, FL_MATRIZ)
+values (2, 2, date '2026-06-01', 1, 1, 2927408, 6, timestamp '2026-01-02 08:00:00', 'EXEMPLO FILIAL',
+        '11222333000262', '87654321', 'N');
+insert into FILIAL (ID_EMPRESA, ID_FILIAL, ID_USUARIO, DT_UPDATE, ID_FILIAL_CONTABIL)
+values (2, 1, 6, timestamp '2026-01-02 08:00:00', 1);
+insert into FILIAL (ID_EMPRESA, ID_FILIAL, ID_USUARIO, DT_UPDATE, ID_FILIAL_CONTABIL)
+values (2, 2, 6, timestamp '2026-01-02 08:00:00', 1);
+
+-- The company credits IPI but not tax substitution; normal regime.
+insert into PROPRIEDADE_EMPRESA (ID_EMPRESA, EM_ATU_PRC_VENDA, EM_CREDITA_IPI, EM_CREDITA_SUBST, TIPO_REGIME, EM_ENVIAR_NFCE)
+values (2, 'N', 'S', 'N', 1, 'N');
+
+-- Parties: 1 "CONSUMIDOR" and 3 "FABRICANTE GERAL" as the copy of
+-- companies makes them; 10 the supplier and 11 the customer that the fiscal
+-- seed also holds (by CNPJ and by CPF); 12 a customer whose CNPJ the fiscal
+-- seed holds under another id.
+insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_ATIVIDADE, ID_MUNICIPIO, RE_NOME, RE_TIPO, RE_TIPO_PESSOA,
+                           RE_CONTRIBUICAO, RE_SITUACAO, RE_LIMITE_CREDITO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 1, 2927408, 'CONSUMIDOR', 'C', 'J', 'C', 'A', 0, 6, timestamp '2026-01-02 08:00:00');
+insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_ATIVIDADE, ID_MUNICIPIO, RE_NOME, RE_TIPO, RE_TIPO_PESSOA,
+                           RE_CONTRIBUICAO, RE_SITUACAO, RE_LIMITE_CREDITO, ID_USUARIO, DT_UPDATE)
+values (2, 3, 1, 2927408, 'FABRICANTE GERAL', 'B', 'J', 'C', 'A', 0, 6, timestamp '2026-01-02 08:00:00');
+insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_ATIVIDADE, ID_MUNICIPIO, RE_NOME, RE_CNPJ, RE_TIPO,
+                           RE_TIPO_PESSOA, RE_CIDADE, RE_UF, RE_SITUACAO, ID_USUARIO, DT_UPDATE)
+values (2, 10, 1, 2927408, 'FORNECEDOR EXEMPLO SA', '33000167000101', 'A', 'J', 'SALVADOR', 'BA', 'A', 6,
+        timestamp '2026-01-02 08:00:00');
+insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_ATIVIDADE, ID_MUNICIPIO, RE_NOME, RE_CNPJ, RE_TIPO,
+                           RE_TIPO_PESSOA, RE_CIDADE, RE_UF, RE_SITUACAO, ID_USUARIO, DT_UPDATE)
+values (2, 11, 1, 2927408, 'JOSE CLIENTE', '52998224725', 'C', 'F', 'SALVADOR', 'BA', 'A', 6,
+        timestamp '2026-01-02 08:00:00');
+insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_ATIVIDADE, ID_MUNICIPIO, RE_NOME, RE_CNPJ, RE_CNPJ_ID, RE_TIPO,
+                           RE_TIPO_PESSOA, RE_CIDADE, RE_UF, RE_SITUACAO, ID_USUARIO, DT_UPDATE)
+values (2, 12, 1, 2919207, 'TOMADOR LAURO LTDA', '11444777000161', 1, 'C', 'J', 'LAURO DE FREITAS', 'BA', 'A', 6,
+        timestamp '2026-01-02 08:00:00');
+
+insert into FORMA_PAGAMENTO (ID_EMPRESA, ID_FORMA, FP_NOME, ID_USUARIO, DT_UPDATE)
+values (2, 1, 'DINHEIRO', 6, timestamp '2026-01-02 08:00:00');
+insert into VENDEDOR (ID_EMPRESA, ID_VENDEDOR, VE_NOME, ID_USUARIO, DT_UPDATE)
+values (2, 1, 'VENDEDOR PADRAO', 6, timestamp '2026-01-02 08:00:00');
+insert into GRUPO (ID_EMPRESA, ID_GRUPO, GR_NOME, GR_COMISSAO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 'GERAL', 0, 6, timestamp '2026-01-02 08:00:00');
+insert into SUB_GRUPO (ID_EMPRESA, ID_SUB_GRUPO, ID_GRUPO, SU_NOME, SU_COMISSAO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 1, 'GERAL', 0, 6, timestamp '2026-01-02 08:00:00');
+
+-- Products: 1 the default service (PIS 1.65, COFINS 7.6 on both sides);
+-- 2 a good (situation 0) with a remark for the tax lines; 3 a good under
+-- tax substitution (situation 1).
+insert into PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_REFERENCIA, ID_GRUPO, ID_SUB_GRUPO, PR_UNIDADE, PR_SITUACAO_ESTOQUE,
+                     PR_ORIGEM_MERCADORIA, PR_SITUACAO_TRIB_PIS_E, PR_PIS_E, PR_SITUACAO_TRIB_COFINS_E, PR_COFINS_E,
+                     PR_SITUACAO_TRIB_PIS_S, PR_PIS_S, PR_SITUACAO_TRIB_COFINS_S, PR_COFINS_S, ID_USUARIO, DT_UPDATE)
+values (2, 1, 'SERVICO DE CONSULTORIA', 'SRV-1', 1, 1, 'UN', '2', '0', '50', 1.65, '50', 7.6, '01', 1.65, '01', 7.6, 6,
+        timestamp '2026-01-02 08:00:00');
+insert into PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_REFERENCIA, ID_GRUPO, ID_SUB_GRUPO, PR_UNIDADE, PR_SITUACAO_ESTOQUE,
+                     PR_ORIGEM_MERCADORIA, PR_OBSERVACAO, ID_USUARIO, DT_UPDATE)
+values (2, 2, 'MERCADORIA A', 'MER-A', 1, 1, 'UN', '0', '0', 'MERCADORIA TRIBUTADA', 6, timestamp '2026-01-02 08:00:00');
+insert into PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_REFERENCIA, ID_GRUPO, ID_SUB_GRUPO, PR_UNIDADE, PR_SITUACAO_ESTOQUE,
+                     PR_ORIGEM_MERCADORIA, ID_USUARIO, DT_UPDATE)
+values (2, 3, 'MERCADORIA ST', 'MER-ST', 1, 1, 'UN', '1', '0', 6, timestamp '2026-01-02 08:00:00');
+
+-- Cost centres: 1 "MIGRACAO" as the copy of companies makes it (no
+-- accounting code), 2 "VENDAS" with accounting code 2.
+insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, CU_OBSERVACAO, ID_CUSTO_CONTABIL, ID_CUSTO_FOLHA, ID_USUARIO, DT_UPDATE)
+values (2, 1, 'MIGRACAO', null, null, 3, 6, timestamp '2026-01-02 08:00:00');
+insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, CU_OBSERVACAO, ID_CUSTO_CONTABIL, ID_CUSTO_FOLHA, ID_USUARIO, DT_UPDATE)
+values (2, 2, 'VENDAS', 'LOJA', 2, null, 6, timestamp '2026-01-02 08:00:00');
+
+-- Documents. 100 purchase from party 10 (entry 03/03, an instalment due
+-- 02/04): two goods items of CFOP 1.102, the first with ICMS and IPI, the
+-- second with the rate difference and an exempt amount.
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_FORMA, ID_CUSTO, MV_NUMERO_NOTA,
+                          MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, MV_DATA_EMISSAO,
+                          MV_DATA_ENT_SAI, MV_FRETE_INC, MV_OUTRAS_DESPESAS, MV_VALOR_SEGURO, MV_TOTAL_PRODUTO,
+                          MV_TOTAL_DOCUMENTO, MV_CHAVE_NFE, ID_USUARIO, DT_UPDATE)
+values (2, 1, 100, 10, 1, 1, 1, 5001, '1', 'NF', 'D', 'D', 'L', date '2026-03-02', date '2026-03-03', 10, 5, 0, 1500, 1565,
+        '29260333000167000101550010000050011000050010', 6, timestamp '2026-03-03 09:00:00');
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_DESCONTO, IT_BASE_ICMS, IT_ICMS, IT_VALOR_ICMS, IT_BASE_IPI, IT_IPI,
+                               IT_VALOR_IPI)
+values (2, 1, 100, 1, 2, '1.102', 'D', 10, 100, 0, 1000, 18, 180, 1000, 5, 50);
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_DESCONTO, IT_VALOR_ISENTO, IT_DIFERENCA_ALQ_BASE,
+                               IT_DIFERENCA_ALQ_ALIQUOTA, IT_DIFERENCA_ALQ_VALOR, IT_OBSERVACAO)
+values (2, 1, 100, 2, 2, '1.102', 'D', 5, 100, 0, 500, 500, 2, 10, 'ITEM COM DIFAL');
+insert into PARCELA (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_PARCELA, PC_DATA_VENCIMENTO, PC_VALOR)
+values (2, 1, 100, 1, date '2026-04-02', 1565);
+
+-- 101 sale to party 11 (by CPF), its only instalment due on the emission
+-- date itself: an item of CFOP 5.102 with 10 % discount, and one of CFOP
+-- 5.403 under tax substitution.
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_FORMA, ID_CUSTO, MV_NUMERO_NOTA,
+                          MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, MV_DATA_EMISSAO,
+                          MV_DATA_ENT_SAI, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 101, 11, 1, 1, 2, 7001, '1', 'NF', 'R', 'L', 'L', date '2026-03-05', date '2026-03-05', 380, 380, 6,
+        timestamp '2026-03-05 10:00:00');
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_DESCONTO, IT_BASE_ICMS, IT_ICMS, IT_VALOR_ICMS, IT_BASE_PIS,
+                               IT_ALIQ_PIS, IT_VALOR_PIS, IT_BASE_COFINS, IT_ALIQ_COFINS, IT_VALOR_COFINS)
+values (2, 1, 101, 1, 2, '5.102', 'R', 2, 100, 10, 180, 18, 32.4, 180, 1.65, 2.97, 180, 7.6, 13.68);
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_BASE_SUBS, IT_VALOR_SUBS, IT_VALOR_OUTRO)
+values (2, 1, 101, 2, 3, '5.403', 'R', 1, 200, 240, 7.2, 200);
+insert into PARCELA (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_PARCELA, PC_DATA_VENCIMENTO, PC_VALOR)
+values (2, 1, 101, 1, date '2026-03-05', 380);
+
+-- 102 service note as the import program writes it ("V", species "NFS",
+-- series "A") to party 12: one service item of 100.00 with ISS 5 % and PIS
+-- 1.65; its payment in PARCELA_SERVICO.
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_CUSTO, ID_CONTA, MV_NUMERO_NOTA,
+                          MV_SERIE, MV_ESPECIE, MV_IND_EMITENTE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_TIPO_NOTA,
+                          MV_DEPARTAMENTO, MV_SITUACAO_NOTA, MV_DATA_EMISSAO, MV_DATA_ENT_SAI, MV_TOTAL_SERVICO,
+                          MV_TOTAL_DOCUMENTO, MV_ISS_BASE, MV_ISS_VALOR, MV_CHAVE_NFE, ID_CODIGO_FISCAL, ID_USUARIO, DT_UPDATE)
+values (2, 1, 102, 12, 1, 1, 1, 301, 'A', 'NFS', '0', 'R', 'V', '01', 'L', 'P', date '2026-03-10', date '2026-03-10', 100,
+        100, 100, 5, 'NFSE-2927408-301', '5.933', 6, timestamp '2026-03-10 11:00:00');
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_BASE_ISS, IT_ISS, IT_VALOR_ISS, IT_DESCRICAO_SERVICO,
+                               IT_SITUACAO_TRIB_PIS_S, IT_ALIQ_PIS, IT_BASE_PIS, IT_VALOR_PIS)
+values (2, 1, 102, 1, 1, '5.933', 'R', 1, 100, 100, 5, 5, 'CONSULTORIA EM GESTAO', '01', 1.65, 100, 1.65);
+insert into PARCELA_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, PR_PAGAMENTO, PR_VALOR)
+values (2, 1, 102, date '2026-03-10', 100);
+
+-- 103 sale from the warehouse department (only "Geral" lists it).
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_FORMA, ID_CUSTO, MV_NUMERO_NOTA,
+                          MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, MV_DATA_EMISSAO,
+                          MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 103, 1, 1, 1, 2, 7002, '1', 'NF', 'R', 'L', 'D', date '2026-03-12', 50, 50, 6, timestamp '2026-03-12 10:00:00');
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, IT_VALOR_ICMS)
+values (2, 1, 103, 1, 2, '5.102', 'R', 1, 50, 50, 18, 9);
+
+-- 104 fiscal-printer coupon (series "CF"), which the document step skips.
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_FORMA, ID_CUSTO, ID_ECF,
+                          MV_NUMERO_NOTA, MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO,
+                          MV_IMP_ECF, MV_DATA_EMISSAO, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 104, 1, 1, 1, 2, 1, 900, 'CF', 'ECF', 'R', 'L', 'L', 'S', date '2026-03-15', 30, 30, 6,
+        timestamp '2026-03-15 10:00:00');
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, IT_VALOR_ICMS)
+values (2, 1, 104, 1, 2, '5.102', 'R', 1, 30, 30, 18, 5.4);
+
+-- 105 sale order, never listed.
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_FORMA, ID_CUSTO, MV_NUMERO_NOTA,
+                          MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, MV_DATA_EMISSAO,
+                          MV_DATA_PEDIDO, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 105, 11, 1, 1, 2, 0, '1', 'PED', 'R', 'P', 'L', date '2026-03-16', date '2026-03-16', 100, 100, 6,
+        timestamp '2026-03-16 10:00:00');
+
+-- 106 purchase issued in March but entered in April: it belongs to April.
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_FORMA, ID_CUSTO, MV_NUMERO_NOTA,
+                          MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, MV_DATA_EMISSAO,
+                          MV_DATA_ENT_SAI, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 106, 10, 1, 1, 1, 5002, '1', 'NF', 'D', 'D', 'L', date '2026-03-30', date '2026-04-01', 200, 200, 6,
+        timestamp '2026-04-01 09:00:00');
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, IT_VALOR_ICMS)
+values (2, 1, 106, 1, 2, '1.102', 'D', 2, 100, 200, 18, 36);
+
+-- 107 return of a sale by party 11 (an entry; "Devolução" lists it).
+insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_VENDEDOR, ID_FORMA, ID_CUSTO, MV_NUMERO_NOTA,
+                          MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, MV_DATA_EMISSAO,
+                          MV_DATA_ENT_SAI, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 107, 11, 1, 1, 2, 7001, '1', 'NF', 'D', 'E', 'L', date '2026-03-20', date '2026-03-20', 90, 90, 6,
+        timestamp '2026-03-20 10:00:00');
+insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE,
+                               IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, IT_VALOR_ICMS)
+values (2, 1, 107, 1, 2, '1.202', 'D', 1, 90, 90, 18, 16.2);
+
+-- The generator follows the documents above.
+alter sequence GEN_MOVIMENTACAO restart with 107;
+
+-- Printer 1 of branch 1 and two printer days: 10/03 with two taxed
+-- accumulators of 18 % (and a deduction), exempt, substitution, not taxed,
+-- discounts, cancellations and services; 11/03 with only a taxed one of 7 %.
+insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, ECF_SERIE_FABRICACAO, ID_USUARIO, DT_UPDATE)
+values (2, 1, 1, 'CAIXA 01', '001', 'BR0123456789', 6, timestamp '2026-01-02 08:00:00');
+insert into ECF_ACUMULADO (ID_ECF_ACUMULADO, ID_EMPRESA, ID_FILIAL, ID_ECF, EC_EMISSAO, EC_NUMERO_INICIAL, EC_NUMERO_FINAL,
+                           EC_ACUMULADO_TOTALIZADOR, EC_CONT_REDUCAO_Z, ID_USUARIO, DT_UPDATE)
+values (1, 2, 1, 1, date '2026-03-10', 1001, 1050, 125430.5, 87, 6, timestamp '2026-03-10 22:00:00');
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 1, 'V', 10, 0);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 2, 'T', 300, 18);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 3, 'T', 200, 18);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 4, 'I', 40, 0);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 5, 'F', 60, 0);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 6, 'N', 25, 0);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 7, 'D', 5, 0);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 8, 'C', 12.5, 0);
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (1, 9, 'S', 0, 0);
+insert into ECF_ACUMULADO (ID_ECF_ACUMULADO, ID_EMPRESA, ID_FILIAL, ID_ECF, EC_EMISSAO, EC_NUMERO_INICIAL, EC_NUMERO_FINAL,
+                           EC_ACUMULADO_TOTALIZADOR, EC_CONT_REDUCAO_Z, ID_USUARIO, DT_UPDATE)
+values (2, 2, 1, 1, date '2026-03-11', 1051, 1060, 125530.5, 88, 6, timestamp '2026-03-11 22:00:00');
+insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (2, 1, 'T', 100, 7);
