@@ -109,7 +109,9 @@ TFrmMenu::TFrmMenu(QString pastaPrograma, QWidget* parent)
     main->addLayout(botoes);
     connect(Button2, &QPushButton::clicked, this, &TFrmMenu::Button1Click);
 
+    // One size, as the window was laid out: no maximising.
     adjustSize();
+    setFixedSize(size());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
