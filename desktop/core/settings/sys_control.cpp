@@ -114,12 +114,10 @@ void TsysControl::CheckWriteAccess(const QString& fileName)
     throw SettingsAccessError(message);
 }
 
-QString TsysControl::readPassword(const IniFile& ini, const QString& fileName)
+QString TsysControl::StoredDatabasePassword(const IniFile& ini, const QString& section, const QString& fileName)
 {
-    passwordReadable_ = true;
-    if (!ini.valueExists(systemName, QLatin1String(kPasswordKey)))
-        return QLatin1String(db::kDefaultDatabasePassword);
-    const QString stored = ini.readString(systemName, QLatin1String(kPasswordKey));
+    if (!ini.valueExists(section, QLatin1String(kPasswordKey))) return QLatin1String(db::kDefaultDatabasePassword);
+    const QString stored = ini.readString(section, QLatin1String(kPasswordKey));
     // A value typed by hand in the clear is taken as it is; the write-back
     // stores it encrypted.
     if (!ssl::isEncryptedSecret(stored)) return stored;
@@ -128,11 +126,20 @@ QString TsysControl::readPassword(const IniFile& ini, const QString& fileName)
     } catch (const ssl::Error& e) {
         // Connecting with the built-in password instead would hide the fault
         // and try a password the installation never chose.
+        throw SettingsAccessError(db::unreadablePasswordText(QDir::toNativeSeparators(fileName), section,
+                                                             QLatin1String(kPasswordKey), e.message()));
+    }
+}
+
+QString TsysControl::readPassword(const IniFile& ini, const QString& fileName)
+{
+    passwordReadable_ = true;
+    try {
+        return StoredDatabasePassword(ini, systemName, fileName);
+    } catch (const SettingsAccessError& e) {
         passwordReadable_ = false;
-        const QString message = db::unreadablePasswordText(QDir::toNativeSeparators(fileName), systemName,
-                                                           QLatin1String(kPasswordKey), e.message());
-        ShowErrorMessage(message);
-        throw SettingsAccessError(message);
+        ShowErrorMessage(e.message());
+        throw;
     }
 }
 

@@ -34,6 +34,12 @@ public:
     // is encrypted with the installation's key file beside the settings.
     // While the key is missing, db::kDefaultDatabasePassword applies.
     static constexpr const char* kPasswordKey = "DatabasePassword";
+    // The database password of a settings file as this program reads it:
+    // the default while the key is missing, a clear value as it is, an
+    // encrypted one opened with the key file beside the file. An unreadable
+    // one throws SettingsAccessError, which names the key, never a value.
+    // The generators that read the installation's settings use it too.
+    static QString StoredDatabasePassword(const IniFile& ini, const QString& section, const QString& fileName);
 
     // workingDirectory: the program's working folder (<root>/Fiscal);
     // executableFolder: where the fallback settings file is looked for.

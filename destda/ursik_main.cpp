@@ -1,0 +1,33 @@
+// Ursik, the DeSTDA generator. The desktop program starts it from its
+// working folder with the user's id, which Ursik does not need: it reads
+// the database from the settings copy beside it and writes the file there.
+#include "ursik_menu.h"
+#include "utils/termination.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ursik"));
+    fiscal::core::EndOnTerminationSignals();
+
+    const QString pasta = QCoreApplication::applicationDirPath();
+    // The embedded engine's configuration: the installation's copy beside
+    // the program, or the build's own.
+    for (const QString& candidate : {QDir(pasta).filePath(QStringLiteral("firebird")),
+                                     QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)}) {
+        if (QFileInfo(candidate + QStringLiteral("/firebird.conf")).isFile()) {
+            fiscal::db::useEngineConfig(QDir::cleanPath(candidate));
+            break;
+        }
+    }
+
+    fiscal::destda::TFrmMenu window(pasta);
+    // The connection's signal handlers are in place; ours go back over them.
+    fiscal::core::EndOnTerminationSignals();
+    window.show();
+    return app.exec();
+}
