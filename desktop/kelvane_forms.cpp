@@ -4,6 +4,7 @@
 #include "assessment/dlg_apuracao.h"
 #include "assessment/dlg_cad_formula.h"
 #include "assessment/guias/guia_form.h"
+#include "books/rpt_registro_entrada_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -118,6 +119,11 @@ QWidget* createGuia(const FormRequest& r)
     return new assessment::TRpt_Guia(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
+QWidget* createRegistroEntrada(const FormRequest& r)
+{
+    return new books::TRpt_RegistroEntrada(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
 QWidget* createEntrada(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -213,7 +219,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"),
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf")} +
-                                     movements::registryFormNames();
+                                     movements::registryFormNames() +
+                                     QStringList{QStringLiteral("TRpt_RegistroEntrada")};
     return names;
 }
 
@@ -235,6 +242,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadInfaz"), createInfaz);
     core::registerFormClass(QStringLiteral("TDlgCadMunicipio"), createMunicipio);
     core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
 }
 
 }  // namespace fiscal::kelvane

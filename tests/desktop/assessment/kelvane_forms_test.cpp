@@ -234,7 +234,17 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 27);
+    EXPECT_EQ(kelvane::formClassNames().size(), 28);
+}
+
+TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
+{
+    Registered registered;
+    const CommandEntry* entry = findFiscalCommand(QStringLiteral("PluginRegistroEntrada"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->formClass, QStringLiteral("TRpt_RegistroEntrada"));
+    EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
+    EXPECT_TRUE(isFormClassRegistered(entry->formClass));
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)
