@@ -164,6 +164,58 @@ TEST(TextoEntrada, TheExampleDocumentOnItsTwoRows)
     EXPECT_EQ(segmento(ta, 1, 24, 1), QStringLiteral("<none>"));  // no summaries
 }
 
+// A month of n single-row documents, the first of 1.102 and the others of
+// the code given, all from one state.
+MesEntrada mesDe(int n, const char* outroCodigo)
+{
+    MesEntrada m;
+    m.mes = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    for (int i = 0; i < n; ++i) {
+        LinhaEntrada l = linha(i + 1, "BA", i == 0 ? "1.102" : outroCodigo, 5, "10", "10");
+        l.LA_ENTRADA = l.LA_EMISSAO = QDate(2024, 3, 5);
+        l.TOT_VALOR_CONTABIL = money("10") * (i + 1);
+        m.linhas.push_back(l);
+    }
+    m.resumo = AgregaEntrada(m.linhas, 5);
+    return m;
+}
+
+TEST(TextoEntrada, SummariesBreakWhenTheLinePasses64)
+{
+    // 53 rows: the page is full, the label is "TOTAL" on 67 to 74 and the
+    // state summary starts a page of its own.
+    {
+        report::TextPrinter tp;
+        tp.setPageSize(66, 80);
+        tp.open();
+        TextoEntrada texto(tp, LayoutEntrada::Sintetico, CabecalhoEntrada{});
+        EXPECT_EQ(texto.Mes(mesDe(53, "2.102")), 2);
+        EXPECT_EQ(segmento(tp, 1, 68, 1).mid(52, 19), QStringLiteral("      530,00|TOTAL|"));
+        EXPECT_EQ(segmento(tp, 2, 14, 28), QStringLiteral("| BA |      530,00|"));
+        EXPECT_EQ(segmento(tp, 2, 15, 1), QString(80, u'-'));
+        EXPECT_EQ(segmento(tp, 2, 16, 38), QStringLiteral("|1.102"));
+        EXPECT_EQ(segmento(tp, 2, 17, 38), QStringLiteral("|2.102"));
+        EXPECT_EQ(texto.contador(), 2);
+    }
+    // 40 rows: the totals end on 61, the state on 62, its rule on 63, the
+    // first code on 64; the second code closes the page with a rule on 65
+    // and goes on at line 14 of the next.
+    {
+        report::TextPrinter tp;
+        tp.setPageSize(66, 80);
+        tp.open();
+        TextoEntrada texto(tp, LayoutEntrada::Sintetico, CabecalhoEntrada{});
+        EXPECT_EQ(texto.Mes(mesDe(40, "2.102")), 2);
+        EXPECT_EQ(segmento(tp, 1, 62, 28), QStringLiteral("| BA |      400,00|"));
+        EXPECT_EQ(segmento(tp, 1, 64, 38), QStringLiteral("|1.102"));
+        EXPECT_EQ(segmento(tp, 1, 65, 1), QString(80, u'-'));
+        EXPECT_EQ(segmento(tp, 2, 14, 38), QStringLiteral("|2.102"));
+        EXPECT_EQ(segmento(tp, 2, 14, 42), QStringLiteral("|      390,00|"));
+        EXPECT_EQ(segmento(tp, 2, 15, 1), QString(80, u'-'));
+        EXPECT_EQ(segmento(tp, 2, 4, 43), QStringLiteral("    FOLHA/LIVRO :0001/0000"));
+    }
+}
+
 class RegistroEntradaDatabase : public ::testing::Test {
 protected:
     void SetUp() override
