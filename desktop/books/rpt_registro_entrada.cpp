@@ -344,7 +344,8 @@ void TextoEntrada::detalhe(int linha, const LinhaEntrada& l)
              + core::ZeroPadNumber(l.ID_REPRESENTANTE, 5) + u'|' + u' ' + l.ID_UF + QStringLiteral(" |")
              + money(l.LA_VALOR_CONTABIL, 12) + u'|' + centro(l.ID_CODIGO_FISCAL, 5) + u'|'
              + centro(l.IT_ICMS_IPI, 4) + u'|' + centro(l.IT_COD123, 3) + u'|' + money(l.IT_VALOR_BASE, 12) + u'|'
-             + money(l.IT_ALIQUOTA, 5) + u'|' + money(l.IT_VALOR_IMPOSTO, 10) + u'|' + esquerda(l.IT_OBSERVACAO, 26)
+             + money(l.IT_ALIQUOTA, 5) + u'|' + money(l.IT_VALOR_IMPOSTO, 10) + u'|'
+             + esquerda(core::RemoveAccents(l.IT_OBSERVACAO), 26)
              + u'|';
     } else {
         t.reserve(230);
