@@ -6,6 +6,7 @@
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
 

@@ -9,7 +9,6 @@
 #include "text/currency.h"
 
 #include <QDate>
-#include <QHash>
 #include <QString>
 #include <map>
 #include <memory>
