@@ -356,7 +356,7 @@ TEST_F(RegistroEntradaDatabase, TotalsOfAnotherTaxReadOncePerTax)
     EXPECT_EQ(semIcms.MemoryTotaisImposto->VALOR_CONTABIL, money("9000"));
 }
 
-TEST_F(RegistroEntradaDatabase, NoNumberingOrAReversedRangePrintsNothing)
+TEST_F(RegistroEntradaDatabase, NoNumberingPrintsNothing)
 {
     conn().execute(QStringLiteral("DELETE FROM NUMERO_FISCAL WHERE ID_EMPRESA = 71 AND ID_LIVRO = 1"));
     report::TextPrinter tp;
@@ -414,6 +414,22 @@ TEST_F(RegistroEntradaDatabase, FormPrintsBothMonthsToTheFile)
     EXPECT_TRUE(escp.contains("abril/2024"));
     EXPECT_EQ(contador(3).toInt(), 2);
     EXPECT_EQ(contador(4).toInt(), 1);
+}
+
+TEST_F(RegistroEntradaDatabase, FormWithoutNumberingTellsWhyAndWritesNoFile)
+{
+    conn().execute(QStringLiteral("DELETE FROM NUMERO_FISCAL WHERE ID_EMPRESA = 71 AND ID_LIVRO = 1"));
+    TRpt_RegistroEntrada form(control, fm);
+    const QString arquivo = test::tempDir() + QStringLiteral("/entradas.prn");
+    form.def_TextPrint.setOutputFile(arquivo);
+    form.chkModoTexto->setChecked(true);
+    form.mnuPrinter->trigger();
+    form.def_cboMes->setCurrentIndex(2);
+    form.def_btnPrinter->click();
+    ASSERT_EQ(mensagens.shown().size(), 1u);
+    EXPECT_EQ(mensagens.shown()[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
+                                                         "Verifique no \"Cadastro de Numeração Fiscal\"."));
+    EXPECT_FALSE(QFile::exists(arquivo));
 }
 
 }  // namespace
