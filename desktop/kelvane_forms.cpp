@@ -5,6 +5,7 @@
 #include "assessment/dlg_cad_formula.h"
 #include "assessment/guias/guia_form.h"
 #include "books/rpt_apuracao_icms_form.h"
+#include "books/rpt_registro_entrada_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -125,6 +126,11 @@ QWidget* createRegistroICMS(const FormRequest& r)
     return new books::TRpt_RegistroICMSForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
+QWidget* createRegistroEntrada(const FormRequest& r)
+{
+    return new books::TRpt_RegistroEntrada(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
 QWidget* createEntrada(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -229,7 +235,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
                                                  QStringLiteral("TRpt_RegistroICMS"),
                                                  QStringLiteral("TsysDlgSintegra")} +
-                                     movements::registryFormNames();
+                                     movements::registryFormNames() +
+                                     QStringList{QStringLiteral("TRpt_RegistroEntrada")};
     return names;
 }
 
@@ -253,6 +260,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMS"), createRegistroICMS);
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
 }
 
 }  // namespace fiscal::kelvane

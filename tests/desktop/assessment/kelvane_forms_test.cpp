@@ -228,14 +228,24 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela", "PluginEmpresa",
                                 "PluginInfaz", "PluginMunicipio", "PluginUF", "PluginRepresentante", "PluginProduto",
                                 "PluginContador", "PluginCentroCusto", "PluginECF",
-                                "PluginRegistroICMS", "PluginSintegra"}) {
+                                "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 29);
+    EXPECT_EQ(kelvane::formClassNames().size(), 30);
+}
+
+TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
+{
+    Registered registered;
+    const CommandEntry* entry = findFiscalCommand(QStringLiteral("PluginRegistroEntrada"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->formClass, QStringLiteral("TRpt_RegistroEntrada"));
+    EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
+    EXPECT_TRUE(isFormClassRegistered(entry->formClass));
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)
