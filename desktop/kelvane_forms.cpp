@@ -8,6 +8,7 @@
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
+#include "exits/exit_window.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/data_entry.h"
 #include "forms/dlg_default.h"
@@ -132,6 +133,14 @@ QWidget* createEntrada(const FormRequest& r)
     });
 }
 
+QWidget* createSaida(const FormRequest& r)
+{
+    core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        return new movements::TDlgSaida(context, r.item != nullptr, r.rights, fiscal, r.host->hostWidget());
+    });
+}
+
 QWidget* createEmpresa(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -219,7 +228,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"),
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
-                                                 QStringLiteral("TRpt_RegistroICMS")} +
+                                                 QStringLiteral("TRpt_RegistroICMS"),
+                                                 QStringLiteral("TDlgSaida")} +
                                      movements::registryFormNames();
     return names;
 }
@@ -230,6 +240,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadFormula"), createFormula);
     core::registerFormClass(QStringLiteral("TRpt_Guia"), createGuia);
     core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
+    core::registerFormClass(QStringLiteral("TDlgSaida"), createSaida);
     core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
     core::registerFormClass(QStringLiteral("TsysDlgAcumulador"), createAcumulador);
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);

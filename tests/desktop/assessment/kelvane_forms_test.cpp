@@ -234,7 +234,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 28);
+    EXPECT_EQ(kelvane::formClassNames().size(), 29);
 }
 
 TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)

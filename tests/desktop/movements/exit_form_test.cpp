@@ -6,7 +6,10 @@
 #include "entries/grand_total_dialog.h"
 #include "entries/transfer_dialog.h"
 #include "exits/exit_form.h"
+#include "exits/exit_window.h"
+#include "entries/tax_lines_editor.h"
 
+#include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/form_audit.h"
 #include "settings/sys_control.h"
@@ -14,7 +17,13 @@
 #include "entry_company_rows.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,6 +393,80 @@ TEST_F(ExitFormTest, TransferWritesTheCounterEntryInTheSameSave)
     // A new header frees the transfer.
     f->acNew();
     EXPECT_EQ(f->transferDialog(), nullptr);
+}
+
+// The window: an exit with an ICMS line typed through its editors and saved.
+TEST_F(ExitFormTest, TypedThroughTheWindowAndSaved)
+{
+    TDlgSaida w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm);
+    w.form().pause = [](int) {};
+    w.setAsker(&answers);
+    w.resize(1200, 760);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.windowTitle(), "Lançamento de Notas Fiscais de Saída");
+    w.action("acNew")->trigger();
+    EXPECT_EQ(w.lblCaption->text(), "Manutenção das Saídas");
+    EXPECT_GE(w.cboEspecie->findData("CF"), 0);
+
+    w.editPessoa->setFocus();
+    QTest::keyClicks(w.editPessoa, "7");
+    QTest::keyClick(w.editPessoa, Qt::Key_Return);
+    EXPECT_EQ(w.lblNomePessoa->text(), "CLIENTE PAULISTA");
+    ASSERT_EQ(w.focusWidget(), w.cboEspecie);  // the first empty header field
+    w.cboEspecie->setCurrentIndex(w.cboEspecie->findData("NF"));
+    emit w.cboEspecie->activated(w.cboEspecie->currentIndex());
+    QTest::keyClicks(w.editSerie, "1");
+    w.editNotaInicial->setFocus();
+    QTest::keyClicks(w.editNotaInicial, "55");
+    w.editSaida->setFocus();
+    EXPECT_EQ(w.editNotaFinal->text(), "55");  // the final number follows the initial one
+    QTest::keyClicks(w.editSaida, "20032024");
+    w.cboTipo->setFocus();
+    EXPECT_EQ(w.form().defTable.fieldByName("LA_SAIDA").value().toDate(), QDate(2024, 3, 20));
+    EXPECT_TRUE(w.btnTransferencia->isEnabled());
+
+    TaxLinesEditor& e = *w.linesEditor;
+    e.cboImposto->setCurrentIndex(e.cboImposto->findData(5));
+    e.editCfop->setFocus();
+    e.editCfop->setCursorPosition(0);
+    QTest::keyClicks(e.editCfop, "6102");
+    QTest::keyClicks(e.editBase, "1000");
+    e.editAliq->selectAll();
+    QTest::keyClicks(e.editAliq, "12");
+    e.btnIncluirItem->click();
+    ASSERT_EQ(e.GridItem->rowCount(), 1);
+    EXPECT_EQ(e.GridItem->item(0, 1)->text(), "6.102");
+    EXPECT_EQ(e.GridItem->item(0, 4)->text(), "120,00");
+    EXPECT_EQ(w.editTotIcms->text(), "120,00");
+    // The exit's discount prompt starts from base x rate / 100.
+    e.GridItem->selectRow(0);
+    ScriptedMessages boxes;
+    ScopedMessagePresenter scope(boxes);
+    boxes.answerInput(QString("10"));
+    e.GridItemTitleButtonClick(TaxLinesEditor::ColImposto_Valor);
+    EXPECT_EQ(e.GridItem->item(0, 4)->text(), "108,00");
+
+    EXPECT_TRUE(w.action("acSave")->isEnabled());
+    w.action("acSave")->trigger();
+    EXPECT_EQ(w.errorList()->topLevelItemCount(), 0);
+    EXPECT_GT(w.form().LastInsertedId(), 0);
+    EXPECT_EQ(answers.grandTotalDialogs, 0);
+    for (const auto& m : boxes.shown()) ADD_FAILURE() << m.text.toStdString();
+    EXPECT_EQ(answers.warnings, QStringList());
+    const db::Row h = db().selectOne("select LA_NOTA_FISCAL_INICIAL, LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SAIDA, "
+                                     "LA_TOT_ICMS, LA_VALOR_CONTABIL, ID_REPRESENTANTE from LANCAMENTO_SAIDA "
+                                     "where ID_EMPRESA = 91 and ID_FILIAL = 1");
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_EQ(h.value("LA_NOTA_FISCAL_INICIAL").toInt(), 55);
+    EXPECT_EQ(h.value("LA_NOTA_FISCAL_FINAL").toInt(), 55);
+    EXPECT_EQ(h.value("LA_ESPECIE").toString().trimmed(), "NF");
+    EXPECT_EQ(h.value("LA_SAIDA").toDate(), QDate(2024, 3, 20));
+    EXPECT_EQ(h.value("LA_TOT_ICMS").toCurrency(), test::money("108"));
+    EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), test::money("1000"));
+    EXPECT_EQ(h.value("ID_REPRESENTANTE").toInt(), 7);
+    EXPECT_EQ(count("ITEM_LANCAMENTO_SAIDA"), 1);
 }
 
 // ---- The grand-total dialog -------------------------------------------------------
