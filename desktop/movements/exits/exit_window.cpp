@@ -151,12 +151,8 @@ TDlgSaida::TDlgSaida(core::FormContext context, bool rightsPresent, int rights, 
     bindCombo(cboTipo, QStringLiteral("LA_TIPO"), {QStringLiteral("0=À Vista"), QStringLiteral("1=À Prazo")});
     header->addRow(QStringLiteral("Pagamento"), cboTipo);
     cboECF = new QComboBox(tabMain());
-    QStringList printers;
-    f.qryECF.first();
-    for (int i = 0; i < f.qryECF.recordCount(); ++i, f.qryECF.next())
-        printers << f.qryECF.fieldByName(QStringLiteral("ID_ECF")).asString().trimmed() + QLatin1Char('=') +
-                        f.qryECF.fieldByName(QStringLiteral("ECF_DESCRICAO")).asString().trimmed();
-    bindCombo(cboECF, QStringLiteral("ID_ECF"), printers);
+    // The printer is an integer key: carried over to the next exit as one.
+    bindLookupCombo(cboECF, QStringLiteral("ID_ECF"), f.qryECF, QStringLiteral("ID_ECF"), QStringLiteral("ECF_DESCRICAO"));
     header->addRow(QStringLiteral("ECF"), cboECF);
     auto* transfer = new QHBoxLayout;
     btnTransferencia = new QPushButton(QStringLiteral("&Transferência"), tabMain());

@@ -293,6 +293,11 @@ TEST_F(ExitFormTest, GrandTotalOfTheDayNotedAndRecorded)
     EXPECT_EQ(saldo.at(0).toCurrency(), test::money("1015"));
     EXPECT_EQ(saldo.at(1).toInt(), 123);
     EXPECT_EQ(saldo.at(2).toInt(), 0);
+    // The next exit keeps the species and the printer.
+    f->acNew();
+    EXPECT_EQ(f->defTable.fieldByName("LA_ESPECIE").asString().trimmed(), "ECF");
+    EXPECT_EQ(f->defTable.fieldByName("ID_ECF").value().toInt(), 3);
+    f->acCancel();
 
     // Read back from the note, and rebuilt from the dialog's values.
     const EcfNoteValues read = readEcfNote(note);
@@ -426,6 +431,8 @@ TEST_F(ExitFormTest, TypedThroughTheWindowAndSaved)
     w.cboTipo->setFocus();
     EXPECT_EQ(w.form().defTable.fieldByName("LA_SAIDA").value().toDate(), QDate(2024, 3, 20));
     EXPECT_TRUE(w.btnTransferencia->isEnabled());
+    w.cboECF->setCurrentIndex(w.cboECF->findText("CAIXA 1"));
+    emit w.cboECF->activated(w.cboECF->currentIndex());
 
     TaxLinesEditor& e = *w.linesEditor;
     e.cboImposto->setCurrentIndex(e.cboImposto->findData(5));
@@ -467,6 +474,10 @@ TEST_F(ExitFormTest, TypedThroughTheWindowAndSaved)
     EXPECT_EQ(h.value("LA_VALOR_CONTABIL").toCurrency(), test::money("1000"));
     EXPECT_EQ(h.value("ID_REPRESENTANTE").toInt(), 7);
     EXPECT_EQ(count("ITEM_LANCAMENTO_SAIDA"), 1);
+    // The next exit carries the printer as its key.
+    EXPECT_EQ(w.form().defTable.state(), DataSetState::Insert);
+    EXPECT_EQ(w.form().defTable.fieldByName("ID_ECF").value().toInt(), 3);
+    EXPECT_EQ(w.cboECF->currentText(), "CAIXA 1");
 }
 
 // ---- The grand-total dialog -------------------------------------------------------
