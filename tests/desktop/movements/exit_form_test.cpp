@@ -214,11 +214,38 @@ TEST_F(ExitFormTest, SavesAnInvoiceWithItsLinesAndResetsTheMonth)
     EXPECT_EQ(f->defTable.fieldByName("LA_NOTA_FISCAL_FINAL").value().toInt(), 101);
     f->acCancel();
 
-    // "NFC" contains "NF": no grand total either.
+    // "NFC" contains "NF": no grand total either. Its PIS/COFINS row takes
+    // the product's exit rates and situations.
+    db().execute("INSERT INTO PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_PIS_E, PR_COFINS_E, PR_PIS_S, PR_COFINS_S, "
+                 "PR_SITUACAO_TRIB_PIS_S, PR_SITUACAO_TRIB_COFINS_S, PR_ORIGEM_MERCADORIA) "
+                 "VALUES (91, 1, 'MERCADORIA', 1, 2, 1.65, 7.6, '01', '02', '0')");
     typed(*f, 8, "NFC", "5.102");
+    f->AppendProduct();
+    f->qryItemProduto.fieldByName("ID_PRODUTO").setValue(1);
+    f->qryItemProduto.fieldByName("IT_VALOR").setValue(test::money("1000"));
+    f->PostDetail(f->qryItemProduto);
     f->SaveRecord();
     EXPECT_EQ(answers.grandTotalDialogs, 0);
     EXPECT_EQ(count("LANCAMENTO_SAIDA"), 2);
+    const db::Row product = db().selectOne("select ID_CODIGO_FISCAL, IT_ALIQ_PIS, IT_ALIQ_COFINS, IT_VALOR_PIS, "
+                                           "IT_SITUACAO_TRIB_PIS, IT_SITUACAO_TRIB_COFINS from ITEM_SAIDA "
+                                           "where ID_EMPRESA = 91");
+    ASSERT_FALSE(product.isEmpty());
+    EXPECT_EQ(product.at(0).toString().trimmed(), "5.102");
+    EXPECT_EQ(product.at(1).toCurrency(), test::money("1.65"));
+    EXPECT_EQ(product.at(2).toCurrency(), test::money("7.6"));
+    EXPECT_EQ(product.at(3).toCurrency(), test::money("16.5"));
+    EXPECT_EQ(product.at(4).toString().trimmed() + product.at(5).toString().trimmed(), "0102");
+
+    // The same species, series and initial number again: a warning the
+    // user may ignore.
+    typed(*f, 8, "NF", "5.102");
+    EXPECT_THROW(f->SaveRecord(), SilentAbort);
+    ASSERT_EQ(errors(*f).size(), 1);
+    EXPECT_TRUE(errors(*f).front().endsWith("(aviso)"));
+    EXPECT_EQ(count("LANCAMENTO_SAIDA"), 2);
+    f->acIgnorarError();  // saves
+    EXPECT_EQ(count("LANCAMENTO_SAIDA"), 3);
 }
 
 TEST_F(ExitFormTest, SaveChecks)
