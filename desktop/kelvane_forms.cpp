@@ -9,6 +9,7 @@
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
+#include "exits/exit_window.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/data_entry.h"
 #include "forms/dlg_default.h"
@@ -139,6 +140,14 @@ QWidget* createEntrada(const FormRequest& r)
     });
 }
 
+QWidget* createSaida(const FormRequest& r)
+{
+    core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        return new movements::TDlgSaida(context, r.item != nullptr, r.rights, fiscal, r.host->hostWidget());
+    });
+}
+
 QWidget* createEmpresa(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -234,7 +243,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
                                                  QStringLiteral("TRpt_RegistroICMS"),
-                                                 QStringLiteral("TsysDlgSintegra")} +
+                                                 QStringLiteral("TsysDlgSintegra"),
+                                                 QStringLiteral("TDlgSaida")} +
                                      movements::registryFormNames() +
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")};
     return names;
@@ -246,6 +256,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadFormula"), createFormula);
     core::registerFormClass(QStringLiteral("TRpt_Guia"), createGuia);
     core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
+    core::registerFormClass(QStringLiteral("TDlgSaida"), createSaida);
     core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
     core::registerFormClass(QStringLiteral("TsysDlgAcumulador"), createAcumulador);
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);

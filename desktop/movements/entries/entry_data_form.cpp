@@ -1,4 +1,5 @@
 #include "entries/entry_data_form.h"
+#include "entries/posting_fields.h"
 
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
@@ -10,90 +11,12 @@ using core::FieldType;
 using core::TDataSet;
 using core::TField;
 
+using namespace posting;
+
 namespace {
 
 const QString kSemItem = QStringLiteral("Lançamento deve ter no mínimo 1(um) item ");
 const QString kForaDoExercicio = QStringLiteral("Lançamento fora do Exercício corrente ");
-
-QDate monthOf(const QDate& d)
-{
-    return QDate(d.year(), d.month(), 1);
-}
-
-Currency money(const TDataSet& ds, const char* field)
-{
-    const TField* f = ds.findField(QLatin1String(field));
-    return f && !f->isNull() ? f->value().toCurrency() : Currency();
-}
-
-int integer(const TDataSet& ds, const char* field)
-{
-    const TField* f = ds.findField(QLatin1String(field));
-    return f && !f->isNull() ? f->value().toInt() : 0;
-}
-
-QString text(const TDataSet& ds, const char* field)
-{
-    const TField* f = ds.findField(QLatin1String(field));
-    return f ? f->asString().trimmed() : QString();
-}
-
-QDate date(const TDataSet& ds, const char* field)
-{
-    const TField* f = ds.findField(QLatin1String(field));
-    return f ? f->value().toDate() : QDate();
-}
-
-// A lookup's one row, read in the connection's read-only transaction when
-// no save is running.
-db::Row readOne(db::Connection& db, const QString& sql, const db::Params& params = {})
-{
-    db::Query q(db, sql);
-    q.setReadOnly(true);
-    q.bind(params);
-    return q.first();
-}
-
-void openQuery(core::TSysQuery& q, const QString& sql, db::Params params = {})
-{
-    q.close();
-    q.sql.lines = QStringList{sql};
-    q.sql.params = std::move(params);
-    q.open();
-}
-
-struct FieldSpec {
-    const char* name;
-    FieldType type;
-    const char* label;
-    int size = 0;
-};
-
-void addFields(TDataSet& ds, std::initializer_list<FieldSpec> specs)
-{
-    for (const FieldSpec& s : specs) ds.addField(QLatin1String(s.name), s.type, QString::fromUtf8(s.label)).size = s.size;
-}
-
-TaxLine lineOf(const TDataSet& q)
-{
-    TaxLine l;
-    l.cfop = text(q, "ID_CODIGO_FISCAL");
-    l.taxId = integer(q, "ID_IMPOSTO");
-    l.base = money(q, "IT_VALOR_BASE");
-    l.rate = money(q, "IT_ALIQUOTA");
-    l.tax = money(q, "IT_VALOR_IMPOSTO");
-    l.exempt = money(q, "IT_VALOR_ISENTAS");
-    l.other = money(q, "IT_VALOR_OUTRAS");
-    const TField* note = q.findField(QStringLiteral("IT_OBSERVACAO"));
-    l.note = note ? note->asString() : QString();
-    l.costCentre = integer(q, "ID_CUSTO");
-    l.accountingConfig = integer(q, "ID_CONFIGURACAO_CONTABIL");
-    l.accountingValue = money(q, "IT_VALOR_CONTABIL");
-    l.margin = money(q, "IT_TVA");
-    l.ownIcms = money(q, "IT_VALOR_ICMS");
-    l.fiscalDetail = integer(q, "ID_DETALHE_FISCAL");
-    return l;
-}
 
 // Answers for an engine that has no lines yet: it never asks.
 struct Unasked : EntryPostingAsker {

@@ -1,4 +1,5 @@
 #include "entries/entry_form.h"
+#include "entries/tax_lines_editor.h"
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
@@ -168,57 +169,40 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     main->addWidget(tabNotaCarga);
 
     Notebook1 = new QTabWidget(tabMain());
-    // Tax lines.
-    auto* taxes = new QWidget;
-    auto* tv = new QVBoxLayout(taxes);
-    auto* editor = new QHBoxLayout;
-    cboImposto = new QComboBox(taxes);
+    // Tax lines, with the line editor the exit window shares.
+    TaxLinesHost host;
+    host.lines = [this]() -> EntryLines& { return form().lines(); };
+    host.newLine = [this] { return form().NewLine(); };
+    host.postLine = [this](const TaxLine& l, int i, bool typed) { return form().PostLine(l, i, typed); };
+    host.deleteLine = [this](int i) { form().DeleteLine(i); };
+    host.discountTax = [this](int i, const QString& p) { form().DiscountTax(i, p); };
+    host.fixedRate = [this] { return form().FixedRate(); };
+    host.setFixedRate = [this](std::optional<Currency> r) { form().SetFixedRate(r); };
+    host.reduceBase = [this](int i, Currency t, Currency p, int d) { form().ReduceBase(i, t, p, d); };
+    host.headerEditing = [this] { return form().defTable.isEditing(); };
+    host.editRecord = [this] { form().EditRecord(); };
+    host.act = [this](const std::function<void()>& step) { act(step); };
+    std::vector<std::pair<QString, int>> taxList, costList;
     for (const db::Row& r : fiscal.tbImposto_Entrada())
-        cboImposto->addItem(r.value("IM_DESCRICAO").toString(), r.value("ID_IMPOSTO").toInt());
-    editCfop = new QLineEdit(taxes);
-    editCfop->setInputMask(QStringLiteral("9.999"));
-    editBase = new QLineEdit(taxes);
-    editAliq = new QLineEdit(taxes);
-    editImpostoValor = new QLineEdit(taxes);
-    editIsentas = new QLineEdit(taxes);
-    editOutras = new QLineEdit(taxes);
-    cboCusto = new QComboBox(taxes);
-    cboCusto->setToolTip(QStringLiteral("Custo"));
+        taxList.emplace_back(r.value("IM_DESCRICAO").toString(), r.value("ID_IMPOSTO").toInt());
     f.qryCentroCusto.first();
     for (int i = 0; i < f.qryCentroCusto.recordCount(); ++i, f.qryCentroCusto.next())
-        cboCusto->addItem(f.qryCentroCusto.fieldByName(QStringLiteral("CU_DESCRICAO")).asString(),
-                          f.qryCentroCusto.fieldByName(QStringLiteral("ID_CUSTO")).value().toInt());
-    editObservacao = new QLineEdit(taxes);
-    editObservacao->setMaxLength(100);
-    const std::pair<QLineEdit*, const char*> hints[] = {
-        {editCfop, "C.Fiscal"},       {editBase, "Base"},          {editAliq, "Aliq%"},
-        {editImpostoValor, "Vl. Imposto"}, {editIsentas, "Vl. Isentas"}, {editOutras, "Vl. Outras"},
-        {editObservacao, "Observação"}};
-    for (const auto& [box, hint] : hints) {
-        box->setPlaceholderText(QString::fromUtf8(hint));
-        box->setToolTip(QString::fromUtf8(hint));
-    }
-    // Wide enough for an amount in the millions, the CFOP and the rate.
-    const int amountWidth = editBase->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 16;
-    for (QLineEdit* box : {editBase, editImpostoValor, editIsentas, editOutras}) box->setMinimumWidth(amountWidth);
-    editCfop->setMinimumWidth(editCfop->fontMetrics().horizontalAdvance(QStringLiteral("9.9999")) + 16);
-    editAliq->setMinimumWidth(editAliq->fontMetrics().horizontalAdvance(QStringLiteral("999,99")) + 16);
-    editObservacao->setMinimumWidth(editObservacao->fontMetrics().horizontalAdvance(QStringLiteral("Observação")) + 40);
-    cboImposto->setMinimumContentsLength(14);
-    cboImposto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    btnIncluirItem = new QPushButton(QStringLiteral("Incluir"), taxes);
-    btnAlterarItem = new QPushButton(QStringLiteral("Alterar"), taxes);
-    btnExcluirItem = new QPushButton(QStringLiteral("Excluir"), taxes);
-    for (QWidget* w : std::initializer_list<QWidget*>{cboImposto, editCfop, editBase, editAliq, editImpostoValor, editIsentas,
-                                                      editOutras, cboCusto, editObservacao, btnIncluirItem,
-                                                      btnAlterarItem, btnExcluirItem})
-        editor->addWidget(w);
-    tv->addLayout(editor);
-    GridItem = grid(taxes, {QStringLiteral("Imposto"), QStringLiteral("C.Fiscal"), QStringLiteral("Base"),
-                            QStringLiteral("Aliq%"), QStringLiteral("Vl. Imposto"), QStringLiteral("Vl. Isentas"),
-                            QStringLiteral("Vl. Outras"), QStringLiteral("Vl.Contabil"), QStringLiteral("Observação")});
-    GridItem->horizontalHeader()->setSectionsClickable(true);
-    tv->addWidget(GridItem);
+        costList.emplace_back(f.qryCentroCusto.fieldByName(QStringLiteral("CU_DESCRICAO")).asString(),
+                              f.qryCentroCusto.fieldByName(QStringLiteral("ID_CUSTO")).value().toInt());
+    auto* taxes = linesEditor = new TaxLinesEditor(std::move(host), taxList, costList);
+    cboImposto = linesEditor->cboImposto;
+    cboCusto = linesEditor->cboCusto;
+    editCfop = linesEditor->editCfop;
+    editBase = linesEditor->editBase;
+    editAliq = linesEditor->editAliq;
+    editImpostoValor = linesEditor->editImpostoValor;
+    editIsentas = linesEditor->editIsentas;
+    editOutras = linesEditor->editOutras;
+    editObservacao = linesEditor->editObservacao;
+    btnIncluirItem = linesEditor->btnIncluirItem;
+    btnAlterarItem = linesEditor->btnAlterarItem;
+    btnExcluirItem = linesEditor->btnExcluirItem;
+    GridItem = linesEditor->GridItem;
     Notebook1->addTab(taxes, QStringLiteral("Impostos"));
     // PIS/COFINS by product.
     auto* products = new QWidget;
@@ -271,32 +255,11 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
         const QString text = editValorContabil->text();
         act([&] { form().defTableLA_VALOR_CONTABILSetText(text); });
     });
-    connect(btnIncluirItem, &QPushButton::clicked, this, [this] { postEditedLine(-1); });
-    connect(btnAlterarItem, &QPushButton::clicked, this, [this] { postEditedLine(GridItem->currentRow()); });
-    connect(btnExcluirItem, &QPushButton::clicked, this, [this] {
-        const int row = GridItem->currentRow();
-        if (row >= 0 && core::ConfirmYesNo(QStringLiteral("Excluir registro selecionado?")))
-            act([&] { form().DeleteLine(row); });
-    });
-    connect(GridItem, &QTableWidget::itemSelectionChanged, this, [this] { lineSelected(); });
-    connect(GridItem->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { GridItemTitleButtonClick(column); });
     connect(btnIncluirProduto, &QPushButton::clicked, this, [this] { act([this] { addProduct(); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{editPessoa, cboEspecie, editSerie, editNota, editEmissao,
                                                       editEntrada, cboTipo, editValorContabil, editValorCarga,
-                                                      GridItem, GridItemProduto, GridParcela, cboImposto, editCfop,
-                                                      editBase, editAliq, editImpostoValor, editIsentas, editOutras,
-                                                      cboCusto, editObservacao})
+                                                      GridItem, GridItemProduto, GridParcela})
         w->installEventFilter(this);
-    // From the rate the cursor skips the tax value, which follows base and rate.
-    QWidget::setTabOrder(cboImposto, editCfop);
-    QWidget::setTabOrder(editCfop, editBase);
-    QWidget::setTabOrder(editBase, editAliq);
-    QWidget::setTabOrder(editAliq, editIsentas);
-    QWidget::setTabOrder(editIsentas, editOutras);
-    QWidget::setTabOrder(editOutras, cboCusto);
-    QWidget::setTabOrder(cboCusto, editObservacao);
-    QWidget::setTabOrder(editObservacao, editImpostoValor);
 
     logic().onRecordChanged = [this] {
         showRecord();
@@ -304,11 +267,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
         // A posting without lines (a new one, a cancelled one) does not show
         // what was typed for the posting before: the amounts are blank for
         // typing, the tax and CFOP those a new line starts with.
-        if (form().lines().lines().empty() && !form().lines().openLine()) {
-            showInEditor(form().NewLine());
-            for (QLineEdit* box : {editBase, editAliq, editImpostoValor, editIsentas, editOutras, editObservacao})
-                box->clear();
-        }
+        if (form().lines().lines().empty() && !form().lines().openLine()) linesEditor->showNewLine();
     };
     // The editors show what the record holds from the start (no species
     // or date of their own before the first posting).
@@ -359,43 +318,9 @@ void TDlgEntrada::showEntry()
     showing_ = false;
 }
 
-void TDlgEntrada::showLines()
-{
-    const std::vector<TaxLine>& lines = form().lines().lines();
-    const int keep = GridItem->currentRow();
-    const QSignalBlocker block(GridItem);
-    GridItem->setRowCount(static_cast<int>(lines.size()));
-    for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
-        const TaxLine& l = lines[static_cast<std::size_t>(r)];
-        const TaxInfo* tax = form().lines().context().tax(l.taxId);
-        const QStringList cells = {tax ? tax->description : QString::number(l.taxId),
-                                   l.cfop,
-                                   moneyText(l.base),
-                                   moneyText(l.rate),
-                                   moneyText(l.tax),
-                                   moneyText(l.exempt),
-                                   moneyText(l.other),
-                                   moneyText(l.accountingValue),
-                                   l.note};
-        for (int c = 0; c < cells.size(); ++c) GridItem->setItem(r, c, new QTableWidgetItem(cells[c]));
-    }
-    if (keep >= 0 && keep < GridItem->rowCount()) GridItem->selectRow(keep);
-    // A line the form opened by itself (rate difference) waits in the editor.
-    if (const auto& open = form().lines().openLine()) showInEditor(*open);
-}
+void TDlgEntrada::showLines() { linesEditor->showLines(); }
 
-void TDlgEntrada::showInEditor(const TaxLine& l)
-{
-    cboImposto->setCurrentIndex(cboImposto->findData(l.taxId));
-    editCfop->setText(l.cfop);
-    editBase->setText(moneyText(l.base));
-    editAliq->setText(moneyText(l.rate));
-    editImpostoValor->setText(moneyText(l.tax));
-    editIsentas->setText(moneyText(l.exempt));
-    editOutras->setText(moneyText(l.other));
-    cboCusto->setCurrentIndex(cboCusto->findData(l.costCentre));
-    editObservacao->setText(l.note);
-}
+void TDlgEntrada::showInEditor(const TaxLine& l) { linesEditor->showInEditor(l); }
 
 void TDlgEntrada::showDetails()
 {
@@ -410,65 +335,9 @@ void TDlgEntrada::showDetails()
           QStringLiteral("PI_VALOR"), QStringLiteral("PI_VALOR_TOTAL_PARCELA")});
 }
 
-void TDlgEntrada::lineSelected()
-{
-    const int row = GridItem->currentRow();
-    const std::vector<TaxLine>& lines = form().lines().lines();
-    if (row < 0 || row >= static_cast<int>(lines.size())) return;
-    showInEditor(lines[static_cast<std::size_t>(row)]);
-}
+void TDlgEntrada::postEditedLine(int index) { linesEditor->postEditedLine(index); }
 
-void TDlgEntrada::postEditedLine(int index)
-{
-    act([&] {
-        EntryLines& lines = form().lines();
-        const bool existing = index >= 0 && index < static_cast<int>(lines.lines().size());
-        TaxLine line = existing ? lines.lines()[static_cast<std::size_t>(index)]
-                                : lines.openLine().value_or(form().NewLine());
-        line.taxId = cboImposto->currentData().toInt();
-        lines.setCfop(line, editCfop->text().trimmed());
-        const Currency base = money(editBase), rate = money(editAliq);
-        // Base or rate typed: the tax follows them; otherwise the typed tax stays.
-        const bool typed = !existing || base != line.base || rate != line.rate;
-        line.base = base;
-        line.rate = rate;
-        if (!typed) line.tax = money(editImpostoValor);
-        line.exempt = money(editIsentas);
-        line.other = money(editOutras);
-        line.note = editObservacao->text();
-        if (cboCusto->currentIndex() >= 0) line.costCentre = cboCusto->currentData().toInt();
-        form().PostLine(line, existing ? index : -1, typed);
-    });
-}
-
-void TDlgEntrada::GridItemTitleButtonClick(int column)
-{
-    EntryForm& f = form();
-    const int row = GridItem->currentRow();
-    act([&] {
-        if (column == 4) {
-            if (!f.defTable.isEditing() || row < 0) return;
-            QString percent;
-            if (core::InputQuery(QStringLiteral("Desconto Imposto"),
-                                 QStringLiteral("Digite o Percentual do Desconto. (apenas valor)"), percent))
-                f.DiscountTax(row, percent);
-        } else if (column == 3) {
-            if (f.FixedRate()) {
-                f.SetFixedRate(std::nullopt);
-                return;
-            }
-            QString rate = moneyText(f.lines().originRate());
-            if (!core::InputQuery(QStringLiteral("Alíquota"), QStringLiteral("Digite a Alíquota Fixa"), rate)) return;
-            if (const auto typed = Currency::parse(rate.trimmed())) f.SetFixedRate(*typed);
-        } else if (column == 2) {
-            if (row < 0 || row >= static_cast<int>(f.lines().lines().size())) return;
-            f.EditRecord();
-            const TaxLine& l = f.lines().lines()[static_cast<std::size_t>(row)];
-            if (const auto r = TsysFormReducao::Executa(l.base + l.exempt + l.other, Currency(), this))
-                f.ReduceBase(row, r->total, r->percent, r->destination);
-        }
-    });
-}
+void TDlgEntrada::GridItemTitleButtonClick(int column) { linesEditor->GridItemTitleButtonClick(column); }
 
 void TDlgEntrada::personTyped()
 {
@@ -521,27 +390,9 @@ bool TDlgEntrada::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool lineEditor = watched == cboImposto || watched == editCfop || watched == editBase ||
-                                watched == editAliq || watched == editImpostoValor || watched == editIsentas ||
-                                watched == editOutras || watched == cboCusto || watched == editObservacao;
-        if (enter && lineEditor) {
-            // The last box keeps the line; the others move on as Tab does.
-            if (watched == editObservacao) postEditedLine(-1);
-            else static_cast<QWidget*>(watched)->nextInFocusChain()->setFocus();
-            return true;
-        }
+        // The line editor and the lines' grid keys are the shared editor's.
         if (enter && watched != GridItem) {
             keyOnHeader(watched);
-            return true;
-        }
-        if (watched == GridItem && key->key() == Qt::Key_Insert) {
-            // A new line with the defaults of the remembered ICMS line.
-            showInEditor(form().NewLine());
-            cboImposto->setFocus();
-            return true;
-        }
-        if (watched == GridItem && key->key() == Qt::Key_Delete) {
-            btnExcluirItem->click();
             return true;
         }
         if (key->key() == Qt::Key_Delete && (watched == GridItemProduto || watched == GridParcela)) {

@@ -21,6 +21,8 @@ class QTableWidget;
 
 namespace fiscal::movements {
 
+class TaxLinesEditor;
+
 class TDlgEntrada : public core::TDlgDefault {
     Q_OBJECT
 public:
@@ -41,7 +43,8 @@ public:
     core::TDateEdit *editEmissao, *editEntrada;
     QLineEdit *editTotIcms, *editTotSubst, *editTotIpi, *editTotOutro;
     QTabWidget* Notebook1;  // "Impostos", "PIS/COFINS", "Imobilizado"
-    // Tax lines.
+    // Tax lines: the shared line editor and grid, and its parts.
+    TaxLinesEditor* linesEditor;
     QComboBox *cboImposto, *cboCusto;
     QLineEdit *editCfop, *editBase, *editAliq, *editImpostoValor, *editIsentas, *editOutras, *editObservacao;
     QPushButton *btnIncluirItem, *btnAlterarItem, *btnExcluirItem;
@@ -69,7 +72,6 @@ private:
     void showEntry();
     void showLines();
     void showDetails();
-    void lineSelected();
     void showInEditor(const TaxLine& line);
     void postEditedLine(int index);
     void personTyped();

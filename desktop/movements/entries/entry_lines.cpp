@@ -13,6 +13,8 @@ const QStringList kDifAliquotaCfops = {"2.91", "2.97", "2.92", "2.98", "2.551", 
 // CFOPs whose ICMS or IPI line asks for the anticipation line.
 const QStringList kAntecipacaoCfops = {"2.102", "2.409", "2.113", "2.117",
                                        "2.118", "2.121", "2.152", "2.126"};
+// The same for exits: asking for the line and giving its base.
+const QStringList kAntecipacaoSaidaCfops = {"6.202", "6.209", "6.411"};
 // CFOPs whose ICMS line gives the anticipation base in the totals.
 const QStringList kAntecipacaoBaseCfops = {"2.102", "2.409", "2.113", "2.117", "2.118",
                                            "2.121", "2.152", "2.125", "2.126", "2.101"};
@@ -53,6 +55,11 @@ Currency discountedTax(Currency tax, Currency percent)
     return tax - core::RoundDecimals(2, Currency::percentOf(tax, percent));
 }
 
+Currency exitDiscountedTax(const TaxLine& line, Currency percent)
+{
+    return discountedTax(Currency::percentOf(line.base, line.rate), percent);
+}
+
 Currency fixedAssetCredit(const TaxLine& line, const QString& taxKind, const QString& cfopClass)
 {
     if (cfopClass != "01" && cfopClass != "04") return {};
@@ -78,6 +85,12 @@ QString cfopDigit(const QString& personUf, const QString& branchUf)
 {
     if (personUf == "EX") return "3";
     return personUf == branchUf ? "1" : "2";
+}
+
+QString exitCfopDigit(const QString& personUf, const QString& branchUf)
+{
+    if (personUf == "EX") return "7";
+    return personUf == branchUf ? "5" : "6";
 }
 
 QString withCfopDigit(const QString& cfop, const QString& digit)
@@ -154,11 +167,22 @@ EntryRunState& EntryRunState::shared()
     return s;
 }
 
+EntryRunState& EntryRunState::sharedExit()
+{
+    static EntryRunState s;
+    return s;
+}
+
 // ---- Lines -----------------------------------------------------------------
 
 EntryLines::EntryLines(EntryContext context, EntryRunState& run) : context_(std::move(context)), run_(run)
 {
-    digit_ = cfopDigit(context_.personUf, context_.branchUf);
+    digit_ = digitFor(context_.personUf);
+}
+
+QString EntryLines::digitFor(const QString& personUf) const
+{
+    return isExit() ? exitCfopDigit(personUf, context_.branchUf) : cfopDigit(personUf, context_.branchUf);
 }
 
 void EntryLines::load(std::vector<TaxLine> lines)
@@ -189,7 +213,7 @@ void EntryLines::setPerson(const QString& uf, Currency externalRate, EntryLinesA
 {
     context_.personUf = uf;
     context_.personExternalRate = externalRate;
-    digit_ = cfopDigit(uf, context_.branchUf);
+    digit_ = digitFor(uf);
     if (run_.fixedRate) return;
     originRate_ = movements::originRate(uf, externalRate, context_.branchUf, context_.branchInternalRate);
     if (!core::IsBlank(remembered_.cfop)) remembered_.cfop = withCfopDigit(remembered_.cfop, digit_);
@@ -290,18 +314,19 @@ bool EntryLines::beforePost(TaxLine& line, EntryLinesAsker& asker, bool recomput
         pendingNote_ = "SUBST." + money(line.base) + " " + money(line.tax);
     } else if (k == kind::DifAliquota) {
         pendingNote_ = "DIF.ALIQ." + money(line.tax);
-    } else if (k == kind::Antecipacao) {
+    } else if (k == kind::Antecipacao && !isExit()) {
         pendingNote_ = "ANTEC.ICMS " + money(line.tax);
     }
 
     askDif = askAntec = false;
+    const QStringList& antecCfops = isExit() ? kAntecipacaoSaidaCfops : kAntecipacaoCfops;
     // The rate difference is assessed on the other value: with none there is
-    // nothing to offer.
-    if (k == kind::Icms && kDifAliquotaCfops.contains(cfop) && context_.taxIdOfKind(kind::DifAliquota) != 0 &&
-        line.other > Currency()) {
+    // nothing to offer. Exits have no rate difference.
+    if (!isExit() && k == kind::Icms && kDifAliquotaCfops.contains(cfop) &&
+        context_.taxIdOfKind(kind::DifAliquota) != 0 && line.other > Currency()) {
         askDif = true;
         difBase = line.other;
-    } else if ((k == kind::Icms || k == kind::Ipi) && kAntecipacaoCfops.contains(cfop) &&
+    } else if ((k == kind::Icms || k == kind::Ipi) && antecCfops.contains(cfop) &&
                context_.taxIdOfKind(kind::Antecipacao) != 0) {
         askAntec = true;
     }
@@ -380,23 +405,33 @@ void EntryLines::afterPost(bool askDif, Currency difBase, bool askAntec, EntryLi
     }
     if (index < 0) lines_.push_back(antec);
     else lines_[index] = antec;
+    // An exit's header totals include the anticipation line at once.
+    if (isExit()) recalcTotais();
 }
 
 void EntryLines::remove(int index)
 {
     if (index < 0 || index >= static_cast<int>(lines_.size())) return;
     const TaxLine& line = lines_[index];
-    run_.lastDeletedKind = kindOf(line.taxId);
-    if (line.taxId == kImpostoAntecipacao) run_.note.clear();
-    else run_.note = pendingNote_;
+    // Exits keep no notes between forms.
+    if (!isExit()) {
+        run_.lastDeletedKind = kindOf(line.taxId);
+        if (line.taxId == kImpostoAntecipacao) run_.note.clear();
+        else run_.note = pendingNote_;
+    }
     lines_.erase(lines_.begin() + index);
     recalcTotais();
 }
 
 HeaderTotals EntryLines::recalcTotais()
 {
+    const bool exit = isExit();
     totals_ = {};
-    runningSum_ = antecBase_ = antecCredit_ = lastIpi_ = creditTotal_ = Currency();
+    runningSum_ = creditTotal_ = Currency();
+    // An exit keeps the anticipation figures and the last IPI value of the
+    // previous recalculation until a line sets them.
+    if (!exit) antecBase_ = antecCredit_ = lastIpi_ = Currency();
+    const QStringList& antecBaseCfops = exit ? kAntecipacaoSaidaCfops : kAntecipacaoBaseCfops;
     bool simbahia = false;
     Currency simbahiaRate;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -404,13 +439,19 @@ HeaderTotals EntryLines::recalcTotais()
         const TaxInfo* info = context_.tax(line.taxId);
         if (!info) continue;
         if (info->somaContabil) runningSum_ += line.accountingValue;
-        if (core::IsBlank(run_.note) && line.taxId == kImpostoIcms && run_.lastDeletedKind == kind::Antecipacao)
+        if (!exit && core::IsBlank(run_.note) && line.taxId == kImpostoIcms &&
+            run_.lastDeletedKind == kind::Antecipacao)
             line.note.clear();
 
         const QString& k = info->kind;
         if (k == kind::Icms) {
             const bool lastIcms = hasLastIcms_ && line.rate == lastIcmsRate_ && line.cfop == lastIcmsCfop_;
-            if (!core::IsBlank(pendingNote_) && (lastIcms || line.taxId == kImpostoIcms)) {
+            if (exit && !core::IsBlank(pendingNote_) && lastIcms) {
+                // An exit writes the note into this line itself.
+                line.note = pendingNote_;
+                pendingNote_.clear();
+                hasLastIcms_ = false;
+            } else if (!exit && !core::IsBlank(pendingNote_) && (lastIcms || line.taxId == kImpostoIcms)) {
                 // The note belongs on the last posted ICMS line; the walk
                 // itself goes on line by line so that no line counts twice.
                 TaxLine* target = &line;
@@ -428,7 +469,7 @@ HeaderTotals EntryLines::recalcTotais()
             totals_.icms += line.tax;
             remembered_ = {line.taxId, line.cfop, line.base};
             if (run_.fixedRate) originRate_ = line.rate;
-            if (kAntecipacaoBaseCfops.contains(line.cfop.trimmed())) {
+            if (antecBaseCfops.contains(line.cfop.trimmed())) {
                 if (!line.base.isZero() || !context_.regimeHasSimbahia) {
                     antecBase_ = line.base + line.exempt + line.other;
                     antecCredit_ = line.tax;
@@ -440,13 +481,13 @@ HeaderTotals EntryLines::recalcTotais()
                     }
                 }
             }
-            creditTotal_ += fixedAssetCredit(line, k, classOf(line.cfop));
+            if (!exit) creditTotal_ += fixedAssetCredit(line, k, classOf(line.cfop));
         } else if (k == kind::Subst) {
             totals_.subst += line.tax;
         } else if (k == kind::Ipi) {
             totals_.ipi += line.tax;
             lastIpi_ = line.tax;
-        } else if (k == kind::DifAliquota) {
+        } else if (k == kind::DifAliquota && !exit) {
             creditTotal_ += fixedAssetCredit(line, k, classOf(line.cfop));
         } else {
             totals_.outro += line.tax;
@@ -459,6 +500,15 @@ HeaderTotals EntryLines::recalcTotais()
 
 void EntryLines::typedAccountingValue(Currency typed, const QString& parDiferencaContabil)
 {
+    if (isExit()) {
+        if (!parDiferencaContabil.contains('S') || typed == runningSum_) return;
+        const int first = firstIcmsIndex();
+        if (first < 0) return;
+        TaxLine& line = lines_[static_cast<std::size_t>(first)];
+        line.other = (runningSum_ - typed).abs();
+        calculaValorContabil(line);
+        return;
+    }
     if (!parDiferencaContabil.contains('E') || typed == runningSum_) return;
     const Currency difference = (runningSum_ - typed).abs();
     for (TaxLine& line : lines_) {
@@ -466,6 +516,19 @@ void EntryLines::typedAccountingValue(Currency typed, const QString& parDiferenc
         line.other = difference;
         calculaValorContabil(line);
     }
+}
+
+int EntryLines::firstIcmsIndex() const
+{
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (kindOf(lines_[i].taxId) == kind::Icms) return static_cast<int>(i);
+    return -1;
+}
+
+void EntryLines::replace(int index, const TaxLine& line)
+{
+    if (index < 0 || index >= static_cast<int>(lines_.size())) return;
+    lines_[static_cast<std::size_t>(index)] = line;
 }
 
 }  // namespace fiscal::movements

@@ -31,7 +31,7 @@ inline const QString Antecipacao = QStringLiteral("13");
 inline constexpr int kImpostoIcms = 5;
 inline constexpr int kImpostoAntecipacao = 19;
 
-// Entries dated from this day on get the automatic anticipation line.
+// Postings dated from this day on get the automatic anticipation line.
 inline const QDate kAntecipacaoDesde(2004, 3, 1);
 
 struct TaxInfo {
@@ -60,8 +60,13 @@ struct TaxLine {
     Currency margin;   // IT_TVA
     Currency ownIcms;  // IT_VALOR_ICMS
     int fiscalDetail = 0;
+    // Exit lines only: IT_SUB_COFINS, IT_SUB_PIS, IT_SUB_IPI.
+    QString subCofins = QStringLiteral("N"), subPis = QStringLiteral("N"), subIpi = QStringLiteral("S");
     bool operator==(const TaxLine&) const = default;
 };
+
+// Which posting the lines belong to.
+enum class PostingSide { Entry, Exit };
 
 struct HeaderTotals {
     Currency icms, subst, ipi, outro, valorContabil;
@@ -77,6 +82,8 @@ Currency substitutionTax(Currency base, Currency margin, Currency rate, Currency
 // The tax less the typed discount percent rounded to cents; unchanged unless
 // both are above 0.
 Currency discountedTax(Currency tax, Currency percent);
+// An exit's discount prompt first recomputes the tax as base x rate / 100.
+Currency exitDiscountedTax(const TaxLine& line, Currency percent);
 // Fixed-asset credit of a line on a CFOP of the class.
 Currency fixedAssetCredit(const TaxLine& line, const QString& taxKind, const QString& cfopClass);
 
@@ -92,6 +99,8 @@ std::vector<Instalment> fixedAssetInstalments(Currency credit, int count, const 
 
 // "1" same state as the branch, "2" another state, "3" abroad ("EX").
 QString cfopDigit(const QString& personUf, const QString& branchUf);
+// "5" same state, "6" another state, "7" abroad.
+QString exitCfopDigit(const QString& personUf, const QString& branchUf);
 QString withCfopDigit(const QString& cfop, const QString& digit);
 // The interstate rate of a person of another state or abroad, the branch's
 // internal rate for a person of its own state.
@@ -134,6 +143,8 @@ void applyBaseReduction(TaxLine& line, Currency total, Currency percent, int des
 // ---- The lines of one posting -----------------------------------------------
 
 struct EntryContext {
+    PostingSide side = PostingSide::Entry;
+    // For an exit: the exit tax list.
     std::vector<TaxInfo> entryTaxes;   // the entry tax list of the regime
     bool regimeHasSimbahia = false;    // the regime's whole list has a kind "10"
     QHash<QString, QString> cfopClass;  // CF_CLASSE_FISCAL by CFOP
@@ -144,7 +155,7 @@ struct EntryContext {
     Currency branchInternalRate;  // UF_ALIQUOTA_INT of the branch
     QString personUf;
     Currency personExternalRate;  // UF_ALIQUOTA_EXT of the person's state
-    QDate entryDate;              // LA_ENTRADA
+    QDate entryDate;              // LA_ENTRADA, or LA_SAIDA of an exit
 
     const TaxInfo* tax(int id) const;
     int taxIdOfKind(const QString& kind) const;  // 0 when none
@@ -156,6 +167,8 @@ struct EntryRunState {
     QString note;
     QString lastDeletedKind;
     static EntryRunState& shared();
+    // The exit forms' own: only their fixed-rate switch is used.
+    static EntryRunState& sharedExit();
 };
 
 class EntryLinesAsker {
@@ -185,6 +198,9 @@ public:
     // lines' rate and tax; the lines go through the full checks again.
     void setPerson(const QString& uf, Currency externalRate, EntryLinesAsker& asker);
     QString expectedDigit() const { return digit_; }
+    bool isExit() const { return context_.side == PostingSide::Exit; }
+    // The entry digit the receiving branch of a transfer of this exit uses.
+    QString entryDigit() const { return cfopDigit(context_.personUf, context_.branchUf); }
     Currency originRate() const { return originRate_; }
     void setOriginRate(Currency rate) { originRate_ = rate; }
     // The fixed-rate switch: on with a typed rate, off with nullopt.
@@ -218,7 +234,13 @@ public:
     // The accounting value typed in the header, with the branch parameter
     // PAR_DIFERENCA_CONTABIL: a difference from the lines goes into the
     // other value of every ICMS line.
+    // An exit's parameter asks "S", and only its first ICMS line changes.
     void typedAccountingValue(Currency typed, const QString& parDiferencaContabil);
+    // The first ICMS line, -1 when none.
+    int firstIcmsIndex() const;
+    // A line replaced as it is, without the line checks (the form's own
+    // re-posting: an exit's ECF note or accounting difference).
+    void replace(int index, const TaxLine& line);
 
     // The automatic-calculation dialog's own choice, kept with the form.
     AutoCalculation autoCalculation;
@@ -238,6 +260,7 @@ private:
     void checkValorImposto(TaxLine& line);
     void afterPost(bool askDif, Currency difBase, bool askAntec, EntryLinesAsker& asker);
     QString kindOf(int taxId) const;
+    QString digitFor(const QString& personUf) const;
     QString classOf(const QString& cfop) const;
 
     EntryContext context_;

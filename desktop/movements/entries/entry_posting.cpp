@@ -21,7 +21,8 @@ db::Value key(int id)
 void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
 {
     c.entryTaxes.clear();
-    for (const db::Row& r : fiscal.tbImposto_Entrada()) {
+    const bool exit = c.side == PostingSide::Exit;
+    for (const db::Row& r : exit ? fiscal.tbImposto_Saida() : fiscal.tbImposto_Entrada()) {
         TaxInfo t;
         t.id = r.value("ID_IMPOSTO").toInt();
         t.kind = r.value("IM_TIPO").toString().trimmed();
@@ -38,14 +39,16 @@ void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int pe
 }
 
 EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int person,
-                              const QDate& monthFirst, const QDate& entrada)
+                              const QDate& monthFirst, const QDate& entrada, PostingSide side)
 {
     EntryContext c;
+    c.side = side;
     c.regimeHasSimbahia = fiscal.GetIdImpostoPorTipo(kind::Simbahia) != 0;
     db::Connection& db = fiscal.database();
     const bool started = db.startTransactionIfNone();
     for (const db::Row& r : db.selectAll("select ID_CODIGO_FISCAL, CF_CLASSE_FISCAL, CF_DETALHE_FISCAL "
-                                         "from CODIGO_FISCAL where CF_TIPO = 'E'")) {
+                                         "from CODIGO_FISCAL where CF_TIPO = :T",
+                                         {{"T", QString(side == PostingSide::Exit ? "S" : "E")}})) {
         const QString cfop = r.at(0).toString().trimmed();
         c.cfopClass.insert(cfop, r.at(1).toString().trimmed());
         if (r.at(2).toString().trimmed() == "S") c.cfopWithDetail.insert(cfop);
@@ -81,6 +84,30 @@ void insertEntryLine(db::Connection& db, int company, int branch, int posting, c
                                                    {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
                                                    {"PID_CUSTO", key(l.costCentre)},
                                                    {"PIT_VALOR_CONTABIL", l.accountingValue}});
+}
+
+void insertExitLine(db::Connection& db, int company, int branch, int posting, const TaxLine& l)
+{
+    db.executeProcedure("SP_INSERT_ITEM_SAIDA", {{"PID_EMPRESA", company},
+                                                 {"PID_FILIAL", branch},
+                                                 {"PID_LANCAMENTO", posting},
+                                                 {"PID_CODIGO_FISCAL", l.cfop},
+                                                 {"PID_IMPOSTO", l.taxId},
+                                                 {"PIT_VALOR_BASE", l.base},
+                                                 {"PIT_ALIQUOTA", l.rate},
+                                                 {"PIT_VALOR_IMPOSTO", l.tax},
+                                                 {"PIT_VALOR_ISENTAS", l.exempt},
+                                                 {"PIT_VALOR_OUTRAS", l.other},
+                                                 {"PIT_OBSERVACAO", text(l.note)},
+                                                 {"PIT_TVA", l.margin},
+                                                 {"PIT_VALOR_ICMS", l.ownIcms},
+                                                 {"PID_DETALHE_FISCAL", l.fiscalDetail},
+                                                 {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
+                                                 {"PID_CUSTO", key(l.costCentre)},
+                                                 {"PIT_SUB_COFINS", text(l.subCofins)},
+                                                 {"PIT_SUB_PIS", text(l.subPis)},
+                                                 {"PIT_SUB_IPI", text(l.subIpi)},
+                                                 {"PIT_VALOR_CONTABIL", l.accountingValue}});
 }
 
 }  // namespace fiscal::movements

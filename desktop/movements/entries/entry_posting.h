@@ -23,14 +23,20 @@ public:
 
 // What the lines need of the regime, the CFOPs, the branch at the first day
 // of the working month and the person.
+// An exit reads the exit tax list and the exit CFOPs instead.
 EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int person,
-                              const QDate& monthFirst, const QDate& entrada);
+                              const QDate& monthFirst, const QDate& entrada,
+                              PostingSide side = PostingSide::Entry);
 // The part of it that follows the person: the entry taxes with whether each
 // counts in the accounting value for the person, and the person's state and
 // interstate rate.
+// The side is the context's.
 void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& context);
 
 // One tax line of a stored posting through SP_INSERT_ITEM_ENTRADA.
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& line);
+// One tax line of a stored exit through SP_INSERT_ITEM_SAIDA, with its
+// three substitution flags.
+void insertExitLine(db::Connection& db, int company, int branch, int posting, const TaxLine& line);
 
 }  // namespace fiscal::movements

@@ -228,14 +228,14 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela", "PluginEmpresa",
                                 "PluginInfaz", "PluginMunicipio", "PluginUF", "PluginRepresentante", "PluginProduto",
                                 "PluginContador", "PluginCentroCusto", "PluginECF",
-                                "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada"}) {
+                                "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 30);
+    EXPECT_EQ(kelvane::formClassNames().size(), 31);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

@@ -4,6 +4,7 @@
 
 #include "testsupport.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -421,4 +422,145 @@ TEST_F(EntryLinesTest, NewLineDefaults)
     EXPECT_EQ(fresh.tax, test::money("30"));
     EXPECT_EQ(fresh.costCentre, 1);
     EXPECT_EQ(fresh.taxId, 0);
+}
+
+// ---- The exit side of the same engine ------------------------------------------
+
+namespace {
+
+EntryContext exitContext(const QDate& exit = QDate(2024, 3, 15))
+{
+    EntryContext c = baContext(exit);
+    c.side = PostingSide::Exit;
+    c.cfopClass = {{"6.551", "04"}, {"6.102", "01"}};
+    return c;
+}
+
+}  // namespace
+
+TEST(ExitFormulas, CfopDigitsOfBothSides)
+{
+    struct Case {
+        const char* uf;
+        const char* exitDigit;
+        const char* entryDigit;
+    } cases[] = {{"BA", "5", "1"}, {"SP", "6", "2"}, {"EX", "7", "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uf);
+        EntryRunState run;
+        EntryLines lines(exitContext(), run);
+        struct : EntryLinesAsker {
+            bool redoMismatchedCfop(const TaxLine&) override { return false; }
+            std::optional<int> fiscalDetail(const TaxInfo&, const TaxLine&) override { return 0; }
+            std::optional<SubstitutionValues> substitution(const TaxInfo&, const TaxLine&,
+                                                           const SubstitutionValues& v) override { return v; }
+        } asker;
+        lines.setPerson(c.uf, test::money("12"), asker);
+        EXPECT_EQ(lines.expectedDigit(), c.exitDigit);
+        EXPECT_EQ(lines.entryDigit(), c.entryDigit);
+        EXPECT_EQ(exitCfopDigit(c.uf, "BA"), c.exitDigit);
+    }
+    // The discount prompt of an exit starts from base x rate / 100.
+    TaxLine l = line(kImpostoIcms, "6.102", "333.30", "10");
+    l.tax = test::money("1");
+    EXPECT_EQ(exitDiscountedTax(l, test::money("10")), test::money("30"));
+    // A new exit line carries the substitution flags "N", "N", "S".
+    EXPECT_EQ(l.subCofins + l.subPis + l.subIpi, "NNS");
+}
+
+// The anticipation line of an exit: from 1 March 2004 on, on ICMS or IPI
+// lines of the exit anticipation CFOPs only, and in the totals at once. The
+// cut-off is a date, whatever the locale of the process.
+TEST_F(EntryLinesTest, ExitAnticipationLine)
+{
+    const QLocale before;
+    struct Case {
+        const char* locale;
+        QDate exit;
+        int tax;
+        const char* cfop;
+        bool expected;
+    } cases[] = {
+        {"pt_BR", QDate(2004, 3, 1), kImpostoIcms, "6.202", true},
+        {"pt_BR", QDate(2004, 2, 29), kImpostoIcms, "6.202", false},
+        {"en_US", QDate(2004, 3, 1), kImpostoIcms, "6.202", true},
+        {"en_US", QDate(2004, 2, 29), kImpostoIcms, "6.202", false},
+        {"en_US", QDate(2004, 1, 3), kImpostoIcms, "6.202", false},
+        {"pt_BR", QDate(2024, 3, 15), kIpi, "6.411", true},
+        {"pt_BR", QDate(2024, 3, 15), kImpostoIcms, "6.209", true},
+        // The entry CFOPs ask nothing on an exit.
+        {"pt_BR", QDate(2024, 3, 15), kImpostoIcms, "6.102", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.exit.toString(Qt::ISODate).toStdString() + " " + c.cfop);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EntryLines lines(exitContext(c.exit), run);
+        lines.setPerson("SP", test::money("12"), answers);
+        ASSERT_TRUE(lines.post(line(c.tax, c.cfop, "1000", "12", "100", "200"), -1, answers));
+        ASSERT_EQ(lines.lines().size(), c.expected ? 2u : 1u);
+        if (!c.expected) {
+            EXPECT_EQ(lines.totals().outro, test::money("0"));
+            continue;
+        }
+        const TaxLine& antec = lines.lines()[1];
+        EXPECT_EQ(antec.taxId, kImpostoAntecipacao);
+        if (c.tax != kImpostoIcms) continue;
+        EXPECT_EQ(antec.base, test::money("1300"));
+        EXPECT_EQ(antec.tax, test::money("114"));  // 1300 x 18% - 120
+        // In the totals at once, and no note of its own on an exit.
+        EXPECT_EQ(lines.totals().outro, test::money("114"));
+        EXPECT_EQ(lines.totals().icms, test::money("120"));
+        EXPECT_TRUE(lines.lines()[0].note.isEmpty());
+    }
+    QLocale::setDefault(before);
+}
+
+// No rate-difference line, no fixed-asset credit; a kind "01" line counts
+// with the other taxes; the anticipation figures outlive a recalculation.
+TEST_F(EntryLinesTest, ExitTotals)
+{
+    EntryLines lines(exitContext(), run);
+    lines.setPerson("SP", test::money("12"), answers);
+    ASSERT_TRUE(lines.post(line(kImpostoIcms, "6.551", "1000", "12", "0", "1000"), -1, answers));
+    ASSERT_EQ(lines.lines().size(), 1u);
+    EXPECT_FALSE(lines.openLine().has_value());
+    EXPECT_EQ(lines.fixedAssetCreditTotal(), test::money("0"));
+    ASSERT_TRUE(lines.post(line(kDif, "6.551", "100", "6"), -1, answers));
+    EXPECT_EQ(lines.totals().outro, test::money("6"));
+
+    EntryLines antec(exitContext(), run);
+    antec.setPerson("SP", test::money("12"), answers);
+    ASSERT_TRUE(antec.post(line(kImpostoIcms, "6.202", "1000", "12"), -1, answers));
+    EXPECT_EQ(antec.antecipacaoBase(), test::money("1000"));
+    antec.remove(0);
+    // Kept from the previous recalculation until a line sets them.
+    EXPECT_EQ(antec.antecipacaoBase(), test::money("1000"));
+    EXPECT_EQ(antec.antecipacaoCredito(), test::money("120"));
+}
+
+// A typed accounting value above the lines' sum with "S" changes the other
+// value of the first ICMS line only; "E" is the entries' and does nothing here.
+TEST_F(EntryLinesTest, ExitTypedAccountingValueChangesTheFirstIcmsLine)
+{
+    EntryLines lines(exitContext(), run);
+    TaxLine a = line(kImpostoIcms, "6.102", "100", "12");
+    TaxLine b = line(kImpostoIcms, "6.102", "200", "7");
+    lines.calculaValorImposto(a);
+    lines.calculaValorImposto(b);
+    lines.load({line(kOutro, "6.102", "0", "0"), a, b});
+    EXPECT_EQ(lines.firstIcmsIndex(), 1);
+
+    lines.typedAccountingValue(test::money("302"), "E");
+    EXPECT_EQ(lines.lines()[1].other, test::money("0"));
+    lines.typedAccountingValue(test::money("302"), "S");
+    EXPECT_EQ(lines.lines()[0].other, test::money("0"));
+    EXPECT_EQ(lines.lines()[1].other, test::money("2"));
+    EXPECT_EQ(lines.lines()[1].accountingValue, test::money("102"));
+    EXPECT_EQ(lines.lines()[2].other, test::money("0"));
+}
+
+// The exit forms have their own fixed-rate switch.
+TEST(ExitFormulas, OwnFixedRateSwitch)
+{
+    EXPECT_NE(&EntryRunState::shared(), &EntryRunState::sharedExit());
 }

@@ -1,0 +1,101 @@
+#pragma once
+// Small readers of the posting forms' datasets and lookups, shared by the
+// entry and exit forms.
+
+#include "entries/entry_lines.h"
+
+#include "db/database.h"
+#include "table/sys_sql.h"
+
+#include <initializer_list>
+
+namespace fiscal::movements::posting {
+
+inline Currency money(const core::TDataSet& ds, const char* field)
+{
+    const core::TField* f = ds.findField(QLatin1String(field));
+    return f && !f->isNull() ? f->value().toCurrency() : Currency();
+}
+
+inline int integer(const core::TDataSet& ds, const char* field)
+{
+    const core::TField* f = ds.findField(QLatin1String(field));
+    return f && !f->isNull() ? f->value().toInt() : 0;
+}
+
+inline QString text(const core::TDataSet& ds, const char* field)
+{
+    const core::TField* f = ds.findField(QLatin1String(field));
+    return f ? f->asString().trimmed() : QString();
+}
+
+inline QDate date(const core::TDataSet& ds, const char* field)
+{
+    const core::TField* f = ds.findField(QLatin1String(field));
+    return f ? f->value().toDate() : QDate();
+}
+
+inline QDate monthOf(const QDate& d)
+{
+    return QDate(d.year(), d.month(), 1);
+}
+
+// A lookup's one row, read in the connection's read-only transaction when
+// no save is running.
+inline db::Row readOne(db::Connection& db, const QString& sql, const db::Params& params = {})
+{
+    db::Query q(db, sql);
+    q.setReadOnly(true);
+    q.bind(params);
+    return q.first();
+}
+
+inline void openQuery(core::TSysQuery& q, const QString& sql, db::Params params = {})
+{
+    q.close();
+    q.sql.lines = QStringList{sql};
+    q.sql.params = std::move(params);
+    q.open();
+}
+
+struct FieldSpec {
+    const char* name;
+    core::FieldType type;
+    const char* label;
+    int size = 0;
+};
+
+inline void addFields(core::TDataSet& ds, std::initializer_list<FieldSpec> specs)
+{
+    for (const FieldSpec& s : specs)
+        ds.addField(QLatin1String(s.name), s.type, QString::fromUtf8(s.label)).size = s.size;
+}
+
+// A stored tax line of either side (the exit's flags when present).
+inline TaxLine lineOf(const core::TDataSet& q)
+{
+    TaxLine l;
+    l.cfop = text(q, "ID_CODIGO_FISCAL");
+    l.taxId = integer(q, "ID_IMPOSTO");
+    l.base = money(q, "IT_VALOR_BASE");
+    l.rate = money(q, "IT_ALIQUOTA");
+    l.tax = money(q, "IT_VALOR_IMPOSTO");
+    l.exempt = money(q, "IT_VALOR_ISENTAS");
+    l.other = money(q, "IT_VALOR_OUTRAS");
+    const core::TField* note = q.findField(QStringLiteral("IT_OBSERVACAO"));
+    l.note = note ? note->asString() : QString();
+    l.costCentre = integer(q, "ID_CUSTO");
+    l.accountingConfig = integer(q, "ID_CONFIGURACAO_CONTABIL");
+    l.accountingValue = money(q, "IT_VALOR_CONTABIL");
+    l.margin = money(q, "IT_TVA");
+    l.ownIcms = money(q, "IT_VALOR_ICMS");
+    l.fiscalDetail = integer(q, "ID_DETALHE_FISCAL");
+    if (q.findField(QStringLiteral("IT_SUB_COFINS"))) {
+        l.subCofins = text(q, "IT_SUB_COFINS");
+        l.subPis = text(q, "IT_SUB_PIS");
+        l.subIpi = text(q, "IT_SUB_IPI");
+    }
+    return l;
+}
+
+}  // namespace fiscal::movements::posting
