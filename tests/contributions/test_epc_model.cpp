@@ -1,6 +1,7 @@
 // The EFD-Contribuições record model: a record's line built from its field
 // table, the owning lists with their lookups, and the block-writer pattern on
 // a small block of three levels.
+#include "fis_epc_bloco_0.h"
 #include "fis_epc_campos.h"
 
 #include <QStringList>
@@ -114,6 +115,79 @@ TEST(EpcFields, AVariantReadAsANumber)
     EXPECT_EQ(erroDe([&] { FisMontaLinha(w, "X100", r, camposTeste()); }), erro);
     r.fVL_BC = TFisVariant("abc");
     EXPECT_EQ(erroDe([&] { vlBc.Escreve(w, r, vlBc); }), erro);
+}
+
+TEST(EpcLists, NewAppendsInOrderAndAnIndexOutsideRaises)
+{
+    TRegistro0190List lista;
+    lista.New().FUNID = "UN";
+    lista.New().FUNID = "KG";
+    ASSERT_EQ(lista.Count(), 2);
+    EXPECT_EQ(lista[0].FUNID, "UN");
+    EXPECT_EQ(lista.Last().FUNID, "KG");
+    TRegistro0190& primeiro = lista[0];
+    for (int i = 0; i < 100; ++i) lista.New();
+    EXPECT_EQ(&primeiro, &lista[0]);  // the items stay where they are
+
+    EXPECT_EQ(erroDe([&] { lista.GetItem(102); }), "Índice da lista fora dos limites (102)");
+    EXPECT_EQ(erroDe([&] { lista.GetItem(-1); }), "Índice da lista fora dos limites (-1)");
+    TRegistro0500List vazia;
+    EXPECT_EQ(erroDe([&] { vazia.Last(); }), "Índice da lista fora dos limites (-1)");
+}
+
+TEST(EpcLists, ParticipantByCnpjCpfOrCode)
+{
+    TRegistro0150List lista;
+    TRegistro0150& empresa = lista.New();
+    empresa.FCOD_PART = "C1";
+    empresa.FCNPJ = "11222333000181";
+    TRegistro0150& pessoa = lista.New();
+    pessoa.FCOD_PART = "12345678901234";  // a code as long as a CNPJ
+    pessoa.FCPF = "12345678909";
+
+    EXPECT_TRUE(lista.LocalizaRegistro("11222333000181"));
+    EXPECT_TRUE(lista.LocalizaRegistro("12345678909"));
+    EXPECT_TRUE(lista.LocalizaRegistro("C1"));
+    // A 14-character value is a CNPJ, never a code; the match is exact.
+    EXPECT_FALSE(lista.LocalizaRegistro("12345678901234"));
+    EXPECT_FALSE(lista.LocalizaRegistro("1122233300018"));
+    EXPECT_FALSE(lista.LocalizaRegistro("c1"));
+    EXPECT_FALSE(lista.LocalizaRegistro("C2"));
+
+    // A participant added after a lookup is found by the next one.
+    lista.New().FCOD_PART = "C2";
+    EXPECT_TRUE(lista.LocalizaRegistro("C2"));
+    lista.Clear();
+    EXPECT_FALSE(lista.LocalizaRegistro("C1"));
+}
+
+TEST(EpcLists, TheOtherLookupsByTheirKeys)
+{
+    TRegistro0190List unidades;
+    TRegistro0200List itens;
+    TRegistro0400List naturezas;
+    TRegistro0500List contas;
+    EXPECT_FALSE(itens.LocalizaRegistro("P1"));
+    unidades.New().FUNID = "UN";
+    itens.New().FCOD_ITEM = "P1";
+    naturezas.New().FCOD_NAT = "VENDA";
+    contas.New().FCOD_CTA = "1.1.01";
+    EXPECT_TRUE(unidades.LocalizaRegistro("UN"));
+    EXPECT_FALSE(unidades.LocalizaRegistro("KG"));
+    EXPECT_TRUE(itens.LocalizaRegistro("P1"));
+    EXPECT_FALSE(itens.LocalizaRegistro("P"));
+    EXPECT_TRUE(naturezas.LocalizaRegistro("VENDA"));
+    EXPECT_TRUE(contas.LocalizaRegistro("1.1.01"));
+    EXPECT_FALSE(contas.LocalizaRegistro("1.1.01 "));
+
+    // A month of many participants: each looked up before it is added.
+    TRegistro0150List participantes;
+    for (int i = 0; i < 20000; ++i) {
+        const QString codigo = QString::number(i);
+        ASSERT_FALSE(participantes.LocalizaRegistro(codigo));
+        participantes.New().FCOD_PART = codigo;
+    }
+    EXPECT_TRUE(participantes.LocalizaRegistro("19999"));
 }
 
 }  // namespace
