@@ -156,7 +156,7 @@ protected:
     template <typename R>
     void WriteListaIncremental(TFisRegistroList<R>& Lista, const QString& Registro, const TFisCampos<R>& Campos,
                                const std::type_identity_t<std::function<void(R&)>>& Filhos = {},
-                    const std::type_identity_t<std::function<void(R&)>>& Prepara = {})
+                               const std::type_identity_t<std::function<void(R&)>>& Prepara = {})
     {
         int& escritos = Contador(Registro);
         if (Lista.Count() > escritos) {
