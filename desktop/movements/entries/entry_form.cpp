@@ -173,6 +173,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     auto* tv = new QVBoxLayout(taxes);
     auto* editor = new QHBoxLayout;
     cboImposto = new QComboBox(taxes);
+    cboImposto->setObjectName(QStringLiteral("cboImposto"));
     for (const db::Row& r : fiscal.tbImposto_Entrada())
         cboImposto->addItem(r.value("IM_DESCRICAO").toString(), r.value("ID_IMPOSTO").toInt());
     editCfop = new QLineEdit(taxes);
