@@ -43,6 +43,8 @@ const QString kIcms = QStringLiteral("ICMS ANTECIPACAO PARCIAL");
 const QString kFederal = QStringLiteral("CSRF RETIDA PIS/COFINS/CSLL");
 const QString kIcmsCode = QStringLiteral("2175");
 const QString kFederalCode = QStringLiteral("5952");
+const QString kIcmsRevenue = QStringLiteral("ICMS ANTECIPACAO PARCIAL");
+const QString kFederalRevenue = QStringLiteral("RETENCAO PIS/COFINS/CSLL - PJ DE DIREITO PRIVADO");
 const QString kRegime = QStringLiteral("LUCRO REAL - COMERCIO BA");
 
 void firstLogin(Road& r)
@@ -90,8 +92,7 @@ void revenueCodes(Road& r)
     r.menu({QStringLiteral("Cadastro"), QStringLiteral("Receitas")});
     r.waitWindow(w);
     const std::pair<QString, QString> codes[] = {
-        {kIcmsCode, QStringLiteral("ICMS ANTECIPACAO PARCIAL")},
-        {kFederalCode, QStringLiteral("RETENCAO PIS/COFINS/CSLL - PJ DE DIREITO PRIVADO")}};
+        {kIcmsCode, kIcmsRevenue}, {kFederalCode, kFederalRevenue}};
     // After a save the form is on the next new record at once.
     r.click(w, QStringLiteral("Novo"));
     for (const auto& [code, text] : codes) {
@@ -161,16 +162,17 @@ void regime(Road& r)
     r.pick(w, QStringLiteral("RE_TIPO"), QStringLiteral("Lucro Real"));
     r.pick(w, QStringLiteral("RE_TIPO_ESTADUAL"), QStringLiteral("Normal"));
     r.pick(w, QStringLiteral("RE_TIPO_FEDERAL"), QStringLiteral("Normal"));
+    // The revenue list shows the revenues by their descriptions.
     struct Line {
-        QString tax, code, formula, order, dueDay;
-    } const lines[] = {{kIcms, kIcmsCode, QStringLiteral("ANTECIPACAO PARCIAL"), QStringLiteral("1"), QStringLiteral("25")},
-                       {kFederal, kFederalCode, QStringLiteral("RETENCOES"), QStringLiteral("2"), QStringLiteral("20")}};
+        QString tax, revenue, formula, order, dueDay;
+    } const lines[] = {{kIcms, kIcmsRevenue, QStringLiteral("ANTECIPACAO PARCIAL"), QStringLiteral("1"), QStringLiteral("25")},
+                       {kFederal, kFederalRevenue, QStringLiteral("RETENCOES"), QStringLiteral("2"), QStringLiteral("20")}};
     int row = 0;
     for (const Line& l : lines) {
         r.insertRow(w, QString());
         r.cell(w, QString(), row, QStringLiteral("Imposto"), l.tax);
         r.cell(w, QString(), row, QStringLiteral("Vigora"), QStringLiteral("01/01/2020"));
-        r.cell(w, QString(), row, QStringLiteral("Receita"), l.code);
+        r.cell(w, QString(), row, QStringLiteral("Receita"), l.revenue);
         r.cell(w, QString(), row, QStringLiteral("Período"), QStringLiteral("M"));
         r.cell(w, QString(), row, QStringLiteral("Fórmula"), l.formula);
         r.cell(w, QString(), row, QStringLiteral("Ordem"), l.order);

@@ -77,6 +77,15 @@ QWidget* keyTarget(QWidget* w)
     return w;
 }
 
+// The editor open on a cell of the grid, if any.
+QWidget* cellEditor(QTableWidget* g)
+{
+    if (!g) return nullptr;
+    for (QWidget* c : g->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisible() && (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c))) return c;
+    return nullptr;
+}
+
 }  // namespace
 
 Road::Road(Values values) : values_(std::move(values)) {}
@@ -389,18 +398,13 @@ void Road::cell(const QString& windowName, const QString& gridName, int row, con
             g->setFocus(Qt::MouseFocusReason);
             g->setCurrentCell(row, c);
             g->scrollToItem(g->item(row, c));
-            if (!g->item(row, c)) g->setItem(row, c, new QTableWidgetItem);
-            const QRect r = g->visualItemRect(g->item(row, c));
-            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+            // F2 opens the cell's editor, as a double click does.
+            QTest::keyClick(g, Qt::Key_F2);
         });
     act(QStringLiteral("digitar \"%1\" na célula %2").arg(text, column),
-        [windowName, gridName] {
-            QTableWidget* g = grid(windowName, gridName);
-            QWidget* focus = QApplication::focusWidget();
-            return g && focus && g->viewport()->isAncestorOf(focus);
-        },
+        [windowName, gridName] { return cellEditor(grid(windowName, gridName)) != nullptr; },
         [windowName, gridName, text] {
-            QWidget* editor = QApplication::focusWidget();
+            QWidget* editor = cellEditor(grid(windowName, gridName));
             if (auto* combo = qobject_cast<QComboBox*>(editor)) {
                 int found = -1;
                 for (int i = 0; i < combo->count() && found < 0; ++i)
@@ -428,8 +432,7 @@ void Road::cell(const QString& windowName, const QString& gridName, int row, con
             QTableWidget* g = grid(windowName, gridName);
             if (!g) return false;
             const int c = columnOf(g, column);
-            return c >= 0 && g->item(row, c) && !g->item(row, c)->text().isEmpty() &&
-                   !g->viewport()->isAncestorOf(QApplication::focusWidget());
+            return c >= 0 && g->item(row, c) && !g->item(row, c)->text().isEmpty() && !cellEditor(g);
         },
         nullptr, 5000);
 }
@@ -490,7 +493,7 @@ void Road::typeOrPick(const QString& windowName, const QString& field, const QSt
 
 void Road::locate(const QString& windowName, const QString& key)
 {
-    press(windowName, QKeySequence(Qt::CTRL | Qt::Key_L));
+    click(windowName, QStringLiteral("Localizar"));
     typeInto(windowName, QStringLiteral("EditLocate"), key);
     act(QStringLiteral("Enter na pesquisa"), [windowName] { return widget(windowName, QStringLiteral("EditLocate")); },
         [windowName] {
@@ -735,6 +738,16 @@ void Road::press(const QString& windowName, const QKeySequence& key)
         [windowName, key] {
             QWidget* w = window(windowName);
             w->window()->activateWindow();
+            // The keys of a form reach it while the focus is inside it, as
+            // after a click into it.
+            QWidget* focus = QApplication::focusWidget();
+            if (!w->isWindow() && !(focus && (focus == w || w->isAncestorOf(focus)))) {
+                for (QWidget* c : w->findChildren<QWidget*>())
+                    if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::ClickFocus)) {
+                        c->setFocus(Qt::MouseFocusReason);
+                        break;
+                    }
+            }
             const QKeyCombination k = key[0];
             QTest::keyClick(keyTarget(w), k.key(), k.keyboardModifiers());
         });

@@ -75,7 +75,7 @@ public:
     void cell(const QString& window, const QString& grid, int row, const QString& column, const QString& text);
     // A line edit takes the code typed; a list (combo) has the item chosen.
     void typeOrPick(const QString& window, const QString& field, const QString& words, const QString& code);
-    // The data-entry form's locate page (Ctrl+L): the key typed, Enter, and
+    // The data-entry form's locate page ("Localizar"): the key typed, Enter, and
     // the row found opened with a double click.
     void locate(const QString& window, const QString& key);
     // The assessment window: the working month chosen in its tree, F9, and
