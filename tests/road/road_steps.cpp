@@ -10,6 +10,7 @@
 
 #include "road_walk.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -261,12 +262,19 @@ void fiscalCode(Road& r)
     r.waitWindow(w);
     r.locate(w, QStringLiteral("2.102"));
     r.click(w, QStringLiteral("Editar"));
-    r.insertRow(w, QString());
+    // The company's default configuration of the code is there already:
+    // its accounts are typed over.
     r.cell(w, QString(), 0, QStringLiteral("Débito"), QStringLiteral("1130"));
     r.cell(w, QString(), 0, QStringLiteral("Crédito"), QStringLiteral("2110"));
     r.cell(w, QString(), 0, QStringLiteral("Descrição"), QStringLiteral("COMPRA PARA REVENDA"));
     r.screenshot(QStringLiteral("configuracao"));
     r.click(w, QStringLiteral("Salvar"));
+    r.waitUntil(QStringLiteral("o código fiscal salvo, de volta à consulta"), [w] {
+        for (QAbstractButton* b : Road::window(w)->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Editar")) return b->isEnabled();
+        return false;
+    });
+    r.screenshot(QStringLiteral("salva"));
     r.click(w, QStringLiteral("Fechar"));
 }
 
@@ -283,9 +291,9 @@ void taxLine(Road& r, const QString& w, const QString& tax, const QString& base,
     r.click(w, QStringLiteral("Incluir"));
 }
 
+// The header of the document; the form is on a new one already after a save.
 void entryHeader(Road& r, const QString& w, const QString& entryDate)
 {
-    r.click(w, QStringLiteral("Novo"));
     r.typeInto(w, QStringLiteral("comboCodRep"), QStringLiteral("1"));
     r.pick(w, QStringLiteral("Espécie"), QStringLiteral("NFE"));
     r.typeInto(w, QStringLiteral("Série"), QStringLiteral("1"));
@@ -302,6 +310,7 @@ void entryDocument(Road& r)
     r.waitWindow(w);
     // The entry date a month before the working one: the warning the user
     // may override; the date is mended instead, nothing else retyped.
+    r.click(w, QStringLiteral("Novo"));
     entryHeader(r, w, day(12, -1));
     taxLine(r, w, kIcms, QStringLiteral("10.000,00"), QStringLiteral("8,00"), QStringLiteral("800,00"));
     taxLine(r, w, kFederal, QStringLiteral("10.000,00"), QStringLiteral("4,65"), QStringLiteral("465,00"));
@@ -317,6 +326,7 @@ void entryDocument(Road& r)
     r.click(w, QStringLiteral("Salvar"));
     r.expectListedError(w, QStringLiteral("Já existe um registro"), QStringLiteral("duplicado"));
     r.click(w, QStringLiteral("Cancelar"));
+    r.expectMessage(QStringLiteral("Confirma cancelamento"), QStringLiteral("Sim"));
     r.click(w, QStringLiteral("Fechar"));
 }
 

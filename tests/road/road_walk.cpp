@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -75,6 +76,27 @@ QWidget* keyTarget(QWidget* w)
     QWidget* focus = QApplication::focusWidget();
     if (focus && w && (focus == w || w->isAncestorOf(focus))) return focus;
     return w;
+}
+
+// A double click as the window system hands it to the widget: press,
+// release, double click, release.
+void doubleClick(QWidget* w, QPoint at)
+{
+    const QPointF local(at), global(w->mapToGlobal(at));
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, local, local, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+// A widget a person can reach now: no modal dialog stands in front of it.
+bool reachable(const QWidget* w)
+{
+    if (!w) return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == w->window() || QApplication::activePopupWidget();
 }
 
 // The editor open on a cell of the grid, if any.
@@ -292,7 +314,7 @@ void Road::typeInto(const QString& windowName, const QString& field, const QStri
     act(QStringLiteral("digitar \"%1\" em %2").arg(text, field),
         [windowName, field] {
             QWidget* w = widget(windowName, field);
-            return w && w->isEnabled();
+            return w && w->isEnabled() && reachable(w);
         },
         [windowName, field, text] {
             QWidget* w = widget(windowName, field);
@@ -324,7 +346,7 @@ void Road::pick(const QString& windowName, const QString& field, const QString& 
     act(QStringLiteral("abrir a lista %1").arg(field),
         [windowName, field] {
             QWidget* w = widget(windowName, field);
-            return w && w->isEnabled();
+            return w && w->isEnabled() && reachable(w);
         },
         [windowName, field] {
             auto* combo = qobject_cast<QComboBox*>(widget(windowName, field));
@@ -510,8 +532,7 @@ void Road::locate(const QString& windowName, const QString& key)
             QTableWidget* g = grid(windowName, QStringLiteral("gridLocate"));
             if (g->rowCount() != 1)
                 throw RoadFailure(QStringLiteral("a pesquisa de %1 achou %2 registros").arg(key).arg(g->rowCount()).toStdString());
-            const QRect r = g->visualRect(g->model()->index(0, 0));
-            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+            doubleClick(g->viewport(), g->visualRect(g->model()->index(0, 0)).center());
         });
     waitUntil(QStringLiteral("o registro aberto"), [windowName] { return grid(windowName, QStringLiteral("gridLocate")) == nullptr; });
 }
@@ -528,8 +549,10 @@ void Road::assess(const QString& windowName)
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     };
-    act(QStringLiteral("o mês de trabalho na árvore"), [monthItem] { return monthItem() != nullptr; },
-        [monthItem, clickItem] { clickItem(monthItem()); });
+    // The months before the working one must be assessed first: the list
+    // of months as a whole is chosen, as at the start of a year.
+    act(QStringLiteral("a relação de meses na árvore"), [monthItem] { return monthItem() != nullptr; },
+        [monthItem, clickItem] { clickItem(monthItem()->parent()); });
     press(windowName, QKeySequence(Qt::Key_F9));
     waitUntil(QStringLiteral("o fim da apuração"), [] {
         QMessageBox* box = messageBox();
@@ -614,7 +637,7 @@ void Road::click(const QString& windowName, const QString& buttonText)
     act(QStringLiteral("clicar em \"%1\"").arg(buttonText),
         [find] {
             QAbstractButton* b = find();
-            return b && b->isEnabled();
+            return b && b->isEnabled() && reachable(b);
         },
         [find] { QTest::mouseClick(find(), Qt::LeftButton); });
 }

@@ -78,8 +78,8 @@ public:
     // The data-entry form's locate page ("Localizar"): the key typed, Enter, and
     // the row found opened with a double click.
     void locate(const QString& window, const QString& key);
-    // The assessment window: the working month chosen in its tree, F9, and
-    // the month shown again with its values.
+    // The assessment window: the months of the year chosen in its tree, F9,
+    // and the working month shown with its values.
     void assess(const QString& window);
     // A report form's print to the screen: its preview, screenshot, closed.
     void preview(const QString& window, const QString& label);

@@ -106,6 +106,10 @@ QString columnLabel(const QString& c)
         {"ID_PLANO_DEBITO_APRAZO", "Débito a prazo"}, {"ID_PLANO_CREDITO", "Crédito"},
         {"ID_PLANO_CREDITO_APRAZO", "Crédito a prazo"}, {"CC_DESCRICAO_CONFIGURACAO", "Descrição"},
         {"ID_PLANO_CREDITO_APURACAO", "Crédito apuração"}, {"ID_PLANO_DEBITO_APURACAO", "Débito apuração"},
+        {"CC_DEBITO_HISTORICO", "Histórico débito"}, {"CC_DEBITO_HISTORICO_APRAZO", "Histórico débito a prazo"},
+        {"CC_CREDITO_HISTORICO", "Histórico crédito"}, {"CC_CREDITO_HISTORICO_APRAZO", "Histórico crédito a prazo"},
+        {"IC_DEBITO_HISTORICO", "Histórico débito"}, {"IC_CREDITO_HISTORICO", "Histórico crédito"},
+        {"IC_APURACAO_HISTORICO", "Histórico apuração"},
         {"LV_ANO", "Ano"}, {"LV_PAGINA", "Página"}, {"LV_NUMERO", "Número"}, {"LV_INICIAL", "Inicial"}};
     const auto it = labels.find(c);
     return it == labels.end() ? c : it->second;
