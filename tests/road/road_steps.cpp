@@ -388,6 +388,10 @@ void leave(Road& r)
 {
     r.menu({QStringLiteral("Sair"), QStringLiteral("Finalizar")});
     r.expectMessage(QStringLiteral("Deseja Sair do Programa?"), QStringLiteral("Sim"));
+    // The reminder of the backups, shown when the program ends.
+    r.waitDialog(QStringLiteral("Backup"));
+    r.screenshot(QStringLiteral("backup"));
+    r.click(QStringLiteral("Backup"), QStringLiteral("Ok"));
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ void Road::beginStep(const QString& name)
 {
     if (!step_.isEmpty()) finishStep();
     step_ = name;
+    lastStepBegins_ = acts_.size();
     ++stepNumber_;
     shot_ = 0;
 }
@@ -170,8 +171,9 @@ void Road::tick()
     }
     ++next_;
     waitingSince_ = -1;
-    if (next_ == acts_.size()) {
-        // Every act was reached: the last one ends the program.
+    if (next_ == lastStepBegins_ + 1) {
+        // Every step before the last was walked: the last one ends the
+        // program, whose exit the driver sees.
         QFile done(QDir(values_.outputFolder).filePath(QStringLiteral("caminho-completo")));
         if (done.open(QIODevice::WriteOnly)) done.write("ok\n");
     }

@@ -128,6 +128,7 @@ private:
     int stepNumber_ = 0;
     int shot_ = 0;
     std::size_t next_ = 0;
+    std::size_t lastStepBegins_ = 0;  // the first act of the step that leaves the program
     qint64 waitingSince_ = -1;
 };
 
