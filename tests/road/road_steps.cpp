@@ -20,6 +20,8 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QProcess>
+#include <QTableWidget>
+#include <QTest>
 
 namespace fiscal::road {
 
@@ -268,6 +270,27 @@ void fiscalCode(Road& r)
     r.cell(w, QString(), 0, QStringLiteral("Crédito"), QStringLiteral("2110"));
     r.cell(w, QString(), 0, QStringLiteral("Descrição"), QStringLiteral("COMPRA PARA REVENDA"));
     r.screenshot(QStringLiteral("configuracao"));
+    // A second configuration row left without its number: the database
+    // refuses the save, the window says so in Portuguese and keeps the
+    // accounts typed; the empty row deleted, the save goes through.
+    r.insertRow(w, QString());
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectListedError(w, QStringLiteral("deve ser preenchido"), QStringLiteral("recusada"));
+    r.then(QStringLiteral("as contas digitadas continuam na grade"), [w] {
+        QTableWidget* g = Road::grid(w, QString());
+        bool kept = false;
+        for (int c = 0; g && c < g->columnCount(); ++c)
+            if (g->item(0, c) && g->item(0, c)->text() == QStringLiteral("1130")) kept = true;
+        if (!kept) throw RoadFailure("a conta de débito digitada se perdeu");
+    });
+    r.act(QStringLiteral("excluir a linha vazia"), [w] { return Road::grid(w, QString()) != nullptr; },
+          [w] {
+              QTableWidget* g = Road::grid(w, QString());
+              g->setFocus(Qt::MouseFocusReason);
+              g->setCurrentCell(1, 0);
+              QTest::keyClick(g, Qt::Key_Delete);
+          });
+    r.expectMessage(QStringLiteral("Deseja Excluir"), QStringLiteral("Sim"));
     r.click(w, QStringLiteral("Salvar"));
     r.waitUntil(QStringLiteral("o código fiscal salvo, de volta à consulta"), [w] {
         for (QAbstractButton* b : Road::window(w)->findChildren<QAbstractButton*>())

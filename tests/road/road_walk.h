@@ -105,6 +105,9 @@ public:
 
     // ---- running ----
     void start();
+    // Runs build while the walk goes: the acts it appends come next (a
+    // step that depends on what the window shows).
+    void insertNow(const std::function<void()>& build);
 
 private:
     struct Act {
@@ -115,8 +118,6 @@ private:
         int timeoutMs;
     };
     void tick();
-    // Runs build while the walk goes: the acts it appends come next.
-    void insertNow(const std::function<void()>& build);
     void menuBarPath(const QStringList& path);
     void sidePanelPath(const QStringList& path);
     [[noreturn]] void fail(const Act& act, const QString& why);
