@@ -188,11 +188,13 @@ void regime(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
-// The municipality of a branch or a person: chosen from its list, or typed
-// by its IBGE code where the window asks for the code.
-void municipality(Road& r, const QString& w, const QString& field, const QString& name, const QString& ibge)
+// The municipality of a branch or a person: chosen from its list (by its
+// name, or its name with its state where the list shows both), or typed by
+// its IBGE code where the window asks for the code.
+void municipality(Road& r, const QString& w, const QString& field, const QString& name, const QString& state,
+                  const QString& ibge)
 {
-    r.typeOrPick(w, field, name, ibge);
+    r.typeOrPick(w, field, name, state, ibge);
 }
 
 void company(Road& r)
@@ -210,7 +212,8 @@ void company(Road& r)
     r.typeInto(w, QStringLiteral("FL_EXERCICIO_ABERTURA"), day(1, -2));
     r.pick(w, QStringLiteral("ID_REGIME"), kRegime);
     r.pick(w, QStringLiteral("ID_INFAZ"), QStringLiteral("INFAZ VAREJO SALVADOR"));
-    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("2927408"));
+    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("BA"),
+                 QStringLiteral("2927408"));
     r.typeInto(w, QStringLiteral("FL_RESPONSAVEL"), QStringLiteral("MARIA DAS GRACAS"));
     r.typeInto(w, QStringLiteral("FL_CONTATO"), QStringLiteral("JOAO"));
     r.click(w, QStringLiteral("Salvar"));
@@ -250,7 +253,8 @@ void supplier(Road& r)
     r.typeInto(w, QStringLiteral("RE_CGC"), kSupplierCnpj);
     r.pick(w, QStringLiteral("RE_CONTRIBUINTE"), QStringLiteral("Sim"));
     r.typeInto(w, QStringLiteral("RE_ENDERECO"), QStringLiteral("AV. DAS NACOES, 1000"));
-    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SÃO PAULO"), QStringLiteral("3550308"));
+    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SÃO PAULO"), QStringLiteral("SP"),
+                 QStringLiteral("3550308"));
     r.screenshot(QStringLiteral("digitado"));
     r.click(w, QStringLiteral("Salvar"));
     r.expectSaved(w, QStringLiteral("RE_RAZAO_SOCIAL"));

@@ -343,7 +343,7 @@ void Road::typeInto(const QString& windowName, const QString& field, const QStri
         });
 }
 
-void Road::pick(const QString& windowName, const QString& field, const QString& words)
+void Road::pick(const QString& windowName, const QString& field, const QString& words, const QString& alsoWords)
 {
     act(QStringLiteral("abrir a lista %1").arg(field),
         [windowName, field] {
@@ -366,13 +366,15 @@ void Road::pick(const QString& windowName, const QString& field, const QString& 
             if (*opened < 0) *opened = clock().elapsed();
             return clock().elapsed() - *opened > 300;
         },
-        [windowName, field, words] {
+        [windowName, field, words, alsoWords] {
             auto* combo = qobject_cast<QComboBox*>(widget(windowName, field));
             int found = -1;
             for (int i = 0; i < combo->count() && found < 0; ++i)
-                if (combo->itemText(i).compare(words, Qt::CaseInsensitive) == 0) found = i;
+                if (combo->itemText(i).trimmed().compare(words, Qt::CaseInsensitive) == 0) found = i;
             for (int i = 0; i < combo->count() && found < 0; ++i)
-                if (combo->itemText(i).contains(words, Qt::CaseInsensitive)) found = i;
+                if (combo->itemText(i).contains(words, Qt::CaseInsensitive) &&
+                    (alsoWords.isEmpty() || combo->itemText(i).contains(alsoWords, Qt::CaseInsensitive)))
+                    found = i;
             if (found < 0) {
                 combo->hidePopup();
                 throw RoadFailure(QStringLiteral("a lista %1 não tem \"%2\"").arg(field, words).toStdString());
@@ -502,14 +504,15 @@ void Road::insertNow(const std::function<void()>& build)
     acts_.insert(acts_.begin() + static_cast<std::ptrdiff_t>(next_), added.begin(), added.end());
 }
 
-void Road::typeOrPick(const QString& windowName, const QString& field, const QString& words, const QString& code)
+void Road::typeOrPick(const QString& windowName, const QString& field, const QString& words,
+                      const QString& alsoWords, const QString& code)
 {
     // Decided when the step runs: the window shows a list or a code box.
     act(QStringLiteral("o campo %1").arg(field), [windowName, field] { return widget(windowName, field) != nullptr; },
-        [this, windowName, field, words, code] {
+        [this, windowName, field, words, alsoWords, code] {
             const bool list = qobject_cast<QComboBox*>(widget(windowName, field)) != nullptr;
             insertNow([&] {
-                if (list) pick(windowName, field, words);
+                if (list) pick(windowName, field, words, alsoWords);
                 else typeInto(windowName, field, code);
             });
         });

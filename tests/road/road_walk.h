@@ -66,7 +66,9 @@ public:
     void typeInto(const QString& window, const QString& field, const QString& text);
     // Chooses the item of a list box (combo) whose text holds the words, by
     // opening its list and clicking the item, as a person does.
-    void pick(const QString& window, const QString& field, const QString& words);
+    // An item that is not exactly the words must hold the words and also
+    // the second ones, if given ("SALVADOR" and "BA").
+    void pick(const QString& window, const QString& field, const QString& words, const QString& alsoWords = {});
     void click(const QString& window, const QString& buttonText);
     // A detail grid (by object name; empty: the window's first grid): a
     // new row with Insert, and a cell edited as a double click opens it
@@ -74,7 +76,8 @@ public:
     void insertRow(const QString& window, const QString& grid);
     void cell(const QString& window, const QString& grid, int row, const QString& column, const QString& text);
     // A line edit takes the code typed; a list (combo) has the item chosen.
-    void typeOrPick(const QString& window, const QString& field, const QString& words, const QString& code);
+    void typeOrPick(const QString& window, const QString& field, const QString& words, const QString& alsoWords,
+                    const QString& code);
     // The data-entry form's locate page ("Localizar"): the key typed, Enter, and
     // the row found opened with a double click.
     void locate(const QString& window, const QString& key);

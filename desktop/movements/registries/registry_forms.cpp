@@ -112,7 +112,16 @@ QString columnLabel(const QString& c)
         {"IC_APURACAO_HISTORICO", "Histórico apuração"},
         {"LV_ANO", "Ano"}, {"LV_PAGINA", "Página"}, {"LV_NUMERO", "Número"}, {"LV_INICIAL", "Inicial"}};
     const auto it = labels.find(c);
-    return it == labels.end() ? c : it->second;
+    if (it != labels.end()) return it->second;
+    // The books' numbering by month: LV_MES_01 to LV_MES_12.
+    static const char* const months[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
+                                         "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+    if (c.startsWith(QLatin1String("LV_MES_"))) {
+        bool ok = false;
+        const int m = c.mid(7).toInt(&ok);
+        if (ok && m >= 1 && m <= 12) return QString::fromUtf8(months[m - 1]);
+    }
+    return c;
 }
 
 // The statements of a detail: columns listed once, keyed by the old values
