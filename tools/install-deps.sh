@@ -5,6 +5,8 @@ set -euo pipefail
 # firebird3.0-server gives the tests of several users the server binary they
 # start on 127.0.0.1 and a port of their own; where its package starts the
 # system's service as well, the tests leave that service alone.
+# xvfb and openbox give the road test of the installed program a virtual
+# display of its own with a window manager; poppler-utils reads its PDFs.
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
@@ -14,6 +16,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev libfmt-dev
   libgtest-dev googletest
   poppler-utils
+  xvfb openbox
 )
 
 missing=()

@@ -14,6 +14,9 @@
 #ifdef KELVANE_FORMS
 #include "kelvane_forms.h"
 #endif
+#ifdef KELVANE_ROAD
+#include "road_walk.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +47,10 @@ int main(int argc, char** argv)
     fiscal::core::setSystemSeparators({u',', u'.'});
 #ifdef KELVANE_FORMS
     fiscal::kelvane::registerForms();
+#endif
+#ifdef KELVANE_ROAD
+    // The test build walks the road of one posting through its own windows.
+    fiscal::road::startWalk();
 #endif
 
     fiscal::core::StartupOptions options;

@@ -51,13 +51,16 @@ SqlStatement BuildLocateStatement(const QString& tableName, bool multiEmpresa, b
             s.params.emplace_back(QStringLiteral("valorTexto"), c.text);
             break;
         case TextMatch::StartsWith:
-            L << pre + c.field + QStringLiteral(" like :valorTexto");
-            s.params.emplace_back(QStringLiteral("valorTexto"), c.text + QLatin1Char('%'));
+        case TextMatch::Contains: {
+            // The pattern is a text of its own width: bound as the column's,
+            // a whole key with its "%" ("2.102%" against a CHAR(5) code) is
+            // refused by the engine as too long.
+            const QString pattern = c.match == TextMatch::StartsWith ? c.text + QLatin1Char('%')
+                                                                      : QLatin1Char('%') + c.text + QLatin1Char('%');
+            L << pre + c.field + QStringLiteral(" like cast(:valorTexto as varchar(%1))").arg(pattern.size());
+            s.params.emplace_back(QStringLiteral("valorTexto"), pattern);
             break;
-        case TextMatch::Contains:
-            L << pre + c.field + QStringLiteral(" like :valorTexto");
-            s.params.emplace_back(QStringLiteral("valorTexto"), QLatin1Char('%') + c.text + QLatin1Char('%'));
-            break;
+        }
         }
     }
     if (orderFields) {

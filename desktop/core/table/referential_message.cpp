@@ -116,6 +116,17 @@ QString tableDescription(const QString& table)
 
 QString referentialMessage(const db::Error& error)
 {
+    // A column that must be filled left empty: the engine's own report
+    // ("validation error for column "T"."C", value "*** null ***"") names
+    // the table and the column.
+    static const QRegularExpression notNull(
+        QStringLiteral("validation error for column \"?([A-Z0-9_$]+)\"?\\.\"?([A-Z0-9_$]+)\"?, value \"\\*\\*\\* null \\*\\*\\*\""),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = notNull.match(error.message()); m.hasMatch())
+        return QStringLiteral("Não foi possível gravar %1: o campo [%2] deve ser preenchido.\n"
+                              "Preencha-o e grave novamente; os dados digitados foram mantidos.")
+            .arg(tableDescription(m.captured(1)), m.captured(2).toUpper());
+
     const QString name = error.exceptionName().toUpper();
     const bool childInsert = name == QStringLiteral("ERWIN_CHILD_INSERT_RESTRICT");
     const bool childUpdate = name == QStringLiteral("ERWIN_CHILD_UPDATE_RESTRICT");

@@ -17,8 +17,8 @@ namespace fiscal::core {
 // gives "o registro de <TABLE>".
 QString tableDescription(const QString& table);
 
-// The message for an engine error raised by a referential rule; empty when
-// the error is not one of them.
+// The message for an engine error raised by a referential rule, or by a
+// column that must be filled left empty; empty when the error is neither.
 QString referentialMessage(const db::Error& error);
 
 }  // namespace fiscal::core

@@ -33,6 +33,7 @@ TaxLinesEditor::TaxLinesEditor(TaxLinesHost host, const std::vector<std::pair<QS
     tv->setContentsMargins(0, 0, 0, 0);
     auto* editor = new QHBoxLayout;
     cboImposto = new QComboBox(this);
+    cboImposto->setObjectName(QStringLiteral("cboImposto"));
     for (const auto& [description, id] : taxes) cboImposto->addItem(description, id);
     editCfop = new QLineEdit(this);
     editCfop->setInputMask(QStringLiteral("9.999"));

@@ -106,9 +106,22 @@ QString columnLabel(const QString& c)
         {"ID_PLANO_DEBITO_APRAZO", "Débito a prazo"}, {"ID_PLANO_CREDITO", "Crédito"},
         {"ID_PLANO_CREDITO_APRAZO", "Crédito a prazo"}, {"CC_DESCRICAO_CONFIGURACAO", "Descrição"},
         {"ID_PLANO_CREDITO_APURACAO", "Crédito apuração"}, {"ID_PLANO_DEBITO_APURACAO", "Débito apuração"},
+        {"CC_DEBITO_HISTORICO", "Histórico débito"}, {"CC_DEBITO_HISTORICO_APRAZO", "Histórico débito a prazo"},
+        {"CC_CREDITO_HISTORICO", "Histórico crédito"}, {"CC_CREDITO_HISTORICO_APRAZO", "Histórico crédito a prazo"},
+        {"IC_DEBITO_HISTORICO", "Histórico débito"}, {"IC_CREDITO_HISTORICO", "Histórico crédito"},
+        {"IC_APURACAO_HISTORICO", "Histórico apuração"},
         {"LV_ANO", "Ano"}, {"LV_PAGINA", "Página"}, {"LV_NUMERO", "Número"}, {"LV_INICIAL", "Inicial"}};
     const auto it = labels.find(c);
-    return it == labels.end() ? c : it->second;
+    if (it != labels.end()) return it->second;
+    // The books' numbering by month: LV_MES_01 to LV_MES_12.
+    static const char* const months[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
+                                         "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+    if (c.startsWith(QLatin1String("LV_MES_"))) {
+        bool ok = false;
+        const int m = c.mid(7).toInt(&ok);
+        if (ok && m >= 1 && m <= 12) return QString::fromUtf8(months[m - 1]);
+    }
+    return c;
 }
 
 // The statements of a detail: columns listed once, keyed by the old values

@@ -249,3 +249,41 @@ TEST(AssessmentHost, DateRoutinesAndBranchValues)
 }
 
 }  // namespace
+
+namespace {
+
+// The README's monthly ICMS formula: the debits of the exits less the
+// credits of the entries and the credit carried in; a negative result pays
+// nothing and carries its difference as the credit balance.
+TEST(AssessmentHost, TheReadmesMonthlyFormulaPaysTheDifferenceOrCarriesTheCredit)
+{
+    const QString formula = QStringLiteral(
+        "Apuracao.Valor := Apuracao.Valor_Imposto(mvSaida) - Apuracao.Valor_Imposto(mvEntrada)\n"
+        "                  - Apuracao.Valor_Sd_Anterior;\n"
+        "if Apuracao.Valor < 0 then\n"
+        "begin\n"
+        "  Apuracao.Valor_Sd_Credor := 0 - Apuracao.Valor;\n"
+        "  Apuracao.Valor := 0;\n"
+        "end\n"
+        "else\n"
+        "  Apuracao.Valor_Sd_Credor := 0;\n"
+        "Apuracao.Gravar;\n");
+    struct Case {
+        const char* entries;
+        const char* valor;
+        const char* credor;
+    } const cases[] = {{"2", "5", "0"}, {"10", "0", "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        Fixture f;
+        f.data.totals[{12, 0, "1"}].imposto = money(c.entries);  // the exits' tax is 7
+        f.dlg = std::make_unique<TDlgApuracao>(f.data, Context{1, 1, 2024});
+        f.dlg->Select(NodeRef::ofMonth(8));
+        f.run(formula);
+        ASSERT_EQ(f.pis().Valor_Sd_Anterior, Currency());
+        EXPECT_EQ(f.pis().Valor, money(c.valor));
+        EXPECT_EQ(f.pis().Valor_Sd_Credor, money(c.credor));
+    }
+}
+
+}  // namespace

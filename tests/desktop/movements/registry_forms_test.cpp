@@ -198,9 +198,11 @@ TEST_P(DetailGrids, ARefusedRowRollsTheWholeSaveBack)
     EXPECT_EQ(count(masters), mastersBefore);
     EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(c.detailTable)), rowsBefore);
     ASSERT_FALSE(f->defTable.errors().empty());
-    EXPECT_TRUE(f->defTable.errors().back().message.contains("null", Qt::CaseInsensitive) ||
-                f->defTable.errors().back().message.contains("NOT NULL", Qt::CaseInsensitive))
-        << f->defTable.errors().back().message.toStdString();
+    // The engine's refusal of the empty date, told in the user's words.
+    const QString refusal = f->defTable.errors().back().message;
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Não foi possível gravar ")) &&
+                refusal.contains(QStringLiteral("] deve ser preenchido.")))
+        << refusal.toStdString();
     EXPECT_TRUE(f->defTable.isEditing());  // to be mended and saved again
 }
 
@@ -391,6 +393,32 @@ TEST_F(Registries, TheRegimeWindowShowsItsTaxesByName)
     ASSERT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
     EXPECT_EQ(count("select count(*) from IMPOSTO_REGIME where ID_IMPOSTO = 901"), 1);
     EXPECT_EQ(grid->lookupText("ID_TABELA", 901), "TABELA TESTE");
+}
+
+}  // namespace
+
+namespace {
+
+// Every column of the registries' detail grids is headed by its name in
+// Portuguese, never by the column's name in the database.
+TEST_F(Registries, EveryDetailGridColumnHasItsHeading)
+{
+    const FormContext context{&database, &control, nullptr, test::tempDir()};
+    TDlgCadCodigoFiscal cfop(context, true, 31);
+    TDlgCadImposto tax(context, true, 31);
+    TDlgCadRegime regime(context, true, 31);
+    static_cast<RegimeForm&>(regime.logic()).fiscalModule = [] { return nullptr; };
+    TDlgCadLivroFiscal books(context, true, 31);
+    TDlgCadTabela brackets(context, true, 31);
+    for (RegistryWindow* w : std::initializer_list<RegistryWindow*>{&cfop, &tax, &regime, &books, &brackets}) {
+        DetailGridView* grid = w->gridView();
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_GT(grid->columnCount(), 0);
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString heading = grid->horizontalHeaderItem(c)->text();
+            EXPECT_FALSE(heading.contains(u'_')) << heading.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -439,6 +439,12 @@ TEST(ReferentialMessage, NamesWhatIsMissingOrWhatDepends)
         {"ERWIN_PARENT_UPDATE_RESTRICT",
          "exception 4\n-ERWIN_PARENT_UPDATE_RESTRICT\n-x\n-At trigger 'TU_LANCAMENTO_SERVICO_ENT_RATEI' line: 3",
          "Não foi possível alterar o código do rateio do serviço tomado: existem registros que dependem dele."},
+        {"",
+         "validation error for column \"CONFIGURACAO_CODIGO_FISCAL\".\"ID_CONFIGURACAO_CONTABIL\", value \"*** null ***\"",
+         "Não foi possível gravar a configuração contábil do código fiscal na empresa: o campo "
+         "[ID_CONFIGURACAO_CONTABIL] deve ser preenchido.\nPreencha-o e grave novamente; os dados digitados foram "
+         "mantidos."},
+        {"", "validation error for column \"PAIS\".\"PA_CODIGO\", value \"1058\"", ""},
         {"", "lock conflict on no wait transaction", ""},
         {"OUTRA_EXCECAO", "exception 9\n-OUTRA_EXCECAO\n-texto", ""},
     };

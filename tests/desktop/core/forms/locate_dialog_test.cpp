@@ -3,6 +3,7 @@
 #include "dialogs/message_boxes.h"
 #include "forms/data_viewer.h"
 #include "forms/locate_file.h"
+#include "forms/locate_page.h"
 #include "settings/sys_control.h"
 #include "testsupport.h"
 
@@ -196,6 +197,25 @@ TEST_F(LocateDialog, InspectorFollowsTheDatasetAndTheRights)
     TDlgDataInspector* b = OpenDataInspector(lines, form.rights(), &form);
     EXPECT_NE(b, nullptr);
     CloseDataInspectors(&form);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole key typed into the locate page of a fixed-width code ("2.102" of
+// the CHAR(5) CFOPs) is found by "Iniciado por" and "Contendo" alike,
+// instead of the engine refusing the pattern as longer than the column.
+TEST_F(LocateDialog, AWholeFixedWidthKeyIsFoundByItsBeginningAndWithin)
+{
+    for (const TextMatch match : {TextMatch::StartsWith, TextMatch::Contains}) {
+        const SqlStatement s = BuildLocateStatement(
+            "CODIGO_FISCAL", false, false, QStringList{"ID_CODIGO_FISCAL", "CF_DESCRICAO"}, std::nullopt,
+            LocateCriteria{LocateKind::Text, "ID_CODIGO_FISCAL", "2.102", match, {}, {}}, CompanyBranch{});
+        const auto rows = database.selectAll(s.text(), s.params);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].at(0).toString().trimmed(), "2.102");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,448 @@
+// The steps of the road of one posting, in the order a new office walks
+// it: the registries a branch needs (tax office, revenue codes, formulas,
+// taxes, regime), the company, the choice of it, its supplier and fiscal
+// code, one entry document, the month's assessment and its payment
+// documents. A step appends its acts (see road_walk.h); a new road reaching
+// a user's output (a book, a declaration file) adds its step to the table
+// at the bottom, before "sair".
+//
+// Nothing on the road is typed as SQL: every row comes from a window.
+
+#include "road_walk.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLocale>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTest>
+
+namespace fiscal::road {
+
+namespace {
+
+// The working month: the one a new installation starts in (the machine's).
+QDate workingMonth()
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1);
+}
+
+QString day(int d, int monthsAfter = 0) { return workingMonth().addMonths(monthsAfter).addDays(d - 1).toString(QStringLiteral("dd/MM/yyyy")); }
+
+// What the road registers, named once.
+const QString kCompany = QStringLiteral("COMERCIAL BAIA DE TODOS OS SANTOS LTDA");
+const QString kCnpj = QStringLiteral("11.222.333/0001-81");
+const QString kCnpjWrongDigit = QStringLiteral("11.222.333/0001-82");
+const QString kSupplier = QStringLiteral("DISTRIBUIDORA PAULISTA DE ALIMENTOS S/A");
+const QString kSupplierCnpj = QStringLiteral("11.444.777/0001-61");
+const QString kIcms = QStringLiteral("ICMS ANTECIPACAO PARCIAL");
+const QString kFederal = QStringLiteral("CSRF RETIDA PIS/COFINS/CSLL");
+const QString kIcmsCode = QStringLiteral("2175");
+const QString kFederalCode = QStringLiteral("5952");
+const QString kIcmsRevenue = QStringLiteral("ICMS ANTECIPACAO PARCIAL");
+const QString kFederalRevenue = QStringLiteral("RETENCAO PIS/COFINS/CSLL - PJ DE DIREITO PRIVADO");
+const QString kRegime = QStringLiteral("LUCRO REAL - COMERCIO BA");
+
+void firstLogin(Road& r)
+{
+    const QString w = QStringLiteral("PasswordDlg");
+    r.waitDialog(w);
+    r.typeInto(w, QStringLiteral("editLogin"), QStringLiteral("SUPERVISOR"));
+    r.typeInto(w, QStringLiteral("editPassword"), r.values().firstPassword);
+    r.screenshot(QStringLiteral("login"));
+    r.click(w, QStringLiteral("Entrar"));
+    const QString change = QStringLiteral("dlgMudaSenha");
+    r.waitDialog(change);
+    r.typeInto(change, QStringLiteral("editNovaSenha"), r.values().newPassword);
+    r.typeInto(change, QStringLiteral("editConfirmacao"), r.values().newPassword);
+    r.screenshot(QStringLiteral("nova-senha"));
+    r.click(change, QStringLiteral("Ok"));
+}
+
+// A new installation has no company: the choice is given up and the window
+// kept open to register one.
+void noCompanyYet(Road& r)
+{
+    r.waitDialog(QStringLiteral("TsysDlgSelecaoEmpresa"));
+    r.click(QStringLiteral("TsysDlgSelecaoEmpresa"), QStringLiteral("Cancelar"));
+    r.expectMessage(QStringLiteral("Deseja Sair do Programa?"), QStringLiteral("Não"));
+}
+
+void taxOffice(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadInfaz");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Infaz")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("IN_DESCRICAO"), QStringLiteral("INFAZ VAREJO SALVADOR"));
+    r.typeInto(w, QStringLiteral("IN_TELEFONE"), QStringLiteral("7131150000"));
+    r.screenshot(QStringLiteral("digitada"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("IN_DESCRICAO"));
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+void revenueCodes(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadReceita");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Receitas")});
+    r.waitWindow(w);
+    const std::pair<QString, QString> codes[] = {
+        {kIcmsCode, kIcmsRevenue}, {kFederalCode, kFederalRevenue}};
+    // After a save the form is on the next new record at once.
+    r.click(w, QStringLiteral("Novo"));
+    for (const auto& [code, text] : codes) {
+        r.typeInto(w, QStringLiteral("ID_RECEITA"), code);
+        r.typeInto(w, QStringLiteral("RE_DESCRICAO"), text);
+        r.click(w, QStringLiteral("Salvar"));
+        r.expectSaved(w, QStringLiteral("RE_DESCRICAO"));
+    }
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The formulas are typed in the formula form's editor, line by line.
+void formulas(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadFormula");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Fórmulas")});
+    r.waitWindow(w);
+    const std::pair<QString, QString> typed[] = {
+        {QStringLiteral("ANTECIPACAO PARCIAL MENSAL"),
+         QStringLiteral("Apuracao.Valor := Apuracao.Valor_Imposto(mvEntrada);\nApuracao.Gravar;")},
+        {QStringLiteral("RETENCOES DO MES"),
+         QStringLiteral("Apuracao.Valor := Apuracao.Valor_Imposto(mvEntrada);\nApuracao.Gravar;")}};
+    r.click(w, QStringLiteral("Novo"));
+    for (const auto& [name, text] : typed) {
+        r.typeInto(w, QStringLiteral("FO_DESCRICAO"), name);
+        r.typeInto(w, QStringLiteral("QPlainTextEdit"), text);
+        r.screenshot(QStringLiteral("digitada"));
+        r.click(w, QStringLiteral("Salvar"));
+        r.expectSaved(w, QStringLiteral("FO_DESCRICAO"));
+    }
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+void taxes(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadImposto");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Impostos")});
+    r.waitWindow(w);
+    struct Tax {
+        QString name, title, kind;
+    } const list[] = {{kIcms, QStringLiteral("ICMS"), QStringLiteral("ICMS Normal")},
+                      {kFederal, QStringLiteral("CSRF"), QStringLiteral("CSLL/PIS/COFINS")}};
+    r.click(w, QStringLiteral("Novo"));
+    for (const Tax& t : list) {
+        r.typeInto(w, QStringLiteral("IM_DESCRICAO"), t.name);
+        r.typeInto(w, QStringLiteral("IM_TITULO"), t.title);
+        r.pick(w, QStringLiteral("IM_TIPO"), t.kind);
+        r.pick(w, QStringLiteral("IM_VISUALIZAR_LANCAMENTO"), QStringLiteral("Entradas"));
+        r.typeInto(w, QStringLiteral("IM_APURAR_PELA_MATRIZ"), QStringLiteral("N"));
+        for (const char* column : {"IM_BASE", "IM_ISENTAS", "IM_OUTRAS"})
+            r.typeInto(w, QString::fromLatin1(column), QStringLiteral("3"));
+        r.typeInto(w, QStringLiteral("IM_IMPOSTO"), QStringLiteral("0"));
+        r.screenshot(QStringLiteral("digitado"));
+        r.click(w, QStringLiteral("Salvar"));
+        r.expectSaved(w, QStringLiteral("IM_DESCRICAO"));
+    }
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+void regime(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadRegime");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("RE_DESCRICAO"), kRegime);
+    r.pick(w, QStringLiteral("RE_TIPO"), QStringLiteral("Lucro Real"));
+    r.pick(w, QStringLiteral("RE_TIPO_ESTADUAL"), QStringLiteral("Normal"));
+    r.pick(w, QStringLiteral("RE_TIPO_FEDERAL"), QStringLiteral("Normal"));
+    // The revenue list shows the revenues by their descriptions.
+    struct Line {
+        QString tax, revenue, formula, order, dueDay;
+    } const lines[] = {{kIcms, kIcmsRevenue, QStringLiteral("ANTECIPACAO PARCIAL"), QStringLiteral("1"), QStringLiteral("25")},
+                       {kFederal, kFederalRevenue, QStringLiteral("RETENCOES"), QStringLiteral("2"), QStringLiteral("20")}};
+    int row = 0;
+    for (const Line& l : lines) {
+        r.insertRow(w, QString());
+        r.cell(w, QString(), row, QStringLiteral("Imposto"), l.tax);
+        r.cell(w, QString(), row, QStringLiteral("Vigora"), QStringLiteral("01/01/2020"));
+        r.cell(w, QString(), row, QStringLiteral("Receita"), l.revenue);
+        r.cell(w, QString(), row, QStringLiteral("Período"), QStringLiteral("M"));
+        r.cell(w, QString(), row, QStringLiteral("Fórmula"), l.formula);
+        r.cell(w, QString(), row, QStringLiteral("Ordem"), l.order);
+        r.cell(w, QString(), row, QStringLiteral("Vencimento"), l.dueDay);
+        ++row;
+    }
+    r.screenshot(QStringLiteral("digitado"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("RE_DESCRICAO"));
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The municipality of a branch or a person: chosen from its list (by its
+// name, or its name with its state where the list shows both), or typed by
+// its IBGE code where the window asks for the code.
+void municipality(Road& r, const QString& w, const QString& field, const QString& name, const QString& state,
+                  const QString& ibge)
+{
+    r.typeOrPick(w, field, name, state, ibge);
+}
+
+void company(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadEmpresa");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Empresas/Filiais")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("Razão Social"), kCompany);
+    r.typeInto(w, QStringLiteral("Nome Fantasia"), QStringLiteral("BAIA COMERCIAL"));
+    r.typeInto(w, QStringLiteral("FL_NOME"), QStringLiteral("MATRIZ SALVADOR"));
+    // A CNPJ whose check digit is wrong: refused with its message, the rest
+    // of what was typed kept.
+    r.typeInto(w, QStringLiteral("FL_CGC"), kCnpjWrongDigit);
+    r.typeInto(w, QStringLiteral("FL_EXERCICIO_ABERTURA"), day(1, -2));
+    r.pick(w, QStringLiteral("ID_REGIME"), kRegime);
+    r.pick(w, QStringLiteral("ID_INFAZ"), QStringLiteral("INFAZ VAREJO SALVADOR"));
+    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("BA"),
+                 QStringLiteral("2927408"));
+    r.typeInto(w, QStringLiteral("FL_RESPONSAVEL"), QStringLiteral("MARIA DAS GRACAS"));
+    r.typeInto(w, QStringLiteral("FL_CONTATO"), QStringLiteral("JOAO"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectMessage(QStringLiteral("C.N.P.J. inválido"), QStringLiteral("OK"), QStringLiteral("cnpj-invalido"));
+    r.then(QStringLiteral("o que foi digitado continua na janela"), [w] {
+        auto* name = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("Razão Social")));
+        if (!name || name->text() != kCompany) throw RoadFailure("a razão social digitada se perdeu");
+    });
+    r.typeInto(w, QStringLiteral("FL_CGC"), kCnpj);
+    r.screenshot(QStringLiteral("digitada"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("Razão Social"));
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+void chooseCompany(Road& r)
+{
+    const QString w = QStringLiteral("TsysDlgSelecaoEmpresa");
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Seleções do Sistema"), QStringLiteral("Selecionar Empresa")});
+    r.waitDialog(w);
+    r.pick(w, QStringLiteral("cboNomeEmpresa"), kCompany);
+    r.pick(w, QStringLiteral("cboNomeFilial"), QStringLiteral("MATRIZ SALVADOR"));
+    r.pick(w, QStringLiteral("cboAno"), QString::number(workingMonth().year()));
+    r.pick(w, QStringLiteral("cboMes"), QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(workingMonth().month()));
+    r.screenshot(QStringLiteral("escolha"));
+    r.click(w, QStringLiteral("Ok"));
+}
+
+void supplier(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadRepresentante");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+R")));
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("RE_RAZAO_SOCIAL"), kSupplier);
+    r.pick(w, QStringLiteral("RE_TIPO"), QStringLiteral("Fornecedor"));
+    r.typeInto(w, QStringLiteral("RE_CGC"), kSupplierCnpj);
+    r.pick(w, QStringLiteral("RE_CONTRIBUINTE"), QStringLiteral("Sim"));
+    r.typeInto(w, QStringLiteral("RE_ENDERECO"), QStringLiteral("AV. DAS NACOES, 1000"));
+    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SÃO PAULO"), QStringLiteral("SP"),
+                 QStringLiteral("3550308"));
+    r.screenshot(QStringLiteral("digitado"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("RE_RAZAO_SOCIAL"));
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+void fiscalCode(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadCodigoFiscal");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+F")));
+    r.waitWindow(w);
+    r.locate(w, QStringLiteral("2.102"));
+    r.click(w, QStringLiteral("Editar"));
+    // The company's default configuration of the code is there already:
+    // its accounts are typed over.
+    r.cell(w, QString(), 0, QStringLiteral("Débito"), QStringLiteral("1130"));
+    r.cell(w, QString(), 0, QStringLiteral("Crédito"), QStringLiteral("2110"));
+    r.cell(w, QString(), 0, QStringLiteral("Descrição"), QStringLiteral("COMPRA PARA REVENDA"));
+    r.screenshot(QStringLiteral("configuracao"));
+    // A second configuration row left without its number: the database
+    // refuses the save, the window says so in Portuguese and keeps the
+    // accounts typed; the empty row deleted, the save goes through.
+    r.insertRow(w, QString());
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectListedError(w, QStringLiteral("deve ser preenchido"), QStringLiteral("recusada"));
+    r.then(QStringLiteral("as contas digitadas continuam na grade"), [w] {
+        QTableWidget* g = Road::grid(w, QString());
+        bool kept = false;
+        for (int c = 0; g && c < g->columnCount(); ++c)
+            if (g->item(0, c) && g->item(0, c)->text() == QStringLiteral("1130")) kept = true;
+        if (!kept) throw RoadFailure("a conta de débito digitada se perdeu");
+    });
+    r.act(QStringLiteral("excluir a linha vazia"), [w] { return Road::grid(w, QString()) != nullptr; },
+          [w] {
+              QTableWidget* g = Road::grid(w, QString());
+              g->setFocus(Qt::MouseFocusReason);
+              g->setCurrentCell(1, 0);
+              QTest::keyClick(g, Qt::Key_Delete);
+          });
+    r.expectMessage(QStringLiteral("Deseja Excluir"), QStringLiteral("Sim"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.waitUntil(QStringLiteral("o código fiscal salvo, de volta à consulta"), [w] {
+        for (QAbstractButton* b : Road::window(w)->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Editar")) return b->isEnabled();
+        return false;
+    });
+    r.screenshot(QStringLiteral("salva"));
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// One tax line of the entry form: tax, fiscal code, base, rate and amount,
+// then "Incluir".
+void taxLine(Road& r, const QString& w, const QString& tax, const QString& base, const QString& rate,
+             const QString& amount)
+{
+    r.pick(w, QStringLiteral("cboImposto"), tax);
+    r.typeInto(w, QStringLiteral("C.Fiscal"), QStringLiteral("2102"));
+    r.typeInto(w, QStringLiteral("Base"), base);
+    r.typeInto(w, QStringLiteral("Aliq%"), rate);
+    r.typeInto(w, QStringLiteral("Vl. Imposto"), amount);
+    r.click(w, QStringLiteral("Incluir"));
+}
+
+// The header of the document; the form is on a new one already after a save.
+void entryHeader(Road& r, const QString& w, const QString& entryDate)
+{
+    r.typeInto(w, QStringLiteral("comboCodRep"), QStringLiteral("1"));
+    r.pick(w, QStringLiteral("Espécie"), QStringLiteral("NFE"));
+    r.typeInto(w, QStringLiteral("Série"), QStringLiteral("1"));
+    r.typeInto(w, QStringLiteral("Nota Fiscal"), QStringLiteral("4521"));
+    r.typeInto(w, QStringLiteral("Emissão"), day(8));
+    r.typeInto(w, QStringLiteral("Data Entrada"), entryDate);
+    r.typeInto(w, QStringLiteral("editValorContabil"), QStringLiteral("10.000,00"));
+}
+
+void entryDocument(Road& r)
+{
+    const QString w = QStringLiteral("TDlgEntrada");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+F10")));
+    r.waitWindow(w);
+    // The entry date a month before the working one: the warning the user
+    // may override; the date is mended instead, nothing else retyped.
+    r.click(w, QStringLiteral("Novo"));
+    entryHeader(r, w, day(12, -1));
+    taxLine(r, w, kIcms, QStringLiteral("10.000,00"), QStringLiteral("8,00"), QStringLiteral("800,00"));
+    taxLine(r, w, kFederal, QStringLiteral("10.000,00"), QStringLiteral("4,65"), QStringLiteral("465,00"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectListedError(w, QStringLiteral("Lançamento fora do Exercício corrente"), QStringLiteral("fora-do-mes"));
+    r.typeInto(w, QStringLiteral("Data Entrada"), day(12));
+    r.screenshot(QStringLiteral("digitada"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("Nota Fiscal"));
+    // The same document again: the duplicate warning.
+    entryHeader(r, w, day(12));
+    taxLine(r, w, kIcms, QStringLiteral("10.000,00"), QStringLiteral("8,00"), QStringLiteral("800,00"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectListedError(w, QStringLiteral("Já existe um registro"), QStringLiteral("duplicado"));
+    r.click(w, QStringLiteral("Cancelar"));
+    r.expectMessage(QStringLiteral("Confirma cancelamento"), QStringLiteral("Sim"));
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+void assessment(Road& r)
+{
+    const QString w = QStringLiteral("TDlgApuracao");
+    r.press(QString(), QKeySequence(QStringLiteral("F9")));
+    r.waitWindow(w);
+    r.assess(w);
+    r.screenshot(QStringLiteral("apurado"));
+}
+
+// A payment document exported to the PDF file the user names, read back.
+void paymentDocument(Road& r, const QString& kind, const QString& tax, const QString& code, const QString& due,
+                     const QString& amount, bool preview)
+{
+    const QString w = QStringLiteral("TRpt_Guia");
+    r.pick(w, QStringLiteral("Imposto"), tax);
+    r.pick(w, QStringLiteral("Tipo"), kind);
+    r.then(QStringLiteral("a receita e o vencimento do regime"), [w, code, due] {
+        auto* receita = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("Receita")));
+        auto* vencimento = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("Vencimento")));
+        if (!receita || receita->currentText() != code)
+            throw RoadFailure(QStringLiteral("receita \"%1\"").arg(receita ? receita->currentText() : QString()).toStdString());
+        if (!vencimento || vencimento->text() != due)
+            throw RoadFailure(QStringLiteral("vencimento \"%1\"").arg(vencimento ? vencimento->text() : QString()).toStdString());
+    });
+    if (preview) r.preview(w, kind.toLower());
+    const QString file = QDir(r.values().outputFolder).filePath(kind + QStringLiteral("-") + code + QStringLiteral(".pdf"));
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file, code, due, amount] {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!text.waitForFinished(30000) || text.exitCode() != 0)
+            throw RoadFailure(("pdftotext falhou com " + file).toStdString());
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        QFile keep(file + QStringLiteral(".txt"));
+        if (keep.open(QIODevice::WriteOnly)) keep.write(read.toUtf8());
+        QStringList missing;
+        for (const QString& expected : {kCompany, kCnpj, code, due, amount})
+            if (!read.contains(expected)) missing << expected;
+        if (!missing.isEmpty())
+            throw RoadFailure(QStringLiteral("o PDF %1 não mostra: %2").arg(file, missing.join(QStringLiteral(" | "))).toStdString());
+    });
+}
+
+void paymentDocuments(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_Guia");
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Guias/Formulários Oficiais")});
+    r.waitWindow(w);
+    paymentDocument(r, QStringLiteral("DARF"), kFederal, kFederalCode, day(20, 1), QStringLiteral("465,00"), true);
+    paymentDocument(r, QStringLiteral("DAE"), kIcms, kIcmsCode, day(25, 1), QStringLiteral("800,00"), false);
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The last step: the program is left through its menu.
+void leave(Road& r)
+{
+    r.menu({QStringLiteral("Sair"), QStringLiteral("Finalizar")});
+    r.expectMessage(QStringLiteral("Deseja Sair do Programa?"), QStringLiteral("Sim"));
+    // The reminder of the backups, shown when the program ends.
+    r.waitDialog(QStringLiteral("Backup"));
+    r.screenshot(QStringLiteral("backup"));
+    r.click(QStringLiteral("Backup"), QStringLiteral("Ok"));
+}
+
+}  // namespace
+
+const std::vector<Step>& roadSteps()
+{
+    static const std::vector<Step> steps{
+        {"primeiro-acesso", firstLogin},
+        {"sem-empresa", noCompanyYet},
+        {"infaz", taxOffice},
+        {"receitas", revenueCodes},
+        {"formulas", formulas},
+        {"impostos", taxes},
+        {"regime", regime},
+        {"empresa", company},
+        {"selecionar-empresa", chooseCompany},
+        {"fornecedor", supplier},
+        {"codigo-fiscal", fiscalCode},
+        {"lancamento-entrada", entryDocument},
+        {"apuracao", assessment},
+        {"guias", paymentDocuments},
+        {"sair", leave},
+    };
+    return steps;
+}
+
+}  // namespace fiscal::road

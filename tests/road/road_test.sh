@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The road of one posting on the real program: a fresh installation laid out
+# by the README's start command (cmake --install, then fiscal-install with the
+# supervisor's password), its program replaced by the test build with the walk
+# (same sources, same libraries of Dll/), run on a virtual display of its own
+# with a window manager. Everything started here is stopped when it ends, on
+# failure as well.
+#
+# usage: road_test.sh <build folder> <kelvane_road> <fiscal-install> <output folder>
+set -u
+build=$1
+road=$2
+installer=$3
+out=$4
+
+fail() {
+  echo "FALHA: $*" >&2
+  exit 1
+}
+
+for tool in Xvfb openbox pdftotext; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    fail "o programa $tool não está instalado (bash tools/install-deps.sh instala xvfb, openbox e poppler-utils)"
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-road.XXXXXX") || fail "sem pasta temporária"
+pids=()
+cleanup() {
+  # Each program runs as the leader of its own process group: the group
+  # goes, children included, and nothing else.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill -TERM -- "-${pids[i]}" 2>/dev/null || kill -TERM "${pids[i]}" 2>/dev/null
+  done
+  sleep 0.3
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill -KILL -- "-${pids[i]}" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+root=$work/instalacao
+first='Inicio#26'
+second='Nova#2026'
+
+# The installation, as the README's start command lays it out.
+cmake --install "$build" --prefix "$root" >"$out/install.log" 2>&1 || fail "cmake --install (veja $out/install.log)"
+FISCAL_SUPERVISOR_PASSWORD=$first "$installer" "$root" >>"$out/install.log" 2>&1 ||
+  fail "fiscal-install (veja $out/install.log)"
+[ -x "$root/Fiscal/kelvane" ] || fail "a instalação não tem Fiscal/kelvane"
+cp "$road" "$root/Fiscal/kelvane" || fail "cópia do programa de teste"
+
+# A display of its own: Xvfb picks a free number and writes it to the file.
+: >"$work/display"
+setsid Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+display=$(tr -d '[:space:]' <"$work/display")
+[ -n "$display" ] || fail "o Xvfb não abriu uma tela (veja $out/xvfb.log)"
+export DISPLAY=:$display
+
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+setsid openbox >"$out/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+# The walk.
+cd "$root/Fiscal" || fail "sem a pasta Fiscal"
+FISCAL_SUPERVISOR_PASSWORD=$first KELVANE_ROAD_NEW_PASSWORD=$second KELVANE_ROAD_OUTPUT=$out \
+  setsid ./kelvane >"$out/kelvane.log" 2>&1 &
+program=$!
+pids+=("$program")
+limit=240
+for ((t = 0; t < limit * 10; t++)); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$program" 2>/dev/null; then
+  cat "$out/kelvane.log" >&2
+  fail "o programa não terminou em ${limit}s (imagens em $out)"
+fi
+wait "$program"
+code=$?
+if [ -f "$out/falha.txt" ]; then
+  cat "$out/falha.txt" >&2
+  fail "o caminho parou (imagens em $out)"
+fi
+[ -f "$out/caminho-completo" ] || { cat "$out/kelvane.log" >&2; fail "o programa terminou (código $code) antes do fim do caminho"; }
+[ "$code" -eq 0 ] || { cat "$out/kelvane.log" >&2; fail "o programa terminou com o código $code"; }
+echo "Caminho completo; imagens em $out"
