@@ -66,11 +66,19 @@ TaxLinesEditor::TaxLinesEditor(TaxLinesHost host, const std::vector<std::pair<QS
     btnIncluirItem = new QPushButton(QStringLiteral("Incluir"), this);
     btnAlterarItem = new QPushButton(QStringLiteral("Alterar"), this);
     btnExcluirItem = new QPushButton(QStringLiteral("Excluir"), this);
+    // Two rows: on one the figures of the line, on the other its cost centre,
+    // note and buttons, so that the page fits beside the side panel of a
+    // 1366-pixel screen without scrolling sideways.
     for (QWidget* w : std::initializer_list<QWidget*>{cboImposto, editCfop, editBase, editAliq, editImpostoValor,
-                                                      editIsentas, editOutras, cboCusto, editObservacao,
-                                                      btnIncluirItem, btnAlterarItem, btnExcluirItem})
+                                                      editIsentas, editOutras})
         editor->addWidget(w);
     tv->addLayout(editor);
+    auto* editorNote = new QHBoxLayout;
+    editorNote->addWidget(cboCusto);
+    editorNote->addWidget(editObservacao, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnIncluirItem, btnAlterarItem, btnExcluirItem})
+        editorNote->addWidget(w);
+    tv->addLayout(editorNote);
     const QStringList titles = {QStringLiteral("Imposto"),     QStringLiteral("C.Fiscal"),    QStringLiteral("Base"),
                                 QStringLiteral("Aliq%"),       QStringLiteral("Vl. Imposto"), QStringLiteral("Vl. Isentas"),
                                 QStringLiteral("Vl. Outras"),  QStringLiteral("Vl.Contabil"), QStringLiteral("Observação")};

@@ -539,6 +539,14 @@ TEST_F(EntryFormTest, EachDocumentSavedTakesAtMostTwoTransactions)
               2);
 }
 
+// A person with a 1366-pixel screen sees the whole window beside the main
+// window's side panel, without scrolling it sideways.
+TEST_F(EntryFormTest, WindowFitsBesideTheSidePanelOfAWideScreen)
+{
+    TDlgEntrada w(context(), true, 31, fm);
+    EXPECT_LE(w.minimumSizeHint().width(), 1366 - 260);
+}
+
 // The window: a document typed through its editors and saved.
 TEST_F(EntryFormTest, WindowSavesADocumentTypedThroughItsWidgets)
 {

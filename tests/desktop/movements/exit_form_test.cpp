@@ -427,6 +427,14 @@ TEST_F(ExitFormTest, TransferWritesTheCounterEntryInTheSameSave)
     EXPECT_EQ(f->transferDialog(), nullptr);
 }
 
+// As the entry window: the whole window beside the side panel of a
+// 1366-pixel screen.
+TEST_F(ExitFormTest, WindowFitsBesideTheSidePanelOfAWideScreen)
+{
+    TDlgSaida w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm);
+    EXPECT_LE(w.minimumSizeHint().width(), 1366 - 260);
+}
+
 // The window: an exit with an ICMS line typed through its editors and saved.
 TEST_F(ExitFormTest, TypedThroughTheWindowAndSaved)
 {
