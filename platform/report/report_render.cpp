@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -46,8 +47,32 @@ void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
         switch (op.kind) {
         case DrawOp::Text: {
             p.setPen(op.color);
-            p.setFont(fontFor(op.font, p.device(), dpi));
-            p.drawText(px(op.rect), static_cast<int>(op.align | Qt::AlignVCenter | Qt::TextDontClip), op.text);
+            const QFont font = fontFor(op.font, p.device(), dpi);
+            p.setFont(font);
+            const QRectF r = px(op.rect);
+            const int flags = static_cast<int>(op.align | Qt::AlignVCenter | Qt::TextDontClip);
+            if (QFontMetricsF(font, p.device()).horizontalAdvance(op.text) <= r.width() + 1.0 || r.width() <= 0) {
+                p.drawText(r, flags, op.text);
+                break;
+            }
+            // A text wider than its box (a long revenue description, a
+            // company's full name) would run over the box beside it: it is
+            // wrapped inside its own width, in a smaller type when the box
+            // is not tall enough, and what still does not fit is cut at
+            // the box's sides.
+            const int wrapFlags = static_cast<int>(op.align | Qt::AlignVCenter | Qt::TextWordWrap);
+            QFont fitted = font;
+            for (double scale : {1.0, 0.9, 0.8, 0.7, 0.6}) {
+                fitted = font;
+                fitted.setPointSizeF(font.pointSizeF() * scale);
+                const QRectF needed = QFontMetricsF(fitted, p.device()).boundingRect(r, wrapFlags, op.text);
+                if (needed.height() <= r.height() * 1.2 && needed.width() <= r.width() + 1.0) break;
+            }
+            p.save();
+            p.setFont(fitted);
+            p.setClipRect(QRectF(r.left(), r.top() - r.height(), r.width(), r.height() * 3), Qt::IntersectClip);
+            p.drawText(r, wrapFlags, op.text);
+            p.restore();
             break;
         }
         case DrawOp::Line:

@@ -1,9 +1,11 @@
 #include "report/report.h"
 #include "report/report_export.h"
+#include "report/report_render.h"
 #include "report_fixture.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QtEndian>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -139,4 +141,33 @@ TEST(ReportExport, SpreadsheetsHoldLabelsAndNumbers)
         EXPECT_TRUE(numbers.contains(grand)) << grand;
         EXPECT_TRUE(numbers.contains(70.0));
     }
+}
+
+// A text wider than its box (a long revenue description on a payment
+// document) stays inside the box instead of running over its neighbour.
+TEST(ReportRender, ATextWiderThanItsBoxStaysInsideIt)
+{
+    Document doc;
+    doc.pageSize = QSizeF(120, 20);
+    doc.pages.resize(1);
+    DrawOp op;
+    op.kind = DrawOp::Text;
+    op.rect = QRectF(2, 5, 40, 7);
+    op.text = QStringLiteral("RETENCAO PIS/COFINS/CSLL - PJ DE DIREITO PRIVADO");
+    doc.pages[0].ops.push_back(op);
+    const double pxPerMm = 8;
+    QImage img(QSize(120 * pxPerMm, 20 * pxPerMm), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        paintPage(p, doc, 0, pxPerMm);
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            if (qGray(img.pixel(x, y)) > 128) continue;
+            (x <= (2 + 40) * pxPerMm + 1 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
