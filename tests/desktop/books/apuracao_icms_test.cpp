@@ -630,9 +630,9 @@ TEST(TextoICMS, MonthWithoutEntriesPrintsTheGroupsAndTotalsBlank)
     CompoeTextoICMS(tp2, LayoutICMS::Sintetico, d);
     EXPECT_EQ(celula(tp2, 1, 13, 1), QStringLiteral("|      1.0       |   DO ESTADO  |") + vazio);
     EXPECT_EQ(celula(tp2, 1, 14, 1),
-              QStringLiteral("|                |    2.102     |                        1.000,00|           1.000,00|"
+              QStringLiteral("|                |     2.102    |                        1.000,00|           1.000,00|"
                              "        120,00|                   |              "));
-    EXPECT_EQ(celula(tp2, 1, 15, 1).left(66), QStringLiteral("|                |    2.949     |                           50,00"));
+    EXPECT_EQ(celula(tp2, 1, 15, 1).left(65), QStringLiteral("|                |     2.949    |                           50,00"));
     EXPECT_EQ(celula(tp2, 1, 16, 1),
               QStringLiteral("|      2.0       |FORA DO ESTADO|                        1.050,00|           1.000,00|"
                              "        120,00|                   |              "));
@@ -713,7 +713,7 @@ TEST_F(ApuracaoICMS, TextSyntheticOfTheMonthWithALongObservation)
     EXPECT_EQ(celula(tp, 2, 4, 58), QStringLiteral("    FOLHA/LIVRO :0011/0002"));
     EXPECT_EQ(celula(tp, 1, 5, 58), QStringLiteral("        MES/ANO :marco/2024"));
     EXPECT_EQ(celula(tp, 1, 6, 1), QStringLiteral("| INSCR.C.N.P.J. :11.222.333/0001-81"));
-    EXPECT_EQ(celula(tp, 1, 13, 1).left(33), QStringLiteral("|                |    1.102     |"));
+    EXPECT_EQ(celula(tp, 1, 13, 1).left(33), QStringLiteral("|                |     1.102    |"));
     const QString l57 = celula(tp, 2, 57, 1);
     const QString l58 = celula(tp, 2, 58, 1);
     EXPECT_EQ(l57, QStringLiteral("| OBSERVACOES: ") + obs.left(113));  // up to the blank before the word cut
@@ -725,9 +725,9 @@ TEST_F(ApuracaoICMS, TextSyntheticOfTheMonthWithALongObservation)
     EXPECT_TRUE(celula(tp, 2, 59, 2).contains(QStringLiteral("ICMS NORMAL")));
     EXPECT_TRUE(celula(tp, 2, 59, 2).contains(QStringLiteral(" 120 ")));
     // the figures the template prints: 011 126.00, 012 6.00, 013 120.00
-    EXPECT_TRUE(celula(tp, 2, 47, 1).endsWith(QStringLiteral("  126,00   ")));
-    EXPECT_TRUE(celula(tp, 2, 49, 1).endsWith(QStringLiteral("   6,00    ")));
-    EXPECT_TRUE(celula(tp, 2, 50, 1).endsWith(QStringLiteral("  120,00   ")));
+    EXPECT_TRUE(celula(tp, 2, 47, 1).endsWith(QStringLiteral("|   126,00  ")));
+    EXPECT_TRUE(celula(tp, 2, 49, 1).endsWith(QStringLiteral("|    6,00   ")));
+    EXPECT_TRUE(celula(tp, 2, 50, 1).endsWith(QStringLiteral("|   120,00  ")));
     test::expectGolden(tp.segmentDump().toUtf8(), QStringLiteral("desktop/books/apuracao_icms_sintetico.dump"));
     TRpt_RegistroICMS& b = form->icms();
     EXPECT_EQ(b.TotalDebitos, money("465"));
