@@ -684,6 +684,29 @@ TEST(TextoICMS, BalancesAreTheTemplateFigures)
     }
 }
 
+// A line break typed in the observation prints as a blank, so it cannot
+// move the carriage; an analytic list whose last tax lands on line 58
+// feeds no blank page after it.
+TEST(TextoICMS, ObservationLinesAndTheLastTaxOnLine58)
+{
+    TextoICMSDados d = dadosVazios();
+    d.observacao = QStringLiteral("LINHA UM\r\nLINHA DOIS\nFIM");
+    d.impostos = {db::Row({"IM_DESCRICAO", "DESC_PERIODO", "AP_VALOR"},
+                          {db::Value(QStringLiteral("ICMS NORMAL")), db::Value(QStringLiteral("Mensal")),
+                           db::Value(money("10.25"))})};
+    report::TextPrinter s;
+    s.open();
+    EXPECT_EQ(CompoeTextoICMS(s, LayoutICMS::Sintetico, d), 2);
+    EXPECT_EQ(celula(s, 2, 57, 1), QStringLiteral("| OBSERVACOES: LINHA UM LINHA DOIS FIM"));
+    EXPECT_EQ(celula(s, 2, 58, 1), QStringLiteral("|  "));
+
+    report::TextPrinter a;
+    a.open();
+    EXPECT_EQ(CompoeTextoICMS(a, LayoutICMS::Analitico, d), 2);
+    ASSERT_EQ(a.pages().size(), 2);
+    EXPECT_EQ(celula(a, 2, 58, 2).simplified(), QStringLiteral("ICMS NORMAL Mensal 10,25"));
+}
+
 // The fixture month on the text printer through the form: the file the
 // printer receives, the dump of both pages, and no counter written.
 TEST_F(ApuracaoICMS, TextSyntheticOfTheMonthWithALongObservation)
