@@ -820,12 +820,14 @@ TEST_F(ApuracaoICMS, TextOfTheThirdTenDayPartNumbersAfterTheFirstTwo)
     auto* form = new TRpt_RegistroICMSForm(control, fm);
     ASSERT_EQ(form->cbo_Periodo->count(), 3);
     form->cbo_Periodo->setCurrentIndex(2);
-    form->def_TextPrint.setOutputFile(test::tempDir() + QStringLiteral("/decendio.prn"));
+    // on the screen: the text preview of the two pages
     form->chkModoTexto->setChecked(true);
-    form->mnuPrinter->trigger();
+    form->mnuScreen->trigger();
     form->def_btnPrinter->click();
     for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
     const report::TextPrinter& tp = form->def_TextPrint;
+    ASSERT_TRUE(tp.lastPreview());
+    EXPECT_EQ(tp.lastPreview()->pageCount(), 2);
     ASSERT_EQ(tp.pages().size(), 2);
     EXPECT_EQ(form->icms().Dc_Periodo(), QStringLiteral("3"));
     EXPECT_EQ(celula(tp, 1, 4, 58), QStringLiteral("    FOLHA/LIVRO :0014/0002"));
