@@ -8,6 +8,7 @@
 // TRpt_RegistroICMSForm binds its controls to this class.
 
 #include "books/rpt_registro.h"
+#include "books/rpt_registro_entrada.h"
 #include "text/currency.h"
 
 #include <QDate>
@@ -76,6 +77,37 @@ Currency ContabilCalcCodigoFiscal(const QString& codigoFiscal, Currency contabil
 Currency ContabilCalcTotal(Currency contabil, int idImpostoIpi, int idImpostoSubst,
                            const std::vector<ContabilAuxiliar>& auxiliar);
 
+// ---- The text layouts ---------------------------------------------------
+
+enum class LayoutICMS {
+    Sintetico,  // 88 lines x 80 columns
+    Analitico,  // 58 lines x 132 columns
+};
+
+// What the text layouts print of one sub-period: the rows the book's
+// queries read and the one figure result the template prints too.
+struct TextoICMSDados {
+    CabecalhoEntrada cabecalho;  // branch data, book number, first page
+    QDate dataInicial;           // the month, for MES/ANO
+    std::array<std::vector<db::Row>, 3> entradas;  // qryEntradaCodF_1 .. _3
+    std::vector<db::Row> entradaTotal;             // qryEntradaTotal
+    std::array<std::vector<db::Row>, 3> saidas;    // qrySaidaCodF_5 .. _7
+    std::vector<db::Row> saidaTotal;               // qrySaidaTotal
+    db::Row outros;                                // qryOutros_Deb_Cre (empty: all blank)
+    std::vector<db::Row> impostos;                 // qryValor_Imposto
+    FigurasP9 figuras;
+    QString observacao;                            // menObservacao
+};
+
+// Composes the sub-period's two pages on an open text printer, the entries
+// and exits on the first, the summary, balances, complementary information
+// and tax list on the second (the analytic tax list goes on to further
+// pages, without header). Pure: prints what it is given and returns the
+// pages it printed. Lines past the page's last stay on it.
+int CompoeTextoICMS(report::TextPrinter& printer, LayoutICMS layout, const TextoICMSDados& dados);
+int LinhasTextoICMS(LayoutICMS layout);
+int ColunasTextoICMS(LayoutICMS layout);
+
 // ---- The book ---------------------------------------------------------
 
 // One of the book's statements: its parameters are given by name from the
@@ -122,6 +154,10 @@ public:
     const ConsultaICMS& consulta(const QString& nome) const;
     const std::vector<ConsultaICMS>& consultas() const { return consultas_; }
     void CopiaParametros(ConsultaICMS& q) const;
+
+    // The rows and figures of the last AbreConsultas as the text layouts
+    // read them; the branch data from the base's last PrepareReport.
+    TextoICMSDados DadosTexto() const;
 
     // The values and figures of the last AbreConsultas.
     ValoresP9 valores;

@@ -147,6 +147,26 @@ void TRpt_RegistroICMSForm::PrepareReport()
     preencheDados();
 }
 
+void TRpt_RegistroICMSForm::imprimeTexto(LayoutICMS layout)
+{
+    SetTamanhoPagina(LinhasTextoICMS(layout), ColunasTextoICMS(layout));
+    def_TextPrint.setLinesPerInch(8);
+    PrepareReport();
+    // The text run prints the pages but leaves the month's counter alone.
+    registro().NumeracaoCarregada = false;
+    icms_.SubT_DebitoCalc();
+    icms_.SubT_CreditoCalc();
+    icms_.SaldoAnteriorCalc();
+    icms_.DeducaoICMSCalc();
+    icms_.SaldoCredorCalc();
+    def_TextPrint.open();
+    registro().UltimaFolha = CompoeTextoICMS(def_TextPrint, layout, icms_.DadosTexto());
+    def_TextPrint.close();
+}
+
+void TRpt_RegistroICMSForm::PrintTextSynthetic() { imprimeTexto(LayoutICMS::Sintetico); }
+void TRpt_RegistroICMSForm::PrintTextAnalytic() { imprimeTexto(LayoutICMS::Analitico); }
+
 void TRpt_RegistroICMSForm::preencheDados()
 {
     PreencheDataSet(plRegistroICMS, TRpt_RegistroICMS::camposRegistroICMS(), {icms_.memRegistroICMS});

@@ -18,6 +18,10 @@ public:
     TRpt_RegistroICMSForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);
 
     void PrepareReport() override;
+    // "Modo Texto": the sub-period on the text printer at 8 lpi, 88 x 80 or
+    // 58 x 132; the numbering is read for the header and never written.
+    void PrintTextSynthetic() override;
+    void PrintTextAnalytic() override;
     void def_cboMesChange();
     void rgTpRelatorioClick();
 
@@ -30,6 +34,7 @@ public:
 private:
     void bindICMS();
     void preencheDados();
+    void imprimeTexto(LayoutICMS layout);
 
     TRpt_RegistroICMS icms_;
     QString descricaoPeriodo_;  // the chosen sub-period as the combo shows it

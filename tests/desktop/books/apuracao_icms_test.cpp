@@ -2,16 +2,19 @@
 // cases, the accounting value of the CFOP rows, and the book over a month
 // posted through the insert procedures and assessed by SP_CALCULA_APURACAO
 // (tests/data/desktop/books/apuracao_icms.sql holds the registries), down
-// to the preview, the print from it and the PDF read back.
+// to the preview, the print from it and the PDF read back; the two text
+// layouts as golden dumps of the same month.
 
 #include "books/rpt_apuracao_icms_form.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "report/preview_window.h"
+#include "report/text_printer.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -560,6 +563,319 @@ TEST_F(ApuracaoICMS, NoNumberingRowPrintsNothing)
                                                         "Verifique no \"Cadastro de Numeração Fiscal\"."));
     EXPECT_EQ(form->ppReport1().lastPreview(), nullptr);
     form->close();
+}
+
+// ---- The text layouts --------------------------------------------------------
+
+// The text of the segment printed at a line and column of a page.
+QString celula(const report::TextPrinter& tp, int pagina, int linha, int coluna, report::TextFont* fonte = nullptr)
+{
+    if (pagina > tp.pages().size()) return QStringLiteral("<none>");
+    const report::TextPage& p = tp.pages().at(pagina - 1);
+    if (linha > p.lines.size()) return QStringLiteral("<none>");
+    for (const report::TextSegment& s : p.lines[linha - 1])
+        if (s.column == coluna) {
+            if (fonte) *fonte = s.font;
+            return s.text;
+        }
+    return QStringLiteral("<none>");
+}
+
+db::Row cfop(const char* codigo, const char* contabil, const char* base, const char* imposto)
+{
+    return db::Row({"ID_CODIGO_FISCAL", "CF_CONTABIL", "CF_BASE", "CF_IMPOSTO", "CF_ISENTAS", "CF_OUTRAS"},
+                   {db::Value(QString::fromLatin1(codigo)), db::Value(money(contabil)), db::Value(money(base)),
+                    db::Value(money(imposto)), db::Value(), db::Value(Currency())});
+}
+
+TextoICMSDados dadosVazios()
+{
+    TextoICMSDados d;
+    d.cabecalho.empresa = 73;
+    d.cabecalho.razaoSocial = QStringLiteral("APURACAO DE TESTE LTDA");
+    d.cabecalho.folhaInicial = 1;
+    d.dataInicial = QDate(2024, 3, 1);
+    return d;
+}
+
+TEST(TextoICMS, MonthWithoutEntriesPrintsTheGroupsAndTotalsBlank)
+{
+    const QString vazio = QString(32, u' ') + u'|' + QString(19, u' ') + u'|' + QString(14, u' ') + u'|'
+                          + QString(19, u' ') + u'|' + QString(14, u' ');
+    report::TextPrinter tp;
+    tp.setPageSize(88, 80);
+    tp.open();
+    EXPECT_EQ(CompoeTextoICMS(tp, LayoutICMS::Sintetico, dadosVazios()), 2);
+    report::TextFont fonte = 0;
+    EXPECT_EQ(celula(tp, 1, 13, 1), QStringLiteral("|      1.0       |   DO ESTADO  |") + vazio);
+    EXPECT_EQ(celula(tp, 1, 14, 1), QStringLiteral("|      2.0       |FORA DO ESTADO|") + vazio);
+    EXPECT_EQ(celula(tp, 1, 15, 1, &fonte), QStringLiteral("|      3.0       |   EXTERIOR   |") + vazio);
+    EXPECT_EQ(fonte, report::TextCpi17 | report::TextUnderline);
+    EXPECT_EQ(celula(tp, 1, 16, 1), QStringLiteral("|TOTAIS:                        |") + vazio);
+    // the exits heading five lines down, its dashes on the sixth
+    EXPECT_EQ(celula(tp, 1, 22, 2).trimmed(), QStringLiteral("SAIDAS"));
+    EXPECT_EQ(celula(tp, 1, 26, 1), QString(80, u'-'));
+    EXPECT_EQ(celula(tp, 1, 27, 1).left(33), QStringLiteral("|      5.0       |   DO ESTADO  |"));
+    EXPECT_EQ(celula(tp, 1, 30, 1), QStringLiteral("|TOTAIS:                        |") + vazio);
+    // nothing typed: blanks, never "0,00"
+    EXPECT_FALSE(tp.segmentDump().contains(QStringLiteral("0,00")));
+
+    // Rows in group 2.x alone: the totals line shows the entries total.
+    TextoICMSDados d = dadosVazios();
+    d.entradas[1] = {cfop("2.102", "1000", "1000", "120"), cfop("2.949", "50", "0", "0")};
+    d.entradaTotal = {cfop("", "1800", "1800", "264")};
+    report::TextPrinter tp2;
+    tp2.setPageSize(88, 80);
+    tp2.open();
+    CompoeTextoICMS(tp2, LayoutICMS::Sintetico, d);
+    EXPECT_EQ(celula(tp2, 1, 13, 1), QStringLiteral("|      1.0       |   DO ESTADO  |") + vazio);
+    EXPECT_EQ(celula(tp2, 1, 14, 1),
+              QStringLiteral("|                |     2.102    |                        1.000,00|           1.000,00|"
+                             "        120,00|                   |              "));
+    EXPECT_EQ(celula(tp2, 1, 15, 1).left(65), QStringLiteral("|                |     2.949    |                           50,00"));
+    EXPECT_EQ(celula(tp2, 1, 16, 1),
+              QStringLiteral("|      2.0       |FORA DO ESTADO|                        1.050,00|           1.000,00|"
+                             "        120,00|                   |              "));
+    EXPECT_EQ(celula(tp2, 1, 18, 1),
+              QStringLiteral("|TOTAIS:                        |                        1.800,00|           1.800,00|"
+                             "        264,00|                   |              "));
+    EXPECT_EQ(celula(tp2, 1, 18, 80), QStringLiteral("|"));
+}
+
+// D 300.00, C 1,000.00, SA 200.00, DED 100.00: lines 011 to 014 print the
+// figures the template prints, the deduction on 012.
+TEST(TextoICMS, BalancesAreTheTemplateFigures)
+{
+    ValoresP9 v;
+    v.debitoSaidas = money("300");
+    v.creditoEntradas = money("1000");
+    v.saldoAnterior = money("200");
+    v.deducao = money("100");
+    TextoICMSDados d = dadosVazios();
+    d.figuras = CalculaFigurasP9(v);
+    ASSERT_EQ(d.figuras.saldoCredor, money("900"));
+    const auto literal = [](char rotulo, const QString& legenda) {
+        return (QStringLiteral("|") + QChar::fromLatin1(rotulo) + QStringLiteral(" | ") + legenda).leftJustified(104)
+               + u'|' + QString(19, u' ') + u'|';
+    };
+    struct Caso {
+        LayoutICMS layout;
+        int primeira;  // line of 011's value
+    };
+    for (const Caso& k : {Caso{LayoutICMS::Sintetico, 47}, Caso{LayoutICMS::Analitico, 46}}) {
+        report::TextPrinter tp;
+        tp.open();
+        CompoeTextoICMS(tp, k.layout, d);
+        const QStringList l{celula(tp, 2, k.primeira, 1), celula(tp, 2, k.primeira + 2, 1),
+                            celula(tp, 2, k.primeira + 3, 1), celula(tp, 2, k.primeira + 4, 1)};
+        if (k.layout == LayoutICMS::Sintetico) {
+            EXPECT_EQ(l[0], literal('S', QString()) + QString(11, u' '));
+            EXPECT_EQ(l[1], literal('L', QStringLiteral("012-DEDUCOES:")) + QStringLiteral("   100,00  "));
+            EXPECT_EQ(l[2], literal('D', QStringLiteral("013-IMPOSTO A RECOLHER:")) + QString(11, u' '));
+            EXPECT_EQ(l[3].right(11), QStringLiteral("   900,00  "));
+            EXPECT_EQ(celula(tp, 2, 44, 2), QStringLiteral("010-TOTAL ") + QStringLiteral("1.200,00").rightJustified(123));
+        } else {
+            EXPECT_EQ(l[0].size(), 208 + 16);
+            EXPECT_EQ(l[0].right(16), QString(16, u' '));
+            EXPECT_EQ(l[1].right(16), QStringLiteral("100,00").rightJustified(16));
+            EXPECT_EQ(l[2].right(16), QString(16, u' '));
+            EXPECT_EQ(l[3].right(16), QStringLiteral("900,00").rightJustified(16));
+        }
+    }
+}
+
+// A line break typed in the observation prints as a blank, so it cannot
+// move the carriage; an analytic list whose last tax lands on line 58
+// feeds no blank page after it.
+TEST(TextoICMS, ObservationLinesAndTheLastTaxOnLine58)
+{
+    TextoICMSDados d = dadosVazios();
+    d.observacao = QStringLiteral("LINHA UM\r\nLINHA DOIS\nFIM");
+    d.impostos = {db::Row({"IM_DESCRICAO", "DESC_PERIODO", "AP_VALOR"},
+                          {db::Value(QStringLiteral("ICMS NORMAL")), db::Value(QStringLiteral("Mensal")),
+                           db::Value(money("10.25"))})};
+    report::TextPrinter s;
+    s.open();
+    EXPECT_EQ(CompoeTextoICMS(s, LayoutICMS::Sintetico, d), 2);
+    EXPECT_EQ(celula(s, 2, 57, 1), QStringLiteral("| OBSERVACOES: LINHA UM LINHA DOIS FIM"));
+    EXPECT_EQ(celula(s, 2, 58, 1), QStringLiteral("|  "));
+
+    report::TextPrinter a;
+    a.open();
+    EXPECT_EQ(CompoeTextoICMS(a, LayoutICMS::Analitico, d), 2);
+    ASSERT_EQ(a.pages().size(), 2);
+    EXPECT_EQ(celula(a, 2, 58, 2).simplified(), QStringLiteral("ICMS NORMAL Mensal 10,25"));
+}
+
+// The fixture month on the text printer through the form: the file the
+// printer receives, the dump of both pages, and no counter written.
+TEST_F(ApuracaoICMS, TextSyntheticOfTheMonthWithALongObservation)
+{
+    mesMensal();
+    escolhe(1, 3);
+    auto* form = new TRpt_RegistroICMSForm(control, fm);
+    // 300 characters with blanks: the first cut falls inside a word, the
+    // second on a blank
+    QString obs = QStringLiteral("OBS ");
+    for (int i = 0; i < 29; ++i) obs += QStringLiteral("PALAVRA%1 ").arg(i, 2, 10, QLatin1Char('0'));
+    obs += QStringLiteral("FIM123");
+    ASSERT_EQ(obs.size(), 300);
+    form->menObservacao->setPlainText(obs);
+    const QString arquivo = test::tempDir() + QStringLiteral("/apuracao.prn");
+    form->def_TextPrint.setOutputFile(arquivo);
+    form->chkModoTexto->setChecked(true);
+    form->mnuPrinter->trigger();
+    form->def_btnPrinter->click();
+    for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
+
+    const report::TextPrinter& tp = form->def_TextPrint;
+    EXPECT_EQ(tp.linesPerPage(), 88);
+    EXPECT_EQ(tp.columns(), 80);
+    ASSERT_EQ(tp.pages().size(), 2);
+    EXPECT_EQ(celula(tp, 1, 4, 58), QStringLiteral("    FOLHA/LIVRO :0010/0002"));
+    EXPECT_EQ(celula(tp, 2, 4, 58), QStringLiteral("    FOLHA/LIVRO :0011/0002"));
+    EXPECT_EQ(celula(tp, 1, 5, 58), QStringLiteral("        MES/ANO :marco/2024"));
+    EXPECT_EQ(celula(tp, 1, 6, 1), QStringLiteral("| INSCR.C.N.P.J. :11.222.333/0001-81"));
+    EXPECT_EQ(celula(tp, 1, 13, 1).left(33), QStringLiteral("|                |     1.102    |"));
+    const QString l57 = celula(tp, 2, 57, 1);
+    const QString l58 = celula(tp, 2, 58, 1);
+    EXPECT_EQ(l57, QStringLiteral("| OBSERVACOES: ") + obs.left(113));  // up to the blank before the word cut
+    EXPECT_EQ(l58, QStringLiteral("| ") + obs.mid(114, 130));         // the next 130, the last a blank
+    EXPECT_TRUE(l58.endsWith(QStringLiteral("PALAVRA23 ")));
+    EXPECT_FALSE(tp.segmentDump().contains(QStringLiteral("PALAVRA24")));
+    EXPECT_FALSE(tp.segmentDump().contains(QStringLiteral("FIM123")));
+    // the tax of the month after the balances
+    EXPECT_TRUE(celula(tp, 2, 59, 2).contains(QStringLiteral("ICMS NORMAL")));
+    EXPECT_TRUE(celula(tp, 2, 59, 2).contains(QStringLiteral(" 120 ")));
+    // the figures the template prints: 011 126.00, 012 6.00, 013 120.00
+    EXPECT_TRUE(celula(tp, 2, 47, 1).endsWith(QStringLiteral("|   126,00  ")));
+    EXPECT_TRUE(celula(tp, 2, 49, 1).endsWith(QStringLiteral("|    6,00   ")));
+    EXPECT_TRUE(celula(tp, 2, 50, 1).endsWith(QStringLiteral("|   120,00  ")));
+    test::expectGolden(tp.segmentDump().toUtf8(), QStringLiteral("desktop/books/apuracao_icms_sintetico.dump"));
+    TRpt_RegistroICMS& b = form->icms();
+    EXPECT_EQ(b.TotalDebitos, money("465"));
+    EXPECT_EQ(b.TotalCreditos, money("299"));
+    EXPECT_EQ(b.SaldoAnterior, money("40"));
+    EXPECT_EQ(form->registro().UltimaFolha, 2);
+
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray escp = f.readAll();
+    EXPECT_TRUE(escp.startsWith(report::escp::initialise + report::escp::advanceEighth + report::escp::pageLength
+                                + char(88)));
+    EXPECT_EQ(escp.count('\x0c'), 2);
+    EXPECT_TRUE(escp.contains("LIVRO DE REGISTROS DE APURACAO DO ICMS (MENSAL)"));
+    EXPECT_EQ(contador(1, 3), -1);
+    form->close();
+}
+
+// Analytic: page 2 one line higher, so the first of three taxes prints on
+// line 58 and the other two on lines 1 and 2 of a page without header.
+TEST_F(ApuracaoICMS, TextAnalyticRunsTheTaxListOnToAPageWithoutHeader)
+{
+    mesMensal();
+    fm.GravarApuracao(73, 1, kIpi, QDate(2024, 3, 1), "1", money("100"), Currency());
+    fm.GravarApuracao(73, 1, kSubst, QDate(2024, 3, 1), "1", money("1234.5"), Currency());
+    escolhe(1, 3);
+    auto* form = new TRpt_RegistroICMSForm(control, fm);
+    form->menObservacao->setPlainText(QStringLiteral("NADA DISTO SAI NO ANALITICO"));
+    form->def_TextPrint.setOutputFile(test::tempDir() + QStringLiteral("/analitico.prn"));
+    form->chkModoTexto->setChecked(true);
+    form->mnuPrinter->trigger();
+    form->rgTipoRelItens->button(1)->click();
+    form->def_btnPrinter->click();
+    for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
+
+    const report::TextPrinter& tp = form->def_TextPrint;
+    EXPECT_EQ(tp.linesPerPage(), 58);
+    EXPECT_EQ(tp.columns(), 132);
+    ASSERT_EQ(form->icms().consulta(QStringLiteral("qryValor_Imposto")).linhas.size(), 3u);
+    ASSERT_EQ(tp.pages().size(), 3);
+    EXPECT_EQ(celula(tp, 1, 4, 89), QStringLiteral("    FOLHA/LIVRO :0010/0002"));
+    EXPECT_EQ(celula(tp, 2, 4, 89), QStringLiteral("    FOLHA/LIVRO :0011/0002"));
+    EXPECT_EQ(celula(tp, 2, 56, 1), QStringLiteral("| OBSERVACOES:"));
+    EXPECT_NE(celula(tp, 2, 58, 2), QStringLiteral("<none>"));
+    EXPECT_EQ(celula(tp, 2, 58, 132), QStringLiteral("|"));
+    EXPECT_EQ(tp.pages()[2].lines.size(), 58);
+    EXPECT_NE(celula(tp, 3, 1, 2), QStringLiteral("<none>"));
+    EXPECT_NE(celula(tp, 3, 2, 2), QStringLiteral("<none>"));
+    EXPECT_EQ(celula(tp, 3, 3, 1), QStringLiteral("<none>"));
+    int segmentos = 0;
+    for (const auto& linha : tp.pages()[2].lines) segmentos += linha.size();
+    EXPECT_EQ(segmentos, 6);  // two rows, no header
+    EXPECT_TRUE(tp.segmentDump().contains(QStringLiteral("1234,5")));
+    EXPECT_FALSE(tp.segmentDump().contains(QStringLiteral("NADA DISTO")));
+    test::expectGolden(tp.segmentDump().toUtf8(), QStringLiteral("desktop/books/apuracao_icms_analitico.dump"));
+    EXPECT_EQ(form->registro().UltimaFolha, 3);
+    EXPECT_EQ(contador(1, 3), -1);
+    form->close();
+}
+
+// "3º Decendio": the pages of the two earlier parts come first, and the
+// month's counter is left as it was.
+TEST_F(ApuracaoICMS, TextOfTheThirdTenDayPartNumbersAfterTheFirstTwo)
+{
+    fm.SetSituacaoApuracao(73, 2, QDate(2024, 3, 1), "2");
+    escolhe(2, 3);
+    auto* form = new TRpt_RegistroICMSForm(control, fm);
+    ASSERT_EQ(form->cbo_Periodo->count(), 3);
+    form->cbo_Periodo->setCurrentIndex(2);
+    // on the screen: the text preview of the two pages
+    form->chkModoTexto->setChecked(true);
+    form->mnuScreen->trigger();
+    form->def_btnPrinter->click();
+    for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
+    const report::TextPrinter& tp = form->def_TextPrint;
+    ASSERT_TRUE(tp.lastPreview());
+    EXPECT_EQ(tp.lastPreview()->pageCount(), 2);
+    ASSERT_EQ(tp.pages().size(), 2);
+    EXPECT_EQ(form->icms().Dc_Periodo(), QStringLiteral("3"));
+    EXPECT_EQ(celula(tp, 1, 4, 58), QStringLiteral("    FOLHA/LIVRO :0014/0002"));
+    EXPECT_EQ(celula(tp, 2, 4, 58), QStringLiteral("    FOLHA/LIVRO :0015/0002"));
+    EXPECT_EQ(contador(2, 3), -1);
+    EXPECT_EQ(contador(2, 2), 4);
+    form->close();
+}
+
+// The template path's messages stop or warn the text run the same way.
+TEST_F(ApuracaoICMS, TextRunWithBadInput)
+{
+    mesMensal();
+    const QString arquivo = test::tempDir() + QStringLiteral("/falha.prn");
+    const auto imprime = [&](int filial) {
+        QFile::remove(arquivo);
+        escolhe(filial, 3);
+        auto* form = new TRpt_RegistroICMSForm(control, fm);
+        mensagens.clear();
+        form->def_TextPrint.setOutputFile(arquivo);
+        form->chkModoTexto->setChecked(true);
+        form->mnuPrinter->trigger();
+        form->def_btnPrinter->click();
+        form->close();
+        return mensagens.shown();
+    };
+    // a regime without ICMS: the creation error again, nothing printed
+    auto m = imprime(4);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, TRpt_RegistroICMS::ErroSemImposto());
+    EXPECT_FALSE(QFile::exists(arquivo));
+
+    // the month not assessed warns and prints on
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "1");
+    m = imprime(1);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].kind, core::MessageKind::Warning);
+    EXPECT_EQ(m[0].text, TRpt_RegistroICMS::AvisoNaoApurado());
+    EXPECT_TRUE(QFile::exists(arquivo));
+
+    conn().execute("delete from NUMERO_FISCAL where ID_EMPRESA = 73 and ID_FILIAL = 1");
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "2");
+    // no numbering of the book: nothing printed
+    m = imprime(1);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
+                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+    EXPECT_FALSE(QFile::exists(arquivo));
 }
 
 }  // namespace
