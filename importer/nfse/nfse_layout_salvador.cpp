@@ -31,7 +31,16 @@ QString texto(const xml::Node& pai, const char* nome) { return filho(pai, nome).
 Currency moeda(const xml::Node& pai, const char* nome) { return getMoeda(texto(pai, nome)); }
 
 // The document gives the rate as a fraction (0.05); the notes keep percents.
-Currency aliquota(const xml::Node& pai) { return getMoeda(texto(pai, "Aliquota")) * 100; }
+// A rate whose percent the money type cannot hold is no rate at all.
+Currency aliquota(const xml::Node& pai)
+{
+    const QString valor = texto(pai, "Aliquota");
+    try {
+        return getMoeda(valor) * 100;
+    } catch (const CurrencyRangeError&) {
+        throw Erro(QStringLiteral("A alíquota \"%1\" está fora da faixa dos valores.").arg(valor));
+    }
+}
 
 // A municipality code: a decimal integer, 0 when the text is none.
 std::int32_t codigo(const QString& texto)

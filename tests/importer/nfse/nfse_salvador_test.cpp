@@ -453,6 +453,9 @@ TEST(NfseSalvador, BadInputEndsTheFileAndKeepsTheNotesBefore)
          "12"},
         {"ruim_cpf_tomador.xml", kSalvador, {"BOA-11"}, "\"não informado\" não é um CPF ou CNPJ: não tem algarismos.",
          "RUIM-12", "12"},
+        // A rate the money type cannot hold as a percent.
+        {"ruim_aliquota.xml", kSalvador, {"BOA-11"},
+         "A alíquota \"99999999999999\" está fora da faixa dos valores.", "RUIM-12", "12"},
         {"salvador_s1_ruim.xml", kSalvador, {"ABCD1234"}, "\"17/05/2023\" não é uma data no formato aaaa-mm-dd.",
          "EFGH5678", "124"},
         {"bh_ruim.xml", kBH, {"BH-21"},
