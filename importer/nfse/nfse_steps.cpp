@@ -6,17 +6,18 @@ namespace fiscal::nfse {
 // each giving a factory declared here, such as
 //     std::unique_ptr<PassoLayout> criarPassoConde();
 // and named in its layout's slot below.
+std::unique_ptr<PassoLayout> criarPassoSalvador();  // Salvador, Feira de Santana, Belo Horizonte
 
 // The reading of each municipal layout, in the order of TLayoutMunicipios.
 const TabelaPassos& tabelaPassos()
 {
     static const TabelaPassos passos = {
-        CriarPasso{},  // tpSalvador
-        CriarPasso{},  // tpFeiraSantana
+        CriarPasso{criarPassoSalvador},  // tpSalvador
+        CriarPasso{criarPassoSalvador},  // tpFeiraSantana
         CriarPasso{},  // tpSimoesFilhos
         CriarPasso{},  // tpVitoriaConquista
         CriarPasso{},  // tpLauroFreitas
-        CriarPasso{},  // tpBeloHorizonte
+        CriarPasso{criarPassoSalvador},  // tpBeloHorizonte
         CriarPasso{},  // tpPojuca
         CriarPasso{},  // tpConde
     };

@@ -178,8 +178,8 @@ TEST(NfseParser, AnEmptyContainerGivesNoNotesAndNoErrors)
     EXPECT_TRUE(teste.Notas.empty());
     EXPECT_TRUE(teste.ErrosSerializacao.isEmpty());
 
-    // Salvador's notes lie in the root's first child; an empty one is read
-    // even before the layout's own reading exists.
+    // Salvador's notes lie in the root's first child; an empty one gives
+    // no notes.
     TLayoutXML_Base salvador;
     readFile(salvador, fixture("salvador_vazia.xml"));
     EXPECT_EQ(salvador.quantidadeNotas(), 0);
@@ -320,7 +320,7 @@ TEST(NfseParser, AnUnreadableFileFailsToLoadWithThePortugueseText)
 
 TEST(NfseParser, ALayoutNotReadYetIsRefusedToTheCaller)
 {
-    TLayoutXML_Base parser;  // the program's own table
+    TLayoutXML_Base parser{TabelaPassos{}};  // a table with no layout read
     parser.LayoutXML = TLayoutMunicipios::tpSalvador;
     parser.ArquivoXML = writeFile(QStringLiteral("salvador.xml"),
                                   "<ConsultarNfseResposta><ListaNfse><CompNfse/></ListaNfse></ConsultarNfseResposta>");
