@@ -661,11 +661,16 @@ TEST_F(RegistroEntradaModelos, SyntheticPdfShowsTheBookItsTotalsAndSummaries)
                                  "05/03/2024 NF 1 0000042 04/03/2024 00007 BA 1.000,00 1.102 ICMS 1 1.000,00 17,00 170,00",
                                  "SUB T"})
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[0].toStdString();
-    for (const char* esperado : {"FOLHA/LIVRO: 0002/0003", "TOTAL", "TOTAL POR ESTADO", "BA", "SP",
-                                 "TOTAL POR CÓDIGO FISCAL", "1.102", "2.102"})
+    // The month's totals as the text layout prints them.
+    for (const char* esperado : {"FOLHA/LIVRO: 0002/0003",
+                                 "13.518,00 TOTAL ICMS 1 12.967,50 1.986,05 SUBST. 300,00 54,00 2 200,00 D.ALQ. 200,00 "
+                                 "10,00 3 100,00 TOTAL IPI 1 1.000,00 100,00 2 800,00 3",
+                                 "TOTAL POR ESTADO UF VALOR CONTÁBIL BA 7.583,00 SP 5.935,00",
+                                 "TOTAL POR CÓDIGO FISCAL CFOP VALOR DAS OPERAÇÕES 1.102 7.332,50 2.102 5.935,00"})
         EXPECT_TRUE(pages[1].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[1].toStdString();
     EXPECT_FALSE(pages[1].contains(QStringLiteral("SUB T")));
-    for (const char* esperado : {"FOLHA/LIVRO: 0003/0003", "MÊS/ANO: Abril/2024", "TOTAL", "12.345.678/0001-95"})
+    for (const char* esperado : {"FOLHA/LIVRO: 0003/0003", "MÊS/ANO: Abril/2024", "TOTAL ICMS 1 SUBST. 2 D.ALQ. 3 TOTAL IPI 1 2 3",
+                                 "12.345.678/0001-95"})
         EXPECT_TRUE(pages[2].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[2].toStdString();
     EXPECT_FALSE(pages[2].contains(QStringLiteral("TOTAL POR ESTADO")));
 }
@@ -681,7 +686,8 @@ TEST_F(RegistroEntradaModelos, AnalyticPdfShowsTheListingWithoutSummaries)
                                  "05/03/2024 NF 1 0000042 04/03/2024 00007 BA 1.000,00 1.102 ICMS 1 1.000,00 17,00 170,00"})
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[0].toStdString();
     const QString todas = pages.join(u'\n');
-    EXPECT_TRUE(todas.contains(QStringLiteral("TOTAL")));
+    EXPECT_TRUE(todas.contains(QStringLiteral("13.518,00 TOTAL ICMS 1 12.967,50 1.986,05 SUBST. 300,00 54,00 2 200,00 "
+                                              "DIF.ALIQ. 200,00 10,00 3 100,00 TOTAL IPI 1 1.000,00 100,00 2 800,00 3")));
     EXPECT_FALSE(todas.contains(QStringLiteral("TOTAL POR ESTADO")));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Abril/2024")));
     EXPECT_EQ(contador(3).toInt(), pages.size() - 1);
