@@ -35,6 +35,7 @@ TRpt_RegistroEntrada::TRpt_RegistroEntrada(core::TsysControl& settings, core::Ts
     ppReport1().setDataSet(QStringLiteral("Codigo"), &Codigo);
     ppReport1().setDataSet(QStringLiteral("plEntradaTotal"), &plEntradaTotal);
     ppReport1().setMasterRecordChanged([this](int row) { def_plmemRegistroRecordPositionChange(row); });
+    bindTemplate();
     rgTipoClick();
     connect(rgTipoRelItens, &QButtonGroup::idClicked, this, [this] { rgTipoClick(); });
 }
@@ -48,9 +49,64 @@ void TRpt_RegistroEntrada::rgTipoClick()
                                                                     : QStringLiteral("RegEntrada.rtm")));
 }
 
+void TRpt_RegistroEntrada::bindTemplate()
+{
+    report::Report& r = ppReport1();
+    using Evento = void (TRpt_RegistroEntrada::*)(report::LayoutContext&);
+    const std::pair<const char*, Evento> eventos[] = {
+        {"bandSummaryBeforePrint", &TRpt_RegistroEntrada::bandSummaryBeforePrint},
+        {"bandSummaryAfterPrint", &TRpt_RegistroEntrada::bandSummaryAfterPrint},
+        {"ppGroupFooterBand1AfterPrint", &TRpt_RegistroEntrada::ppGroupFooterBand1AfterPrint},
+        {"bandRodapeBeforePrint", &TRpt_RegistroEntrada::bandRodapeBeforePrint},
+        {"ppHeaderBand1BeforePrint", &TRpt_RegistroEntrada::ppHeaderBand1BeforePrint}};
+    for (const auto& [nome, evento] : eventos)
+        r.setBandEvent(QString::fromLatin1(nome), [this, evento](report::LayoutContext& c) { (this->*evento)(c); });
+    // A range of months heads each month's pages with that month.
+    r.setVariable(QStringLiteral("ExercicioOnCalc"),
+                  [this](report::LayoutContext& c) { return QVariant(ExercicioOnCalc(c)); });
+}
+
+QDate TRpt_RegistroEntrada::ExercicioOnCalc(const report::LayoutContext& c)
+{
+    const std::vector<MesRegistro>& meses = registro().def_memRegistro;
+    if (c.masterRow >= 0 && c.masterRow < static_cast<int>(meses.size()))
+        return meses[static_cast<size_t>(c.masterRow)].DT_INICIAL;
+    return registro().ExercicioOnCalc();
+}
+
+void TRpt_RegistroEntrada::mostraSeSemSumario(Banda& banda, report::LayoutContext& c)
+{
+    UltimaBanda = &banda;
+    banda.visivel = !SumarioImpresso;
+    SumarioImpresso = false;
+    c.visible = banda.visivel;
+}
+
+void TRpt_RegistroEntrada::bandSummaryBeforePrint(report::LayoutContext& c) { mostraSeSemSumario(bandSummary, c); }
+void TRpt_RegistroEntrada::bandRodapeBeforePrint(report::LayoutContext& c) { mostraSeSemSumario(bandRodape, c); }
+
+void TRpt_RegistroEntrada::ppHeaderBand1BeforePrint(report::LayoutContext&)
+{
+    if (UltimaBanda) UltimaBanda->visivel = true;
+}
+
+void TRpt_RegistroEntrada::gravaMes(const report::LayoutContext& c)
+{
+    const std::vector<MesRegistro>& meses = registro().def_memRegistro;
+    if (c.masterRow >= 0 && c.masterRow < static_cast<int>(meses.size()))
+        registro().GravaNumeracao(c.page - PaginaAnterior, meses[static_cast<size_t>(c.masterRow)].DT_INICIAL.month());
+    SumarioImpresso = true;
+    PaginaAnterior = c.page;
+}
+
+void TRpt_RegistroEntrada::bandSummaryAfterPrint(report::LayoutContext& c) { gravaMes(c); }
+void TRpt_RegistroEntrada::ppGroupFooterBand1AfterPrint(report::LayoutContext& c) { gravaMes(c); }
+
 void TRpt_RegistroEntrada::PrepareReport()
 {
     SumarioImpresso = false;
+    UltimaBanda = nullptr;
+    bandSummary.visivel = bandRodape.visivel = true;
     CarregaNumeracao(QStringLiteral("00"));
     registro().NumeracaoCarregada = false;
     PaginaAnterior = 0;
@@ -61,6 +117,7 @@ void TRpt_RegistroEntrada::PrepareReport()
 void TRpt_RegistroEntrada::def_plmemRegistroRecordPositionChange(int mesRow)
 {
     const std::vector<MesRegistro>& meses = registro().def_memRegistro;
+    if (UltimaBanda) UltimaBanda->visivel = true;
     if (mesRow < 0 || mesRow >= static_cast<int>(meses.size())) return;
     mes_ = entrada_.CarregaMes(meses[static_cast<size_t>(mesRow)]);
 

@@ -39,7 +39,14 @@ public:
                 walk(false);
                 detailRow_ = -1;
                 printSections(SectionPlace::Detail);
-                if (const Band* f = t_.band(BandKind::MasterFooter)) place(*f);
+                // The month's footer reads the listing's last row, whose
+                // running totals are the month's.
+                detailRow_ = walked_->rowCount() - 1;
+                if (const Band* f = t_.band(BandKind::MasterFooter))
+                    place(*f, [this] { printSections(SectionPlace::Footer); });
+                else
+                    printSections(SectionPlace::Footer);
+                detailRow_ = -1;
             }
         } else if (walked_) {
             walk(true);
@@ -131,15 +138,38 @@ private:
         reset([](const Element& e) { return e.reset == ResetKind::Page; });
         const Band* footer = t_.band(BandKind::PageFooter);
         bottom_ = t_.pageSize.height() - t_.margins.bottom() - (footer ? footer->height : 0);
-        if (const Band* h = t_.band(BandKind::PageHeader)) draw(*h);
+        if (const Band* h = t_.band(BandKind::PageHeader)) drawOnPage(*h);
         bodyTop_ = y_;
     }
 
     void finishPage()
     {
         if (const Band* f = t_.band(BandKind::PageFooter)) {
+            // The footer closes the page with the rows its last band showed.
+            const int row = detailRow_;
+            if (placedDetailRow_ != -2) detailRow_ = placedDetailRow_;
             y_ = bottom_;
-            draw(*f);
+            drawOnPage(*f);
+            detailRow_ = row;
+        }
+    }
+
+    // A page header or footer: its event on every page (it may hide the
+    // band there), the band, its after-event.
+    void drawOnPage(const Band& band)
+    {
+        if (!band.event.isEmpty()) {
+            LayoutContext ctx = context();
+            b_.bandEvents.value(band.event)(ctx);
+            if (!ctx.visible) {
+                if (band.kind == BandKind::PageHeader) y_ += band.height;
+                return;
+            }
+        }
+        draw(band);
+        if (!band.after.isEmpty()) {
+            LayoutContext ctx = context();
+            b_.bandEvents.value(band.after)(ctx);
         }
     }
 
@@ -159,6 +189,7 @@ private:
             startPage();
         }
         draw(band);
+        placedDetailRow_ = detailRow_;
         if (inside) inside();
         if (!band.after.isEmpty()) {
             LayoutContext ctx = context();
@@ -358,6 +389,7 @@ private:
     const Section* section_ = nullptr;
     const DataSet* sectionData_ = nullptr;
     int sectionRow_ = -1;
+    int placedDetailRow_ = -2;  // detail row of the last band placed; -2 before any
     int page_ = 0;
     double y_ = 0;
     double bottom_ = 0;

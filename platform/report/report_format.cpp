@@ -246,6 +246,18 @@ QString formatValue(const QVariant& value, const QString& mask, NumberSeparators
     }
     if (value.metaType() == QMetaType::fromType<bool>()) return value.toBool() ? QStringLiteral("S") : QStringLiteral("N");
     const QString text = value.toString();
+    // An edit mask ("99.999.999/9999-99;0;"): the text's digits fill the
+    // 9s from the left, a place without a digit stays blank.
+    if (const int cut = mask.indexOf(u';'); cut > 0 && mask.left(cut).contains(u'9')
+                                            && (mask.mid(cut).startsWith(u";0") || mask.mid(cut).startsWith(u";1"))) {
+        QString digits;
+        for (QChar c : text)
+            if (c.isDigit()) digits += c;
+        QString out;
+        int k = 0;
+        for (QChar c : mask.left(cut)) out += c == u'9' ? (k < digits.size() ? digits[k++] : QChar(u' ')) : c;
+        return out;
+    }
     // A numeric mask over decimal text formats the amount.
     if (!mask.isEmpty() && (mask.contains(u'0') || mask.contains(u'#'))) {
         if (const auto c = Currency::parse(text.trimmed()); c && !text.trimmed().isEmpty())

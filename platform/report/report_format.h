@@ -37,7 +37,9 @@ QString formatNumber(const QString& mask, Currency value, NumberSeparators separ
 QString formatDateTime(const QString& mask, const QDateTime& value);
 // A value as a report prints it: the mask when one fits the value's kind,
 // else plain (integers as digits, amounts with their decimals, dates
-// dd/mm/yyyy, date-times with the time). NULL is empty.
+// dd/mm/yyyy, date-times with the time). NULL is empty. Text takes an edit
+// mask "body;0;" whose 9s its digits fill from the left (a CNPJ through
+// "99.999.999/9999-99;0;").
 QString formatValue(const QVariant& value, const QString& mask, NumberSeparators separators);
 
 QString monthName(int month);  // "Janeiro" .. "Dezembro"

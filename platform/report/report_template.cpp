@@ -51,7 +51,17 @@ QVector<Token> tokenize(const QString& line, QString& error)
     const int n = line.size();
     while (i < n) {
         while (i < n && line[i].isSpace()) ++i;
-        if (i >= n || line[i] == u'#') break;
+        if (i >= n) break;
+        // "#" opens a comment at the start of a token, except where it is
+        // the value of an option that takes one: "color #rrggbb",
+        // "fill #rrggbb", "mask #,##0.00".
+        if (line[i] == u'#') {
+            const bool value = !out.isEmpty() && !out.last().quoted
+                               && (out.last().text.compare(u"color", Qt::CaseInsensitive) == 0
+                                   || out.last().text.compare(u"fill", Qt::CaseInsensitive) == 0
+                                   || out.last().text.compare(u"mask", Qt::CaseInsensitive) == 0);
+            if (!value) break;
+        }
         Token t;
         if (line[i] == u'"') {
             t.quoted = true;
@@ -168,6 +178,7 @@ public:
                 sec.dataSet = tok[2].text;
                 const QString place = tok[3].text.toLower();
                 if (place == u"detail") sec.place = SectionPlace::Detail;
+                else if (place == u"footer") sec.place = SectionPlace::Footer;
                 else if (place == u"summary") sec.place = SectionPlace::Summary;
                 else fail(QStringLiteral("lugar de seção desconhecido \"%1\"").arg(tok[3].text));
                 for (int i = 4; i < tok.size(); ++i) {

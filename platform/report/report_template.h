@@ -4,7 +4,9 @@
 // names of the form's data sets ("pipelines") and of the form's variables
 // and band events.
 //
-//   # a comment
+//   # a comment                  ("#" opens a comment at the start of a
+//                                 token, except as the value of color, fill
+//                                 or mask: fill #e6e6e6 needs no quotes)
 //   report "Registro de Entradas"
 //   page 210 297                 (mm; or: page A4 | page A4 landscape)
 //   margins 10 10 10 10          (left top right bottom, mm)
@@ -29,16 +31,26 @@
 // Band options: newpage (start on a fresh page), event NAME (the form's
 // handler run before the band is placed; it may hide the band) and after
 // NAME (run once the band is placed, with the page it ended on; the
-// summary's runs after the sections placed in it). A band its event hid
-// runs no after-event. Layout is eager, so both run on every device, the
-// screen preview included.
+// summary's and the master footer's run after the sections placed in
+// them). A band its event hid runs no after-event. The page header's and
+// the page footer's events run on every page, before the band is drawn
+// there (hidden, it leaves its room empty on that page). Layout is eager,
+// so all of them run on every device, the screen preview included.
 //
 // Sections: one master row walks several data sets one after the other.
-//   section NAME DATASET detail|summary [skipempty]
+//   section NAME DATASET detail|footer|summary [skipempty]
 // A section of place "detail" prints after the master's detail: with a
 // detail data set after the detail rows of each master row (before the
 // master footer), without one after each master row's detail band. A
-// section of place "summary" prints once, right after the summary band.
+// section of place "footer" prints right after each master row's footer
+// band (inside it: the footer hidden, they are not printed). A section of
+// place "summary" prints once, right after the summary band.
+//
+// Rows read: a band reads the current row of each data set. The master
+// footer (and its sections) still reads the last row of the detail data
+// set, as the master's totals stand after it; a page footer reads the rows
+// of the last band placed on its page, not those of the band that moved
+// on to the next page.
 // Sections of one place print in template order. Each prints its header,
 // one detail per row of its data set and its footer; an empty data set
 // prints nothing with skipempty, otherwise the header, one detail with
@@ -143,7 +155,7 @@ struct Group {
     QString field;
 };
 
-enum class SectionPlace { Detail, Summary };
+enum class SectionPlace { Detail, Footer, Summary };
 
 struct Section {
     QString name;

@@ -14,6 +14,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include "report/preview_window.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -430,6 +436,291 @@ TEST_F(RegistroEntradaDatabase, FormWithoutNumberingTellsWhyAndWritesNoFile)
     EXPECT_EQ(mensagens.shown()[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
                                                          "Verifique no \"Cadastro de Numeração Fiscal\"."));
     EXPECT_FALSE(QFile::exists(arquivo));
+}
+
+// ---- The template path ----------------------------------------------
+
+// The book over its two templates as they are installed into the reports
+// folder; the branch's CNPJ is 12.345.678/0001-95 and March starts the book.
+class RegistroEntradaModelos : public RegistroEntradaDatabase {
+protected:
+    void SetUp() override
+    {
+        RegistroEntradaDatabase::SetUp();
+        test::runFixture(conn(), QStringLiteral("desktop/books/registro_entrada_modelos.sql"));
+        reports = test::tempDir() + QStringLiteral("/ZoltuFiscal/Reports/");
+        QDir().mkpath(reports);
+        for (const char* nome : {"RegEntrada.rtm", "RegEntrada2.rtm"}) {
+            QFile::remove(reports + QString::fromLatin1(nome));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(BOOK_TEMPLATES "/") + QString::fromLatin1(nome),
+                                    reports + QString::fromLatin1(nome)));
+        }
+        control.reportsFolder = reports;
+    }
+
+    void TearDown() override
+    {
+        core::setExportFileChooser({});
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // March and April of 2024 in the form, of the type given.
+    TRpt_RegistroEntrada* formulario(int tipo)
+    {
+        auto* form = new TRpt_RegistroEntrada(control, fm);
+        form->rgTipoRelItens->button(tipo)->click();
+        form->def_cboMes->setCurrentIndex(2);
+        form->def_cboMesFinal->setCurrentIndex(3);
+        return form;
+    }
+
+    void conta(int mes, int paginas)
+    {
+        conn().execute(QStringLiteral("UPDATE NUMERO_FISCAL SET LV_MES_%1 = %2 WHERE ID_EMPRESA = 71 AND ID_LIVRO = 1")
+                           .arg(mes, 2, 10, QLatin1Char('0'))
+                           .arg(paginas));
+    }
+
+    // The errors shown (the export's "Arquivo gravado em" is no error).
+    QStringList erros() const
+    {
+        QStringList out;
+        for (const auto& m : mensagens.shown())
+            if (m.kind != core::MessageKind::Information) out << m.text;
+        return out;
+    }
+
+    static QStringList textos(const report::Page& page)
+    {
+        QStringList out;
+        for (const report::DrawOp& op : page.ops)
+            if (op.kind == report::DrawOp::Text && !op.text.isEmpty()) out << op.text;
+        return out;
+    }
+
+    static QStringList pdfPages(const QString& file)
+    {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000)) return {};
+        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+        for (QString& p : pages) p = p.simplified();
+        pages.removeAll(QString());
+        return pages;
+    }
+
+    // Exports the form's report to a PDF file and reads its pages back.
+    QStringList exportaPdf(TRpt_RegistroEntrada* form, const QString& nome)
+    {
+        const QString arquivo = test::tempDir() + u'/' + nome;
+        QFile::remove(arquivo);
+        core::setExportFileChooser([arquivo](QWidget*, const QString&, const QString&) { return arquivo; });
+        form->mnuPDF->trigger();
+        form->def_btnPrinter->click();
+        return pdfPages(arquivo);
+    }
+
+    QString reports;
+};
+
+TEST_F(RegistroEntradaModelos, BothInstalledTemplatesLoadWithTheBooksEvents)
+{
+    for (const char* nome : {"RegEntrada.rtm", "RegEntrada2.rtm"}) {
+        report::Template t;
+        ASSERT_NO_THROW(t = report::loadTemplate(reports + QString::fromLatin1(nome))) << nome;
+        EXPECT_EQ(t.pageSize, QSizeF(210, 297)) << nome;
+        EXPECT_EQ(t.margins, QMarginsF(6.35, 6.35, 6.35, 6.35)) << nome;
+        EXPECT_EQ(t.master, QStringLiteral("def_plmemRegistro"));
+        EXPECT_EQ(t.detail, QStringLiteral("plRegEntrada"));
+        // every month on a page of its own
+        ASSERT_TRUE(t.band(report::BandKind::MasterHeader));
+        EXPECT_TRUE(t.band(report::BandKind::MasterHeader)->newPage) << nome;
+        EXPECT_EQ(t.band(report::BandKind::PageHeader)->event, QStringLiteral("ppHeaderBand1BeforePrint"));
+        EXPECT_EQ(t.band(report::BandKind::MasterFooter)->event, QStringLiteral("bandSummaryBeforePrint"));
+        EXPECT_EQ(t.band(report::BandKind::MasterFooter)->after, QStringLiteral("bandSummaryAfterPrint"));
+        EXPECT_EQ(t.band(report::BandKind::PageFooter)->event, QStringLiteral("bandRodapeBeforePrint"));
+        for (const char* v : {"ppVarFolhaGetText", "ppVarLivroCalc", "ExercicioOnCalc"})
+            EXPECT_TRUE(t.usesVariable(QString::fromLatin1(v))) << nome << " " << v;
+    }
+    // The summaries by state and code only in the synthetic book.
+    EXPECT_EQ(report::loadTemplate(reports + QStringLiteral("RegEntrada.rtm")).sections.size(), 2);
+    EXPECT_TRUE(report::loadTemplate(reports + QStringLiteral("RegEntrada2.rtm")).sections.isEmpty());
+}
+
+// The band events on their own: the month's footer writes its pages, the
+// page footer right after it is left out once and shown again from the
+// next page header on.
+TEST_F(RegistroEntradaModelos, BandEventsWriteTheMonthAndLeaveOutTheFooterOnce)
+{
+    TRpt_RegistroEntrada form(control, fm);
+    form.def_cboMes->setCurrentIndex(2);
+    form.def_cboMesFinal->setCurrentIndex(3);
+    form.chkModoTexto->setChecked(true);  // no template read
+    form.PrepareReport();
+    ASSERT_EQ(form.registro().def_memRegistro.size(), 2u);
+    report::LayoutContext c;
+    c.masterRow = 0;
+    c.page = 2;
+    form.bandSummaryBeforePrint(c);
+    EXPECT_TRUE(c.visible);
+    EXPECT_EQ(form.UltimaBanda, &form.bandSummary);
+    form.bandSummaryAfterPrint(c);
+    EXPECT_EQ(contador(3).toInt(), 2);
+    EXPECT_TRUE(form.SumarioImpresso);
+    EXPECT_EQ(form.PaginaAnterior, 2);
+    report::LayoutContext rodape;
+    form.bandRodapeBeforePrint(rodape);
+    EXPECT_FALSE(rodape.visible);
+    EXPECT_EQ(form.UltimaBanda, &form.bandRodape);
+    EXPECT_FALSE(form.bandRodape.visivel);
+    EXPECT_FALSE(form.SumarioImpresso);
+    form.ppHeaderBand1BeforePrint(rodape);
+    EXPECT_TRUE(form.bandRodape.visivel);
+    report::LayoutContext seguinte;
+    form.bandRodapeBeforePrint(seguinte);
+    EXPECT_TRUE(seguinte.visible);
+    // April ends on page 3: its own single page.
+    c.masterRow = 1;
+    c.page = 3;
+    form.ppGroupFooterBand1AfterPrint(c);
+    EXPECT_EQ(contador(4).toInt(), 1);
+    EXPECT_TRUE(erros().isEmpty()) << erros().join(u'\n').toStdString();
+}
+
+// The preview lays out March (two pages) and April (one): each month's own
+// count is written, again the same; the preview's print button writes none.
+TEST_F(RegistroEntradaModelos, PreviewWritesEachMonthsPagesOnceAndAgainTheSame)
+{
+    auto* form = formulario(0);
+    EXPECT_EQ(form->ppReport1().templateFile(), reports + QStringLiteral("RegEntrada.rtm"));
+    form->rgTipoRelItens->button(1)->click();
+    EXPECT_EQ(form->ppReport1().templateFile(), reports + QStringLiteral("RegEntrada2.rtm"));
+    form->rgTipoRelItens->button(0)->click();
+    EXPECT_EQ(form->ppReport1().templateFile(), reports + QStringLiteral("RegEntrada.rtm"));
+    const QString impresso = test::tempDir() + QStringLiteral("/entradas_preview.pdf");
+    form->ppReport1().printer().setOutputFormat(QPrinter::PdfFormat);
+    form->ppReport1().printer().setOutputFileName(impresso);
+    form->ppReport1().setShowPrintDialog(false);
+    form->mnuScreen->trigger();
+    form->def_btnPrinter->click();
+    ASSERT_TRUE(erros().isEmpty()) << erros().join(u'\n').toStdString();
+    QPointer<report::PreviewWindow> preview = form->ppReport1().lastPreview();
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->pageCount(), 3);
+    EXPECT_EQ(contador(3).toInt(), 2);
+    EXPECT_EQ(contador(4).toInt(), 1);
+
+    const report::Document& doc = preview->document();
+    const QStringList p1 = textos(doc.pages[0]), p2 = textos(doc.pages[1]), p3 = textos(doc.pages[2]);
+    // The page March goes on from closes with its "SUB T"; the page of its
+    // "TOTAL" has no footer after it, nor has April's.
+    EXPECT_TRUE(p1.contains(QStringLiteral("SUB T")));
+    EXPECT_FALSE(p1.contains(QStringLiteral("TOTAL")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("TOTAL")));
+    EXPECT_FALSE(p2.contains(QStringLiteral("SUB T")));
+    EXPECT_TRUE(p3.contains(QStringLiteral("TOTAL")));
+    EXPECT_FALSE(p3.contains(QStringLiteral("SUB T")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("0001")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("0002")));
+    EXPECT_TRUE(p3.contains(QStringLiteral("0003")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("Março/2024")));
+    EXPECT_TRUE(p3.contains(QStringLiteral("Abril/2024")));
+    EXPECT_FALSE(p3.contains(QStringLiteral("Março/2024")));
+
+    // Laid out again, the same counts.
+    conta(3, 50);
+    conta(4, 50);
+    form->def_btnPrinter->click();
+    ASSERT_TRUE(erros().isEmpty()) << erros().join(u'\n').toStdString();
+    EXPECT_EQ(contador(3).toInt(), 2);
+    EXPECT_EQ(contador(4).toInt(), 1);
+
+    // Printing from the preview writes nothing a second time.
+    preview = form->ppReport1().lastPreview();
+    ASSERT_TRUE(preview);
+    conta(3, 99);
+    conta(4, 99);
+    preview->findChild<QToolButton*>(QStringLiteral("spbPreviewPrint"))->click();
+    EXPECT_TRUE(QFile::exists(impresso));
+    EXPECT_EQ(contador(3).toInt(), 99);
+    EXPECT_EQ(contador(4).toInt(), 99);
+    EXPECT_TRUE(erros().isEmpty()) << erros().join(u'\n').toStdString();
+}
+
+TEST_F(RegistroEntradaModelos, SyntheticPdfShowsTheBookItsTotalsAndSummaries)
+{
+    auto* form = formulario(0);
+    const QStringList pages = exportaPdf(form, QStringLiteral("RegEntrada.pdf"));
+    ASSERT_TRUE(erros().isEmpty()) << erros().join(u'\n').toStdString();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(contador(3).toInt(), 2);
+    EXPECT_EQ(contador(4).toInt(), 1);
+    for (const char* esperado : {"LIVRO DE REGISTRO DE ENTRADAS", "12.345.678/0001-95", "FOLHA/LIVRO: 0001/0003",
+                                 "MÊS/ANO: Março/2024", "EMPRESA: 071 - LIVROS DE TESTE LTDA",
+                                 "05/03/2024 NF 1 0000042 04/03/2024 00007 BA 1.000,00 1.102 ICMS 1 1.000,00 17,00 170,00",
+                                 "SUB T"})
+        EXPECT_TRUE(pages[0].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[0].toStdString();
+    // The month's totals as the text layout prints them.
+    for (const char* esperado : {"FOLHA/LIVRO: 0002/0003",
+                                 "13.518,00 TOTAL ICMS 1 12.967,50 1.986,05 SUBST. 300,00 54,00 2 200,00 D.ALQ. 200,00 "
+                                 "10,00 3 100,00 TOTAL IPI 1 1.000,00 100,00 2 800,00 3",
+                                 "TOTAL POR ESTADO UF VALOR CONTÁBIL BA 7.583,00 SP 5.935,00",
+                                 "TOTAL POR CÓDIGO FISCAL CFOP VALOR DAS OPERAÇÕES 1.102 7.332,50 2.102 5.935,00"})
+        EXPECT_TRUE(pages[1].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[1].toStdString();
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("SUB T")));
+    for (const char* esperado : {"FOLHA/LIVRO: 0003/0003", "MÊS/ANO: Abril/2024", "TOTAL ICMS 1 SUBST. 2 D.ALQ. 3 TOTAL IPI 1 2 3",
+                                 "12.345.678/0001-95"})
+        EXPECT_TRUE(pages[2].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[2].toStdString();
+    EXPECT_FALSE(pages[2].contains(QStringLiteral("TOTAL POR ESTADO")));
+}
+
+TEST_F(RegistroEntradaModelos, AnalyticPdfShowsTheListingWithoutSummaries)
+{
+    auto* form = formulario(1);
+    EXPECT_EQ(form->ppReport1().templateFile(), reports + QStringLiteral("RegEntrada2.rtm"));
+    const QStringList pages = exportaPdf(form, QStringLiteral("RegEntrada2.pdf"));
+    ASSERT_TRUE(erros().isEmpty()) << erros().join(u'\n').toStdString();
+    ASSERT_GE(pages.size(), 2);
+    for (const char* esperado : {"LIVRO DE REGISTRO DE ENTRADAS", "12.345.678/0001-95", "FOLHA/LIVRO: 0001/0003",
+                                 "05/03/2024 NF 1 0000042 04/03/2024 00007 BA 1.000,00 1.102 ICMS 1 1.000,00 17,00 170,00"})
+        EXPECT_TRUE(pages[0].contains(QString::fromUtf8(esperado))) << esperado << "\n" << pages[0].toStdString();
+    const QString todas = pages.join(u'\n');
+    EXPECT_TRUE(todas.contains(QStringLiteral("13.518,00 TOTAL ICMS 1 12.967,50 1.986,05 SUBST. 300,00 54,00 2 200,00 "
+                                              "DIF.ALIQ. 200,00 10,00 3 100,00 TOTAL IPI 1 1.000,00 100,00 2 800,00 3")));
+    EXPECT_FALSE(todas.contains(QStringLiteral("TOTAL POR ESTADO")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Abril/2024")));
+    EXPECT_EQ(contador(3).toInt(), pages.size() - 1);
+    EXPECT_EQ(contador(4).toInt(), 1);
+}
+
+// A template missing or not parsing: the engine's error naming the file,
+// no page laid out and nothing written to the numbering.
+TEST_F(RegistroEntradaModelos, TemplateMissingOrBrokenTellsTheFileAndWritesNothing)
+{
+    ASSERT_TRUE(QFile::remove(reports + QStringLiteral("RegEntrada.rtm")));
+    {
+        QFile f(reports + QStringLiteral("RegEntrada2.rtm"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("band detail 3.5\n  field 0 0 10 3.5\n");
+    }
+    for (int tipo : {0, 1}) {
+        mensagens.clear();
+        auto* form = formulario(tipo);
+        form->mnuScreen->trigger();
+        form->def_btnPrinter->click();
+        ASSERT_EQ(mensagens.shown().size(), 1u) << tipo;
+        const QString texto = mensagens.shown()[0].text;
+        if (tipo == 0)
+            EXPECT_EQ(texto, QStringLiteral("Não foi possível abrir o modelo de relatório \"%1RegEntrada.rtm\".").arg(reports));
+        else
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("Erro no modelo de relatório \"RegEntrada2.rtm\", linha ")))
+                << texto.toStdString();
+        EXPECT_FALSE(form->ppReport1().lastPreview());
+        EXPECT_TRUE(contador(3).isNull());
+        EXPECT_EQ(contador(4).toInt(), 7);
+        form->close();
+    }
 }
 
 }  // namespace

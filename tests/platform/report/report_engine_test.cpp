@@ -504,3 +504,123 @@ TEST(ReportEngine, UnboundNamesFailBeforeAnyPageOrHandler)
     }
     EXPECT_EQ(before, 0);
 }
+
+// "#" opens a comment at the start of a token, except as the value of
+// color, fill or mask; inside a token or a quoted text it is plain.
+TEST(ReportTemplate, HashOpensACommentExceptAsAnOptionsValue)
+{
+    const Template t = parseTemplate(QStringLiteral(
+        "# a comment line\n"
+        "band detail 5 # the listing\n"
+        "  box 0 0 10 5 fill #e6e6e6 color #102030 # grey box\n"
+        "  field 0 0 10 5 VALOR mask #,##0.00\n"
+        "  text 0 0 10 5 \"nº #1\" #comment\n"
+        "  text 0 0 10 5 a#b\n"));
+    ASSERT_EQ(t.bands.size(), 1);
+    const QVector<Element>& e = t.bands[0].elements;
+    ASSERT_EQ(e.size(), 4);
+    EXPECT_EQ(e[0].fill, QColor(0xe6, 0xe6, 0xe6));
+    EXPECT_EQ(e[0].color, QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(e[1].mask, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(e[2].text, QStringLiteral("nº #1"));
+    EXPECT_EQ(e[3].text, QStringLiteral("a#b"));
+    // The quoted form of before still reads the same colour.
+    EXPECT_EQ(parseTemplate(QStringLiteral("band detail 5\n  box 0 0 1 1 fill \"#e6e6e6\"\n")).bands[0].elements[0].fill,
+              QColor(0xe6, 0xe6, 0xe6));
+    // A bad colour is told, not taken as a comment.
+    EXPECT_THROW(parseTemplate(QStringLiteral("band detail 5\n  box 0 0 1 1 fill #zz\n")), ReportError);
+    EXPECT_THROW(parseTemplate(QStringLiteral("band detail 5\n  box 0 0 1 1 fill # grey\n")), ReportError);
+}
+
+TEST(ReportFormat, EditMaskFillsTheNinesWithTheDigits)
+{
+    const QString cnpj = QStringLiteral("99.999.999/9999-99;0;");
+    EXPECT_EQ(formatValue(QStringLiteral("12345678000195"), cnpj, {}), QStringLiteral("12.345.678/0001-95"));
+    EXPECT_EQ(formatValue(QStringLiteral("12.345.678/0001-95"), cnpj, {}), QStringLiteral("12.345.678/0001-95"));
+    EXPECT_EQ(formatValue(QStringLiteral("1234"), cnpj, {}), QStringLiteral("12.34 .   /    -  "));
+    EXPECT_EQ(formatValue(QStringLiteral("1234.5"), QStringLiteral(",0.00"), {}), QStringLiteral("1.234,50"));
+}
+
+// The page header's and footer's events run on every page: they may hide
+// the band there, and the footer reads the row of the last band on its
+// page, not the one that moved on.
+TEST(ReportEngine, PageHeaderAndFooterEventsRunOnEveryPage)
+{
+    DataSet rows{{"N"}};
+    for (int i = 1; i <= 7; ++i) rows.append({i});
+    Report r;
+    r.setTemplate(parseTemplate(QStringLiteral(
+        "page 100 40\n"
+        "margins 0 0 0 0\n"
+        "master M\n"
+        "band pageheader 5 event Cabecalho after DepoisCabecalho\n"
+        "  text 0 0 20 5 \"topo\"\n"
+        "band detail 10\n"
+        "  field 0 0 20 5 N\n"
+        "band pagefooter 5 event Rodape\n"
+        "  field 0 0 20 5 N mask \"'ate '0\"\n")));
+    r.setDataSet(QStringLiteral("M"), &rows);
+    QStringList events;
+    r.setBandEvent(QStringLiteral("Cabecalho"), [&](LayoutContext& c) {
+        events << QStringLiteral("header p%1").arg(c.page);
+        c.visible = c.page != 2;
+    });
+    r.setBandEvent(QStringLiteral("DepoisCabecalho"), [&](LayoutContext& c) { events << QStringLiteral("after header p%1").arg(c.page); });
+    r.setBandEvent(QStringLiteral("Rodape"), [&](LayoutContext& c) {
+        events << QStringLiteral("footer p%1 row %2").arg(c.page).arg(c.detailRow);
+        c.visible = c.page != 3;
+    });
+    const Document doc = r.generate();
+    ASSERT_EQ(doc.pages.size(), 3);
+    EXPECT_EQ(events, (QStringList{"header p1", "after header p1", "footer p1 row 2", "header p2", "footer p2 row 5",
+                                   "header p3", "after header p3", "footer p3 row 6"}));
+    EXPECT_EQ(texts(doc.pages[0]), (QStringList{"topo", "1", "2", "3", "ate 3"}));
+    // hidden on page 2, its room left empty: the same three rows fit
+    EXPECT_EQ(texts(doc.pages[1]), (QStringList{"4", "5", "6", "ate 6"}));
+    EXPECT_EQ(texts(doc.pages[2]), (QStringList{"topo", "7"}));
+}
+
+// The master footer reads the detail's last row and prints its sections
+// after it, its after-event once they are placed; an empty detail leaves
+// the footer's fields empty.
+TEST(ReportEngine, MasterFooterReadsTheLastDetailRowAndHoldsItsSections)
+{
+    DataSet months{{"MES"}};
+    for (int m = 1; m <= 2; ++m) months.append({m});
+    DataSet listing{{"DOC", "TOTAL"}};
+    DataSet states{{"UF"}};
+    Report r;
+    r.setTemplate(parseTemplate(QStringLiteral(
+        "page 100 60\n"
+        "margins 0 0 0 0\n"
+        "master MESES\n"
+        "detail LISTA\n"
+        "section UFS ESTADOS footer skipempty\n"
+        "band masterheader 0 newpage\n"
+        "band detail 5\n"
+        "  field 0 0 20 5 DOC\n"
+        "band masterfooter 5 after Fim\n"
+        "  text 0 0 20 5 \"TOTAL\"\n"
+        "  field 20 0 20 5 TOTAL\n"
+        "band sectiondetail UFS 25\n"
+        "  field 0 0 20 5 UF\n")));
+    r.setDataSet(QStringLiteral("MESES"), &months);
+    r.setDataSet(QStringLiteral("LISTA"), &listing);
+    r.setDataSet(QStringLiteral("ESTADOS"), &states);
+    r.setMasterRecordChanged([&](int row) {
+        listing.clear();
+        states.clear();
+        if (row == 0) {
+            for (int i = 1; i <= 3; ++i) listing.append({QStringLiteral("D%1").arg(i), 10 * i});
+            for (const char* uf : {"BA", "SP", "MG"}) states.append({QString::fromLatin1(uf)});
+        }
+    });
+    QStringList ends;
+    r.setBandEvent(QStringLiteral("Fim"), [&](LayoutContext& c) { ends << QStringLiteral("m%1 p%2").arg(c.masterRow).arg(c.page); });
+    const Document doc = r.generate();
+    ASSERT_EQ(doc.pages.size(), 3);
+    EXPECT_EQ(texts(doc.pages[0]), (QStringList{"D1", "D2", "D3", "TOTAL", "30", "BA"}));
+    EXPECT_EQ(texts(doc.pages[1]), (QStringList{"SP", "MG"}));
+    EXPECT_EQ(texts(doc.pages[2]), (QStringList{"TOTAL", ""}));
+    EXPECT_EQ(ends, (QStringList{"m0 p2", "m1 p3"}));
+}
