@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -316,6 +318,23 @@ TEST(TrindleImportKind, TabAndKindItemGiveTheKind)
     EXPECT_EQ(static_cast<int>(TTipoImportacao::tpConhecimentoTransporte), 4);
     EXPECT_EQ(static_cast<int>(TTipoXML::tpNFSeMod62), 4);
     EXPECT_EQ(static_cast<int>(TTipoRegime::trNormalLucroPresumido), 4);
+}
+
+TEST(TrindleCursor, WaitCursorLastsForTheScopeEvenWhenItThrows)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        CursorSQL wait;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    try {
+        CursorSQL wait;
+        throw db::Error(QStringLiteral("falhou"));
+    } catch (const db::Error&) {
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // ---- Start ----------------------------------------------------------------
