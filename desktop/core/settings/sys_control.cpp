@@ -1,6 +1,7 @@
 #include "settings/sys_control.h"
 
 #include "dialogs/message_boxes.h"
+#include "db/stored_password.h"
 #include "ssl/secret_box.h"
 #include "utils/sys_utils.h"
 
@@ -116,18 +117,10 @@ void TsysControl::CheckWriteAccess(const QString& fileName)
 
 QString TsysControl::StoredDatabasePassword(const IniFile& ini, const QString& section, const QString& fileName)
 {
-    if (!ini.valueExists(section, QLatin1String(kPasswordKey))) return QLatin1String(db::kDefaultDatabasePassword);
-    const QString stored = ini.readString(section, QLatin1String(kPasswordKey));
-    // A value typed by hand in the clear is taken as it is; the write-back
-    // stores it encrypted.
-    if (!ssl::isEncryptedSecret(stored)) return stored;
     try {
-        return ssl::decryptSecret(stored, ssl::secretKeyPath(QFileInfo(fileName).absolutePath()));
-    } catch (const ssl::Error& e) {
-        // Connecting with the built-in password instead would hide the fault
-        // and try a password the installation never chose.
-        throw SettingsAccessError(db::unreadablePasswordText(QDir::toNativeSeparators(fileName), section,
-                                                             QLatin1String(kPasswordKey), e.message()));
+        return db::storedDatabasePassword(ini, section, fileName);
+    } catch (const db::Error& e) {
+        throw SettingsAccessError(e.message());
     }
 }
 

@@ -7,6 +7,7 @@
 // value spellings are an interface.
 
 #include "db/database.h"
+#include "db/stored_password.h"
 #include "ini/ini_file.h"
 
 #include <QDate>
@@ -33,7 +34,7 @@ public:
     // The key of the database password in the system's section; its value
     // is encrypted with the installation's key file beside the settings.
     // While the key is missing, db::kDefaultDatabasePassword applies.
-    static constexpr const char* kPasswordKey = "DatabasePassword";
+    static constexpr const char* kPasswordKey = db::kDatabasePasswordKey;
     // The database password of a settings file as this program reads it:
     // the default while the key is missing, a clear value as it is, an
     // encrypted one opened with the key file beside the file. An unreadable

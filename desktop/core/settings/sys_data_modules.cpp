@@ -1,5 +1,6 @@
 #include "settings/sys_data_modules.h"
 
+#include "db/stored_password.h"
 #include "dialogs/message_boxes.h"
 #include "settings/sys_control.h"
 
@@ -12,12 +13,6 @@ namespace fiscal::core {
 namespace {
 
 const QString kAdministrator = QStringLiteral("SYSDBA");
-
-bool isLocalServer(const QString& server)
-{
-    const QString s = server.trimmed();
-    return s.isEmpty() || s.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
-}
 
 // The SQL wait cursor for the length of a scope.
 class WaitCursor {
@@ -62,15 +57,7 @@ std::vector<DatabaseAlias> readDatabaseAliases(const QString& aliasesFile)
 
 db::Coordinates ServerConnection::coordinates() const
 {
-    db::Coordinates where;
-    // A database text that names its own host keeps it.
-    if (isLocalServer(server) || core::SplitHostPath(database).server != QLatin1String("localhost"))
-        where.database = database;
-    else
-        where.database = server.trimmed() + u':' + database;
-    where.user = userName.isEmpty() ? kAdministrator : userName;
-    where.password = password;
-    return where;
+    return db::serverCoordinates(server, database, userName.isEmpty() ? kAdministrator : userName, password);
 }
 
 void ServerConnection::open()

@@ -1,8 +1,12 @@
 #include "db/database.h"
+#include "db/stored_password.h"
+#include "ini/ini_file.h"
+#include "ssl/secret_box.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -340,6 +344,49 @@ TEST_F(DatabaseTest, MetadataHelpers)
     const Row r = conn.selectOne("select mon$sql_dialect, (select trim(rdb$character_set_name) from rdb$database) from mon$database");
     EXPECT_EQ(r.at(0).toInt(), 3);
     EXPECT_EQ(r.at(1).toString(), "UTF8");
+}
+
+TEST(ServerCoordinates, LocalServerOpensTheFileAndOthersGoOverTheNetwork)
+{
+    struct Case {
+        const char* server;
+        const char* database;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "/dados/fiscal.fdb", "/dados/fiscal.fdb"},
+        {"localhost", "/dados/fiscal.fdb", "/dados/fiscal.fdb"},
+        {" LocalHost ", "/dados/fiscal.fdb", "/dados/fiscal.fdb"},
+        {"srv", "/dados/fiscal.fdb", "srv:/dados/fiscal.fdb"},
+        {"srv", "outro:/dados/fiscal.fdb", "outro:/dados/fiscal.fdb"},  // the path names its host
+        {"srv", "C:/dados/fiscal.fdb", "srv:C:/dados/fiscal.fdb"},      // a drive letter is no host
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(serverCoordinates(c.server, c.database, "u", "p").database, QString::fromUtf8(c.expected))
+            << c.server << " " << c.database;
+    EXPECT_EQ(serverCoordinates("", "x.fdb", "", "").user, "SYSDBA");
+    EXPECT_EQ(serverCoordinates("", "x.fdb", "sysdba", "").user, "sysdba");
+}
+
+TEST(StoredDatabasePassword, DefaultClearAndEncryptedValues)
+{
+    const QString folder = test::tempDir() + "/Zoltu";
+    QDir().mkpath(folder);
+    const QString file = folder + "/Modulo.ini";
+    const QString encrypted = ssl::encryptSecret("Seg#2026", ssl::secretKeyPath(folder));
+    {
+        IniFile ini(file);
+        ini.writeString("Modulo", "DatabasePassword", encrypted);
+        ini.writeString("Claro", "DatabasePassword", "digitada");
+        ini.writeString("Outra", "DatabasePassword", ssl::encryptSecret("x", test::tempDir() + "/outra.key"));
+        ASSERT_TRUE(ini.save());
+    }
+    const IniFile ini(file);
+    EXPECT_EQ(storedDatabasePassword(ini, "Modulo", file), "Seg#2026");
+    EXPECT_EQ(storedDatabasePassword(ini, "Claro", file), "digitada");
+    EXPECT_EQ(storedDatabasePassword(ini, "Falta", file), kDefaultDatabasePassword);
+    EXPECT_EQ(storedDatabasePassword(ini, "Falta", file, "outra"), "outra");
+    EXPECT_THROW(storedDatabasePassword(ini, "Outra", file), Error);
 }
 
 }  // namespace
