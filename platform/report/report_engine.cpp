@@ -131,16 +131,26 @@ private:
         reset([](const Element& e) { return e.reset == ResetKind::Page; });
         const Band* footer = t_.band(BandKind::PageFooter);
         bottom_ = t_.pageSize.height() - t_.margins.bottom() - (footer ? footer->height : 0);
-        if (const Band* h = t_.band(BandKind::PageHeader)) draw(*h);
+        if (const Band* h = t_.band(BandKind::PageHeader); h && shown(*h)) draw(*h);
         bodyTop_ = y_;
     }
 
     void finishPage()
     {
-        if (const Band* f = t_.band(BandKind::PageFooter)) {
+        if (const Band* f = t_.band(BandKind::PageFooter); f && shown(*f)) {
             y_ = bottom_;
             draw(*f);
         }
+    }
+
+    // The page header's and footer's own event, run each time the band is
+    // due; it may hide the band on this page (its room stays reserved).
+    bool shown(const Band& band)
+    {
+        if (band.event.isEmpty()) return true;
+        LayoutContext ctx = context();
+        b_.bandEvents.value(band.event)(ctx);
+        return ctx.visible;
     }
 
     // The band's event, the band (on a fresh page when it does not fit),
