@@ -8,19 +8,24 @@
 #include "books/rpt_registro_saida_form.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "report/preview_window.h"
 #include "report/text_printer.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -497,6 +502,77 @@ TEST_F(RegistroSaidaDatabase, FormPrintsGroupedMonthsToTheFileAndThroughThePrevi
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("000101 A 000105"));
     delete preview.data();
+}
+
+QStringList pdfPages(const QString& file)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000)) return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    for (QString& p : pages) p = p.simplified();
+    pages.removeAll(QString());
+    return pages;
+}
+
+// Both templates laid out over March and April: each month from a page of
+// its own, its counter written while the preview is composed, the footer
+// left out on the page of the month's last document, and the PDF printed
+// from the preview showing the month's own totals and its states.
+TEST_F(RegistroSaidaDatabase, TemplatesOverTwoMonthsWriteBothCountersAndPrintTheMonthsTotals)
+{
+    const QString reports = test::tempDir() + QStringLiteral("/ZoltuFiscal/Reports/");
+    QDir().mkpath(reports);
+    for (const char* nome : {"RegSaida.rtm", "RegSaida2.rtm"}) {
+        QFile::remove(reports + QString::fromLatin1(nome));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BOOK_TEMPLATES "/") + QString::fromLatin1(nome),
+                                reports + QString::fromLatin1(nome)));
+    }
+    control.reportsFolder = reports;
+    for (int tipo : {0, 1}) {
+        SCOPED_TRACE(tipo);
+        conn().execute(QStringLiteral("UPDATE NUMERO_FISCAL SET LV_MES_03 = NULL, LV_MES_04 = NULL "
+                                      "WHERE ID_EMPRESA = 71 AND ID_LIVRO = 2"));
+        auto* form = new TRpt_RegistroSaida(control, fm);
+        form->rgTipoRelItens->button(tipo)->click();
+        form->def_cboMes->setCurrentIndex(2);
+        form->def_cboMesFinal->setCurrentIndex(3);
+        const QString printed = test::tempDir() + QStringLiteral("/saidas%1.pdf").arg(tipo);
+        QFile::remove(printed);
+        form->ppReport1().printer().setOutputFormat(QPrinter::PdfFormat);
+        form->ppReport1().printer().setOutputFileName(printed);
+        form->ppReport1().setShowPrintDialog(false);
+        form->mnuScreen->trigger();
+        form->def_btnPrinter->click();
+        for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
+        QPointer<report::PreviewWindow> preview = form->ppReport1().lastPreview();
+        ASSERT_TRUE(preview);
+        const int marco = contador(3).toInt();
+        EXPECT_GE(marco, 2);
+        EXPECT_EQ(contador(4).toInt(), 1);
+        EXPECT_EQ(preview->pageCount(), marco + 1);
+
+        preview->findChild<QToolButton*>(QStringLiteral("spbPreviewPrint"))->click();
+        const QStringList pages = pdfPages(printed);
+        ASSERT_EQ(pages.size(), marco + 1);
+        for (const QString& p : pages) EXPECT_TRUE(p.contains(QStringLiteral("LIVRO DE REGISTRO DE SAIDAS")));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("FOLHA/LIVRO: 0022 / 0003"))) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")));
+        const QString fim = pages.mid(0, marco).join(u' ');
+        for (const char* esperado : {"11.321,25", "11.021,25", "1.669,55", "TOTAL POR ESTADO (UF)", "BA 5.950,00",
+                                     "SP 5.331,25", "5.102 5.950,00", "6.102 5.371,25", "000101 A 000101"})
+            EXPECT_TRUE(fim.contains(QString::fromUtf8(esperado))) << esperado;
+        // May's documents are not March's totals
+        EXPECT_FALSE(fim.contains(QStringLiteral("12.320,25")));
+        EXPECT_FALSE(pages[marco - 1].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")));
+        // April: a page of its own, its header and empty totals
+        EXPECT_TRUE(pages[marco].contains(QStringLiteral("MÊS/ANO: Abril/2024"))) << pages[marco].toStdString();
+        EXPECT_FALSE(pages[marco].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")));
+        EXPECT_FALSE(pages[marco].contains(QStringLiteral("11.321,25")));
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        delete form;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RegistroSaidaDatabase, FormWithoutNumberingTellsWhyAndWritesNoFile)
