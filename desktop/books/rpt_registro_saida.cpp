@@ -113,6 +113,8 @@ Indices indicesDe(const db::Query& q)
     return i;
 }
 
+// Both read the month through the exit-date index: the branch's own index
+// would walk every exit of the branch for each month.
 const char* const kTotais =
     "select L.ID_EMPRESA, L.ID_FILIAL, "
     "sum(case when IM.IM_TIPO = '00' then I.IT_VALOR_BASE else 0 end) as TOT_BASE_SUBST, "
@@ -132,8 +134,8 @@ const char* const kTotais =
     "join ITEM_LANCAMENTO_SAIDA I on I.ID_EMPRESA = L.ID_EMPRESA and I.ID_FILIAL = L.ID_FILIAL "
     "and I.ID_LANCAMENTO = L.ID_LANCAMENTO "
     "join IMPOSTO IM on IM.ID_IMPOSTO = I.ID_IMPOSTO "
-    "where L.ID_EMPRESA = :ID_EMPRESA and L.ID_FILIAL = :ID_FILIAL "
-    "and L.LA_SAIDA between :DT_INICIAL and :DT_FINAL "
+    "where L.LA_SAIDA between :DT_INICIAL and :DT_FINAL "
+    "and L.ID_EMPRESA + 0 = :ID_EMPRESA and L.ID_FILIAL + 0 = :ID_FILIAL "
     "group by L.ID_EMPRESA, L.ID_FILIAL";
 
 const char* const kTotalUF =
@@ -143,8 +145,8 @@ const char* const kTotalUF =
     "and I.ID_LANCAMENTO = L.ID_LANCAMENTO "
     "join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
     "join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
-    "where L.ID_EMPRESA = :ID_EMPRESA and L.ID_FILIAL = :ID_FILIAL "
-    "and L.LA_SAIDA between :DT_INICIAL and :DT_FINAL and R.RE_TIPO in ('0', '2') "
+    "where L.LA_SAIDA between :DT_INICIAL and :DT_FINAL "
+    "and L.ID_EMPRESA + 0 = :ID_EMPRESA and L.ID_FILIAL + 0 = :ID_FILIAL and R.RE_TIPO in ('0', '2') "
     "group by L.ID_EMPRESA, L.ID_FILIAL, M.ID_UF "
     "having sum(I.IT_VALOR_CONTABIL) > 0 "
     "order by M.ID_UF";
