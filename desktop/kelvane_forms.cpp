@@ -6,6 +6,7 @@
 #include "assessment/guias/guia_form.h"
 #include "books/rpt_apuracao_icms_form.h"
 #include "books/rpt_registro_entrada_form.h"
+#include "books/rpt_registro_saida_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -132,6 +133,11 @@ QWidget* createRegistroEntrada(const FormRequest& r)
     return new books::TRpt_RegistroEntrada(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
+QWidget* createRegistroSaida(const FormRequest& r)
+{
+    return new books::TRpt_RegistroSaida(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
 QWidget* createEntrada(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -246,7 +252,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgSintegra"),
                                                  QStringLiteral("TDlgSaida")} +
                                      movements::registryFormNames() +
-                                     QStringList{QStringLiteral("TRpt_RegistroEntrada")};
+                                     QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
+                                     QStringList{QStringLiteral("TRpt_RegistroSaida")};
     return names;
 }
 
@@ -272,6 +279,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMS"), createRegistroICMS);
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
 }
 
 }  // namespace fiscal::kelvane

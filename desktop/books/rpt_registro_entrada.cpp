@@ -17,36 +17,22 @@ using db::Value;
 
 // ---- Aggregation ---------------------------------------------------------
 
-namespace {
-
-// Adds to the key's amount, or appends the key with it.
-void soma(std::vector<TotalChave>& tabela, QHash<QString, size_t>& indice, const QString& chave, Currency valor)
-{
-    const auto it = indice.constFind(chave);
-    if (it != indice.cend()) {
-        tabela[*it].valor += valor;
-        return;
-    }
-    indice.insert(chave, tabela.size());
-    tabela.push_back({chave, valor});
-}
-
-}  // namespace
-
 ResumoEntrada AgregaEntrada(const std::vector<LinhaEntrada>& linhas, int idImpostoICMS)
 {
     ResumoEntrada r;
-    QHash<QString, size_t> ufs, codigos;
+    TabelaTotais ufs, codigos;
     for (const LinhaEntrada& l : linhas) {
-        soma(r.memoryUF, ufs, l.ID_UF, l.LA_VALOR_CONTABIL);
+        ufs.soma(l.ID_UF, l.LA_VALOR_CONTABIL);
         if (idImpostoICMS != 0 && l.ID_IMPOSTO == idImpostoICMS) {
-            soma(r.MemoryCodigo, codigos, l.ID_CODIGO_FISCAL, l.IT_VALOR_BASE + l.IT_VALOR_ISENTAS + l.IT_VALOR_OUTRAS);
+            codigos.soma(l.ID_CODIGO_FISCAL, l.IT_VALOR_BASE + l.IT_VALOR_ISENTAS + l.IT_VALOR_OUTRAS);
         } else {
             if (std::find(r.impostosOutros.begin(), r.impostosOutros.end(), l.ID_IMPOSTO) == r.impostosOutros.end())
                 r.impostosOutros.push_back(l.ID_IMPOSTO);
             r.ultimoImpostoOutro = l.ID_IMPOSTO;
         }
     }
+    r.memoryUF = ufs.retira();
+    r.MemoryCodigo = codigos.retira();
     return r;
 }
 
@@ -208,65 +194,12 @@ MesEntrada CarregadorEntrada::Mes(const MesRegistro& mes, int idImpostoICMS)
     return m;
 }
 
-// ---- Page header data ----------------------------------------------------
-
-QString MascaraCnpj(const QString& numero)
-{
-    static const QString mascara = QStringLiteral("99.999.999/9999-99");
-    QString digitos;
-    for (QChar c : numero)
-        if (c.isDigit()) digitos += c;
-    QString out;
-    int k = 0;
-    for (QChar c : mascara) {
-        if (c == u'9') out += k < digitos.size() ? digitos[k++] : QChar(u' ');
-        else out += c;
-    }
-    return out;
-}
-
-CabecalhoEntrada CabecalhoDe(const TRpt_Registro& registro)
-{
-    const Row& f = registro.def_qryFilial;
-    const auto campo = [&f](const char* nome) {
-        const QString n = QString::fromLatin1(nome);
-        return f.contains(n) ? f.value(n) : Value();
-    };
-    CabecalhoEntrada c;
-    c.empresa = inteiro(campo("RID_EMPRESA"));
-    c.razaoSocial = texto(campo("REM_NOMERAZAO")).trimmed();
-    c.filial = inteiro(campo("RID_FILIAL"));
-    c.nomeFilial = texto(campo("RFL_NOME")).trimmed();
-    c.cnpj = texto(campo("RFL_CGC")).trimmed();
-    c.inscricaoEstadual = texto(campo("RFL_INSCRICAOESTADUAL")).trimmed();
-    c.numeroLivro = registro.NumeroLivro;
-    c.folhaInicial = registro.FolhaInicial;
-    return c;
-}
-
 // ---- Text layouts --------------------------------------------------------
 
 namespace {
 
-using report::TextCpi17;
-using report::TextBold;
-using report::TextUnderline;
+using namespace livro;
 
-constexpr report::TextFont D = 0;
-constexpr report::TextFont C = TextCpi17;
-constexpr report::TextFont CU = TextCpi17 | TextUnderline;
-constexpr report::TextFont CBU = TextCpi17 | TextBold | TextUnderline;
-
-const QString kMoeda = QStringLiteral(",0.00");
-
-// money(x, w): blank for zero, right-aligned.
-QString money(Currency x, int w) { return core::PadLeft(core::MoneyOrBlank(x, kMoeda), u' ', w); }
-// number(x, w): zero printed.
-QString number(Currency x, int w) { return core::PadLeft(core::FormatCurr(kMoeda, x), u' ', w); }
-QString esquerda(const QString& s, int w) { return core::PadRight(s, u' ', w); }
-QString centro(const QString& s, int w) { return core::PadCenter(s, u' ', w); }
-QString brancos(int n) { return QString(n, u' '); }
-QString tracos(int n) { return QString(n, u'-'); }
 QString dia(const QDate& d) { return core::FormatDate(QStringLiteral("dd/mm/yyyy"), d); }
 
 const QString kPrefixoS = QStringLiteral("|          |   |     |       |          |     |    |");
@@ -375,12 +308,12 @@ void TextoEntrada::totais(int n, const QString& rotulo, const LinhaEntrada& l)
         tp_.print(n + 2, 1,
                   p + money(l.TOT_VALOR_CONTABIL, 12) + u'|' + r + QStringLiteral("|ICMS| 1 |")
                       + money(l.TOT_ICMS_COD_1, 12) + QStringLiteral("|     |") + money(l.TOT_ICMS_IMPOSTO_COD_1, 10)
-                      + QStringLiteral("|SUBST. ") + esquerda(core::FormatCurr(kMoeda, l.IT_BASE_SUBST), 9) + u' '
+                      + QStringLiteral("|SUBST. ") + esquerda(moeda(l.IT_BASE_SUBST), 9) + u' '
                       + number(l.IT_IMPOSTO_SUBST, 9) + u'|',
                   C);
         tp_.print(n + 3, 1,
                   p2 + money(l.TOT_ICMS_COD_2, 12) + QStringLiteral("|     |          |D.ALQ. ")
-                      + esquerda(core::FormatCurr(kMoeda, l.IT_BASE_DIF_ALIQ), 9) + u' '
+                      + esquerda(moeda(l.IT_BASE_DIF_ALIQ), 9) + u' '
                       + number(l.IT_IMPOSTO_DIF_ALIQ, 9) + u'|',
                   C);
         tp_.print(n + 4, 1,
@@ -442,7 +375,7 @@ void TextoEntrada::mesVazio()
     const QString& p = kPrefixoS;
     const QString p2 = p + QStringLiteral("            |     |    | 2 |");
     const QString p3 = p + QStringLiteral("            |     |    | 3 |");
-    const QString zero = core::FormatCurr(kMoeda, Currency());
+    const QString zero = moeda(Currency());
     tp_.print(14, 1,
               p + brancos(12) + QStringLiteral("|     |    |   |") + brancos(12) + QStringLiteral("|     |") + brancos(10)
                   + u'|' + brancos(25) + u'|',
@@ -471,28 +404,8 @@ void TextoEntrada::novaPagina(const MesRegistro& mes)
 
 void TextoEntrada::resumos(int d, const MesEntrada& mes)
 {
-    for (const TotalChave& uf : mes.resumo.memoryUF) {
-        if (++d > 64) {
-            novaPagina(mes.mes);
-            d = 14;
-        }
-        tp_.print(d, 1, QStringLiteral("|"), D);
-        tp_.print(d, 80, QStringLiteral("|"), D);
-        tp_.print(d, 28, QStringLiteral("| ") + uf.chave + QStringLiteral(" |") + money(uf.valor, 12) + u'|', C);
-    }
-    tp_.print(++d, 1, tracos(80), D);
-    for (const TotalChave& codigo : mes.resumo.MemoryCodigo) {
-        if (++d > 64) {
-            tp_.print(d, 1, tracos(80), D);
-            novaPagina(mes.mes);
-            d = 14;
-        }
-        tp_.print(d, 1, QStringLiteral("|"), D);
-        tp_.print(d, 80, QStringLiteral("|"), D);
-        tp_.print(d, 38, QStringLiteral("|") + codigo.chave, C);
-        tp_.print(d, 42, QStringLiteral("|") + money(codigo.valor, 12) + u'|', C);
-    }
-    tp_.print(++d, 1, tracos(80), D);
+    ImprimeResumos(tp_, d, mes.resumo.memoryUF, mes.resumo.MemoryCodigo, {28, 38, 42},
+                   [this, &mes] { novaPagina(mes.mes); });
 }
 
 int TextoEntrada::Mes(const MesEntrada& mes)
@@ -503,25 +416,13 @@ int TextoEntrada::Mes(const MesEntrada& mes)
         mesVazio();
         return paginasMes_;
     }
-    const int ultimaDetalhe = layout_ == LayoutEntrada::Sintetico ? 66 : 80;
-    int linha = 13;
-    const size_t total = mes.linhas.size();
-    for (size_t i = 0; i < total; ++i) {
-        detalhe(++linha, mes.linhas[i]);
-        const bool fim = i + 1 == total;
-        if (linha + 1 > ultimaDetalhe) {
-            totais(linha, fim ? QStringLiteral("TOTAL") : QStringLiteral("SUB T"), mes.linhas[i]);
-            if (fim) {
-                linha += 8;
-                break;
-            }
-            novaPagina(mes.mes);
-            linha = 13;
-        } else if (fim) {
-            totais(linha, QStringLiteral("TOTAL"), mes.linhas[i]);
-            linha += 8;
-        }
-    }
+    Paginacao p;
+    p.ultimaDetalhe = layout_ == LayoutEntrada::Sintetico ? 66 : 80;
+    p.alturaTotais = 8;
+    p.detalhe = [this, &mes](int linha, size_t i) { detalhe(linha, mes.linhas[i]); };
+    p.totais = [this, &mes](int n, const QString& rotulo, size_t i) { totais(n, rotulo, mes.linhas[i]); };
+    p.novaPagina = [this, &mes] { novaPagina(mes.mes); };
+    const int linha = CompoeDetalhes(mes.linhas.size(), p);
     if (layout_ == LayoutEntrada::Sintetico) resumos(linha, mes);
     return paginasMes_;
 }

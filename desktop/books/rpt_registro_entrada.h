@@ -6,6 +6,7 @@
 // back to book "00". The report templates read the same rows and totals.
 
 #include "books/rpt_registro.h"
+#include "books/rpt_registro_texto.h"
 #include "text/currency.h"
 
 #include <QDate>
@@ -63,14 +64,6 @@ struct LinhaEntrada {
     Currency TOT_IPI_IMPOSTO_COD_1;
     QString RE_CGC_CPF;
     int ID_MUNICIPIO = 0;
-};
-
-// A key of a totals table with its amount (memoryUF: state and accounting
-// value; MemoryCodigo: fiscal code and ICMS operation value).
-struct TotalChave {
-    QString chave;
-    Currency valor;
-    bool operator==(const TotalChave&) const = default;
 };
 
 // The single row of MemoryTotaisImposto: a tax's month in rcf_entrada.
@@ -138,21 +131,7 @@ private:
 };
 
 // The branch data and numbering every page header prints.
-struct CabecalhoEntrada {
-    int empresa = 0;
-    QString razaoSocial;
-    int filial = 0;
-    QString nomeFilial;
-    QString cnpj;
-    QString inscricaoEstadual;
-    int numeroLivro = 0;
-    int folhaInicial = 0;
-};
-CabecalhoEntrada CabecalhoDe(const TRpt_Registro& registro);
-
-// The CNPJ through "99.999.999/9999-99": the digits fill the mask's places
-// from the left, places without a digit stay blank.
-QString MascaraCnpj(const QString& numero);
+using CabecalhoEntrada = CabecalhoLivro;
 
 enum class LayoutEntrada {
     Sintetico,  // 66 x 80, with the state and fiscal-code summaries

@@ -228,14 +228,15 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginConfiguracaoServico", "PluginVinculacaoImpostoCfopTabela", "PluginEmpresa",
                                 "PluginInfaz", "PluginMunicipio", "PluginUF", "PluginRepresentante", "PluginProduto",
                                 "PluginContador", "PluginCentroCusto", "PluginECF",
-                                "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida"}) {
+                                "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida",
+                                "PluginRegistroSaida"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 31);
+    EXPECT_EQ(kelvane::formClassNames().size(), 32);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
@@ -244,6 +245,16 @@ TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
     const CommandEntry* entry = findFiscalCommand(QStringLiteral("PluginRegistroEntrada"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->formClass, QStringLiteral("TRpt_RegistroEntrada"));
+    EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
+    EXPECT_TRUE(isFormClassRegistered(entry->formClass));
+}
+
+TEST(KelvaneForms, TheExitsRegisterIsTheFormOfItsCommand)
+{
+    Registered registered;
+    const CommandEntry* entry = findFiscalCommand(QStringLiteral("PluginRegistroSaida"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->formClass, QStringLiteral("TRpt_RegistroSaida"));
     EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
     EXPECT_TRUE(isFormClassRegistered(entry->formClass));
 }

@@ -176,6 +176,47 @@ TEST(ReportEngine, MasterRowsRefillTheWalkedDataSetAndFeedVariables)
     EXPECT_EQ(hidden, 1);
 }
 
+TEST(ReportEngine, PageHeaderAndFooterEventsRunAtEveryPageAndMayHideTheirBand)
+{
+    // Three pages of rows; the footer is left out on the page where the
+    // last row prints, the header on the second page.
+    DataSet rows{{"DOC"}};
+    for (int i = 0; i < 26; ++i) rows.append({QStringLiteral("D%1").arg(i)});
+    const Template t = parseTemplate(QStringLiteral(
+        "page 100 60\nmargins 0 0 0 0\n"
+        "detail LISTA\n"
+        "band pageheader 10 event Cabecalho\n"
+        "  text 0 0 50 5 \"CABECALHO\"\n"
+        "band detail 4 event Linha\n"
+        "  field 0 0 30 4 DOC\n"
+        "band pagefooter 6 event Rodape\n"
+        "  text 0 0 50 5 \"CONTINUA\"\n"));
+    Report r;
+    r.setTemplate(t);
+    r.setDataSet(QStringLiteral("LISTA"), &rows);
+    bool ultima = false;
+    QVector<int> cabecalhos, rodapes;
+    r.setBandEvent(QStringLiteral("Linha"), [&](LayoutContext& c) { ultima = c.detailRow == 25; });
+    r.setBandEvent(QStringLiteral("Cabecalho"), [&](LayoutContext& c) {
+        cabecalhos << c.page;
+        c.visible = c.page != 2;
+    });
+    r.setBandEvent(QStringLiteral("Rodape"), [&](LayoutContext& c) {
+        rodapes << c.page;
+        c.visible = !ultima;
+    });
+    const Document doc = r.generate();
+    ASSERT_EQ(doc.pages.size(), 3);
+    EXPECT_EQ(cabecalhos, (QVector<int>{1, 2, 3}));
+    EXPECT_EQ(rodapes, (QVector<int>{1, 2, 3}));
+    EXPECT_TRUE(texts(doc.pages[0]).contains(QStringLiteral("CONTINUA")));
+    EXPECT_TRUE(texts(doc.pages[0]).contains(QStringLiteral("CABECALHO")));
+    EXPECT_FALSE(texts(doc.pages[1]).contains(QStringLiteral("CABECALHO")));
+    EXPECT_TRUE(texts(doc.pages[1]).contains(QStringLiteral("CONTINUA")));
+    EXPECT_FALSE(texts(doc.pages[2]).contains(QStringLiteral("CONTINUA")));
+    EXPECT_TRUE(texts(doc.pages[2]).contains(QStringLiteral("D25")));
+}
+
 TEST(ReportEngine, UnknownNamesAreReported)
 {
     const Template t = parseTemplate(QStringLiteral("master NADA\nband detail 5\n"));

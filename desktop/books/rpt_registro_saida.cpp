@@ -1,0 +1,543 @@
+#include "books/rpt_registro_saida.h"
+
+#include "fiscal/dm_fiscal.h"
+#include "report/text_printer.h"
+#include "settings/sys_control.h"
+#include "utils/sys_format.h"
+#include "utils/sys_utils.h"
+
+#include <algorithm>
+#include <array>
+
+namespace fiscal::books {
+
+using db::Row;
+using db::Value;
+
+// ---- Aggregation ---------------------------------------------------------
+
+ResumoSaida AgregaSaida(const std::vector<LinhaSaida>& linhas, int idImpostoICMS)
+{
+    ResumoSaida r;
+    TabelaTotais ufs, codigos;
+    for (const LinhaSaida& l : linhas) {
+        ufs.soma(l.ID_UF, l.LA_VALOR_CONTABIL);
+        if (idImpostoICMS != 0 && l.ID_IMPOSTO == idImpostoICMS)
+            codigos.soma(l.ID_CODIGO_FISCAL, l.IT_VALOR_BASE + l.IT_VALOR_ISENTAS + l.IT_VALOR_OUTRAS);
+    }
+    r.memoryUF = ufs.retira();
+    r.MemoryCodigo = codigos.retira();
+    if (!linhas.empty()) r.UltimoLancamento = linhas.back().ID_LANCAMENTO;
+    return r;
+}
+
+// ---- Loader --------------------------------------------------------------
+
+namespace {
+
+// The listing's columns, in the order of LinhaSaida's fields.
+constexpr int kUsadas = 38;
+constexpr std::array<const char*, kUsadas> kColunas{
+    "ID_EMPRESA",       "ID_FILIAL",        "ID_LANCAMENTO",      "LA_NOTA_FISCAL_INICIAL", "LA_NOTA_FISCAL_FINAL",
+    "LA_ESPECIE",       "LA_SERIE",         "ID_REPRESENTANTE",   "ID_REMETENTE_DESTINATARIO", "LA_SAIDA",
+    "LA_VALOR_CONTABIL", "ID_UF",           "ID_UF_DESTINATARIO", "ID_CODIGO_FISCAL",       "ID_IMPOSTO",
+    "IT_VALOR_BASE",    "IT_ALIQUOTA",      "IT_VALOR_IMPOSTO",   "IT_VALOR_ISENTAS",       "IT_VALOR_OUTRAS",
+    "IT_BASE_SUBST",    "IT_IMPOSTO_SUBST", "IT_BASE_DIF_ALIQ",   "IT_IMPOSTO_DIF_ALIQ",    "IT_OBSERVACAO",
+    "IM_TIPO",          "IT_ICMS_IPI",      "TOT_VALOR_CONTABIL", "TOT_ICMS_BASE",          "TOT_ICMS_IMPOSTO",
+    "TOT_ICMS_ISENTAS", "TOT_ICMS_OUTRAS",  "TOT_IPI_BASE",       "TOT_IPI_IMPOSTO",        "TOT_IPI_ISENTAS",
+    "TOT_IPI_OUTRAS",   "ID_MUNICIPIO",     "ID_MUNICIPIO_DESTINATARIO"};
+
+int inteiro(const Value& v) { return v.isNull() ? 0 : v.toInt(); }
+qint64 inteiro64(const Value& v) { return v.isNull() ? 0 : v.toInt64(); }
+Currency dinheiro(const Value& v) { return v.isNull() ? Currency() : v.toCurrency(); }
+QString texto(const Value& v) { return v.isNull() ? QString() : v.toString(); }
+QString chave(const Value& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+QDate data(const Value& v) { return v.isNull() ? QDate() : v.toDate(); }
+
+using Indices = std::array<int, kUsadas>;
+
+LinhaSaida linhaDe(const Row& r, const Indices& i)
+{
+    const auto at = [&r, &i](int k) -> const Value& {
+        static const Value nulo;
+        return i[k] < 0 ? nulo : r.at(i[k]);
+    };
+    LinhaSaida l;
+    l.ID_EMPRESA = inteiro(at(0));
+    l.ID_FILIAL = inteiro(at(1));
+    l.ID_LANCAMENTO = inteiro(at(2));
+    l.LA_NOTA_FISCAL_INICIAL = inteiro64(at(3));
+    l.LA_NOTA_FISCAL_FINAL = inteiro64(at(4));
+    l.LA_ESPECIE = texto(at(5));
+    l.LA_SERIE = texto(at(6));
+    l.ID_REPRESENTANTE = inteiro(at(7));
+    l.ID_REMETENTE_DESTINATARIO = inteiro(at(8));
+    l.LA_SAIDA = data(at(9));
+    l.LA_VALOR_CONTABIL = dinheiro(at(10));
+    l.ID_UF = texto(at(11));
+    l.ID_UF_DESTINATARIO = texto(at(12));
+    l.ID_CODIGO_FISCAL = texto(at(13));
+    l.ID_IMPOSTO = inteiro(at(14));
+    l.IT_VALOR_BASE = dinheiro(at(15));
+    l.IT_ALIQUOTA = dinheiro(at(16));
+    l.IT_VALOR_IMPOSTO = dinheiro(at(17));
+    l.IT_VALOR_ISENTAS = dinheiro(at(18));
+    l.IT_VALOR_OUTRAS = dinheiro(at(19));
+    l.IT_BASE_SUBST = dinheiro(at(20));
+    l.IT_IMPOSTO_SUBST = dinheiro(at(21));
+    l.IT_BASE_DIF_ALIQ = dinheiro(at(22));
+    l.IT_IMPOSTO_DIF_ALIQ = dinheiro(at(23));
+    l.IT_OBSERVACAO = texto(at(24));
+    l.IM_TIPO = texto(at(25));
+    l.IT_ICMS_IPI = texto(at(26)).trimmed();
+    l.TOT_VALOR_CONTABIL = dinheiro(at(27));
+    l.TOT_ICMS_BASE = dinheiro(at(28));
+    l.TOT_ICMS_IMPOSTO = dinheiro(at(29));
+    l.TOT_ICMS_ISENTAS = dinheiro(at(30));
+    l.TOT_ICMS_OUTRAS = dinheiro(at(31));
+    l.TOT_IPI_BASE = dinheiro(at(32));
+    l.TOT_IPI_IMPOSTO = dinheiro(at(33));
+    l.TOT_IPI_ISENTAS = dinheiro(at(34));
+    l.TOT_IPI_OUTRAS = dinheiro(at(35));
+    l.ID_MUNICIPIO = inteiro(at(36));
+    l.ID_MUNICIPIO_DESTINATARIO = inteiro(at(37));
+    return l;
+}
+
+Indices indicesDe(const db::Query& q)
+{
+    QStringList nomes = q.fieldNames();
+    for (QString& n : nomes) n = n.toUpper();
+    Indices i{};
+    for (int k = 0; k < kUsadas; ++k) i[k] = static_cast<int>(nomes.indexOf(QString::fromLatin1(kColunas[k])));
+    return i;
+}
+
+// Both read the month through the exit-date index: the branch's own index
+// would walk every exit of the branch for each month.
+const char* const kTotais =
+    "select L.ID_EMPRESA, L.ID_FILIAL, "
+    "sum(case when IM.IM_TIPO = '00' then I.IT_VALOR_BASE else 0 end) as TOT_BASE_SUBST, "
+    "sum(case when IM.IM_TIPO = '00' then I.IT_VALOR_IMPOSTO else 0 end) as TOT_IMPOSTO_SUBST, "
+    "sum(case when IM.IM_TIPO = '01' then I.IT_VALOR_BASE else 0 end) as TOT_BASE_DIF_ALIQ, "
+    "sum(case when IM.IM_TIPO = '01' then I.IT_VALOR_IMPOSTO else 0 end) as TOT_IMPOSTO_DIF_ALIQ, "
+    "sum(case when IM.IM_TIPO = '02' then I.IT_VALOR_BASE else 0 end) as TOT_ICMS_BASE, "
+    "sum(case when IM.IM_TIPO = '02' then I.IT_VALOR_IMPOSTO else 0 end) as TOT_ICMS_IMPOSTO, "
+    "sum(case when IM.IM_TIPO = '02' then I.IT_VALOR_ISENTAS else 0 end) as TOT_ICMS_ISENTAS, "
+    "sum(case when IM.IM_TIPO = '02' then I.IT_VALOR_OUTRAS else 0 end) as TOT_ICMS_OUTRAS, "
+    "sum(case when IM.IM_TIPO = '03' then I.IT_VALOR_BASE else 0 end) as TOT_IPI_BASE, "
+    "sum(case when IM.IM_TIPO = '03' then I.IT_VALOR_IMPOSTO else 0 end) as TOT_IPI_IMPOSTO, "
+    "sum(case when IM.IM_TIPO = '03' then I.IT_VALOR_ISENTAS else 0 end) as TOT_IPI_ISENTAS, "
+    "sum(case when IM.IM_TIPO = '03' then I.IT_VALOR_OUTRAS else 0 end) as TOT_IPI_OUTRAS, "
+    "sum(I.IT_VALOR_CONTABIL) as TOT_VALOR_CONTABIL "
+    "from LANCAMENTO_SAIDA L "
+    "join ITEM_LANCAMENTO_SAIDA I on I.ID_EMPRESA = L.ID_EMPRESA and I.ID_FILIAL = L.ID_FILIAL "
+    "and I.ID_LANCAMENTO = L.ID_LANCAMENTO "
+    "join IMPOSTO IM on IM.ID_IMPOSTO = I.ID_IMPOSTO "
+    "where L.LA_SAIDA between :DT_INICIAL and :DT_FINAL "
+    "and L.ID_EMPRESA + 0 = :ID_EMPRESA and L.ID_FILIAL + 0 = :ID_FILIAL "
+    "group by L.ID_EMPRESA, L.ID_FILIAL";
+
+const char* const kTotalUF =
+    "select L.ID_EMPRESA, L.ID_FILIAL, M.ID_UF, sum(I.IT_VALOR_CONTABIL) as TOT_VALOR_CONTABIL "
+    "from LANCAMENTO_SAIDA L "
+    "join ITEM_LANCAMENTO_SAIDA I on I.ID_EMPRESA = L.ID_EMPRESA and I.ID_FILIAL = L.ID_FILIAL "
+    "and I.ID_LANCAMENTO = L.ID_LANCAMENTO "
+    "join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
+    "join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
+    "where L.LA_SAIDA between :DT_INICIAL and :DT_FINAL "
+    "and L.ID_EMPRESA + 0 = :ID_EMPRESA and L.ID_FILIAL + 0 = :ID_FILIAL and R.RE_TIPO in ('0', '2') "
+    "group by L.ID_EMPRESA, L.ID_FILIAL, M.ID_UF "
+    "having sum(I.IT_VALOR_CONTABIL) > 0 "
+    "order by M.ID_UF";
+
+}  // namespace
+
+struct CarregadorSaida::Impl {
+    explicit Impl(db::Connection& c)
+        : trabalho(c, db::TransactionOptions{}),
+          listagem(c, QStringLiteral("select * from sp_list_registro_saida(:id_empresa, :id_filial, :dt_inicial, "
+                                     ":dt_final)")),
+          agrupada(trabalho, QStringLiteral("select * from sp_list_registro_saida_agrupado(:id_empresa, "
+                                            ":id_filial, :dt_inicial, :dt_final)")),
+          totais(c, QString::fromLatin1(kTotais)),
+          totalUF(c, QString::fromLatin1(kTotalUF))
+    {
+    }
+    db::Transaction trabalho;  // read-write, for the grouped listing's work table
+    db::Query listagem;
+    db::Query agrupada;
+    db::Query totais;
+    db::Query totalUF;
+    Indices indices{};
+    Indices indicesAgrupada{};
+    bool indexado = false;
+    bool indexadoAgrupada = false;
+};
+
+CarregadorSaida::CarregadorSaida(db::Connection& connection, int empresa, int filial)
+    : connection_(connection), empresa_(empresa), filial_(filial), d_(std::make_unique<Impl>(connection))
+{
+}
+
+CarregadorSaida::~CarregadorSaida() = default;
+
+std::vector<LinhaSaida> CarregadorSaida::Listagem(const MesRegistro& mes, bool agrupado)
+{
+    const db::Params p{{QStringLiteral("id_empresa"), empresa_},
+                       {QStringLiteral("id_filial"), filial_},
+                       {QStringLiteral("dt_inicial"), mes.DT_INICIAL},
+                       {QStringLiteral("dt_final"), mes.DT_FINAL}};
+    std::vector<LinhaSaida> linhas;
+    if (agrupado) {
+        db::Transaction& t = d_->trabalho;
+        t.start();
+        try {
+            db::Query& q = d_->agrupada;
+            q.bind(p);
+            q.execute();
+            if (!d_->indexadoAgrupada) {
+                d_->indicesAgrupada = indicesDe(q);
+                d_->indexadoAgrupada = true;
+            }
+            while (q.next()) linhas.push_back(linhaDe(q.row(), d_->indicesAgrupada));
+            q.close();
+            t.commit();
+        } catch (...) {
+            t.rollbackIfActive();
+            throw;
+        }
+        return linhas;
+    }
+    db::ScopedTransaction tx(connection_);
+    db::Query& q = d_->listagem;
+    q.bind(p);
+    q.execute();
+    if (!d_->indexado) {
+        d_->indices = indicesDe(q);
+        d_->indexado = true;
+    }
+    while (q.next()) linhas.push_back(linhaDe(q.row(), d_->indices));
+    q.close();
+    tx.commit();
+    return linhas;
+}
+
+TotaisSaida CarregadorSaida::TotalValorContabil(const MesRegistro& mes)
+{
+    db::ScopedTransaction tx(connection_);
+    db::Query& q = d_->totais;
+    q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
+            {QStringLiteral("ID_FILIAL"), filial_},
+            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
+            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+    const Row r = q.first();
+    q.close();
+    tx.commit();
+    TotaisSaida t;
+    t.ID_EMPRESA = empresa_;
+    t.ID_FILIAL = filial_;
+    if (r.isEmpty()) return t;
+    const auto v = [&r](const char* nome) { return dinheiro(r.value(QString::fromLatin1(nome))); };
+    t.TOT_BASE_SUBST = v("TOT_BASE_SUBST");
+    t.TOT_IMPOSTO_SUBST = v("TOT_IMPOSTO_SUBST");
+    t.TOT_BASE_DIF_ALIQ = v("TOT_BASE_DIF_ALIQ");
+    t.TOT_IMPOSTO_DIF_ALIQ = v("TOT_IMPOSTO_DIF_ALIQ");
+    t.TOT_ICMS_BASE = v("TOT_ICMS_BASE");
+    t.TOT_ICMS_IMPOSTO = v("TOT_ICMS_IMPOSTO");
+    t.TOT_ICMS_ISENTAS = v("TOT_ICMS_ISENTAS");
+    t.TOT_ICMS_OUTRAS = v("TOT_ICMS_OUTRAS");
+    t.TOT_IPI_BASE = v("TOT_IPI_BASE");
+    t.TOT_IPI_IMPOSTO = v("TOT_IPI_IMPOSTO");
+    t.TOT_IPI_ISENTAS = v("TOT_IPI_ISENTAS");
+    t.TOT_IPI_OUTRAS = v("TOT_IPI_OUTRAS");
+    t.TOT_VALOR_CONTABIL = v("TOT_VALOR_CONTABIL");
+    return t;
+}
+
+std::vector<TotalUFSaida> CarregadorSaida::TotalUF(const MesRegistro& mes)
+{
+    db::ScopedTransaction tx(connection_);
+    db::Query& q = d_->totalUF;
+    q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
+            {QStringLiteral("ID_FILIAL"), filial_},
+            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
+            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+    std::vector<TotalUFSaida> ufs;
+    for (const Row& r : q.all())
+        ufs.push_back({chave(r.value(QStringLiteral("ID_UF"))), dinheiro(r.value(QStringLiteral("TOT_VALOR_CONTABIL")))});
+    tx.commit();
+    return ufs;
+}
+
+MesSaida CarregadorSaida::Mes(const MesRegistro& mes, int idImpostoICMS, bool agrupado)
+{
+    MesSaida m;
+    m.mes = mes;
+    m.linhas = Listagem(mes, agrupado);
+    // The month's block shows the month's own totals, not the whole range's.
+    m.totais = TotalValorContabil(mes);
+    m.totalUF = TotalUF(mes);
+    m.resumo = AgregaSaida(m.linhas, idImpostoICMS);
+    return m;
+}
+
+// ---- Text layouts --------------------------------------------------------
+
+namespace {
+
+using namespace livro;
+
+QString numeros(const LinhaSaida& l)
+{
+    return core::ZeroPadNumber(l.LA_NOTA_FISCAL_INICIAL, 6) + QStringLiteral(" A ")
+           + core::ZeroPadNumber(l.LA_NOTA_FISCAL_FINAL, 6);
+}
+
+const QString kPrefixoS = QStringLiteral("|   |     |                 |   |    |");
+const QString kPrefixoA = QStringLiteral("|   |     |                   |   |    |");
+
+}  // namespace
+
+TextoSaida::TextoSaida(report::TextPrinter& printer, LayoutSaida layout, CabecalhoLivro cabecalho)
+    : tp_(printer), layout_(layout), cab_(std::move(cabecalho))
+{
+}
+
+void TextoSaida::cabecalho(const MesRegistro& mes)
+{
+    ++contador_;
+    ++paginasMes_;
+    const int folha = contador_ + cab_.folhaInicial - 1;
+    const bool s = layout_ == LayoutSaida::Sintetico;
+    const int ultima = s ? 80 : 132;
+    const int colMeio = s ? 59 : 108;
+    const QString barra = QStringLiteral("|");
+    if (s) {
+        tp_.print(1, 1, tracos(137), C);
+        tp_.print(2, 33, QStringLiteral("LIVRO DE REGISTRO DE SAIDAS"), CBU);
+    } else {
+        tp_.print(1, 1, tracos(132), D);
+        tp_.print(2, 64, QStringLiteral("LIVRO DE REGISTRO DE SAIDAS"), CBU);
+    }
+    tp_.print(2, 1, barra, C);
+    tp_.print(2, ultima, barra, C);
+    tp_.print(3, 1, barra, C);
+    tp_.print(3, ultima, barra, C);
+    tp_.print(4, 1, QStringLiteral("|         EMPRESA:") + core::ZeroPadNumber(cab_.empresa, 3) + QStringLiteral(" - ")
+                        + cab_.razaoSocial,
+              C);
+    tp_.print(4, colMeio, QStringLiteral("    FOLHA/LIVRO :") + core::ZeroPadNumber(folha, 4) + u'/'
+                              + core::ZeroPadNumber(cab_.numeroLivro, 4),
+              C);
+    tp_.print(4, ultima, barra, C);
+    tp_.print(5, 1, QStringLiteral("| ESTABELECIMENTO:") + core::ZeroPadNumber(cab_.filial, 3) + QStringLiteral(" - ")
+                        + cab_.nomeFilial,
+              C);
+    tp_.print(5, colMeio, QStringLiteral("        MES/ANO :") + mesAno(mes.DT_INICIAL), C);
+    tp_.print(5, ultima, barra, C);
+    tp_.print(6, 1, QStringLiteral("| INSCR.C.N.P.J. :") + MascaraCnpj(cab_.cnpj), C);
+    tp_.print(6, colMeio, QStringLiteral("INSCR. ESTADUAL :") + cab_.inscricaoEstadual, C);
+    tp_.print(6, ultima, barra, C);
+    tp_.print(7, 1, barra, C);
+    tp_.print(7, ultima, barra, C);
+    if (s) {
+        tp_.print(8, 1, tracos(80), D);
+        tp_.print(9, 1, QStringLiteral("|            DOCUMENTOS FISCAIS                   "), CU);
+        tp_.print(9, 30, QStringLiteral("|CODF."), C);
+        tp_.print(9, 34, QStringLiteral("|                  VALORES FISCAIS                       |"), CU);
+        tp_.print(9, 80, barra, D);
+        tp_.print(10, 1, QStringLiteral("|   |SERIE|                 |   | UF |  VALOR     |CONT/"), C);
+        tp_.print(10, 34, QStringLiteral("|    |     OPER. C/ DEB IMPOSTO    | OPER. S/ DEB IMPOSTO|"), CU);
+        tp_.print(10, 80, barra, D);
+        tp_.print(11, 1, QStringLiteral("|ESP|E SUB|     NUMERO      |DIA|    |            |     |ICMS|  BASE DE   |ALIQ.| IMPOSTO  |ISENTAS OU|  OUTRAS  |      OBSERVACOES     |"), C);
+        tp_.print(12, 1, QStringLiteral("|   |SERIE|                 |   |DEST| CONTABIL   |FISC.|IPI |  CALCULO   |  %  | DEBITADO |N.TRIBUT  |          |                      |"), C);
+        tp_.print(13, 1, tracos(80), D);
+        return;
+    }
+    tp_.print(8, 1, tracos(132), D);
+    tp_.print(9, 1, barra + centro(QStringLiteral("DOCUMENTOS FISCAIS"), 60), CU);
+    tp_.print(9, 37, QStringLiteral("|CODF.|                                   VALORES FISCAIS                                      |"), CU);
+    tp_.print(9, 132, barra, C);
+    tp_.print(10, 1, QStringLiteral("|   |SERIE|                   |   | UF |        VALOR         |CONT/|    |           OPER. C/ DEB IMPOSTO           |            OPER. S/ DEB IMPOSTO       |"), C);
+    tp_.print(10, 132, barra, C);
+    tp_.print(11, 1, QStringLiteral("|ESP|E SUB|       NUMERO      |DIA|    |                      |     |ICMS|     BASE DE      |ALIQ.|    IMPOSTO      |     ISENTAS OU     |      OUTRAS      |                            OBSERVACOES                            |"), C);
+    tp_.print(12, 1, QStringLiteral("|   |SERIE|                   |   |DEST|       CONTABIL       |FISC.|IPI |     CALCULO      |  %  |    DEBITADO     |      N.TRIBUT      |                  |                                                                   |"), C);
+    tp_.print(13, 1, tracos(132), D);
+}
+
+void TextoSaida::detalhe(int linha, const LinhaSaida& l)
+{
+    const QString obs = core::RemoveAccents(l.IT_OBSERVACAO);
+    QString t;
+    if (layout_ == LayoutSaida::Sintetico) {
+        t.reserve(140);
+        t += u'|' + centro(l.LA_ESPECIE, 3) + u'|' + centro(l.LA_SERIE, 5) + u'|' + centro(numeros(l), 17) + u'|'
+             + core::FormatDate(QStringLiteral("dd "), l.LA_SAIDA) + u'|' + u' ' + l.ID_UF + QStringLiteral(" |")
+             + money(l.LA_VALOR_CONTABIL, 12) + u'|' + esquerda(l.ID_CODIGO_FISCAL, 5) + u'|'
+             + centro(l.IT_ICMS_IPI, 4) + u'|' + money(l.IT_VALOR_BASE, 12) + u'|' + money(l.IT_ALIQUOTA, 5) + u'|'
+             + money(l.IT_VALOR_IMPOSTO, 10) + u'|' + money(l.IT_VALOR_ISENTAS, 10) + u'|'
+             + money(l.IT_VALOR_OUTRAS, 10) + u'|' + esquerda(obs, 22) + u'|';
+    } else {
+        t.reserve(240);
+        t += u'|' + centro(l.LA_ESPECIE, 3) + u'|' + centro(l.LA_SERIE, 5) + u'|' + centro(numeros(l), 19) + u'|'
+             + centro(core::FormatDate(QStringLiteral("dd"), l.LA_SAIDA), 3) + u'|' + centro(l.ID_UF, 3)
+             + QStringLiteral(" |") + money(l.LA_VALOR_CONTABIL, 22) + u'|' + esquerda(l.ID_CODIGO_FISCAL, 5) + u'|'
+             + centro(l.IT_ICMS_IPI, 4) + u'|' + money(l.IT_VALOR_BASE, 18) + u'|'
+             + centro(core::MoneyOrBlank(l.IT_ALIQUOTA, QStringLiteral(",0.00")), 5) + u'|'
+             + money(l.IT_VALOR_IMPOSTO, 17) + u'|' + money(l.IT_VALOR_ISENTAS, 20) + u'|'
+             + money(l.IT_VALOR_OUTRAS, 18) + u'|' + esquerda(obs, 67) + u'|';
+    }
+    tp_.print(linha, 1, t, C);
+}
+
+void TextoSaida::totais(int n, const QString& rotulo, const LinhaSaida& l, int colunaRegra)
+{
+    const QString barra = QStringLiteral("|");
+    if (layout_ == LayoutSaida::Sintetico) {
+        const QString& p = kPrefixoS;
+        tp_.print(n + 1, 1,
+                  p + brancos(12) + QStringLiteral("|     |    |") + brancos(12) + QStringLiteral("|     |")
+                      + brancos(10) + u'|' + brancos(10) + u'|' + brancos(10) + u'|',
+                  C);
+        tp_.print(n + 1, 80, barra, D);
+        tp_.print(n + 2, 1,
+                  p + money(l.TOT_VALOR_CONTABIL, 12) + u'|' + rotulo + QStringLiteral("|ICMS|")
+                      + money(l.TOT_ICMS_BASE, 12) + QStringLiteral("|     |") + money(l.TOT_ICMS_IMPOSTO, 10) + u'|'
+                      + money(l.TOT_ICMS_ISENTAS, 10) + u'|' + money(l.TOT_ICMS_OUTRAS, 10),
+                  C);
+        tp_.print(n + 2, 67,
+                  QStringLiteral("|SUBS.") + number(l.IT_BASE_SUBST, 8) + u' ' + number(l.IT_IMPOSTO_SUBST, 8) + u'|',
+                  C);
+        tp_.print(n + 3, 1,
+                  p + brancos(12) + QStringLiteral("|     |    |") + brancos(12) + QStringLiteral("|     |")
+                      + brancos(10) + u'|' + brancos(10) + u'|' + brancos(12),
+                  C);
+        tp_.print(n + 3, 67,
+                  QStringLiteral("|D.ALQ.") + number(l.IT_BASE_DIF_ALIQ, 8) + u' ' + number(l.IT_IMPOSTO_DIF_ALIQ, 7)
+                      + u'|',
+                  C);
+        tp_.print(n + 4, 1,
+                  p + brancos(12) + u'|' + rotulo + QStringLiteral("| IPI|") + money(l.TOT_IPI_BASE, 12)
+                      + QStringLiteral("|     |") + money(l.TOT_IPI_IMPOSTO, 10) + u'|' + money(l.TOT_IPI_ISENTAS, 10)
+                      + u'|' + money(l.TOT_IPI_OUTRAS, 10) + u'|',
+                  C);
+        tp_.print(n + 4, 80, barra, D);
+        tp_.print(n + 5, colunaRegra, tracos(80), D);
+        return;
+    }
+    const QString& p = kPrefixoA;
+    const QString vazia = p + brancos(22) + QStringLiteral("|     |    |") + brancos(18) + QStringLiteral("|     |")
+                          + brancos(17) + u'|' + brancos(20) + u'|' + brancos(18) + u'|';
+    tp_.print(n + 1, 1, vazia, C);
+    tp_.print(n + 1, 132, barra, C);
+    tp_.print(n + 2, 1,
+              p + money(l.TOT_VALOR_CONTABIL, 22) + u'|' + rotulo + QStringLiteral("|ICMS|")
+                  + money(l.TOT_ICMS_BASE, 18) + QStringLiteral("|     |") + money(l.TOT_ICMS_IMPOSTO, 17) + u'|'
+                  + money(l.TOT_ICMS_ISENTAS, 20) + u'|' + money(l.TOT_ICMS_OUTRAS, 18) + QStringLiteral("|SUBST.")
+                  + number(l.IT_BASE_SUBST, 30) + u' ' + number(l.IT_IMPOSTO_SUBST, 30),
+              C);
+    tp_.print(n + 2, 132, barra, C);
+    tp_.print(n + 3, 1, vazia, C);
+    tp_.print(n + 3, 132, barra, C);
+    tp_.print(n + 4, 1,
+              p + brancos(22) + u'|' + rotulo + QStringLiteral("| IPI|") + money(l.TOT_IPI_BASE, 18)
+                  + QStringLiteral("|     |") + money(l.TOT_IPI_IMPOSTO, 17) + u'|' + money(l.TOT_IPI_ISENTAS, 20)
+                  + u'|' + money(l.TOT_IPI_OUTRAS, 18) + QStringLiteral("|DIF.ALIQ.") + number(l.IT_BASE_DIF_ALIQ, 28)
+                  + u' ' + number(l.IT_IMPOSTO_DIF_ALIQ, 28),
+              C);
+    tp_.print(n + 4, 132, barra, C);
+    tp_.print(n + 5, colunaRegra, tracos(132), D);
+}
+
+void TextoSaida::novaPagina(const MesRegistro& mes)
+{
+    tp_.newPage();
+    cabecalho(mes);
+}
+
+int TextoSaida::Mes(const MesSaida& mes)
+{
+    paginasMes_ = 0;
+    cabecalho(mes.mes);
+    const bool s = layout_ == LayoutSaida::Sintetico;
+    if (mes.linhas.empty()) {
+        // The synthetic block closes its rule from column 4.
+        totais(13, QStringLiteral("TOTAL"), LinhaSaida{}, s ? 4 : 1);
+        return paginasMes_;
+    }
+    Paginacao p;
+    p.ultimaDetalhe = ultimaDetalhe(layout_);
+    p.alturaTotais = 5;
+    p.detalhe = [this, &mes](int linha, size_t i) { detalhe(linha, mes.linhas[i]); };
+    p.totais = [this, &mes](int n, const QString& rotulo, size_t i) { totais(n, rotulo, mes.linhas[i]); };
+    p.novaPagina = [this, &mes] { novaPagina(mes.mes); };
+    const int linha = CompoeDetalhes(mes.linhas.size(), p);
+    if (s)
+        ImprimeResumos(tp_, linha, mes.resumo.memoryUF, mes.resumo.MemoryCodigo, {20, 30, 36},
+                       [this, &mes] { novaPagina(mes.mes); });
+    return paginasMes_;
+}
+
+// ---- The book ------------------------------------------------------------
+
+RegistroSaida::RegistroSaida(TRpt_Registro& registro) : registro_(registro) {}
+
+void RegistroSaida::PrepareReport()
+{
+    UltimoDocumentoImpresso = false;
+    SumarioImpresso = false;
+    registro_.CarregaNumeracao(QStringLiteral("01"));
+    // The book writes each month's pages itself, never after a print.
+    registro_.NumeracaoCarregada = false;
+    PaginaAnterior = 0;
+    IdImpostoICMS = std::max(registro_.fiscal().GetIdImpostoPorTipo(QStringLiteral("02")), 0);
+    registro_.PrepareReport();
+}
+
+MesSaida RegistroSaida::CarregaMes(const MesRegistro& mes)
+{
+    const core::TsysControl& c = registro_.control();
+    if (!carregador_) carregador_ = std::make_unique<CarregadorSaida>(registro_.fiscal().database(), c.company, c.branch);
+    MesSaida m = carregador_->Mes(mes, IdImpostoICMS, Agrupar);
+    UltimoLancamento = m.resumo.UltimoLancamento;
+    mesAtual = mes.DT_INICIAL;
+    return m;
+}
+
+void RegistroSaida::ComporTexto(report::TextPrinter& printer, LayoutSaida layout)
+{
+    printer.setPageSize(TextoSaida::linhas(layout), TextoSaida::colunas(layout));
+    PrepareReport();
+    printer.open();
+    TextoSaida texto(printer, layout, CabecalhoDe(registro_));
+    const std::vector<MesRegistro> meses = registro_.def_memRegistro;
+    for (size_t i = 0; i < meses.size(); ++i) {
+        const int paginas = texto.Mes(CarregaMes(meses[i]));
+        registro_.UltimaFolha = texto.contador();
+        registro_.GravaNumeracao(paginas, meses[i].DT_INICIAL.month());
+        if (i + 1 < meses.size()) printer.newPage();
+    }
+}
+
+void RegistroSaida::bandSummaryAfterPrint(int paginaRelatorio)
+{
+    registro_.GravaNumeracao(paginaRelatorio - PaginaAnterior,
+                             mesAtual.isValid() ? std::optional<int>(mesAtual.month()) : std::nullopt);
+    SumarioImpresso = true;
+    PaginaAnterior = paginaRelatorio;
+}
+
+void RegistroSaida::ppDetailBand3BeforePrint(int idLancamento)
+{
+    UltimoDocumentoImpresso = idLancamento == UltimoLancamento;
+}
+
+bool RegistroSaida::bandRodapeBeforePrint()
+{
+    const bool visivel = !SumarioImpresso && !UltimoDocumentoImpresso;
+    SumarioImpresso = false;
+    return visivel;
+}
+
+}  // namespace fiscal::books
