@@ -553,6 +553,7 @@ void entryRegister(Road& r)
 {
     const QString w = QStringLiteral("TRpt_RegistroEntrada");
     const QString job = QDir(r.values().outputFolder).filePath(QStringLiteral("impressora-1.prn"));
+    const QString jobArgs = QDir(r.values().outputFolder).filePath(QStringLiteral("impressora-1.args"));
     r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), QStringLiteral("Entradas ( ICMS / IPI )")});
     r.waitWindow(w);
     r.click(w, QStringLiteral("Modo Texto"));
@@ -560,13 +561,13 @@ void entryRegister(Road& r)
     r.act(QStringLiteral("imprimir"),
           [w] { return Road::widget(w, QStringLiteral("def_btnPrinter")) && !QApplication::activePopupWidget(); },
           [w] { QTest::mouseClick(qobject_cast<QAbstractButton*>(Road::widget(w, QStringLiteral("def_btnPrinter"))), Qt::LeftButton); });
-    r.waitUntil(QStringLiteral("o trabalho na impressora"), [job] {
+    r.waitUntil(QStringLiteral("o trabalho na impressora"), [job, jobArgs] {
         if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("a impressão disse: " + box->text()).toStdString());
-        return QFileInfo(job + QStringLiteral(".args")).isFile() && QFileInfo(job).size() > 0;
+        return QFileInfo(jobArgs).isFile() && QFileInfo(job).size() > 0;
     });
     r.screenshot(QStringLiteral("impresso"));
-    r.then(QStringLiteral("o livro lido de volta"), [job] {
-        QFile args(job + QStringLiteral(".args"));
+    r.then(QStringLiteral("o livro lido de volta"), [job, jobArgs] {
+        QFile args(jobArgs);
         args.open(QIODevice::ReadOnly);
         const QByteArray how = args.readAll().trimmed();
         if (how != "-o raw") throw RoadFailure(("a impressora recebeu os argumentos " + how).toStdString());
@@ -676,6 +677,7 @@ const std::vector<Step>& roadSteps()
         {"apuracao", assessment},
         {"guias", paymentDocuments},
         {"sintegra", sintegra},
+        {"registro-entradas", entryRegister},
         {"sair", leave},
     };
     return steps;
