@@ -678,6 +678,8 @@ const std::vector<Step>& roadSteps()
         {"guias", paymentDocuments},
         {"sintegra", sintegra},
         {"registro-entradas", entryRegister},
+        {"contador", accountant},
+        {"ursik", ursik},
         {"sair", leave},
     };
     return steps;

@@ -18,9 +18,9 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb openbox pdftotext; do
+for tool in Xvfb openbox pdftotext xdotool; do
   command -v "$tool" >/dev/null 2>&1 ||
-    fail "o programa $tool não está instalado (bash tools/install-deps.sh instala xvfb, openbox e poppler-utils)"
+    fail "o programa $tool não está instalado (bash tools/install-deps.sh instala xvfb, openbox, poppler-utils e xdotool)"
 done
 
 rm -rf "$out"
