@@ -6,7 +6,8 @@ set -euo pipefail
 # start on 127.0.0.1 and a port of their own; where its package starts the
 # system's service as well, the tests leave that service alone.
 # xvfb and openbox give the road test of the installed program a virtual
-# display of its own with a window manager; poppler-utils reads its PDFs.
+# display of its own with a window manager; poppler-utils reads its PDFs;
+# xdotool drives the window of Ursik, the separate program Kelvane starts.
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
@@ -16,7 +17,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev libfmt-dev
   libgtest-dev googletest
   poppler-utils
-  xvfb openbox
+  xvfb openbox xdotool
 )
 
 missing=()

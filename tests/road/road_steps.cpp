@@ -11,6 +11,8 @@
 #include "road_walk.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -19,9 +21,15 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLocale>
+#include <QMenu>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+#include <memory>
 
 namespace fiscal::road {
 
@@ -49,6 +57,7 @@ const QString kFederalCode = QStringLiteral("5952");
 const QString kIcmsRevenue = QStringLiteral("ICMS ANTECIPACAO PARCIAL");
 const QString kFederalRevenue = QStringLiteral("RETENCAO PIS/COFINS/CSLL - PJ DE DIREITO PRIVADO");
 const QString kRegime = QStringLiteral("LUCRO REAL - COMERCIO BA");
+const QString kAccountant = QStringLiteral("JOSÉ CARLOS CONTABILIDADE");
 
 void firstLogin(Road& r)
 {
@@ -214,6 +223,10 @@ void company(Road& r)
     r.pick(w, QStringLiteral("ID_INFAZ"), QStringLiteral("INFAZ VAREJO SALVADOR"));
     municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("BA"),
                  QStringLiteral("2927408"));
+    // The state registration and the CEP: the declarations of the month
+    // (Sintegra, Ursik) carry them.
+    r.typeInto(w, QStringLiteral("FL_INSCRICAOESTADUAL"), QStringLiteral("ISENTO"));
+    r.typeInto(w, QStringLiteral("FL_CEP"), QStringLiteral("40015970"));
     r.typeInto(w, QStringLiteral("FL_RESPONSAVEL"), QStringLiteral("MARIA DAS GRACAS"));
     r.typeInto(w, QStringLiteral("FL_CONTATO"), QStringLiteral("JOAO"));
     r.click(w, QStringLiteral("Salvar"));
@@ -410,6 +423,229 @@ void paymentDocuments(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// A file the step wrote, read back whole; its absence is the step's failure.
+QByteArray readBack(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw RoadFailure(("não há arquivo em " + file).toStdString());
+    return f.readAll();
+}
+
+// The lines of a file whose every line ends in CR LF, the last one too.
+QList<QByteArray> crlfLines(const QByteArray& bytes, const QString& file)
+{
+    if (!bytes.endsWith("\r\n")) throw RoadFailure(("o arquivo não termina em CR LF: " + file).toStdString());
+    QList<QByteArray> lines = bytes.left(bytes.size() - 2).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i < lines.size() - 1 && !lines[i].endsWith('\r'))
+            throw RoadFailure(QStringLiteral("a linha %1 de %2 não termina em CR LF").arg(i + 1).arg(file).toStdString());
+        if (lines[i].endsWith('\r')) lines[i].chop(1);
+        if (lines[i].contains('\r'))
+            throw RoadFailure(QStringLiteral("a linha %1 de %2 tem um CR solto").arg(i + 1).arg(file).toStdString());
+    }
+    return lines;
+}
+
+// The Sintegra file of the working month, written where the user chose it
+// with the dialog's file button, and read back record by record.
+void sintegra(Road& r)
+{
+    const QString w = QStringLiteral("sysDlgSintegra");
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("sintegra.txt"));
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Sintegra")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("..."));
+    r.act(QStringLiteral("o nome do arquivo ") + file,
+          [] {
+              return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) &&
+                     Road::widget(QString(), QStringLiteral("fileNameEdit"));
+          },
+          [file] {
+              auto* name = qobject_cast<QLineEdit*>(Road::widget(QString(), QStringLiteral("fileNameEdit")));
+              name->setFocus();
+              name->selectAll();
+              QTest::keyClick(name, Qt::Key_Delete);
+              QTest::keyClicks(name, file);
+          });
+    r.screenshot(QStringLiteral("arquivo"));
+    // A name in another folder turns the dialog's button into "Abrir":
+    // Enter takes the name, as a person does.
+    r.act(QStringLiteral("Enter no nome do arquivo"),
+          [] { return Road::widget(QString(), QStringLiteral("fileNameEdit")) != nullptr; },
+          [] { QTest::keyClick(Road::widget(QString(), QStringLiteral("fileNameEdit")), Qt::Key_Return); });
+    r.waitUntil(QStringLiteral("o arquivo escolhido na janela"), [w, file] {
+        auto* edit = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("EditArquivo")));
+        return edit && !QApplication::activeModalWidget() && QDir::fromNativeSeparators(edit->text()) == file;
+    });
+    r.click(w, QStringLiteral("Gerar Sintegra"));
+    // The fields the road left blank (fax, ...) are warned of one by one;
+    // each warning is answered and the file goes on.
+    r.waitUntil(QStringLiteral("a mensagem \"Sintegra gerado com SUCESSO !\""), [] {
+        QMessageBox* box = Road::messageBox();
+        if (!box || !box->isVisible()) return false;
+        if (box->text().contains(QStringLiteral("Sintegra gerado com SUCESSO !"))) return true;
+        if (!box->text().contains(QStringLiteral("em branco")))
+            throw RoadFailure(("o Sintegra disse: " + box->text()).toStdString());
+        QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        return false;
+    }, 60000);
+    r.expectMessage(QStringLiteral("Sintegra gerado com SUCESSO !"), QStringLiteral("OK"), QStringLiteral("gerado"));
+    r.then(QStringLiteral("o arquivo lido de volta"), [file] {
+        const QList<QByteArray> lines = crlfLines(readBack(file), file);
+        const QString first = workingMonth().toString(QStringLiteral("yyyyMMdd"));
+        const QString last = workingMonth().addMonths(1).addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        bool header = false, posting = false, counted = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString l = QString::fromLatin1(lines[i]);
+            if (l.size() != 126)
+                throw RoadFailure(QStringLiteral("a linha %1 tem %2 caracteres: %3").arg(i + 1).arg(l.size()).arg(l).toStdString());
+            if (l.startsWith(QStringLiteral("10"))) {
+                if (l.mid(2, 14) != QStringLiteral("11222333000181") || l.mid(107, 8) != first || l.mid(115, 8) != last)
+                    throw RoadFailure(("o registro 10 não é o da filial no mês: " + l).toStdString());
+                header = true;
+            }
+            // The entry document: the supplier's CNPJ, its number, the fiscal
+            // code and the ICMS rate of its tax line.
+            if (l.startsWith(QStringLiteral("50")) && l.mid(2, 14) == QStringLiteral("11444777000161") &&
+                l.mid(45, 6) == QStringLiteral("004521") && l.mid(51, 4) == QStringLiteral("2102") &&
+                l.mid(121, 4) == QStringLiteral("0800"))
+                posting = true;
+            if (l.startsWith(QStringLiteral("90"))) {
+                for (int at = 30; at + 10 <= 125; at += 10)
+                    if (l.mid(at, 2) == QStringLiteral("99")) {
+                        if (l.mid(at + 2, 8).toInt() != lines.size())
+                            throw RoadFailure(QStringLiteral("o total 99 diz %1 linhas, o arquivo tem %2")
+                                                  .arg(l.mid(at + 2, 8)).arg(lines.size()).toStdString());
+                        counted = true;
+                    }
+            }
+        }
+        if (!header) throw RoadFailure("o arquivo não tem o registro 10");
+        if (!posting) throw RoadFailure("o lançamento de entrada não está num registro 50");
+        if (!counted) throw RoadFailure("o registro 90 não tem o total 99");
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// Chooses an output of a report form's print button by its caption.
+void printTo(Road& r, const QString& w, const QString& device)
+{
+    r.act(QStringLiteral("abrir a lista de saídas da impressão"),
+          [w] { return Road::widget(w, QStringLiteral("mnuDevice")) != nullptr; },
+          [w] { qobject_cast<QToolButton*>(Road::widget(w, QStringLiteral("mnuDevice")))->showMenu(); });
+    r.act(QStringLiteral("escolher ") + device,
+          [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+          [device] {
+              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+              for (QAction* a : menu->actions())
+                  if (QString(a->text()).remove(u'&') == device) {
+                      menu->setActiveAction(a);
+                      QTest::keyClick(menu, Qt::Key_Return);
+                      return;
+                  }
+              throw RoadFailure(("a lista de saídas não tem " + device).toStdString());
+          });
+}
+
+// The register of entries in text mode, sent to the printer: the road's
+// printer (road_test.sh) keeps the raw job as a file of the output folder.
+void entryRegister(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_RegistroEntrada");
+    const QString job = QDir(r.values().outputFolder).filePath(QStringLiteral("impressora-1.prn"));
+    const QString jobArgs = QDir(r.values().outputFolder).filePath(QStringLiteral("impressora-1.args"));
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), QStringLiteral("Entradas ( ICMS / IPI )")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Modo Texto"));
+    printTo(r, w, QStringLiteral("Impressora"));
+    r.act(QStringLiteral("imprimir"),
+          [w] { return Road::widget(w, QStringLiteral("def_btnPrinter")) && !QApplication::activePopupWidget(); },
+          [w] { QTest::mouseClick(qobject_cast<QAbstractButton*>(Road::widget(w, QStringLiteral("def_btnPrinter"))), Qt::LeftButton); });
+    r.waitUntil(QStringLiteral("o trabalho na impressora"), [job, jobArgs] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("a impressão disse: " + box->text()).toStdString());
+        return QFileInfo(jobArgs).isFile() && QFileInfo(job).size() > 0;
+    });
+    r.screenshot(QStringLiteral("impresso"));
+    r.then(QStringLiteral("o livro lido de volta"), [job, jobArgs] {
+        QFile args(jobArgs);
+        args.open(QIODevice::ReadOnly);
+        const QByteArray how = args.readAll().trimmed();
+        if (how != "-o raw") throw RoadFailure(("a impressora recebeu os argumentos " + how).toStdString());
+        const QByteArray book = readBack(job);
+        QStringList missing;
+        for (const char* expected : {"LIVRO DE REGISTRO DE ENTRADAS", "0004521", "10.000,00", "800,00"})
+            if (!book.contains(expected)) missing << QString::fromLatin1(expected);
+        if (!missing.isEmpty()) throw RoadFailure(("o livro não mostra: " + missing.join(QStringLiteral(" | "))).toStdString());
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The accountant Ursik's declaration names.
+void accountant(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadContador");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Contador")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("CO_NOME"), kAccountant);
+    r.typeInto(w, QStringLiteral("CO_CRC"), QStringLiteral("BA012345O6"));
+    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("BA"),
+                 QStringLiteral("2927408"));
+    r.screenshot(QStringLiteral("digitado"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("CO_NOME"));
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// Ursik is a program of its own that Kelvane starts and waits for: the
+// walk inside Kelvane stands still meanwhile, so Ursik's window is driven
+// from outside (road_ursik.sh, with xdotool) while Kelvane waits, and the
+// file it wrote is read back once Kelvane goes on.
+void ursik(Road& r)
+{
+    auto driver = std::make_shared<QProcess>();
+    const QString out = r.values().outputFolder;
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString file = QDir(folder).filePath(QStringLiteral("SpedUrsik.txt"));
+    r.then(QStringLiteral("o condutor do Ursik"), [driver, out, folder] {
+        QFile::remove(QDir(folder).filePath(QStringLiteral("SpedUrsik.txt")));
+        driver->setProcessChannelMode(QProcess::MergedChannels);
+        driver->setStandardOutputFile(QDir(out).filePath(QStringLiteral("ursik-condutor.log")));
+        driver->start(QStringLiteral("bash"), {QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/road_ursik.sh"), out, folder});
+        if (!driver->waitForStarted(10000)) throw RoadFailure("o condutor do Ursik não partiu");
+    });
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Ursik")});
+    r.act(QStringLiteral("o Ursik terminado"), nullptr, [driver, out] {
+        // Kelvane waited for Ursik: the driver ends with it.
+        if (!driver->waitForFinished(30000)) throw RoadFailure("o condutor do Ursik não terminou");
+        if (driver->exitStatus() != QProcess::NormalExit || driver->exitCode() != 0) {
+            QFile log(QDir(out).filePath(QStringLiteral("ursik-condutor.log")));
+            log.open(QIODevice::ReadOnly);
+            throw RoadFailure(("o condutor do Ursik falhou: " + QString::fromUtf8(log.readAll())).toStdString());
+        }
+    });
+    r.then(QStringLiteral("o arquivo do Ursik lido de volta"), [file] {
+        const QByteArray bytes = readBack(file);
+        const QList<QByteArray> lines = crlfLines(bytes, file);
+        // Windows-1252: the accountant's accent one byte, not UTF-8's two.
+        if (!bytes.contains(kAccountant.toLatin1()) || bytes.contains(kAccountant.toUtf8()))
+            throw RoadFailure("o nome do contador não está em Windows-1252");
+        const QString head = QString::fromLatin1(lines.first());
+        if (!head.startsWith(QStringLiteral("|0000|")) || !head.contains(u'|' + kCompany + u'|') ||
+            !head.contains(QStringLiteral("|11222333000181|")))
+            throw RoadFailure(("o registro 0000 não é o da empresa: " + head).toStdString());
+        const QString accountant = QString::fromLatin1(bytes).section(QStringLiteral("|0100|"), 1, 1).section(u'|', 0, 0);
+        if (accountant != kAccountant) throw RoadFailure(("o contador do 0100 é " + accountant).toStdString());
+        const QString tail = QString::fromLatin1(lines.last());
+        if (tail != QStringLiteral("|9999|%1|").arg(lines.size()))
+            throw RoadFailure(QStringLiteral("o 9999 \"%1\" não conta as %2 linhas").arg(tail).arg(lines.size()).toStdString());
+        const QString period = QStringLiteral("|%1|%2|").arg(workingMonth().toString(QStringLiteral("ddMMyyyy")),
+                                                           workingMonth().addMonths(1).addDays(-1).toString(QStringLiteral("ddMMyyyy")));
+        if (!QString::fromLatin1(bytes).contains(period))
+            throw RoadFailure(("o arquivo do Ursik não tem o período " + period).toStdString());
+    });
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -440,6 +676,10 @@ const std::vector<Step>& roadSteps()
         {"lancamento-entrada", entryDocument},
         {"apuracao", assessment},
         {"guias", paymentDocuments},
+        {"sintegra", sintegra},
+        {"registro-entradas", entryRegister},
+        {"contador", accountant},
+        {"ursik", ursik},
         {"sair", leave},
     };
     return steps;

@@ -18,9 +18,9 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb openbox pdftotext; do
+for tool in Xvfb openbox pdftotext xdotool; do
   command -v "$tool" >/dev/null 2>&1 ||
-    fail "o programa $tool não está instalado (bash tools/install-deps.sh instala xvfb, openbox e poppler-utils)"
+    fail "o programa $tool não está instalado (bash tools/install-deps.sh instala xvfb, openbox, poppler-utils e xdotool)"
 done
 
 rm -rf "$out"
@@ -72,6 +72,19 @@ chmod 700 "$work/runtime"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+
+# The printer of the road: a raw job sent with lp is kept as a file of the
+# output folder (impressora-N.prn, with its arguments in .args).
+mkdir -p "$work/bin"
+cat >"$work/bin/lp" <<'EOF'
+#!/usr/bin/env bash
+n=1
+while [ -e "$KELVANE_ROAD_OUTPUT/impressora-$n.prn" ]; do n=$((n + 1)); done
+cat >"$KELVANE_ROAD_OUTPUT/impressora-$n.prn"
+printf '%s\n' "$*" >"$KELVANE_ROAD_OUTPUT/impressora-$n.args"
+EOF
+chmod +x "$work/bin/lp"
+export PATH=$work/bin:$PATH
 
 setsid openbox >"$out/openbox.log" 2>&1 &
 pids+=($!)

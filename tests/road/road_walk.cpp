@@ -502,6 +502,8 @@ void Road::insertNow(const std::function<void()>& build)
     step_ = step;
     std::swap(added, acts_);
     acts_.insert(acts_.begin() + static_cast<std::ptrdiff_t>(next_), added.begin(), added.end());
+    // The last step moves on by the acts put before it.
+    if (next_ <= lastStepBegins_) lastStepBegins_ += added.size();
 }
 
 void Road::typeOrPick(const QString& windowName, const QString& field, const QString& words,

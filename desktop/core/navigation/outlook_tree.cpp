@@ -106,6 +106,16 @@ void TOutlookTreeView::fill(QTreeWidget* tree, QAction* item, QTreeWidgetItem* g
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
     for (QAction* child : item->menu()->actions()) {
         auto* security = qobject_cast<TMenuSecurity*>(child);
+        if (!security && child->menu() && child->isVisible()) {
+            // A plain submenu ("Registros Entrada/Saída"): its entries under
+            // its caption, or the panel would have no way to them.
+            auto* node = new QTreeWidgetItem(QStringList{NodeText(child->text())});
+            node->setIcon(0, icon);
+            tree->addTopLevelItem(node);
+            fill(tree, child, node);
+            if (node->childCount() == 0) delete node;
+            continue;
+        }
         if (!security || !security->isVisible() || !security->isEnabled()) continue;
         auto* node = new QTreeWidgetItem(QStringList{NodeText(security->text())});
         node->setIcon(0, icon);

@@ -159,6 +159,12 @@ void TsysDlgSintegra::SpeedButton1Click()
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilters({QStringLiteral("Arquivo Sintegra (*.txt)"), QStringLiteral("Todos (*.*)")});
     dialog.selectFile(EditArquivo->text().trimmed());
+    // The dialog speaks the program's language whatever the machine's is.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Salvar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     EditArquivo->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }

@@ -122,6 +122,29 @@ TEST_F(Navigator, TreeFollowsTheMenuAfterTheRights)
     EXPECT_EQ(view.firstHeader(), box.widget(0));
 }
 
+TEST(NavigatorPlainSubmenu, ItsEntriesComeUnderItsCaption)
+{
+    Menu m;
+    TMenuSecurity* relatorios = m.item(nullptr, QStringLiteral("Relatórios"));
+    QMenu* r = m.submenu(relatorios);
+    QMenu* livros = r->addMenu(QStringLiteral("Registros Entrada/Saída"));
+    m.item(livros, QStringLiteral("Entradas ( ICMS / IPI )"));
+    m.item(livros, QStringLiteral("Sem direito"), 0);
+    // A plain submenu with nothing the user may open gets no node.
+    m.item(r->addMenu(QStringLiteral("Listagens")), QStringLiteral("Bloqueado"), 0);
+    m.item(r, QStringLiteral("Sintegra"));
+    QToolBox box;
+    TOutlookTreeView view(&box);
+    view.Build(&m.bar, 1366);
+    auto* tree = box.widget(0)->findChild<QTreeWidget*>(QStringLiteral("def_Treeview_1"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(treeLines(tree), (QStringList{
+                                   QStringLiteral("Registros Entrada/Saída"),
+                                   QStringLiteral("  Entradas ( ICMS / IPI ) *"),
+                                   QStringLiteral("Sintegra *"),
+                               }));
+}
+
 TEST_F(Navigator, NodeClickRunsTheMenuItemAndARebuildReusesTheHeaders)
 {
     TOutlookTreeView view(&box);
