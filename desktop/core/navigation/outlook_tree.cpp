@@ -106,6 +106,17 @@ void TOutlookTreeView::fill(QTreeWidget* tree, QAction* item, QTreeWidgetItem* g
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
     for (QAction* child : item->menu()->actions()) {
         auto* security = qobject_cast<TMenuSecurity*>(child);
+        // A plain submenu carries no rights of its own (its entries have
+        // them): it is a group as long as any of its entries is shown, or
+        // the books under "Relatórios" would be out of reach.
+        const bool plainGroup = !security && child->menu() && child->isVisible() && hasVisibleChild(child);
+        if (plainGroup) {
+            auto* node = new QTreeWidgetItem(QStringList{NodeText(child->text())});
+            node->setIcon(0, icon);
+            tree->addTopLevelItem(node);
+            fill(tree, child, node);
+            continue;
+        }
         if (!security || !security->isVisible() || !security->isEnabled()) continue;
         auto* node = new QTreeWidgetItem(QStringList{NodeText(security->text())});
         node->setIcon(0, icon);

@@ -122,6 +122,31 @@ TEST_F(Navigator, TreeFollowsTheMenuAfterTheRights)
     EXPECT_EQ(view.firstHeader(), box.widget(0));
 }
 
+// A plain submenu (no rights of its own) is a group of its entries; one
+// whose entries are all hidden is left out.
+TEST(NavigatorPlainSubmenu, IsAGroupOfItsEntries)
+{
+    Menu m;
+    TMenuSecurity* reports = m.item(nullptr, QStringLiteral("Relatórios"));
+    QMenu* r = m.submenu(reports);
+    QMenu* books = r->addMenu(QStringLiteral("Registros Entrada/Saída"));
+    m.item(books, QStringLiteral("Entradas ( ICMS / IPI )"));
+    m.item(books, QStringLiteral("Sem direito"), 0);
+    QMenu* hidden = r->addMenu(QStringLiteral("Listagens"));
+    m.item(hidden, QStringLiteral("Oculta"))->setVisible(false);
+    m.item(r, QStringLiteral("Sintegra"));
+    QToolBox box;
+    TOutlookTreeView view(&box);
+    view.Build(&m.bar, 1366);
+    auto* tree = box.widget(0)->findChild<QTreeWidget*>(QStringLiteral("def_Treeview_1"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(treeLines(tree), (QStringList{
+                                   QStringLiteral("Registros Entrada/Saída"),
+                                   QStringLiteral("  Entradas ( ICMS / IPI ) *"),
+                                   QStringLiteral("Sintegra *"),
+                               }));
+}
+
 TEST_F(Navigator, NodeClickRunsTheMenuItemAndARebuildReusesTheHeaders)
 {
     TOutlookTreeView view(&box);
