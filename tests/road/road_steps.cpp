@@ -10,6 +10,8 @@
 
 #include "road_walk.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -433,9 +435,16 @@ void readBack(const QString& file, const QStringList& expected)
     }
     QFile keep(file + QStringLiteral(".txt"));
     if (keep.open(QIODevice::WriteOnly)) keep.write(read.toUtf8());
+    // A piece "A && B" is two texts on one line.
+    const QStringList lines = read.split(u'\n');
     QStringList missing;
-    for (const QString& e : expected)
-        if (!read.contains(e)) missing << e;
+    for (const QString& e : expected) {
+        const QStringList both = e.split(QStringLiteral(" && "));
+        bool found = false;
+        for (const QString& l : lines)
+            if (std::all_of(both.begin(), both.end(), [&l](const QString& b) { return l.contains(b); })) found = true;
+        if (!found) missing << e;
+    }
     if (!missing.isEmpty())
         throw RoadFailure(QStringLiteral("%1 não mostra: %2").arg(file, missing.join(QStringLiteral(" | "))).toStdString());
 }
@@ -456,8 +465,8 @@ void entriesBookPdf(Road& r)
     r.exportPdf(w, file);
     r.then(QStringLiteral("o PDF lido de volta"), [file] {
         readBack(file, {QStringLiteral("LIVRO DE REGISTRO DE ENTRADAS"), kCnpj, QStringLiteral("FOLHA/LIVRO"),
-                        QStringLiteral("4521"), QStringLiteral("10.000,00"), QStringLiteral("800,00"),
-                        QStringLiteral("TOTAL")});
+                        QStringLiteral("0004521 && 10.000,00 && 8,00 && 800,00"),
+                        QStringLiteral("TOTAL ICMS && 10.000,00 && 800,00")});
     });
     r.click(w, QStringLiteral("Fechar"));
 }
@@ -514,7 +523,7 @@ void icmsBookText(Road& r)
     r.waitUntil(QStringLiteral("a impressão entregue à fila"), [printed] { return QFileInfo(printed).size() > 0; });
     r.then(QStringLiteral("a impressão lida de volta"), [printed] {
         readBack(printed, {QStringLiteral("LIVRO DE REGISTROS DE APURACAO DO ICMS (MENSAL)"), QStringLiteral("FOLHA/LIVRO"),
-                           QStringLiteral("800,00")});
+                           QStringLiteral("005-POR ENTRADAS/AQUISICOES COM CREDITO DO IMPOSTO && 800,00")});
     });
     r.click(w, QStringLiteral("Fechar"));
 }
