@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -646,6 +647,118 @@ void ursik(Road& r)
     });
 }
 
+// A file the program wrote, read back as text: a PDF through pdftotext, a
+// text-mode print as it is; the text kept beside it, and each expected
+// piece looked for.
+void readBack(const QString& file, const QStringList& expected)
+{
+    QString read;
+    if (file.endsWith(QStringLiteral(".pdf"))) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!text.waitForFinished(30000) || text.exitCode() != 0)
+            throw RoadFailure(("pdftotext falhou com " + file).toStdString());
+        read = QString::fromUtf8(text.readAllStandardOutput());
+    } else {
+        QFile printed(file);
+        if (!printed.open(QIODevice::ReadOnly)) throw RoadFailure(("não há impressão em " + file).toStdString());
+        read = QString::fromLatin1(printed.readAll());
+    }
+    QFile keep(file + QStringLiteral(".txt"));
+    if (keep.open(QIODevice::WriteOnly)) keep.write(read.toUtf8());
+    // A piece "A && B" is two texts on one line.
+    const QStringList lines = read.split(u'\n');
+    QStringList missing;
+    for (const QString& e : expected) {
+        const QStringList both = e.split(QStringLiteral(" && "));
+        bool found = false;
+        for (const QString& l : lines)
+            if (std::all_of(both.begin(), both.end(), [&l](const QString& b) { return l.contains(b); })) found = true;
+        if (!found) missing << e;
+    }
+    if (!missing.isEmpty())
+        throw RoadFailure(QStringLiteral("%1 não mostra: %2").arg(file, missing.join(QStringLiteral(" | "))).toStdString());
+}
+
+// The register of entries through its template, exported to PDF: the
+// branch, the book's page and the road's document with its values.
+void entriesBookPdf(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_RegistroEntrada");
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), QStringLiteral("Entradas ( ICMS / IPI )")});
+    r.waitWindow(w);
+    r.then(QStringLiteral("o modo texto desligado"), [w] {
+        auto* text = qobject_cast<QCheckBox*>(Road::widget(w, QStringLiteral("chkModoTexto")));
+        if (text && text->isChecked()) text->click();
+    });
+    r.screenshot(QStringLiteral("formulario"));
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("registro-entradas.pdf"));
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file] {
+        readBack(file, {QStringLiteral("LIVRO DE REGISTRO DE ENTRADAS"), kCnpj, QStringLiteral("FOLHA/LIVRO"),
+                        QStringLiteral("0004521 && 10.000,00 && 8,00 && 800,00"),
+                        QStringLiteral("TOTAL ICMS && 10.000,00 && 800,00")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The ICMS assessment book in text mode, printed to the raw printer queue.
+// The queue is a stand-in "lp" first on the program's path that keeps what
+// it is sent in a file of the output folder, as the printer would get it.
+void icmsBookText(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_RegistroICMS");
+    const QString printed = QDir(r.values().outputFolder).filePath(QStringLiteral("apuracao-icms.prn"));
+    const QString bin = QDir(r.values().outputFolder).filePath(QStringLiteral("bin"));
+    r.then(QStringLiteral("a fila da impressora guardada em arquivo"), [printed, bin] {
+        QDir().mkpath(bin);
+        QFile lp(QDir(bin).filePath(QStringLiteral("lp")));
+        if (!lp.open(QIODevice::WriteOnly)) throw RoadFailure("não foi possível criar a fila de impressão");
+        lp.write(QStringLiteral("#!/bin/sh\ncat > '%1'\n").arg(printed).toUtf8());
+        lp.close();
+        lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(printed);
+        qputenv("PATH", (bin + QStringLiteral(":") + qEnvironmentVariable("PATH")).toLocal8Bit());
+    });
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), QStringLiteral("Apuração do ICMS")});
+    r.waitWindow(w);
+    r.act(QStringLiteral("marcar \"Modo Texto\""),
+          [w] {
+              QWidget* text = Road::widget(w, QStringLiteral("chkModoTexto"));
+              return text && text->isVisible() && text->isEnabled();
+          },
+          [w] {
+              auto* text = qobject_cast<QCheckBox*>(Road::widget(w, QStringLiteral("chkModoTexto")));
+              if (!text->isChecked()) QTest::mouseClick(text, Qt::LeftButton);
+              if (!text->isChecked()) throw RoadFailure("o modo texto não ficou marcado");
+          });
+    r.act(QStringLiteral("abrir a lista de saídas da impressão"),
+          [w] { return Road::widget(w, QStringLiteral("mnuDevice")) != nullptr; },
+          [w] { qobject_cast<QToolButton*>(Road::widget(w, QStringLiteral("mnuDevice")))->showMenu(); });
+    r.act(QStringLiteral("escolher Impressora"),
+          [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+          [] {
+              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+              for (QAction* a : menu->actions())
+                  if (QString(a->text()).remove(u'&') == QStringLiteral("Impressora")) {
+                      menu->setActiveAction(a);
+                      QTest::keyClick(menu, Qt::Key_Return);
+                      return;
+                  }
+              throw RoadFailure("a lista de saídas não tem Impressora");
+          });
+    r.screenshot(QStringLiteral("modo-texto"));
+    r.act(QStringLiteral("imprimir"),
+          [w] { return Road::widget(w, QStringLiteral("def_btnPrinter")) && !QApplication::activePopupWidget(); },
+          [w] { QTest::mouseClick(qobject_cast<QAbstractButton*>(Road::widget(w, QStringLiteral("def_btnPrinter"))), Qt::LeftButton); });
+    r.waitUntil(QStringLiteral("a impressão entregue à fila"), [printed] { return QFileInfo(printed).size() > 0; });
+    r.then(QStringLiteral("a impressão lida de volta"), [printed] {
+        readBack(printed, {QStringLiteral("LIVRO DE REGISTROS DE APURACAO DO ICMS (MENSAL)"), QStringLiteral("FOLHA/LIVRO"),
+                           QStringLiteral("005-POR ENTRADAS/AQUISICOES COM CREDITO DO IMPOSTO && 800,00")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -680,6 +793,9 @@ const std::vector<Step>& roadSteps()
         {"registro-entradas", entryRegister},
         {"contador", accountant},
         {"ursik", ursik},
+        // Their stand-in printer queue comes first on the path from here on.
+        {"registro-entradas-pdf", entriesBookPdf},
+        {"apuracao-icms-texto", icmsBookText},
         {"sair", leave},
     };
     return steps;
