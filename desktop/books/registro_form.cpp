@@ -85,6 +85,9 @@ TRpt_RegistroForm::TRpt_RegistroForm(core::TsysControl& settings, core::TsysData
     root->addWidget(def_GroupBoxMesFinal);
     root->addWidget(rgTipoRel);
     root->addStretch();
+    // The row keeps its own height at the top of the page: the month lists
+    // and the kind stand in boxes of their size, not as tall as the page.
+    root->setAlignment(Qt::AlignTop);
 
     def_TextPrint.setPageSize(89, 140);
     def_TextPrint.setLinesPerInch(8);

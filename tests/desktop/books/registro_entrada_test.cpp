@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QToolButton>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace fiscal::books {
@@ -387,6 +388,17 @@ TEST_F(RegistroEntradaDatabase, ReversedRangeIsRefused)
     }
     EXPECT_TRUE(tp.pages().isEmpty());
     EXPECT_TRUE(contador(3).isNull());
+}
+
+// The month lists keep their own height on a tall page instead of standing
+// in boxes as tall as the page.
+TEST_F(RegistroEntradaDatabase, MonthListsKeepTheirHeightOnATallPage)
+{
+    TRpt_RegistroEntrada form(control, fm);
+    form.resize(1100, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(form.def_GroupBoxMes->height(), form.rgTipoRel->sizeHint().height() + 10);
 }
 
 TEST_F(RegistroEntradaDatabase, FormPrintsBothMonthsToTheFile)
