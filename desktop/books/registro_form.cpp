@@ -81,12 +81,13 @@ TRpt_RegistroForm::TRpt_RegistroForm(core::TsysControl& settings, core::TsysData
         tipos->addWidget(b);
     }
     rgTipoRelItens->button(0)->setChecked(true);
-    root->addWidget(def_GroupBoxMes);
-    root->addWidget(def_GroupBoxMesFinal);
-    root->addWidget(rgTipoRel);
+    root->addWidget(def_GroupBoxMes, 0, Qt::AlignTop);
+    root->addWidget(def_GroupBoxMesFinal, 0, Qt::AlignTop);
+    root->addWidget(rgTipoRel, 0, Qt::AlignTop);
     root->addStretch();
-    // The row keeps its own height at the top of the page: the month lists
-    // and the kind stand in boxes of their size, not as tall as the page.
+    // The row keeps its own height at the top of the page, and the month
+    // lists and the kind their boxes' own height beside a taller neighbour
+    // (the ICMS book's observation): not boxes as tall as the page.
     root->setAlignment(Qt::AlignTop);
 
     def_TextPrint.setPageSize(89, 140);

@@ -52,11 +52,11 @@ constexpr std::array<const char*, kUsadas> kColunas{
     "TOT_ICMS_COD_3",   "TOT_ICMS_IMPOSTO_COD_1", "TOT_IPI_COD_1",  "TOT_IPI_COD_2",    "TOT_IPI_COD_3",
     "TOT_IPI_IMPOSTO_COD_1", "RE_CGC_CPF",   "ID_MUNICIPIO"};
 
-int inteiro(const Value& v) { return v.isNull() ? 0 : v.toInt(); }
-qint64 inteiro64(const Value& v) { return v.isNull() ? 0 : v.toInt64(); }
-Currency dinheiro(const Value& v) { return v.isNull() ? Currency() : v.toCurrency(); }
-QString texto(const Value& v) { return v.isNull() ? QString() : v.toString(); }
-QDate data(const Value& v) { return v.isNull() ? QDate() : v.toDate(); }
+using livro::data;
+using livro::dinheiro;
+using livro::inteiro;
+using livro::inteiro64;
+using livro::texto;
 
 LinhaEntrada linhaDe(const Row& r, const std::array<int, kUsadas>& i)
 {

@@ -47,12 +47,12 @@ constexpr std::array<const char*, kUsadas> kColunas{
     "TOT_ICMS_ISENTAS", "TOT_ICMS_OUTRAS",  "TOT_IPI_BASE",       "TOT_IPI_IMPOSTO",        "TOT_IPI_ISENTAS",
     "TOT_IPI_OUTRAS",   "ID_MUNICIPIO",     "ID_MUNICIPIO_DESTINATARIO"};
 
-int inteiro(const Value& v) { return v.isNull() ? 0 : v.toInt(); }
-qint64 inteiro64(const Value& v) { return v.isNull() ? 0 : v.toInt64(); }
-Currency dinheiro(const Value& v) { return v.isNull() ? Currency() : v.toCurrency(); }
-QString texto(const Value& v) { return v.isNull() ? QString() : v.toString(); }
+using livro::data;
+using livro::dinheiro;
+using livro::inteiro;
+using livro::inteiro64;
+using livro::texto;
 QString chave(const Value& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-QDate data(const Value& v) { return v.isNull() ? QDate() : v.toDate(); }
 
 using Indices = std::array<int, kUsadas>;
 

@@ -5,6 +5,7 @@
 // totals blocks, and the summaries by state and by fiscal code.
 
 #include "books/rpt_registro.h"
+#include "db/value.h"
 #include "report/text_printer.h"
 #include "text/currency.h"
 
@@ -54,6 +55,14 @@ CabecalhoLivro CabecalhoDe(const TRpt_Registro& registro);
 QString MascaraCnpj(const QString& numero);
 
 namespace livro {
+
+// Null-safe reads of a listing's columns: an empty column is zero, blank or
+// no date.
+inline int inteiro(const db::Value& v) { return v.isNull() ? 0 : v.toInt(); }
+inline qint64 inteiro64(const db::Value& v) { return v.isNull() ? 0 : v.toInt64(); }
+inline Currency dinheiro(const db::Value& v) { return v.isNull() ? Currency() : v.toCurrency(); }
+inline QString texto(const db::Value& v) { return v.isNull() ? QString() : v.toString(); }
+inline QDate data(const db::Value& v) { return v.isNull() ? QDate() : v.toDate(); }
 
 constexpr report::TextFont D = 0;
 constexpr report::TextFont C = report::TextCpi17;

@@ -26,6 +26,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QToolButton>
+#include <QCoreApplication>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace fiscal::books {
@@ -269,6 +271,19 @@ protected:
     QString reports;
 };
 
+// Beside the tall observation the month and kind boxes keep their own height.
+TEST_F(ApuracaoICMS, PeriodBoxesKeepTheirHeightBesideTheObservation)
+{
+    mesMensal();
+    escolhe(1, 3);
+    std::unique_ptr<TRpt_RegistroICMSForm> form(new TRpt_RegistroICMSForm(control, fm));
+    form->resize(1100, 700);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(form->def_GroupBoxMes->height(), form->def_GroupBoxMes->sizeHint().height() + 10);
+    EXPECT_LE(form->rgTipoRel->height(), form->rgTipoRel->sizeHint().height() + 10);
+}
+
 TEST_F(ApuracaoICMS, MonthlyBookReadsSubPeriodOneAndTheStoredFigures)
 {
     mesMensal();
@@ -297,7 +312,9 @@ TEST_F(ApuracaoICMS, MonthlyBookReadsSubPeriodOneAndTheStoredFigures)
     EXPECT_EQ(b.IdImpostoSubst, kSubst);
     for (const ConsultaICMS& q : b.consultas())
         for (const auto& [nome, valor] : q.parametros)
-            if (nome.compare("dc_periodo", Qt::CaseInsensitive) == 0) EXPECT_EQ(valor.toString(), "1") << q.nome.toStdString();
+            if (nome.compare("dc_periodo", Qt::CaseInsensitive) == 0) {
+                EXPECT_EQ(valor.toString(), "1") << q.nome.toStdString();
+            }
 
     const auto linhas = [&b](const char* q) -> const std::vector<db::Row>& { return b.consulta(QString::fromLatin1(q)).linhas; };
     ASSERT_EQ(linhas("qrySaidaCodF_5").size(), 1u);
