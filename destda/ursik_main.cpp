@@ -4,6 +4,8 @@
 #include "ursik_menu.h"
 #include "utils/termination.h"
 
+#include "text/qt_portugues.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ursik"));
+    fiscal::text::installQtPortuguese(app);
     fiscal::core::EndOnTerminationSignals();
 
     const QString pasta = QCoreApplication::applicationDirPath();

@@ -5,6 +5,8 @@
 
 #include "db/database.h"
 
+#include "text/qt_portugues.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    fiscal::text::installQtPortuguese(app);
     const QString module = QStringLiteral("Fiscal");
     QApplication::setApplicationDisplayName(QStringLiteral("Atualizando Sistema ") + module);
 

@@ -8,11 +8,12 @@ set -euo pipefail
 # xvfb and openbox give the road test of the installed program a virtual
 # display of its own with a window manager; poppler-utils reads its PDFs;
 # xdotool drives the window of Ursik, the separate program Kelvane starts.
+# qt6-translations-l10n gives Qt's own buttons and dialogs their Portuguese.
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
   firebird3.0-server-core firebird3.0-server libfbclient2 firebird-dev firebird3.0-utils
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev libfmt-dev
   libgtest-dev googletest

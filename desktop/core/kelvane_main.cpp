@@ -18,6 +18,8 @@
 #include "road_walk.h"
 #endif
 
+#include "text/qt_portugues.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
+    fiscal::text::installQtPortuguese(app);
     fiscal::core::EndOnTerminationSignals();
 
     // The embedded engine's configuration: the installation's copy in the
