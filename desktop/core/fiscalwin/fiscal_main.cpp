@@ -1,5 +1,7 @@
 #include "fiscalwin/fiscal_main.h"
 
+#include "brovik/brovik_copy.h"
+
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "table/action_runner.h"
@@ -144,6 +146,7 @@ void TfmFiscal::buildFiscalMenus()
     utilities->addSeparator();
     addUtilityItem(utilities, QStringLiteral("EFDReinf"), [this] { EFDReinf1Click(); });
     addUtilityItem(utilities, QStringLiteral("SpedContribuicoes"), [this] { SpedContribuies1Click(); });
+    addUtilityItem(utilities, QStringLiteral("SincronizarEmpresa"), [this] { CopyCompaniesToBrovikClick(); });
     addUtilityItem(utilities, QStringLiteral("NaturezaRendimento"), [this] { RefreshIncomeNatureTable(); });
     utilities->addSeparator();
     addUtilityItem(utilities, QStringLiteral("ExcluirLancamentos"),
@@ -233,6 +236,11 @@ void TfmFiscal::TrindleClick()
 void TfmFiscal::ImportNFe1Click()
 {
     StartPelmora(launchContext(), start_);
+}
+
+void TfmFiscal::CopyCompaniesToBrovikClick()
+{
+    RunAction([this] { RunBrovikCompanyCopy(control(), dataModules()); });
 }
 
 void TfmFiscal::RefreshIncomeNatureTable()

@@ -46,6 +46,8 @@ public:
     void TrindleClick();
     void ImportNFe1Click();
     void RefreshIncomeNatureTable();
+    // "Sicronizar Empresa  Automação": the companies copied into Brovik.
+    void CopyCompaniesToBrovikClick();
     // Opens a registered form as a modal dialog, after calling its
     // invokable method of that name when one is given.
     void ShowModalForm(const QString& formClass, const char* method = nullptr);
