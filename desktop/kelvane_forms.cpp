@@ -26,6 +26,9 @@
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
+#include "stock/stock_window.h"
+#include "brovik/brovik_copy.h"
+#include "dialogs/message_boxes.h"
 #include "users/users_form.h"
 
 #include <QDate>
@@ -235,6 +238,23 @@ QWidget* createSintegra(const FormRequest& r)
                                          QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
+// The stock browser reads the Brovik database of the alias "Automacao";
+// without it the window does not open.
+QWidget* createMovimentacaoEstoque(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    auto brovik = std::make_unique<db::Connection>();
+    try {
+        brovik->open(core::BrovikCoordinates(c, r.host->hostData()));
+    } catch (const db::Error& e) {
+        core::ShowErrorMessage(QStringLiteral("Não foi possível abrir o banco de dados da Automação (alias "
+                                              "Automacao):\r\n") +
+                               e.message());
+        return nullptr;
+    }
+    return new movements::TFrmMovimentacaoEstoque(std::move(brovik), c.company, c.branch, r.host->hostWidget());
+}
+
 }  // namespace
 
 const QStringList& formClassNames()
@@ -253,7 +273,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgSaida")} +
                                      movements::registryFormNames() +
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
-                                     QStringList{QStringLiteral("TRpt_RegistroSaida")};
+                                     QStringList{QStringLiteral("TRpt_RegistroSaida")} +
+                                     QStringList{QStringLiteral("TFrmMovimentacaoEstoque")};
     return names;
 }
 
@@ -280,6 +301,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
+    core::registerFormClass(QStringLiteral("TFrmMovimentacaoEstoque"), createMovimentacaoEstoque);
 }
 
 }  // namespace fiscal::kelvane

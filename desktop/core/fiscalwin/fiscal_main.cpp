@@ -146,6 +146,8 @@ void TfmFiscal::buildFiscalMenus()
     utilities->addSeparator();
     addUtilityItem(utilities, QStringLiteral("EFDReinf"), [this] { EFDReinf1Click(); });
     addUtilityItem(utilities, QStringLiteral("SpedContribuicoes"), [this] { SpedContribuies1Click(); });
+    addUtilityItem(utilities, QStringLiteral("Movimentacao"),
+                   [this] { ShowModalForm(QStringLiteral("TFrmMovimentacaoEstoque")); });
     addUtilityItem(utilities, QStringLiteral("SincronizarEmpresa"), [this] { CopyCompaniesToBrovikClick(); });
     addUtilityItem(utilities, QStringLiteral("NaturezaRendimento"), [this] { RefreshIncomeNatureTable(); });
     utilities->addSeparator();

@@ -17,6 +17,7 @@
 #include "parameters/general_parameters.h"
 #include "mainwin_fixture.h"
 #include "users/users_form.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -195,6 +196,43 @@ TEST(KelvaneForms, TheUtilitiesOpenTheDeleteAndTheParametersModally)
     ReleaseFiscalModule();
 }
 
+// "Movimentação" opens the stock browser modally over the Brovik database
+// of the alias "Automacao"; without the alias it says so and opens nothing.
+TEST(KelvaneForms, TheStockBrowserNeedsTheAutomacaoAlias)
+{
+    Registered registered;
+    MainFixture f(true);
+    chooseFixtureCompany(f);
+    FiscalWindowWithAllRights window(f);
+    TfmFiscal& w = window.w;
+    auto* item = w.findChild<TMenuSecurity*>(QStringLiteral("Movimentacao"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Movimentação"));
+    QString seen;
+    auto closeModal = [&seen] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            seen = modal->windowTitle();
+            modal->close();
+        }
+    };
+    QTimer::singleShot(0, closeModal);
+    item->trigger();
+    ASSERT_EQ(f.messages.shown().size(), 1u);
+    EXPECT_TRUE(f.messages.shown()[0].text.contains(QStringLiteral("Automacao"))) << f.messages.shown()[0].text.toStdString();
+    EXPECT_TRUE(seen.isEmpty());
+    f.messages.clear();
+
+    QFile aliases(f.login.root + QStringLiteral("/ZoltuFiscal/aliases.ini"));
+    ASSERT_TRUE(aliases.open(QIODevice::Append));
+    aliases.write("\n[Automacao]\nServerName=" + test::brovikDatabase().database.toUtf8() + "\n");
+    aliases.close();
+    QTimer::singleShot(0, closeModal);
+    item->trigger();
+    for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+    EXPECT_EQ(seen, QStringLiteral("Movimentação de Estoque"));
+    ReleaseFiscalModule();
+}
+
 // "Grupos/Usuários" docks the users form, its rights tree built from the
 // window's menu.
 TEST(KelvaneForms, TheUsersCommandDocksTheUsersForm)
@@ -236,7 +274,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 32);
+    EXPECT_EQ(kelvane::formClassNames().size(), 33);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
