@@ -4,7 +4,9 @@
 #include "assessment/dlg_apuracao.h"
 #include "assessment/dlg_cad_formula.h"
 #include "assessment/guias/guia_form.h"
+#include "books/graf_movimento.h"
 #include "books/rpt_apuracao_icms_form.h"
+#include "books/rpt_notas_faltantes.h"
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
 #include "companies/company_registries.h"
@@ -141,6 +143,16 @@ QWidget* createRegistroSaida(const FormRequest& r)
     return new books::TRpt_RegistroSaida(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
+QWidget* createNotasFaltantes(const FormRequest& r)
+{
+    return new books::TRpt_NotasFaltantesForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createGrafMovimento(const FormRequest& r)
+{
+    return new books::TsysFormGrafMovimento(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
+}
+
 QWidget* createEntrada(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -274,7 +286,8 @@ const QStringList& formClassNames()
                                      movements::registryFormNames() +
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSaida")} +
-                                     QStringList{QStringLiteral("TFrmMovimentacaoEstoque")};
+                                     QStringList{QStringLiteral("TFrmMovimentacaoEstoque")} +
+                                     QStringList{QStringLiteral("TRpt_NotasFaltantes"), QStringLiteral("TsysFormGrafMovimento")};
     return names;
 }
 
@@ -302,6 +315,8 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
     core::registerFormClass(QStringLiteral("TFrmMovimentacaoEstoque"), createMovimentacaoEstoque);
+    core::registerFormClass(QStringLiteral("TRpt_NotasFaltantes"), createNotasFaltantes);
+    core::registerFormClass(QStringLiteral("TsysFormGrafMovimento"), createGrafMovimento);
 }
 
 }  // namespace fiscal::kelvane

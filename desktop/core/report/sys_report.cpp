@@ -230,16 +230,21 @@ void TsysFormReport::FreeBitmaps()
     bitmaps_.clear();
 }
 
-QString TsysFormReport::reportsFolder() const
+QString ReportsFolderOf(TsysControl& settings)
 {
-    QString folder = settings_.reportsFolder;
+    QString folder = settings.reportsFolder;
     if (folder.isEmpty()) {
-        folder = settings_.rootFolder() + QStringLiteral("Zoltu") + settings_.systemName + QStringLiteral("/Reports/");
-        settings_.reportsFolder = folder;
+        folder = settings.rootFolder() + QStringLiteral("Zoltu") + settings.systemName + QStringLiteral("/Reports/");
+        settings.reportsFolder = folder;
     }
     folder.replace(u'\\', u'/');
     if (!folder.endsWith(u'/')) folder += u'/';
     return folder;
+}
+
+QString TsysFormReport::reportsFolder() const
+{
+    return ReportsFolderOf(settings_);
 }
 
 bool TsysFormReport::textMode() const { return chkModoTexto->isChecked(); }

@@ -43,6 +43,10 @@ void setExportFileChooser(ExportFileChooser chooser);
 QString lastExportFolder();
 void setLastExportFolder(const QString& folder);
 
+// The reports folder of the settings (the installation's
+// Zoltu<system>/Reports/ unless they name another), ending with "/".
+QString ReportsFolderOf(TsysControl& settings);
+
 class TsysFormReport : public QWidget {
     Q_OBJECT
 public:
