@@ -100,12 +100,19 @@ TFisCampo<R> CampoMoeda(const QString& nome, T R::*membro, int decimais = 2, boo
             }};
 }
 
+// Fixed decimals; a variant member is read as a number, as by CampoMoeda.
 template <typename R, typename T>
-    requires(std::is_same_v<T, Currency> || std::is_same_v<T, double>)
+    requires(std::is_same_v<T, Currency> || std::is_same_v<T, double> || std::is_same_v<T, TFisVariant>)
 TFisCampo<R> CampoDFill(const QString& nome, T R::*membro, int decimais = 2, bool nulo = false)
 {
-    return {nome, tcMoeda, fpDFill, 0, decimais, nulo, [membro](TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
-                return w.DFill(r.*membro, c.Decimais, c.Nulo);
+    const TFisTipoCampo tipo = std::is_same_v<T, TFisVariant> ? tcVariante : tcMoeda;
+    return {nome, tipo, fpDFill, 0, decimais, nulo, [membro](TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
+                if constexpr (std::is_same_v<T, TFisVariant>) {
+                    return std::visit([&](auto n) { return w.DFill(n, c.Decimais, c.Nulo); },
+                                      FisVarianteComoNumero(r.*membro, c.Nome));
+                } else {
+                    return w.DFill(r.*membro, c.Decimais, c.Nulo);
+                }
             }};
 }
 
