@@ -29,6 +29,10 @@ struct TFisContador {
     int Count = 0;
 };
 
+// The field table that writes one item of a list.
+template <typename R>
+using TFisCamposDoItem = std::function<const TFisCampos<R>&(const R&)>;
+
 // The parent of a block 0 record that must have one: the list's last item,
 // or the block's message when the list is empty.
 [[noreturn]] void FisSemRegistroPai(const QString& registro, const QString& pai);
@@ -143,8 +147,22 @@ protected:
                     const std::type_identity_t<std::function<void(R&)>>& Prepara = {},
                     bool Esvazia = false)
     {
+        WriteListaPorItem(
+            Lista, Registro, [&Campos](const R&) -> const TFisCampos<R>& { return Campos; }, Filhos, Prepara, Esvazia);
+    }
+
+    // The same, for a record whose fields are written by another table
+    // according to the item (a cancelled document writes fewer values);
+    // CamposDoItem is asked after the item's checks.
+    template <typename R>
+    void WriteListaPorItem(TFisRegistroList<R>* Lista, const QString& Registro,
+                           const std::type_identity_t<TFisCamposDoItem<R>>& CamposDoItem,
+                           const std::type_identity_t<std::function<void(R&)>>& Filhos = {},
+                           const std::type_identity_t<std::function<void(R&)>>& Prepara = {},
+                           bool Esvazia = false)
+    {
         if (!Lista) return;
-        for (int i = 0; i < Lista->Count(); ++i) WriteItem(Lista->GetItem(i), Registro, Campos, Filhos, Prepara);
+        for (int i = 0; i < Lista->Count(); ++i) WriteItem(Lista->GetItem(i), Registro, CamposDoItem, Filhos, Prepara);
         Contador(Registro) += Lista->Count();
         if (Esvazia) Lista->Clear();
     }
@@ -160,7 +178,8 @@ protected:
     {
         int& escritos = Contador(Registro);
         if (Lista.Count() > escritos) {
-            for (int i = escritos; i < Lista.Count(); ++i) WriteItem(Lista.GetItem(i), Registro, Campos, Filhos, Prepara);
+            const TFisCamposDoItem<R> campos = [&Campos](const R&) -> const TFisCampos<R>& { return Campos; };
+            for (int i = escritos; i < Lista.Count(); ++i) WriteItem(Lista.GetItem(i), Registro, campos, Filhos, Prepara);
             escritos = Lista.Count();
         } else {
             // The last entry written; a block with data but no entry at all
@@ -185,11 +204,11 @@ protected:
 
 private:
     template <typename R>
-    void WriteItem(R& r, const QString& Registro, const TFisCampos<R>& Campos, const std::function<void(R&)>& Filhos,
-                   const std::function<void(R&)>& Prepara)
+    void WriteItem(R& r, const QString& Registro, const std::type_identity_t<TFisCamposDoItem<R>>& CamposDoItem,
+                   const std::function<void(R&)>& Filhos, const std::function<void(R&)>& Prepara)
     {
         if (Prepara) Prepara(r);
-        WriteLinha(Registro, r, Campos);
+        WriteLinha(Registro, r, CamposDoItem(r));
         if (Filhos) Filhos(r);
     }
 

@@ -56,17 +56,30 @@ constexpr bool FisTabelaEmOrdem(const TFisCodigo<E> (&itens)[N])
 
 [[noreturn]] void FisValorInvalido(const char* nome);
 
+template <typename E>
+constexpr bool FisNaEnumeracao(E valor)
+{
+    const auto ordinal = static_cast<long long>(valor);
+    return ordinal >= 0 && static_cast<std::size_t>(ordinal) < FisQuantidade<E>();
+}
+
+// The code of a member, or an empty code for a value outside the
+// enumeration whatever the enumeration's own rule.
+template <typename E>
+QString FisCodigoOuVazio(E valor)
+{
+    if (!FisNaEnumeracao(valor)) return QString();
+    return QString::fromLatin1(TFisTabelaCodigos<E>::Itens[static_cast<std::size_t>(valor)].Codigo);
+}
+
 // The code that a member writes in the file; an empty code writes the bare
 // delimiter.
 template <typename E>
 QString FisCodigoToStr(E valor)
 {
-    using T = TFisTabelaCodigos<E>;
-    const auto ordinal = static_cast<long long>(valor);
-    if (ordinal >= 0 && static_cast<std::size_t>(ordinal) < FisQuantidade<E>())
-        return QString::fromLatin1(T::Itens[ordinal].Codigo);
-    if (T::SeInvalido == fsiVazio) return QString();
-    FisValorInvalido(T::Nome);
+    if (!FisNaEnumeracao(valor) && TFisTabelaCodigos<E>::SeInvalido == fsiLevanta)
+        FisValorInvalido(TFisTabelaCodigos<E>::Nome);
+    return FisCodigoOuVazio(valor);
 }
 
 #define FIS_EPC_MEMBRO(membro, codigo) membro,

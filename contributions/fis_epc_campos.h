@@ -100,12 +100,19 @@ TFisCampo<R> CampoMoeda(const QString& nome, T R::*membro, int decimais = 2, boo
             }};
 }
 
+// Fixed decimals; a variant member is read as a number, as by CampoMoeda.
 template <typename R, typename T>
-    requires(std::is_same_v<T, Currency> || std::is_same_v<T, double>)
+    requires(std::is_same_v<T, Currency> || std::is_same_v<T, double> || std::is_same_v<T, TFisVariant>)
 TFisCampo<R> CampoDFill(const QString& nome, T R::*membro, int decimais = 2, bool nulo = false)
 {
-    return {nome, tcMoeda, fpDFill, 0, decimais, nulo, [membro](TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
-                return w.DFill(r.*membro, c.Decimais, c.Nulo);
+    const TFisTipoCampo tipo = std::is_same_v<T, TFisVariant> ? tcVariante : tcMoeda;
+    return {nome, tipo, fpDFill, 0, decimais, nulo, [membro](TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
+                if constexpr (std::is_same_v<T, TFisVariant>) {
+                    return std::visit([&](auto n) { return w.DFill(n, c.Decimais, c.Nulo); },
+                                      FisVarianteComoNumero(r.*membro, c.Nome));
+                } else {
+                    return w.DFill(r.*membro, c.Decimais, c.Nulo);
+                }
             }};
 }
 
@@ -133,14 +140,43 @@ TFisCampo<R> CampoData(const QString& nome, QDate R::*membro)
             }};
 }
 
-// A code field; the enumeration's table gives the code.
+// A code field; the enumeration's table gives the code, written as text of
+// the size (0: the code alone; without the empty-on-zero form an empty code
+// of size n writes n zeros). A value outside the enumeration raises, or with
+// fsiVazio writes an empty code, for the records whose checks report it.
 template <typename R, typename E>
     requires std::is_enum_v<E>
-TFisCampo<R> CampoCodigo(const QString& nome, E R::*membro)
+TFisCampo<R> CampoCodigo(const QString& nome, E R::*membro, int tamanho = 0, bool nulo = true,
+                         TFisSeInvalido seInvalido = fsiLevanta)
 {
-    return {nome, tcCodigo, fpCodigo, 0, 0, true, [membro](TFisTXTClass& w, const R& r, const TFisCampo<R>&) {
-                return w.LFill(FisCodigoToStr(r.*membro), 0, true);
+    return {nome, tcCodigo, fpCodigo, tamanho, 0, nulo,
+            [membro, seInvalido](TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
+                const QString codigo =
+                    seInvalido == fsiVazio ? FisCodigoOuVazio(r.*membro) : FisCodigoToStr(r.*membro);
+                return w.LFill(codigo, c.Tamanho, c.Nulo);
             }};
+}
+
+// A field written only when its condition on the register holds; otherwise
+// it is the bare delimiter, whatever the member holds.
+template <typename R>
+TFisCampo<R> CampoSe(TFisCampo<R> campo, std::type_identity_t<std::function<bool(const R&)>> condicao)
+{
+    campo.Escreve = [escreve = std::move(campo.Escreve), condicao = std::move(condicao)](
+                        TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
+        return condicao(r) ? escreve(w, r, c) : w.Delimitador();
+    };
+    return campo;
+}
+
+// The same table with every money field in the empty-on-zero form: a zero
+// value writes the bare delimiter, any other value is still written.
+template <typename R>
+TFisCampos<R> FisValoresVaziosSeZero(TFisCampos<R> campos)
+{
+    for (TFisCampo<R>& c : campos)
+        if (c.Preenchimento == fpMoeda || c.Preenchimento == fpDFill) c.Nulo = true;
+    return campos;
 }
 
 // The line of one record: its name, then every field of the table in order,

@@ -1,5 +1,6 @@
 // Every code that the EFD-Contribuições enumerations write, member by
 // member, and what the converters do with a value outside their enumeration.
+#include "epc_teste.h"
 #include "fis_epc_blocos.h"
 
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <functional>
 
 using namespace fiscal::sped;
+using namespace fiscal::sped::teste;
 
 namespace {
 
@@ -151,16 +153,6 @@ TEST(EpcCodes, Versions101And200ShareTheirCodeAndKeepTheirOrder)
     EXPECT_LT(vlVersao200, vlVersao201);
     EXPECT_GE(vlVersao310, vlVersao201);
     EXPECT_LT(vlVersao202, vlVersao310);
-}
-
-QString erroDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const EFisEPCErro& e) {
-        return e.message();
-    }
-    return "<nenhum erro>";
 }
 
 TEST(EpcCodes, ValuesOutsideTheirEnumeration)

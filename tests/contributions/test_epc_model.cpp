@@ -5,6 +5,7 @@
 #include "fis_epc_bloco_0.h"
 #include "fis_txt_utils.h"
 #include "fis_epc_campos.h"
+#include "epc_teste.h"
 
 #include <QStringList>
 
@@ -14,29 +15,9 @@
 
 using namespace fiscal;
 using namespace fiscal::sped;
+using namespace fiscal::sped::teste;
 
 namespace {
-
-QString erroDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const EFisEPCErro& e) {
-        return e.message();
-    } catch (const EFisTXTClassErro& e) {
-        return e.message();
-    }
-    return "<nenhum erro>";
-}
-
-// The settings that the file component gives every block writer.
-void comoOComponente(TFisTXTClass& w)
-{
-    w.SetDelimitador("|");
-    w.SetCurMascara("#0.00");
-    w.SetTrimString(true);
-    w.SetReplaceDelimitador(false);
-}
 
 // A register with one field of every kind and fill.
 struct TRegistroCampos {
