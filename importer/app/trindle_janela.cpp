@@ -133,10 +133,7 @@ void TrindleJanela::rdgTipoXML_FiscalClick(int item)
 {
     itemFiscal = item;
     if (item == kItemCTe) {
-        sessao_.configuracao().fSystema = TTipoSystema::tpFiscal;
-        captionsCTe();
-        layoutHabilitado = false;
-        mostrar(TipoMensagem::Informacao, mensagemCTe());
+        escolherCTe(TTipoSystema::tpFiscal);
         return;
     }
     switch (item) {
@@ -182,16 +179,7 @@ void TrindleJanela::rdgTipoXML_BrovikClick(int item)
 {
     itemBrovik = item;
     if (item == kItemCTe) {
-        try {
-            TConfiguracao& cfg = sessao_.configuracao();
-            cfg.fSystema = TTipoSystema::tpAutomacao;
-            cfg.LoadDados();
-        } catch (const std::exception& e) {
-            mostrar(TipoMensagem::Erro, TrindleSession::erroBanco() + errorText(e));
-        }
-        captionsCTe();
-        layoutHabilitado = false;
-        mostrar(TipoMensagem::Informacao, mensagemCTe());
+        escolherCTe(TTipoSystema::tpAutomacao);
         return;
     }
     if (item == 0) {
@@ -218,6 +206,30 @@ void TrindleJanela::rdgTipoXML_BrovikClick(int item)
             sessao_.carregaCentroCustos();
         },
         true);
+}
+
+void TrindleJanela::escolherCTe(TTipoSystema alvo)
+{
+    const std::optional<TTipoSystema> conectado = sessao_.sistemaConectado();
+    if (conectado && *conectado != alvo) {
+        // The connection of the other target is given up, as for every
+        // kind: a target never works through the other's database.
+        sessao_.escolherSistema(alvo);
+        diretorioBanco = sessao_.caminhoBanco();
+    } else {
+        TConfiguracao& cfg = sessao_.configuracao();
+        cfg.fSystema = alvo;
+        if (alvo == TTipoSystema::tpAutomacao) {
+            try {
+                cfg.LoadDados();
+            } catch (const std::exception& e) {
+                mostrar(TipoMensagem::Erro, TrindleSession::erroBanco() + errorText(e));
+            }
+        }
+    }
+    captionsCTe();
+    layoutHabilitado = false;
+    mostrar(TipoMensagem::Informacao, mensagemCTe());
 }
 
 int TrindleJanela::itemTipoAtual() const

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace fiscal::trindle {
 
@@ -195,6 +196,9 @@ private:
     void captionsNFSe();
     void captionsNFe();
     void captionsCTe();
+    // CT-e on a page: its tabs and message; the connection changes only
+    // when it is the other target's.
+    void escolherCTe(TTipoSystema alvo);
     void listarPasta(ListaArquivosXML& lista, const QString& pasta);
 
     Mensagem mensagem_;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +23,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -91,6 +94,8 @@ TFrmMenu::TFrmMenu(QString programFolder, QString workingDirectory, QStringList 
     setWindowTitle(TrindleJanela::titulo());
     montar();
     resize(918, 652);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
     janela_->mostrarProgresso = [this] {
         atualizar();
         QApplication::processEvents();
@@ -249,6 +254,15 @@ void TFrmMenu::montar()
         layout->setRowStretch(2, 1);
         rzPageNotas->addTab(aliquotas, QStringLiteral("Config. Impostos"));
     }
+    // The six captions are long: a little smaller, they fit the window's
+    // width without scrolling the tabs.
+    QFont abas = rzPageNotas->tabBar()->font();
+    abas.setPointSizeF(abas.pointSizeF() * 0.85);
+    rzPageNotas->tabBar()->setFont(abas);
+    rzPageNotas->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 4px 5px; border: 1px solid palette(mid); background: palette(button); }"
+        "QTabBar::tab:selected { background: palette(base); border-bottom-color: palette(base); }"
+        "QTabBar::tab:disabled { color: palette(mid); }"));
     main->addWidget(rzPageNotas, 1);
 
     // ---- the lists' totals and the run ----

@@ -339,6 +339,20 @@ TEST_F(TrindleWindow, AutomacaoPageReconnectsToBrovikAndFiscalPageBack)
     EXPECT_FALSE(child<TVrkCombobox>(*w, "cb_Fabricante")->isEnabled());
     EXPECT_EQ(child<TVrkCombobox>(*w, "cb_centro_custo")->Items(), QStringList{QStringLiteral("GERAL")});
 
+    // CT-e on either page shows only its message, but never leaves the
+    // connection of the other target behind.
+    child<QTabWidget>(*w, "rzPageRozudova")->setCurrentIndex(0);
+    clickItem(*w, "rdgTipoXML_Brovik", kItemCTe);
+    EXPECT_EQ(s.sistemaConectado(), TTipoSystema::tpAutomacao);
+    EXPECT_EQ(s.configuracao().fSystema, TTipoSystema::tpAutomacao);
+    child<QTabWidget>(*w, "rzPageRozudova")->setCurrentIndex(1);
+    clickItem(*w, "rdgTipoXML_Fiscal", kItemCTe);
+    EXPECT_EQ(s.sistemaConectado(), TTipoSystema::tpFiscal);
+    EXPECT_EQ(child<QLineEdit>(*w, "edt_diretorio_db")->text(), fiscal.database);
+    EXPECT_EQ(shownTexts(messages), QStringList(2, TrindleJanela::mensagemCTe()));
+    messages.clear();
+    clickItem(*w, "rdgTipoXML_Fiscal", 0);
+
     // The "Sped" page's item runs the fiscal choice: still the fiscal side.
     child<QTabWidget>(*w, "rzPageRozudova")->setCurrentIndex(2);
     clickItem(*w, "Rdg_Sped", 0);
