@@ -2,13 +2,12 @@
 // folder with the server, the database path and the company on the command
 // line; it can also be started on its own. The installation's root is the
 // parent of the working folder.
-#include "db/database.h"
+#include "db/engine_config.h"
 #include "frm_menu.h"
 #include "utils/termination.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 
 int main(int argc, char** argv)
 {
@@ -19,13 +18,8 @@ int main(int argc, char** argv)
     const QString pasta = QCoreApplication::applicationDirPath();
     // The embedded engine's configuration: the installation's copy beside
     // the program, or the build's own.
-    for (const QString& candidate : {QDir(pasta).filePath(QStringLiteral("firebird")),
-                                     QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)}) {
-        if (QFileInfo(candidate + QStringLiteral("/firebird.conf")).isFile()) {
-            fiscal::db::useEngineConfig(QDir::cleanPath(candidate));
-            break;
-        }
-    }
+    fiscal::db::useFirstEngineConfig(
+        {QDir(pasta).filePath(QStringLiteral("firebird")), QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)});
 
     fiscal::trindle::TFrmMenu window(pasta, QDir::currentPath(), QCoreApplication::arguments());
     // The connection's signal handlers are in place; ours go back over them.

@@ -682,7 +682,7 @@ void trindle(Road& r)
         *pid = xWindowPid(window);
         return *pid > 0;
     });
-    r.act(QStringLiteral("a janela do Trindle pronta"), [] { return true; }, [] { QTest::qWait(3000); });
+    r.act(QStringLiteral("a janela do Trindle pronta"), [] { return true; }, [] { QTest::qWait(6000); });
     r.screenshot(QStringLiteral("janela"));
     r.then(QStringLiteral("o Trindle sem mensagem de erro"), [pid] {
         for (const char* box : {"^Erro$", "^Atenção!$", "^Informação$"}) {

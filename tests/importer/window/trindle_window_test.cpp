@@ -436,6 +436,24 @@ TEST_F(TrindleWindow, WithoutFiscalSettingsOpensWithEmptyLists)
         EXPECT_EQ(child<TVrkCombobox>(*w, combo)->count(), 0) << combo;
     EXPECT_TRUE(QFileInfo::exists(inst.trindleIni()));
     EXPECT_TRUE(w->isVisible());
+
+    // A fiscal kind chosen then connects to the database Kelvane named.
+    clickItem(*w, "rdgTipoXML_Fiscal", 0);
+    EXPECT_TRUE(messages.shown().empty()) << shownTexts(messages).join(u'\n').toStdString();
+    EXPECT_EQ(w->janela().sessao().conexao().coordinates().database, fiscal.database);
+    EXPECT_EQ(child<TVrkCombobox>(*w, "cb_empresa")->selectedValue(), QStringLiteral("2"));
+    EXPECT_EQ(child<TVrkCombobox>(*w, "cb_centro_custo")->Items(), QStringList{QStringLiteral("GERAL")});
+}
+
+TEST_F(TrindleWindow, WithoutAnyDatabaseAFiscalKindSaysSo)
+{
+    auto w = start();
+    EXPECT_TRUE(messages.shown().empty()) << shownTexts(messages).join(u'\n').toStdString();
+    clickItem(*w, "rdgTipoXML_Fiscal", 0);
+    EXPECT_EQ(shownTexts(messages),
+              QStringList{QStringLiteral("Erro ao acessar o banco de dados : Banco de dados não informado")});
+    EXPECT_FALSE(w->janela().sessao().conectado());
+    EXPECT_EQ(child<TVrkCombobox>(*w, "cb_empresa")->count(), 0);
 }
 
 // A stand-in for the run: what it was given, and the errors it leaves.
