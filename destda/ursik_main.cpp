@@ -1,6 +1,7 @@
 // Ursik, the DeSTDA generator. The desktop program starts it from its
 // working folder with the user's id, which Ursik does not need: it reads
 // the database from the settings copy beside it and writes the file there.
+#include "db/engine_config.h"
 #include "ursik_menu.h"
 #include "utils/termination.h"
 
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 
 int main(int argc, char** argv)
 {
@@ -20,13 +20,8 @@ int main(int argc, char** argv)
     const QString pasta = QCoreApplication::applicationDirPath();
     // The embedded engine's configuration: the installation's copy beside
     // the program, or the build's own.
-    for (const QString& candidate : {QDir(pasta).filePath(QStringLiteral("firebird")),
-                                     QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)}) {
-        if (QFileInfo(candidate + QStringLiteral("/firebird.conf")).isFile()) {
-            fiscal::db::useEngineConfig(QDir::cleanPath(candidate));
-            break;
-        }
-    }
+    fiscal::db::useFirstEngineConfig(
+        {QDir(pasta).filePath(QStringLiteral("firebird")), QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)});
 
     fiscal::destda::TFrmMenu window(pasta);
     // The connection's signal handlers are in place; ours go back over them.

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <csignal>
+#include <sys/types.h>
 
 namespace fiscal::road {
 
@@ -647,6 +649,52 @@ void ursik(Road& r)
     });
 }
 
+// The first visible window of the display whose title matches, and its
+// process; empty when there is none.
+QString xWindow(const QString& title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), title});
+    if (!search.waitForFinished(5000)) return {};
+    return QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+}
+
+qint64 xWindowPid(const QString& window)
+{
+    QProcess pid;
+    pid.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window});
+    if (!pid.waitForFinished(5000)) return 0;
+    return QString::fromUtf8(pid.readAllStandardOutput()).trimmed().toLongLong();
+}
+
+// Trindle is a program of its own that Kelvane starts without waiting: its
+// window is looked for on the display, photographed with the company's
+// lists it opened with, and closed as the session ends it.
+void trindle(Road& r)
+{
+    const QString title = QStringLiteral("^Tarvel Zorezovo - Importação de NFS-e$");
+    auto pid = std::make_shared<qint64>(0);
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+    r.waitUntil(QStringLiteral("a janela do Trindle"), [title, pid] {
+        const QString window = xWindow(title);
+        if (window.isEmpty()) return false;
+        *pid = xWindowPid(window);
+        return *pid > 0;
+    });
+    r.act(QStringLiteral("a janela do Trindle pronta"), [] { return true; }, [] { QTest::qWait(6000); });
+    r.screenshot(QStringLiteral("janela"));
+    r.then(QStringLiteral("o Trindle sem mensagem de erro"), [pid] {
+        for (const char* box : {"^Erro$", "^Atenção!$", "^Informação$"}) {
+            const QString window = xWindow(QString::fromUtf8(box));
+            if (!window.isEmpty() && xWindowPid(window) == *pid)
+                throw RoadFailure(("o Trindle abriu com uma caixa " + QByteArray(box)).toStdString());
+        }
+    });
+    r.then(QStringLiteral("o Trindle fechado"), [pid] { ::kill(static_cast<pid_t>(*pid), SIGTERM); });
+    r.waitUntil(QStringLiteral("a janela do Trindle fechada"), [title] { return xWindow(title).isEmpty(); });
+}
+
 // A file the program wrote, read back as text: a PDF through pdftotext, a
 // text-mode print as it is; the text kept beside it, and each expected
 // piece looked for.
@@ -793,6 +841,7 @@ const std::vector<Step>& roadSteps()
         {"registro-entradas", entryRegister},
         {"contador", accountant},
         {"ursik", ursik},
+        {"importar-nfse", trindle},
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
         {"apuracao-icms-texto", icmsBookText},

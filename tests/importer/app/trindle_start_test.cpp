@@ -11,6 +11,7 @@
 #include "ssl/secret_box.h"
 #include "testsupport.h"
 #include "import_seed.h"
+#include "trindle_installation.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,46 +22,11 @@
 using namespace fiscal;
 using namespace fiscal::trindle;
 namespace seed = fiscal::test::seed;
+using fiscal::test::importer::Installation;
+using fiscal::test::importer::readFile;
+using fiscal::test::importer::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
-// An installation: the root with the modules' folders, the desktop
-// program's folder (the working directory) and the program's folder Dll/.
-struct Installation {
-    QString root = test::tempDir() + QStringLiteral("/inst");
-    QString working = root + QStringLiteral("/Fiscal");
-    QString program = root + QStringLiteral("/Dll");
-    Installation()
-    {
-        QDir().mkpath(working);
-        QDir().mkpath(program);
-    }
-    QString fiscalIni() const { return root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"); }
-    QString automacaoIni() const { return root + QStringLiteral("/ZoltuAutomacao/Automacao.ini"); }
-    QString trindleIni() const { return program + QStringLiteral("/VrkTrindle.ini"); }
-    TConfiguracao configuracao(TTipoSystema alvo) const
-    {
-        TConfiguracao c(program, working);
-        c.fSystema = alvo;
-        c.fArquivoIni = QStringLiteral("VrkTrindle.ini");
-        return c;
-    }
-};
 
 // ---- Command line ---------------------------------------------------------
 
@@ -374,19 +340,9 @@ struct TrindleSeededStart : ::testing::Test {
 
     void fiscalSettings(const QString& hostPath, int company, int branch)
     {
-        writeFile(inst.fiscalIni(), "[Fiscal]\nHostName=localhost\nHostPath=" + hostPath.toUtf8() +
-                                        "\nEmpresa=" + QByteArray::number(company) +
-                                        "\nEstabelecimento=" + QByteArray::number(branch) + "\n");
+        inst.fiscalSettings(hostPath, company, branch);
     }
-    QByteArray automacaoSettings(int company)
-    {
-        const QByteArray content = "[Automacao]\r\nHostName=\r\nHostPath=" + brovik.database.toLatin1() +
-                                   "\r\nEmpresa=" + QByteArray::number(company) +
-                                   "\r\nEstabelecimento=1\r\nLoginServerPwd=" + CriptoStr(QByteArray("caixa")) +
-                                   "\r\n";
-        writeFile(inst.automacaoIni(), content);
-        return content;
-    }
+    QByteArray automacaoSettings(int company) { return inst.automacaoSettings(brovik.database, company); }
 };
 
 TEST_F(TrindleSeededStart, ConnectsEmbeddedFromTheSettingsAndPreselectsCompanyAndBranch)
