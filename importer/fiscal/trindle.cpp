@@ -27,6 +27,45 @@ QString TTrindle::DiretorioAplicativo() const
     return p;
 }
 
+void TTrindle::Serializa_Notas_Servico()
+{
+    LogErros.clear();
+    parser_.ArquivoXML = ArquivoXML;
+    parser_.LayoutXML = LayoutMunicipios;
+    parser_.ServicoPadrao_ID = ServicoPadrao_ID;
+    parser_.NFSeMod62 = NFseMod62;
+    parser_.NFSeCom = TipoXML == TTipoXML::tpNFSeMod62;
+    const qsizetype antes = parser_.ErrosSerializacao.size();
+    parser_.LoadXML();
+    parser_.SerializaNFSe();
+    LogErros = parser_.ErrosSerializacao.mid(antes);
+}
+
+nfse::TNFSe& TTrindle::getNFSe(int Index)
+{
+    if (Index < 0 || Index >= getNotas_Count())
+        throw db::Error(QStringLiteral("Nota %1 fora da lista de notas importadas").arg(Index));
+    atual_ = Index;
+    nfse::TNFSe& nota = parser_.Notas.at(static_cast<size_t>(Index));
+    Chave_NFSe = nota.Chave_NFSe;
+    return nota;
+}
+
+nfse::TServicoNFSe& TTrindle::getServico(int Index)
+{
+    nfse::TNFSe* nota = NFSe();
+    if (!nota) throw db::Error(QStringLiteral("Nenhuma nota selecionada"));
+    return nota->getServicoNFSe(Index);
+}
+
+void TTrindle::LimpaNotasNFSe()
+{
+    parser_.Notas.clear();
+    parser_.ErrosSerializacao.clear();
+    atual_ = -1;
+    Chave_NFSe.clear();
+}
+
 TTipoRegime TTrindle::getRegimeEmpresa()
 {
     db::Query q(transacao_.connection(), QStringLiteral("select TIPO_REGIME from PROPRIEDADE_EMPRESA where ID_EMPRESA = :id_empresa"));
@@ -121,6 +160,7 @@ ResultadoNota TTrindle::CadastraMovimentacao(nfse::TNFSe& nota)
         return r;
     }
     r.Movimentacao_ID = escritor_->gravar(nota, r.Representante_ID);
+    Movimentacao_ID = r.Movimentacao_ID;
     return r;
 }
 

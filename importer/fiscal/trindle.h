@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "log_erros.h"
 #include "nfse/nfse_model.h"
+#include "nfse/nfse_parser.h"
 #include "representantes.h"
 #include "text/currency.h"
 
@@ -92,7 +93,27 @@ public:
     bool IncluirAliquotas = false;  // held for the window; no writer reads it
     TDadosEmpresa Empresa;
     nfse::TLayoutMunicipios LayoutMunicipios = nfse::TLayoutMunicipios::tpSalvador;
+    TTipoXML TipoXML = TTipoXML::tpNFSe;  // tpNFSeMod62: the files are NFCom documents
+    QString ArquivoXML;                    // the file the next Serializa_Notas_Servico reads
+    nfse::LeitorNFCom* NFseMod62 = nullptr;  // the NFCom document list; not owned
     QDate hoje = QDate::currentDate();
+
+    // ---- the parsed notes -------------------------------------------------
+    // Parses ArquivoXML into notes, behind the notes of the files read
+    // before in the run; LogErros becomes the parse errors of this file. A
+    // file that cannot be read throws with the parser's message.
+    void Serializa_Notas_Servico();
+    int getNotas_Count() const { return static_cast<int>(parser_.Notas.size()); }
+    // Makes note Index the current one (its key in Chave_NFSe).
+    nfse::TNFSe& getNFSe(int Index);
+    nfse::TNFSe* NFSe() { return atual_ >= 0 ? &parser_.Notas.at(static_cast<size_t>(atual_)) : nullptr; }
+    int getServico_Count(int Index) { return static_cast<int>(getNFSe(Index).Servicos.size()); }
+    // Line Index of the current note.
+    nfse::TServicoNFSe& getServico(int Index);
+    // Releases the notes of the run.
+    void LimpaNotasNFSe();
+    QString Chave_NFSe;
+    int Movimentacao_ID = 0;  // the posting last written
 
     // The engine's error list: the lines of the log after the last block.
     QStringList LogErros;
@@ -112,6 +133,8 @@ public:
     // One note of the branch: its counterpart, then its posting, as one
     // unit. Needs iniciarExecucao().
     ResultadoNota importarNota(nfse::TNFSe& nota);
+    // The same for parsed note Index, which becomes the current note.
+    ResultadoNota importarNota(int Index) { return importarNota(getNFSe(Index)); }
 
     // The two steps of a note, for a caller that keeps the unit itself.
     SituacaoRepresentante CadastraRepresentante(const nfse::TNFSe& nota);
@@ -131,6 +154,8 @@ private:
 
     db::Transaction& transacao_;
     QString pasta_;
+    nfse::TLayoutXML_Base parser_;
+    int atual_ = -1;
     ArquivoLog log_;
     ContextoMovimentacao contexto_;
     std::unique_ptr<Municipios> municipios_;

@@ -228,9 +228,16 @@ TEST(MovimentacaoServico, TakenServiceS2IsPostedOnceWithItsPartyLinesAndPisCofin
 
     // A second run adds no row and leaves the log empty.
     const int antes = x.totalLinhas();
+    // This time the engine reads the file itself.
     x.iniciar(TTipoImportacao::tpTomadorServico);
-    nfse::TNFSe outraVez = lerFixture("import/trindle_s2.xml");
-    EXPECT_EQ(x.engine->importarNota(outraVez).situacao, ResultadoNota::Situacao::JaImportada);
+    x.engine->ArquivoXML = test::testDataPath(QStringLiteral("import/trindle_s2.xml"));
+    x.engine->Serializa_Notas_Servico();
+    ASSERT_EQ(x.engine->getNotas_Count(), 1);
+    EXPECT_TRUE(x.engine->LogErros.isEmpty());
+    EXPECT_EQ(x.engine->importarNota(0).situacao, ResultadoNota::Situacao::JaImportada);
+    EXPECT_EQ(x.engine->Chave_NFSe, QStringLiteral("S2TOMADO"));
+    x.engine->LimpaNotasNFSe();
+    EXPECT_EQ(x.engine->getNotas_Count(), 0);
     x.c.commitIfActive();
     EXPECT_EQ(x.totalLinhas(), antes);
     EXPECT_TRUE(x.engine->log().ler().isEmpty());
