@@ -26,6 +26,26 @@ QString umaLinha(QString texto)
     return texto.simplified();
 }
 
+// A party's values in a block: the missing-municipality block shows the
+// trade name too, and spells the municipality's label with its accent.
+void camposParte(BlocoLog& b, const nfse::TDadosParte& p, bool fantasia, const QString& rotuloMunicipio)
+{
+    b.campo(QStringLiteral("CNPJ"), p.CPF_CNPJ).campo(QStringLiteral("Razão Social"), p.RazaoSocial);
+    if (fantasia) b.campo(QStringLiteral("Fantasia"), p.Fantasia);
+    b.campo(QStringLiteral("Inscrição Municipal"), p.InscricaoMunicipal)
+        .campo(QStringLiteral("Inscrição Estadual"), p.InscricaoEstadual)
+        .campo(QStringLiteral("Endereco"), p.Endereco)
+        .campo(QStringLiteral("Complemento"), p.Compelmento)
+        .campo(QStringLiteral("Telefone"), p.Telefone)
+        .campo(QStringLiteral("E-mail"), p.Email)
+        .campo(QStringLiteral("Numero"), p.Numero)
+        .campo(QStringLiteral("Bairro"), p.Bairro)
+        .campo(QStringLiteral("CEP"), p.CEP)
+        .campo(QStringLiteral("Municipio_ID"), p.Municipio_ID)
+        .campo(rotuloMunicipio, p.Municipio)
+        .campo(QStringLiteral("UF"), p.UF);
+}
+
 // The column's capacity.
 QString caber(const QString& texto, int n) { return nfse::cortarCaracteres(texto, n); }
 
@@ -219,22 +239,9 @@ BlocoLog RepresentantesFiscal::blocoErroCadastro(const QString& erro, const nfse
     b.linha(QStringLiteral("===< Erros no cadastro do representante abaixo >======"))
         .linha(QStringLiteral("Tipo Erro : ") + umaLinha(erro))
         .campo(QStringLiteral("Numero NFSe"), nota.NFSe_ID)
-        .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe)
-        .campo(QStringLiteral("CNPJ"), r.CPF_CNPJ)
-        .campo(QStringLiteral("Razão Social"), r.RazaoSocial)
-        .campo(QStringLiteral("Inscrição Municipal"), r.InscricaoMunicipal)
-        .campo(QStringLiteral("Inscrição Estadual"), r.InscricaoEstadual)
-        .campo(QStringLiteral("Endereco"), r.Endereco)
-        .campo(QStringLiteral("Complemento"), r.Compelmento)
-        .campo(QStringLiteral("Telefone"), r.Telefone)
-        .campo(QStringLiteral("E-mail"), r.Email)
-        .campo(QStringLiteral("Numero"), r.Numero)
-        .campo(QStringLiteral("Bairro"), r.Bairro)
-        .campo(QStringLiteral("CEP"), r.CEP)
-        .campo(QStringLiteral("Municipio_ID"), r.Municipio_ID)
-        .campo(QStringLiteral("Municipio"), r.Municipio)
-        .campo(QStringLiteral("UF"), r.UF)
-        .fechar(69);
+        .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe);
+    camposParte(b, r, false, QStringLiteral("Municipio"));
+    b.fechar(69);
     return b;
 }
 
@@ -254,23 +261,9 @@ void CadastroRepresentantes::logarMunicipio(const nfse::TNFSe& nota, const nfse:
         .linha(subtitulo)
         .literal(aviso)
         .campo(QStringLiteral("Numero NFSe"), nota.NFSe_ID)
-        .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe)
-        .campo(QStringLiteral("CNPJ"), p.CPF_CNPJ)
-        .campo(QStringLiteral("Razão Social"), p.RazaoSocial)
-        .campo(QStringLiteral("Fantasia"), p.Fantasia)
-        .campo(QStringLiteral("Inscrição Municipal"), p.InscricaoMunicipal)
-        .campo(QStringLiteral("Inscrição Estadual"), p.InscricaoEstadual)
-        .campo(QStringLiteral("Endereco"), p.Endereco)
-        .campo(QStringLiteral("Complemento"), p.Compelmento)
-        .campo(QStringLiteral("Telefone"), p.Telefone)
-        .campo(QStringLiteral("E-mail"), p.Email)
-        .campo(QStringLiteral("Numero"), p.Numero)
-        .campo(QStringLiteral("Bairro"), p.Bairro)
-        .campo(QStringLiteral("CEP"), p.CEP)
-        .campo(QStringLiteral("Municipio_ID"), p.Municipio_ID)
-        .campo(QStringLiteral("Município"), p.Municipio)
-        .campo(QStringLiteral("UF"), p.UF)
-        .fechar(69);
+        .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe);
+    camposParte(b, p, true, QStringLiteral("Município"));
+    b.fechar(69);
     erros_ = log_.acrescentar(b);
 }
 

@@ -99,16 +99,9 @@ void TTrindle::iniciarExecucao()
     if (config.isEmpty() || config.at(0).isNull())
         throw db::Error(QStringLiteral("Sem configuração para serviço! Inclua uma configuração no sistema."));
 
-    contexto_.Empresa = Empresa;
-    contexto_.TipoNota = TipoNota;
-    contexto_.RegimeEmpresa = RegimeEmpresa;
-    contexto_.OptanteSimplesNacional = OptanteSimplesNacional;
-    contexto_.Aliq_IRRF = Aliq_IRRF;
-    contexto_.Aliq_CS = Aliq_CS;
-    contexto_.ServicoPadrao_ID = ServicoPadrao_ID;
+    contexto_ = *this;
     contexto_.CentroCusto_ID = custo;
     contexto_.ConfiguracaoServico_ID = config.at(0).toInt();
-    contexto_.hoje = hoje;
 
     representantes_.reset();
     escritor_ = nullptr;

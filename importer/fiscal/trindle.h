@@ -31,18 +31,19 @@ struct TDadosEmpresa {
     TTipoRegime RegimeEmpresa = TTipoRegime::trNehum;
 };
 
-// What the run's settings fix for every posting, read once at its start.
+// The settings of a run that the postings take: the engine's properties,
+// fixed for the writers when the run starts.
 struct ContextoMovimentacao {
     TDadosEmpresa Empresa;
     TTipoImportacao TipoNota = TTipoImportacao::tpTomadorServico;
     TTipoRegime RegimeEmpresa = TTipoRegime::trNehum;
-    bool OptanteSimplesNacional = false;
-    Currency Aliq_IRRF;
-    Currency Aliq_CS;
+    bool OptanteSimplesNacional = false;  // the user's answer, for notes that do not say
+    Currency Aliq_IRRF;  // percent
+    Currency Aliq_CS;    // percent
     int ServicoPadrao_ID = 0;
-    int CentroCusto_ID = 1;
-    int ConfiguracaoServico_ID = 1;
-    QDate hoje;
+    int CentroCusto_ID = 0;  // 0: none chosen, which is 1
+    int ConfiguracaoServico_ID = 0;  // the company's first, found at the start
+    QDate hoje = QDate::currentDate();
 };
 
 // Where the postings of a kind go: the fiscal services here; the NFCom exits
@@ -74,29 +75,20 @@ struct ResultadoNota {
     QString mensagem;  // Portuguese, for the error log and the viewer
 };
 
-class TTrindle {
+class TTrindle : public ContextoMovimentacao {
 public:
     // The connection of the target database and the transaction the run
     // holds; the program's folder (where "LogErrosNFSe.txt" lies).
     TTrindle(db::Transaction& transacao, QString pastaPrograma);
     ~TTrindle();
 
-    // ---- the run's settings ---------------------------------------------
-    TTipoImportacao TipoNota = TTipoImportacao::tpTomadorServico;
+    // ---- the run's settings (with those of ContextoMovimentacao) ---------
     TTipoSystema Systema = TTipoSystema::tpFiscal;
-    TTipoRegime RegimeEmpresa = TTipoRegime::trNehum;
-    bool OptanteSimplesNacional = false;
-    Currency Aliq_IRRF;
-    Currency Aliq_CS;
-    int ServicoPadrao_ID = 0;
-    int CentroCusto_ID = 0;  // 0: none chosen, which is 1
     bool IncluirAliquotas = false;  // held for the window; no writer reads it
-    TDadosEmpresa Empresa;
     nfse::TLayoutMunicipios LayoutMunicipios = nfse::TLayoutMunicipios::tpSalvador;
     TTipoXML TipoXML = TTipoXML::tpNFSe;  // tpNFSeMod62: the files are NFCom documents
     QString ArquivoXML;                    // the file the next Serializa_Notas_Servico reads
     nfse::LeitorNFCom* NFseMod62 = nullptr;  // the NFCom document list; not owned
-    QDate hoje = QDate::currentDate();
 
     // ---- the parsed notes -------------------------------------------------
     // Parses ArquivoXML into notes, behind the notes of the files read

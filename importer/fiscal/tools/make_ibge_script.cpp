@@ -2,6 +2,8 @@
 // the repository's copy of the published table, so that the data stays data
 // and is never typed into SQL.
 // usage: make_ibge_script <output.sql> <municipios_ibge.csv>
+#include "plain_capitals.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -13,16 +15,6 @@
 namespace {
 
 [[noreturn]] void fail(const QString& why) { throw std::runtime_error(why.toStdString()); }
-
-// Capitals without accents; apostrophes and hyphens stay.
-QString plainCapitals(const QString& s)
-{
-    const QString d = s.normalized(QString::NormalizationForm_KD);
-    QString out;
-    for (QChar c : d)
-        if (c.category() != QChar::Mark_NonSpacing) out += c;
-    return out.toUpper();
-}
 
 }  // namespace
 
