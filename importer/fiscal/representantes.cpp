@@ -124,7 +124,10 @@ Municipios::Resultado Municipios::getMunicipio(int codigo, const QString& nome, 
             if (id != codigo) r.idSubstituto = id;
         }
     }
-    cache_.insert(chave, r);
+    // The next notes find the row as it is now: linked, nothing to tell.
+    Resultado guardado = r;
+    guardado.idSubstituto = 0;
+    cache_.insert(chave, guardado);
     pendentes_.push_back(chave);
     return r;
 }

@@ -265,8 +265,11 @@ TEST(Representantes, CodeHeldAsIdByAnotherCityTakesTheNextIdAndIsLogged)
     EXPECT_EQ(b.municipio(2999993).value(QStringLiteral("MU_DESCRICAO")).toString(), QStringLiteral("OUTRA CIDADE"));
     EXPECT_EQ(b.representante(b.cadastro->rcRepresentante.Representante_ID).value(QStringLiteral("ID_MUNICIPIO")).toInt(),
               proximo);
+    // The next note of that municipality finds it linked, and says nothing.
+    nfse::TNFSe n2 = notaPrestada(51, QStringLiteral("45723174000110"), QStringLiteral("TOMADA LTDA"), 2999993);
+    EXPECT_EQ(b.cadastro->CadastraRepresentante(n2, TTipoImportacao::tpPrestadorServico), SituacaoRepresentante::Encontrado);
     const QStringList log = b.log.ler();
-    EXPECT_TRUE(log.contains(QStringLiteral("-----------< Municipio Cadastrado com Outro Codigo >--------")));
+    EXPECT_EQ(log.count(QStringLiteral("-----------< Municipio Cadastrado com Outro Codigo >--------")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral(" O código IBGE 2999993 já é o ID de outro município; cadastrado com o ID %1")
                                  .arg(proximo)));
 }
