@@ -3,6 +3,8 @@
 // the EFD-Reinf income natures) and the rule tables of schema/rules, so that
 // the data stays data and is never typed into SQL.
 // usage: seed_reference <output.sql> <repository root> <reference data folder>
+#include "plain_capitals.h"
+
 #include <QFile>
 #include <QHash>
 #include <QString>
@@ -74,15 +76,6 @@ QString sqlText(const QString& s)
     QString t = s;
     t.replace(u'\'', QStringLiteral("''"));
     return u'\'' + t + u'\'';
-}
-
-QString plainCapitals(const QString& s)
-{
-    const QString d = s.normalized(QString::NormalizationForm_KD);
-    QString out;
-    for (QChar c : d)
-        if (c.category() != QChar::Mark_NonSpacing) out += c;
-    return out.toUpper();
 }
 
 // A published number with a point as decimal separator, checked so that a

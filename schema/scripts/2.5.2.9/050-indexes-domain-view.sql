@@ -138,6 +138,16 @@ CREATE INDEX XIE5LANCAMENTO_ENTRADA ON LANCAMENTO_ENTRADA (ID_EMPRESA, ID_FILIAL
 CREATE INDEX XIE5LANCAMENTO_SAIDA ON LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, LA_CHAVE_NFE)
 @
 
+-- The import program looks its service notes up by key, as the entries and
+-- exits are.
+/*#EXIST_INDICE: XIE5LANCAMENTO_SERVICO*/
+CREATE INDEX XIE5LANCAMENTO_SERVICO ON LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, LA_CHAVE_NFE)
+@
+
+/*#EXIST_INDICE: XIE5LANCAMENTO_SERVICO_ENT*/
+CREATE INDEX XIE5LANCAMENTO_SERVICO_ENT ON LANCAMENTO_SERVICO_ENT (ID_EMPRESA, ID_FILIAL, LA_CHAVE_NFE)
+@
+
 -- One row per tax line of an exit posting with its person, the person's
 -- municipality, the tax and, when set, the line's fiscal detail; leaves out
 -- the postings already recorded for the same issue date in

@@ -1,0 +1,232 @@
+#include "trindle.h"
+
+#include "movimentacao_servico.h"
+
+#include <QDir>
+
+namespace fiscal::trindle {
+
+namespace {
+
+// The savepoint that holds one note.
+constexpr const char* kSavepoint = "TRINDLE_NOTA";
+
+}  // namespace
+
+TTrindle::TTrindle(db::Transaction& transacao, QString pastaPrograma)
+    : transacao_(transacao), pasta_(std::move(pastaPrograma)), log_(ArquivoLog::naPasta(pasta_))
+{
+}
+
+TTrindle::~TTrindle() = default;
+
+QString TTrindle::DiretorioAplicativo() const
+{
+    QString p = QDir(pasta_).absolutePath();
+    if (!p.endsWith(u'/')) p += u'/';
+    return p;
+}
+
+void TTrindle::Serializa_Notas_Servico()
+{
+    LogErros.clear();
+    parser_.ArquivoXML = ArquivoXML;
+    parser_.LayoutXML = LayoutMunicipios;
+    parser_.ServicoPadrao_ID = ServicoPadrao_ID;
+    parser_.NFSeMod62 = NFseMod62;
+    parser_.NFSeCom = TipoXML == TTipoXML::tpNFSeMod62;
+    const qsizetype antes = parser_.ErrosSerializacao.size();
+    parser_.LoadXML();
+    parser_.SerializaNFSe();
+    LogErros = parser_.ErrosSerializacao.mid(antes);
+}
+
+nfse::TNFSe& TTrindle::getNFSe(int Index)
+{
+    if (Index < 0 || Index >= getNotas_Count())
+        throw db::Error(QStringLiteral("Nota %1 fora da lista de notas importadas").arg(Index));
+    atual_ = Index;
+    nfse::TNFSe& nota = parser_.Notas.at(static_cast<size_t>(Index));
+    Chave_NFSe = nota.Chave_NFSe;
+    return nota;
+}
+
+nfse::TServicoNFSe& TTrindle::getServico(int Index)
+{
+    nfse::TNFSe* nota = NFSe();
+    if (!nota) throw db::Error(QStringLiteral("Nenhuma nota selecionada"));
+    return nota->getServicoNFSe(Index);
+}
+
+void TTrindle::LimpaNotasNFSe()
+{
+    parser_.Notas.clear();
+    parser_.ErrosSerializacao.clear();
+    atual_ = -1;
+    Chave_NFSe.clear();
+}
+
+TTipoRegime TTrindle::getRegimeEmpresa()
+{
+    db::Query q(transacao_.connection(), QStringLiteral("select TIPO_REGIME from PROPRIEDADE_EMPRESA where ID_EMPRESA = :id_empresa"));
+    q.setReadOnly(true);
+    q.bind(QStringLiteral("id_empresa"), static_cast<int>(Empresa.Empresa_ID));
+    const db::Row r = q.first();
+    const int valor = r.isEmpty() ? 0 : r.at(0).toInt();
+    if (valor < 0 || valor > static_cast<int>(TTipoRegime::trNormalLucroPresumido)) return TTipoRegime::trNehum;
+    return static_cast<TTipoRegime>(valor);
+}
+
+void TTrindle::iniciarExecucao()
+{
+    // This engine writes the fiscal services; another target or kind comes
+    // with its own writer.
+    const bool servicosFiscais = Systema == TTipoSystema::tpFiscal && (TipoNota == TTipoImportacao::tpTomadorServico ||
+                                                                      TipoNota == TTipoImportacao::tpPrestadorServico);
+    if (!servicosFiscais && (!escritorDado_ || (Systema != TTipoSystema::tpFiscal && !destinoDado_)))
+        throw db::Error(QStringLiteral("Tipo de importação não disponível nesta versão do programa"));
+
+    db::Connection& c = transacao_.connection();
+    const int empresa = static_cast<int>(Empresa.Empresa_ID);
+    const int custo = CentroCusto_ID == 0 ? 1 : CentroCusto_ID;
+    if (c.selectOne(QStringLiteral("select id_custo from centro_custo where id_empresa = :e and id_custo = :c"),
+                    {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), custo}})
+            .isEmpty())
+        throw db::Error(QStringLiteral("Centro de Custo não cadastrado: \"%1\" !!!").arg(custo, 4, 10, QChar(u'0')));
+    const db::Row config = c.selectOne(
+        QStringLiteral("select min(id_configuracao_servico) from configuracao_servico where id_empresa = :e"),
+        {{QStringLiteral("e"), empresa}});
+    if (config.isEmpty() || config.at(0).isNull())
+        throw db::Error(QStringLiteral("Sem configuração para serviço! Inclua uma configuração no sistema."));
+
+    contexto_ = *this;
+    contexto_.CentroCusto_ID = custo;
+    contexto_.ConfiguracaoServico_ID = config.at(0).toInt();
+
+    representantes_.reset();
+    escritor_ = nullptr;
+    destino_ = nullptr;
+    municipios_ = std::make_unique<Municipios>(transacao_, hoje);
+    destinoFiscal_.reset();
+    escritorFiscal_.reset();
+    if (destinoDado_) {
+        destino_ = destinoDado_.get();
+    } else {
+        destinoFiscal_ = std::make_unique<RepresentantesFiscal>(transacao_, empresa, hoje);
+        destino_ = destinoFiscal_.get();
+    }
+    if (escritorDado_) {
+        escritor_ = escritorDado_.get();
+        escritor_->iniciar(contexto_);
+    } else {
+        escritorFiscal_ = std::make_unique<MovimentacaoServicoFiscal>(transacao_, contexto_);
+        escritor_ = escritorFiscal_.get();
+    }
+    representantes_ = std::make_unique<CadastroRepresentantes>(*destino_, *municipios_, log_, LogErros);
+}
+
+void TTrindle::setEscritor(std::unique_ptr<EscritorMovimentacao> escritor) { escritorDado_ = std::move(escritor); }
+
+void TTrindle::setDestinoRepresentantes(std::unique_ptr<DestinoRepresentantes> destino)
+{
+    destinoDado_ = std::move(destino);
+}
+
+const TRepresentante& TTrindle::rcRepresentante() const
+{
+    static const TRepresentante vazio;
+    return representantes_ ? representantes_->rcRepresentante : vazio;
+}
+
+SituacaoRepresentante TTrindle::CadastraRepresentante(const nfse::TNFSe& nota)
+{
+    if (!representantes_) throw db::Error(QStringLiteral("A importação não foi iniciada"));
+    return representantes_->CadastraRepresentante(nota, TipoNota);
+}
+
+ResultadoNota TTrindle::CadastraMovimentacao(nfse::TNFSe& nota)
+{
+    ResultadoNota r;
+    r.Representante_ID = rcRepresentante().Representante_ID;
+    if (escritor_->getChave_NFSe(nota, r.Representante_ID)) {
+        r.situacao = ResultadoNota::Situacao::JaImportada;
+        return r;
+    }
+    r.Movimentacao_ID = escritor_->gravar(nota, r.Representante_ID);
+    Movimentacao_ID = r.Movimentacao_ID;
+    return r;
+}
+
+void TTrindle::executar(const QString& sql)
+{
+    db::Query q(transacao_, sql);
+    q.setParamCheck(false);
+    q.execute();
+    q.close();
+}
+
+ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
+{
+    if (!representantes_ || !escritor_) throw db::Error(QStringLiteral("A importação não foi iniciada"));
+    transacao_.startIfNone();
+    const QString ponto = QString::fromLatin1(kSavepoint);
+    executar(QStringLiteral("SAVEPOINT ") + ponto);
+    const auto desfazer = [&] {
+        executar(QStringLiteral("ROLLBACK TO SAVEPOINT ") + ponto);
+        executar(QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
+        municipios_->descartar();
+    };
+    ResultadoNota r;
+    try {
+        const SituacaoRepresentante s = CadastraRepresentante(nota);
+        r.Representante_ID = rcRepresentante().Representante_ID;
+        if (r.Representante_ID <= 0) {
+            desfazer();
+            r.situacao = ResultadoNota::Situacao::SemRepresentante;
+            r.mensagem = s == SituacaoRepresentante::FaltandoDigitos
+                             ? QStringLiteral("CNPJ ou CPF faltando dígitos: o representante não foi cadastrado")
+                             : QStringLiteral("Erro no cadastro do representante");
+            return r;
+        }
+        r = CadastraMovimentacao(nota);
+        if (r.situacao == ResultadoNota::Situacao::JaImportada) {
+            // Nothing of a note posted before is written again.
+            desfazer();
+            return r;
+        }
+    } catch (const std::exception& e) {
+        const QString erro =
+            dynamic_cast<const db::Error*>(&e) ? static_cast<const db::Error&>(e).message() : QString::fromUtf8(e.what());
+        desfazer();
+        logarLancamento(nota, erro);
+        r.situacao = ResultadoNota::Situacao::Erro;
+        r.Movimentacao_ID = 0;
+        r.mensagem = erro;
+        return r;
+    }
+    executar(QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
+    municipios_->confirmar();
+    return r;
+}
+
+void TTrindle::logarLancamento(const nfse::TNFSe& nota, const QString& erro)
+{
+    QString mensagem = erro;
+    mensagem.replace(u'\r', u' ').replace(u'\n', u' ');
+    BlocoLog b;
+    b.linha(QStringLiteral("====< Erros no Cadastro do Lancamento Abaixo >==="))
+        .linha(QStringLiteral("====< Título do Erro >===:") + mensagem.simplified())
+        .campo(QStringLiteral("Numero NFSe"), nota.NFSe_ID, 17)
+        .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe, 17)
+        .campo(QStringLiteral("Empresa_ID"), Empresa.Empresa_ID, 17)
+        .campo(QStringLiteral("Filial_ID"), Empresa.Filial_ID, 17)
+        .campo(QStringLiteral("Representante_ID"), rcRepresentante().Representante_ID, 17)
+        .campo(QStringLiteral("Nota Fiscal"), nota.NFSe_ID, 17)
+        .campo(QStringLiteral("Especie"), QStringLiteral("NFS"), 17)
+        .campo(QStringLiteral("Serie"), nota.Serie, 17)
+        .campo(QStringLiteral("Data Saida"), nota.DataEmissao.toString(QStringLiteral("dd/MM/yyyy")), 17)
+        .fechar(69);
+    LogErros = log_.acrescentar(b);
+}
+
+}  // namespace fiscal::trindle
