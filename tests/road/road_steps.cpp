@@ -702,6 +702,26 @@ void entriesBookPdf(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The check listing of the month's entries through its template, exported
+// to PDF: the road's document with its ICMS line, and the summary of the
+// period's entry lines.
+void entriesCheckPdf(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_ConfEntrada");
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Conferências"), QStringLiteral("Lançamentos de Entrada")});
+    r.waitWindow(w);
+    r.screenshot(QStringLiteral("formulario"));
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("conferencia-entradas.pdf"));
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file] {
+        readBack(file, {QStringLiteral("CONFERÊNCIA DOS LANÇAMENTOS DE ENTRADA"), kCompany,
+                        QStringLiteral("004521 && ") + kSupplier.left(20) + QStringLiteral(" && 10.000,00"),
+                        QStringLiteral("ICMS && 10.000,00 && 8,00 && 800,00"),
+                        QStringLiteral("TOTAL DAS ENTRADAS DO PERÍODO && 10.000,00")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The ICMS assessment book in text mode, printed to the raw printer queue.
 // The queue is a stand-in "lp" first on the program's path that keeps what
 // it is sent in a file of the output folder, as the printer would get it.
@@ -795,6 +815,7 @@ const std::vector<Step>& roadSteps()
         {"ursik", ursik},
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
+        {"conferencia-entradas-pdf", entriesCheckPdf},
         {"apuracao-icms-texto", icmsBookText},
         {"sair", leave},
     };

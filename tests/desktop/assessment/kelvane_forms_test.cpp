@@ -236,7 +236,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 32);
+    EXPECT_EQ(kelvane::formClassNames().size(), 37);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
