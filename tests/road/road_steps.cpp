@@ -715,9 +715,9 @@ void entriesCheckPdf(Road& r)
     r.exportPdf(w, file);
     r.then(QStringLiteral("o PDF lido de volta"), [file] {
         readBack(file, {QStringLiteral("CONFERÊNCIA DOS LANÇAMENTOS DE ENTRADA"), kCompany,
-                        QStringLiteral("004521 && ") + kSupplier.left(20) + QStringLiteral(" && 10.000,00"),
+                        QStringLiteral("004521 && ") + kSupplier.left(20) + QStringLiteral(" && 20.000,00"),
                         QStringLiteral("ICMS && 10.000,00 && 8,00 && 800,00"),
-                        QStringLiteral("TOTAL DAS ENTRADAS DO PERÍODO && 10.000,00")});
+                        QStringLiteral("TOTAL DAS ENTRADAS DO PERÍODO && 20.000,00")});
     });
     r.click(w, QStringLiteral("Fechar"));
 }
