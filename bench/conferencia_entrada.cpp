@@ -7,13 +7,17 @@
 // data sets and lays the template out. Each runs three times, interleaved,
 // the best of each kept. The rows reaching the report are held to 30 % of
 // the plain fetch's rate, measured in the same run; the layout's rate is
-// printed beside them.
+// printed beside them. The synthetic text layout printed into the text
+// printer's page model (queries, rows and pages) is held to the same bar.
 //
 //   conferencia-entrada-bench [--documents N] [--folder DIR] [--keep]
 //
 // Prints the rates and their ratios; the exit status is 1 below the bar.
 #include "books/listings/conferencia.h"
 #include "books/listings/conferencia_form.h"
+#include "books/listings/conferencia_texto.h"
+#include "books/rpt_registro_texto.h"
+#include "report/text_printer.h"
 #include "console_reporter.h"
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
@@ -215,9 +219,9 @@ int main(int argc, char** argv)
         core::ScopedMessagePresenter presenter(messages);
         books::TRpt_ConfEntrada form(control, fiscal);
 
-        double bestFetch = 1e30, bestPrepare = 1e30, bestLayout = 1e30;
+        double bestFetch = 1e30, bestPrepare = 1e30, bestLayout = 1e30, bestText = 1e30;
         long fetched = 0, reached = 0;
-        int pages = 0;
+        int pages = 0, textPages = 0;
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer t;
             t.start();
@@ -230,6 +234,24 @@ int main(int argc, char** argv)
             t.restart();
             pages = form.ppReport1().generate().pages.size();
             bestLayout = std::min(bestLayout, t.nsecsElapsed() / 1e9);
+            t.restart();
+            {
+                // The text run as the form prints it, into the page model.
+                const books::conferencia::LayoutConferencia& l =
+                    books::conferencia::layoutConferencia(books::conferencia::Membro::Entrada, false);
+                report::TextPrinter printer;
+                printer.setPageSize(l.linhas, l.colunas);
+                form.PrepareReport();
+                books::conferencia::CabecalhoConferencia c;
+                c.livro = books::CabecalhoDe(form.registro());
+                c.mes = kInicio;
+                c.inicio = kInicio;
+                c.fim = kFim;
+                printer.open();
+                books::conferencia::ImprimeConferencia(printer, l, c, form.dados());
+                textPages = printer.pages().size();
+            }
+            bestText = std::min(bestText, t.nsecsElapsed() / 1e9);
         }
         for (const auto& shown : messages.shown())
             std::fprintf(stderr, "message: %s\n", shown.text.toUtf8().constData());
@@ -241,15 +263,20 @@ int main(int argc, char** argv)
         const double prepareRate = fetched / bestPrepare;
         const double layoutRate = fetched / bestLayout;
         const double ratio = prepareRate / fetchRate;
+        const double textRate = fetched / bestText;
+        const double textRatio = textRate / fetchRate;
         std::printf("plain fetch of the month's documents and lines: %ld rows in %.3f s, %.0f rows/s\n", fetched,
                     bestFetch, fetchRate);
         std::printf("check listing of entries, rows into the report: %.3f s, %.0f rows/s, ratio %.2f (bar %.2f) %s\n",
                     bestPrepare, prepareRate, ratio, kBar, ratio >= kBar ? "ok" : "BELOW");
         std::printf("check listing of entries, template laid out (%d pages): %.3f s, %.0f rows/s, ratio %.2f\n", pages,
                     bestLayout, layoutRate, layoutRate / fetchRate);
+        std::printf("check listing of entries, synthetic text run (%d pages): %.3f s, %.0f rows/s, ratio %.2f (bar %.2f) "
+                    "%s\n",
+                    textPages, bestText, textRate, textRatio, kBar, textRatio >= kBar ? "ok" : "BELOW");
         data.TarvelServer().connection().close();
         if (!keep) db::Connection::dropDatabase(where);
-        return ratio >= kBar ? 0 : 1;
+        return ratio >= kBar && textRatio >= kBar ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "conferencia-entrada-bench: %s\n", e.what());
         return 1;

@@ -122,13 +122,7 @@ public:
             if (!(mascara & bit(r.selecao))) continue;
             const QStringList chaves = s.chaves(r.selecao);
             if (chaves.isEmpty()) continue;
-            QStringList marcadores;
-            for (int i = 0; i < chaves.size(); ++i) {
-                const QString nome = QStringLiteral("%1_%2").arg(QLatin1String(r.parametro)).arg(i + 1);
-                marcadores << u':' + nome;
-                params_.push_back({nome, chave(chaves[i], r.inteiro)});
-            }
-            condicoes_ << QStringLiteral("%1 IN (%2)").arg(QLatin1String(r.coluna), marcadores.join(QStringLiteral(", ")));
+            condicoes_ << EmChaves(QLatin1String(r.coluna), QLatin1String(r.parametro), chaves, r.inteiro, params_);
         }
     }
     QString where() const { return QStringLiteral("WHERE ") + condicoes_.join(QStringLiteral("\n  AND ")); }
@@ -370,6 +364,18 @@ QString Escolhas::modeloEscolhido() const
 
 // ---- Queries ---------------------------------------------------------------
 
+QString EmChaves(const QString& coluna, const QString& prefixo, const QStringList& chaves, bool inteiro,
+                 db::Params& params)
+{
+    QStringList marcadores;
+    for (int i = 0; i < chaves.size(); ++i) {
+        const QString nome = QStringLiteral("%1_%2").arg(prefixo).arg(i + 1);
+        marcadores << u':' + nome;
+        params.push_back({nome, chave(chaves[i], inteiro)});
+    }
+    return QStringLiteral("%1 IN (%2)").arg(coluna, marcadores.join(QStringLiteral(", ")));
+}
+
 Consultas MontaConsultas(const Escolhas& e, const Contexto& c)
 {
     const MembroConferencia& m = e.m;
@@ -542,14 +548,9 @@ std::vector<Row> CarregaDia(db::Connection& conn, const Escolhas& e, const Conte
         {OpcaoDia::CodigoFiscal, {Selecao::CodigoFiscal, "ID_CODIGO_FISCAL"}}};
     for (const auto& [o, d] : divisoes) {
         if (o != opcao.opcao || !e.selecoes.restringe(d.first)) continue;
-        const QStringList chaves = e.selecoes.chaves(d.first);
-        QStringList marcadores;
-        for (int i = 0; i < chaves.size(); ++i) {
-            const QString nome = QStringLiteral("CHAVE_%1").arg(i + 1);
-            marcadores << u':' + nome;
-            params.push_back({nome, chave(chaves[i], d.first != Selecao::CodigoFiscal)});
-        }
-        sql += QStringLiteral(" WHERE %1 IN (%2)").arg(QLatin1String(d.second), marcadores.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" WHERE ") + EmChaves(QLatin1String(d.second), QStringLiteral("CHAVE"),
+                                                    e.selecoes.chaves(d.first), d.first != Selecao::CodigoFiscal,
+                                                    params);
     }
     const std::vector<ColunaDia> colunas = especificacaoDia(e.m);
     QStringList nomes;

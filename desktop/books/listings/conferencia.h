@@ -197,6 +197,10 @@ struct Contexto {
 };
 
 Consultas MontaConsultas(const Escolhas& e, const Contexto& c);
+// "column IN (:PREFIX_1, ...)": every key a parameter appended to params,
+// the keys of an integer column bound as numbers.
+QString EmChaves(const QString& coluna, const QString& prefixo, const QStringList& chaves, bool inteiro,
+                 db::Params& params);
 // The sums of the group footers, one row per municipality (ID_MUNICIPIO)
 // or state (ID_UF) with VALOR_BASE, VALOR_IMPOSTO, VALOR_ISENTAS and
 // VALOR_OUTRAS.

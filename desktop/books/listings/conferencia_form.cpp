@@ -1,5 +1,7 @@
 #include "books/listings/conferencia_form.h"
 
+#include "books/listings/conferencia_texto.h"
+
 #include "fiscal/dm_fiscal.h"
 #include "report/sys_report.h"
 #include "settings/sys_control.h"
@@ -177,7 +179,7 @@ void TRpt_Conferencia::montaControles()
     lm->addWidget(btnRptName);
     grade->addWidget(GroupModelo, 3, 0, 1, 3);
 
-    if (!mb.modoTexto) chkModoTexto->setVisible(false);
+    chkModoTexto->setVisible(mb.modoTexto);
 
     connect(rgTipoRelItens, &QButtonGroup::idClicked, this, [this] { rgTpRelatorioClick(); });
     connect(CheckAgrupa, &QCheckBox::clicked, this, [this] { CheckAgrupaClick(); });
@@ -322,15 +324,9 @@ void TRpt_Conferencia::BtmunicipioClick()
     const QStringList ufs = escolhas_.selecoes.chaves(Selecao::Estado);
     QString sql = QStringLiteral("SELECT ID_UF, MU_DESCRICAO, ID_MUNICIPIO FROM MUNICIPIO");
     db::Params params;
-    if (!ufs.isEmpty()) {
-        QStringList marcadores;
-        for (int i = 0; i < ufs.size(); ++i) {
-            const QString nome = QStringLiteral("UF_%1").arg(i + 1);
-            marcadores << u':' + nome;
-            params.push_back({nome, ufs[i]});
-        }
-        sql += QStringLiteral(" WHERE ID_UF IN (%1)").arg(marcadores.join(QStringLiteral(", ")));
-    }
+    if (!ufs.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conferencia::EmChaves(QStringLiteral("ID_UF"), QStringLiteral("UF"), ufs,
+                                                                 false, params);
     sql += QStringLiteral(" ORDER BY ID_UF, MU_DESCRICAO");
     escolhe(Selecao::Municipio, sql, params, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("MU_DESCRICAO"));
     aplicaControles();
@@ -433,6 +429,26 @@ void TRpt_Conferencia::PrepareReport()
     ppReport1().setTemplateFile(escolhas_.modeloEscolhido());
     TRpt_RegistroForm::PrepareReport();
 }
+
+// ---- Text mode -------------------------------------------------------------
+
+void TRpt_Conferencia::imprimeTexto(bool analitico)
+{
+    const conferencia::LayoutConferencia& l = conferencia::layoutConferencia(escolhas_.m.membro, analitico);
+    SetTamanhoPagina(l.linhas, l.colunas);
+    PrepareReport();
+    conferencia::CabecalhoConferencia c;
+    c.livro = CabecalhoDe(registro());
+    c.mes = registro().def_memRegistro.empty() ? registro().DataInicial() : registro().def_memRegistro.front().DT_INICIAL;
+    c.inicio = escolhas_.inicio;
+    c.fim = escolhas_.fim;
+    def_TextPrint.open();
+    conferencia::ImprimeConferencia(def_TextPrint, l, c, dados_);
+    def_TextPrint.close();
+}
+
+void TRpt_Conferencia::PrintTextSynthetic() { imprimeTexto(false); }
+void TRpt_Conferencia::PrintTextAnalytic() { imprimeTexto(true); }
 
 // ---- Template handlers -----------------------------------------------------
 

@@ -30,6 +30,10 @@ public:
     ~TRpt_Conferencia() override;
 
     void PrepareReport() override;
+    // The text layouts of the member ("Sintético" on 80 columns,
+    // "Analítico" on 132), to the preview or the printer.
+    void PrintTextSynthetic() override;
+    void PrintTextAnalytic() override;
 
     // The connection the entries' summary reads (TarvelConection); the
     // form's own database until one is given.
@@ -101,6 +105,7 @@ private:
     void escolhe(conferencia::Selecao s, const QString& sql, const db::Params& params, const QString& chave,
                  const QString& exibidos);
     void procuraModelo();
+    void imprimeTexto(bool analitico);
     void preencheDocumentos();
     void grupo(report::LayoutContext& c, bool porEstado);
     const db::Row* documento(int row) const;

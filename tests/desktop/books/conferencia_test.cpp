@@ -10,6 +10,7 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "report/preview_window.h"
+#include "report/text_printer.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
@@ -281,8 +282,9 @@ TEST_F(ConferenciaDatabase, EveryMembersQueriesRunOnTheSchema)
         Escolhas e = escolhasDe(c.membro);
         c.escolhe(e);
         EXPECT_NO_THROW(carrega(e));
-        if (*e.m.eventoGrupoMunicipio)
+        if (*e.m.eventoGrupoMunicipio) {
             EXPECT_NO_THROW(conferencia::CarregaSomaGrupos(conn(), MontaSomaGrupos(e, kContexto, true)));
+        }
     }
 }
 
@@ -554,6 +556,34 @@ TEST_F(ConferenciaDatabase, TheEntriesExportedToPdfShowADocumentItsLinesAndTheSu
     }
     EXPECT_TRUE(documento && linha && resumo) << texto.toStdString();
 }
+
+// Text mode from the form to the preview: the documents printed, also with
+// "Agrupar por dia" checked; the payments listing has none.
+TEST_F(ConferenciaDatabase, TheFormsPrintTheirTextToThePreview)
+{
+    TRpt_ConfEntrada form(control, fm);
+    EXPECT_FALSE(form.chkModoTexto->isHidden());
+    form.chkModoTexto->setChecked(true);
+    form.mnuScreen->trigger();
+    form.CheckAgrupa->click();
+    for (int tipo : {0, 1}) {
+        form.rgTipoRelItens->button(tipo)->click();
+        form.def_btnPrinter->click();
+        for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
+        QPointer<report::TextPreviewWindow> preview = form.def_TextPrint.lastPreview();
+        ASSERT_TRUE(preview);
+        const QString dump = form.def_TextPrint.segmentDump();
+        EXPECT_TRUE(dump.contains(QStringLiteral("CONFERENCIA DOS LANCAMENTOS DE ENTRADA")));
+        EXPECT_TRUE(dump.contains(QStringLiteral("000123")));
+        EXPECT_TRUE(dump.contains(QStringLiteral("IPI DESTACADO")));
+        EXPECT_TRUE(dump.contains(QStringLiteral("PERIODO DE: 01/03/2024 A 31/03/2024")));
+        EXPECT_EQ(form.def_TextPrint.columns(), tipo ? 132 : 80);
+        delete preview.data();
+    }
+    TRpt_ConfPagServicos pagamentos(control, fm);
+    EXPECT_TRUE(pagamentos.chkModoTexto->isHidden());
+}
+
 
 }  // namespace
 }  // namespace fiscal::books
