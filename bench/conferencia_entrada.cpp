@@ -27,6 +27,7 @@
 #include "settings/sys_data_modules.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -241,7 +242,9 @@ int main(int argc, char** argv)
                     books::conferencia::layoutConferencia(books::conferencia::Membro::Entrada, false);
                 report::TextPrinter printer;
                 printer.setPageSize(l.linhas, l.colunas);
+                form.chkModoTexto->setChecked(true);
                 form.PrepareReport();
+                form.chkModoTexto->setChecked(false);
                 books::conferencia::CabecalhoConferencia c;
                 c.livro = books::CabecalhoDe(form.registro());
                 c.mes = kInicio;

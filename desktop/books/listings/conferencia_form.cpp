@@ -423,8 +423,11 @@ void TRpt_Conferencia::PrepareReport()
         dia_ = conferencia::CarregaDia(conn, escolhas_, contexto());
         PreencheDataSet(plDia_, conferencia::colunasDia(escolhas_.m), dia_);
     } else {
-        dados_ = conferencia::Carrega(conn, conferencia::MontaConsultas(escolhas_, contexto()));
-        preencheDocumentos();
+        conferencia::Consultas q = conferencia::MontaConsultas(escolhas_, contexto());
+        // The text layouts keep their own totals and read the rows as they are.
+        if (textMode()) q.totais.sql.clear();
+        dados_ = conferencia::Carrega(conn, q);
+        if (!textMode()) preencheDocumentos();
     }
     ppReport1().setTemplateFile(escolhas_.modeloEscolhido());
     TRpt_RegistroForm::PrepareReport();
