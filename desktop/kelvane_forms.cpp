@@ -9,6 +9,7 @@
 #include "books/rpt_notas_faltantes.h"
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
+#include "books/listings/conferencia_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -153,6 +154,16 @@ QWidget* createGrafMovimento(const FormRequest& r)
     return new books::TsysFormGrafMovimento(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
 }
 
+// A check listing; the entries' summary reads the second connection.
+template <typename Form>
+QWidget* createConferencia(const FormRequest& r)
+{
+    auto* form = new Form(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+    core::ServerConnection& tarvel = r.host->hostData().TarvelConection();
+    if (tarvel.connected()) form->setConexaoResumo(&tarvel.connection());
+    return form;
+}
+
 QWidget* createEntrada(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -287,7 +298,11 @@ const QStringList& formClassNames()
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSaida")} +
                                      QStringList{QStringLiteral("TFrmMovimentacaoEstoque")} +
-                                     QStringList{QStringLiteral("TRpt_NotasFaltantes"), QStringLiteral("TsysFormGrafMovimento")};
+                                     QStringList{QStringLiteral("TRpt_NotasFaltantes"), QStringLiteral("TsysFormGrafMovimento")} +
+                                     QStringList{QStringLiteral("TRpt_ConfEntrada"), QStringLiteral("TRpt_ConfSaida"),
+                                                 QStringLiteral("TRpt_ConfServico"),
+                                                 QStringLiteral("TRpt_ConfServicoTomado"),
+                                                 QStringLiteral("TRpt_ConfPagServicos")};
     return names;
 }
 
@@ -317,6 +332,11 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TFrmMovimentacaoEstoque"), createMovimentacaoEstoque);
     core::registerFormClass(QStringLiteral("TRpt_NotasFaltantes"), createNotasFaltantes);
     core::registerFormClass(QStringLiteral("TsysFormGrafMovimento"), createGrafMovimento);
+    core::registerFormClass(QStringLiteral("TRpt_ConfEntrada"), createConferencia<books::TRpt_ConfEntrada>);
+    core::registerFormClass(QStringLiteral("TRpt_ConfSaida"), createConferencia<books::TRpt_ConfSaida>);
+    core::registerFormClass(QStringLiteral("TRpt_ConfServico"), createConferencia<books::TRpt_ConfServico>);
+    core::registerFormClass(QStringLiteral("TRpt_ConfServicoTomado"), createConferencia<books::TRpt_ConfServicoTomado>);
+    core::registerFormClass(QStringLiteral("TRpt_ConfPagServicos"), createConferencia<books::TRpt_ConfPagServicos>);
 }
 
 }  // namespace fiscal::kelvane

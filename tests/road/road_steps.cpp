@@ -750,6 +750,54 @@ void entriesBookPdf(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The check listing of the month's entries through its template, exported
+// to PDF: the road's document with its ICMS line, and the summary of the
+// period's entry lines.
+void entriesCheckPdf(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_ConfEntrada");
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Conferências"), QStringLiteral("Lançamentos de Entrada")});
+    r.waitWindow(w);
+    r.screenshot(QStringLiteral("formulario"));
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("conferencia-entradas.pdf"));
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file] {
+        readBack(file, {QStringLiteral("CONFERÊNCIA DOS LANÇAMENTOS DE ENTRADA"), kCompany,
+                        QStringLiteral("004521 && ") + kSupplier.left(20) + QStringLiteral(" && 20.000,00"),
+                        QStringLiteral("ICMS && 10.000,00 && 8,00 && 800,00"),
+                        QStringLiteral("TOTAL DAS ENTRADAS DO PERÍODO && 20.000,00")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The same listing in text mode, "Analítico", sent to the printer: the
+// road's printer keeps the raw job, read back with the road's document.
+void entriesCheckText(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_ConfEntrada");
+    const QString job = QDir(r.values().outputFolder).filePath(QStringLiteral("impressora-2.prn"));
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Conferências"), QStringLiteral("Lançamentos de Entrada")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Modo Texto"));
+    r.click(w, QStringLiteral("Analítico"));
+    printTo(r, w, QStringLiteral("Impressora"));
+    r.screenshot(QStringLiteral("modo-texto"));
+    r.act(QStringLiteral("imprimir"),
+          [w] { return Road::widget(w, QStringLiteral("def_btnPrinter")) && !QApplication::activePopupWidget(); },
+          [w] { QTest::mouseClick(qobject_cast<QAbstractButton*>(Road::widget(w, QStringLiteral("def_btnPrinter"))), Qt::LeftButton); });
+    r.waitUntil(QStringLiteral("o trabalho na impressora"), [job] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("a impressão disse: " + box->text()).toStdString());
+        return QFileInfo(job).size() > 0;
+    });
+    r.then(QStringLiteral("a conferência lida de volta"), [job] {
+        readBack(job, {QStringLiteral("CONFERENCIA DOS LANCAMENTOS DE ENTRADA"), QStringLiteral("FOLHA/LIVRO :0000/0000"),
+                       QStringLiteral("004521 && 20.000,00 && DISTRIBUIDORA PAULISTA"),
+                       QStringLiteral("ICMS && 2.102 && 10.000,00 && 8,00 && 800,00"),
+                       QStringLiteral("| TOTAL: && 20.000,00 && 1.265,00")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The ICMS assessment book in text mode, printed to the raw printer queue.
 // The queue is a stand-in "lp" first on the program's path that keeps what
 // it is sent in a file of the output folder, as the printer would get it.
@@ -844,6 +892,8 @@ const std::vector<Step>& roadSteps()
         {"importar-nfse", trindle},
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
+        {"conferencia-entradas-pdf", entriesCheckPdf},
+        {"conferencia-entradas-texto", entriesCheckText},
         {"apuracao-icms-texto", icmsBookText},
         {"sair", leave},
     };

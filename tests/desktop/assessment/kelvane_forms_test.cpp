@@ -274,7 +274,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 35);
+    EXPECT_EQ(kelvane::formClassNames().size(), 40);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
