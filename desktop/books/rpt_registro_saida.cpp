@@ -413,6 +413,15 @@ std::vector<Documento> documentosDe(db::Query& q)
     return docs;
 }
 
+// The branch and the month row's own dates, as the month's queries name them.
+db::Params parametrosDoMes(const MesRegistro& mes, int empresa, int filial)
+{
+    return {{QStringLiteral("ID_EMPRESA"), empresa},
+            {QStringLiteral("ID_FILIAL"), filial},
+            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
+            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}};
+}
+
 }  // namespace
 
 struct CarregadorSaida::Impl {
@@ -452,10 +461,7 @@ std::vector<LinhaSaida> CarregadorSaida::Listagem(const MesRegistro& mes, bool a
         // write per line.
         db::ScopedTransaction tx(connection_);
         db::Query& q = d_->agrupada;
-        q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
-                {QStringLiteral("ID_FILIAL"), filial_},
-                {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
-                {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+        q.bind(parametrosDoMes(mes, empresa_, filial_));
         q.execute();
         const std::vector<Documento> docs = documentosDe(q);
         q.close();
@@ -480,10 +486,7 @@ TotaisSaida CarregadorSaida::TotalValorContabil(const MesRegistro& mes)
 {
     db::ScopedTransaction tx(connection_);
     db::Query& q = d_->totais;
-    q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
-            {QStringLiteral("ID_FILIAL"), filial_},
-            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
-            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+    q.bind(parametrosDoMes(mes, empresa_, filial_));
     const Row r = q.first();
     q.close();
     tx.commit();
@@ -512,10 +515,7 @@ std::vector<TotalUFSaida> CarregadorSaida::TotalUF(const MesRegistro& mes)
 {
     db::ScopedTransaction tx(connection_);
     db::Query& q = d_->totalUF;
-    q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
-            {QStringLiteral("ID_FILIAL"), filial_},
-            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
-            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+    q.bind(parametrosDoMes(mes, empresa_, filial_));
     std::vector<TotalUFSaida> ufs;
     for (const Row& r : q.all())
         ufs.push_back({chave(r.value(QStringLiteral("ID_UF"))), dinheiro(r.value(QStringLiteral("TOT_VALOR_CONTABIL")))});
