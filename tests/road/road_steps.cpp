@@ -702,6 +702,28 @@ void entriesBookPdf(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The register of exits through its template, exported to PDF: the road
+// posts no exit, so the month prints its header, the branch, the book's
+// page and the month's block of totals, all zero.
+void exitsBookPdf(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_RegistroSaida");
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), QStringLiteral("Saídas ( ICMS / IPI )")});
+    r.waitWindow(w);
+    r.then(QStringLiteral("o modo texto desligado"), [w] {
+        auto* text = qobject_cast<QCheckBox*>(Road::widget(w, QStringLiteral("chkModoTexto")));
+        if (text && text->isChecked()) text->click();
+    });
+    r.screenshot(QStringLiteral("formulario"));
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("registro-saidas.pdf"));
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file] {
+        readBack(file, {QStringLiteral("LIVRO DE REGISTRO DE SAIDAS"), kCnpj, QStringLiteral("FOLHA/LIVRO"),
+                        QStringLiteral("TOTAL DO MÊS")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The ICMS assessment book in text mode, printed to the raw printer queue.
 // The queue is a stand-in "lp" first on the program's path that keeps what
 // it is sent in a file of the output folder, as the printer would get it.
@@ -795,6 +817,7 @@ const std::vector<Step>& roadSteps()
         {"ursik", ursik},
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
+        {"registro-saidas-pdf", exitsBookPdf},
         {"apuracao-icms-texto", icmsBookText},
         {"sair", leave},
     };

@@ -678,6 +678,7 @@ TEST_F(RegistroSaidaDatabase, TemplatesOverTwoMonthsWriteBothCountersAndPrintThe
         ASSERT_EQ(pages.size(), marco + 1);
         for (const QString& p : pages) EXPECT_TRUE(p.contains(QStringLiteral("LIVRO DE REGISTRO DE SAIDAS")));
         EXPECT_TRUE(pages[0].contains(QStringLiteral("FOLHA/LIVRO: 0022 / 0003"))) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("INSCR. C.N.P.J.: 11.222.333/0001-81"))) << pages[0].toStdString();
         EXPECT_TRUE(pages[0].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")));
         const QString fim = pages.mid(0, marco).join(u' ');
         for (const char* esperado : {"11.321,25", "11.021,25", "1.669,55", "TOTAL POR ESTADO (UF)", "BA 5.950,00",
