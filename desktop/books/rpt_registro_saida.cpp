@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace fiscal::books {
 
@@ -151,28 +154,291 @@ const char* const kTotalUF =
     "having sum(I.IT_VALOR_CONTABIL) > 0 "
     "order by M.ID_UF";
 
+// The grouped listing's month: every exit document of the month in the
+// book's order with all its tax lines, those of a tax not registered too
+// (they count when two documents' lines are compared).
+const char* const kDocumentosAgrupados =
+    "select L.ID_LANCAMENTO, L.LA_NOTA_FISCAL_INICIAL, L.LA_NOTA_FISCAL_FINAL, L.LA_ESPECIE, L.LA_SERIE, "
+    "L.ID_REPRESENTANTE, L.LA_SAIDA, L.LA_VALOR_CONTABIL, M.ID_UF, I.ID_LANCAMENTO, I.ID_CODIGO_FISCAL, "
+    "I.ID_IMPOSTO, IM.IM_TIPO, I.IT_VALOR_BASE, I.IT_ALIQUOTA, I.IT_VALOR_IMPOSTO, I.IT_VALOR_ISENTAS, "
+    "I.IT_VALOR_OUTRAS, I.IT_OBSERVACAO, IM.ID_IMPOSTO "
+    "from LANCAMENTO_SAIDA L "
+    "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
+    "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
+    "left join ITEM_LANCAMENTO_SAIDA I on I.ID_EMPRESA = L.ID_EMPRESA and I.ID_FILIAL = L.ID_FILIAL "
+    "and I.ID_LANCAMENTO = L.ID_LANCAMENTO "
+    "left join IMPOSTO IM on IM.ID_IMPOSTO = I.ID_IMPOSTO "
+    "where L.LA_SAIDA between :DT_INICIAL and :DT_FINAL "
+    "and L.ID_EMPRESA + 0 = :ID_EMPRESA and L.ID_FILIAL + 0 = :ID_FILIAL "
+    "order by L.LA_SAIDA, L.LA_ESPECIE, L.LA_SERIE, L.LA_NOTA_FISCAL_INICIAL, L.ID_LANCAMENTO, IM.IM_TIPO, "
+    "I.ID_CODIGO_FISCAL, I.IT_ALIQUOTA, I.ID_IMPOSTO";
+
+QString semBrancos(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ') --n;
+    return s.left(n);
+}
+
+struct LinhaDocumento {
+    QString cfop;              // as stored (CHAR)
+    std::optional<int> imposto;
+    bool registrado = false;   // the tax exists: only then the line is in the book
+    QString tipo;
+    Currency base, aliquota, valor, isentas, outras;
+    bool semAliquota = false;  // IT_ALIQUOTA is null
+    QString observacao;
+};
+
+struct Documento {
+    int id = 0;
+    qint64 inicial = 0, final = 0;
+    bool semInicial = false, semFinal = false;
+    QString especie, serie;  // as stored (CHAR)
+    int representante = 0;
+    QDate saida;
+    Currency contabil;
+    QString uf;
+    std::vector<LinhaDocumento> linhas;
+};
+
+// Two documents of a run carry the same lines: as many, and each line of
+// the first has exactly one twin (code, tax, rate) in the second.
+bool mesmasLinhas(const Documento& a, const Documento& b)
+{
+    if (a.linhas.size() != b.linhas.size()) return false;
+    for (const LinhaDocumento& x : a.linhas) {
+        int gemeas = 0;
+        for (const LinhaDocumento& y : b.linhas)
+            if (!x.cfop.isNull() && !y.cfop.isNull() && semBrancos(x.cfop) == semBrancos(y.cfop) &&
+                x.imposto == y.imposto && x.semAliquota == y.semAliquota &&
+                (x.semAliquota || x.aliquota == y.aliquota))
+                ++gemeas;
+        if (gemeas != 1) return false;
+    }
+    return true;
+}
+
+QString valorTexto(Currency v) { return v.rounded(2).toString(2); }
+
+// The runs of the month: consecutive documents of one day, kind and series
+// whose numbers follow on and whose lines are the same make one row per
+// tax, code and rate, numbered from the run's first to its last document;
+// a run with substitution or rate difference notes them on its ICMS rows.
+// The rows keep the month's running totals at the last document they
+// took, in the book's order.
+std::vector<LinhaSaida> agrupaMes(const std::vector<Documento>& docs, int empresa, int filial)
+{
+    using Chave = std::tuple<QString, QString, qint64>;  // kind, series, run's first number
+    std::vector<LinhaSaida> linhas;
+    std::map<std::tuple<QString, QString, qint64, int, QString, qint64>, std::size_t> porLinha;
+    std::map<Chave, std::vector<std::size_t>> porGrupo;
+    // The document that follows a number on a day, kind and series: the
+    // first one of the book's order.
+    std::map<std::tuple<QDate, QString, QString, qint64>, const Documento*> seguinte;
+    for (const Documento& d : docs)
+        if (!d.semInicial)
+            seguinte.emplace(std::make_tuple(d.saida, semBrancos(d.especie), semBrancos(d.serie), d.inicial), &d);
+
+    Currency totContabil, totIcmsBase, totIcmsImposto, totIcmsIsentas, totIcmsOutras, totIpiBase, totIpiImposto,
+        totIpiIsentas, totIpiOutras;
+    Currency rBaseSubst, rImpostoSubst, rBaseDif, rImpostoDif;
+    Currency gBaseSubst, gImpostoSubst, gBaseDif, gImpostoDif;
+    qint64 gInicial = 0, gFinal = 0;
+    QString gEspecie, gSerie;
+    bool novoGrupo = true;
+
+    const auto fecha = [&] {
+        if (gInicial <= 0) return;
+        const auto it = porGrupo.find(Chave{semBrancos(gEspecie), semBrancos(gSerie), gInicial});
+        if (it == porGrupo.end()) return;
+        QString obs;
+        const bool nota = gImpostoSubst.raw() > 0 || gImpostoDif.raw() > 0;
+        if (gImpostoSubst.raw() > 0) obs = QStringLiteral("SUBST. ") + valorTexto(gBaseSubst) + u' ' + valorTexto(gImpostoSubst);
+        if (gImpostoDif.raw() > 0)
+            obs += QStringLiteral(" DIF.ALIQ. ") + valorTexto(gBaseDif) + u' ' + valorTexto(gImpostoDif);
+        for (std::size_t i : it->second) {
+            linhas[i].LA_NOTA_FISCAL_FINAL = gFinal;
+            if (nota && linhas[i].IT_ICMS_IPI == u"ICMS") linhas[i].IT_OBSERVACAO = obs;
+        }
+    };
+
+    for (const Documento& d : docs) {
+        totContabil += d.contabil;
+        bool contabilEscrito = false;
+        if (novoGrupo) {
+            fecha();
+            if (gInicial > 0) gBaseSubst = gImpostoSubst = gBaseDif = gImpostoDif = Currency();
+            gInicial = d.inicial;
+            gEspecie = d.especie;
+            gSerie = d.serie;
+            gFinal = d.final;
+        }
+        novoGrupo = false;
+        const Documento* proximo = nullptr;
+        if (!d.semFinal) {
+            const auto it = seguinte.find(std::make_tuple(d.saida, semBrancos(d.especie), semBrancos(d.serie), d.final + 1));
+            if (it != seguinte.end()) proximo = it->second;
+        }
+        if (!proximo || !mesmasLinhas(d, *proximo)) novoGrupo = true;
+        if (novoGrupo) gFinal = d.final;
+
+        for (const LinhaDocumento& l : d.linhas) {
+            if (!l.registrado) continue;
+            if (l.tipo == u"00") {
+                rBaseSubst += l.base;
+                rImpostoSubst += l.valor;
+                gBaseSubst += l.base;
+                gImpostoSubst += l.valor;
+            } else if (l.tipo == u"01") {
+                rBaseDif += l.base;
+                rImpostoDif += l.valor;
+                gBaseDif += l.base;
+                gImpostoDif += l.valor;
+            } else if (l.tipo == u"02" || l.tipo == u"03") {
+                const Currency contabil = contabilEscrito ? Currency() : d.contabil;
+                contabilEscrito = true;
+                const bool icms = l.tipo == u"02";
+                if (icms) {
+                    totIcmsBase += l.base;
+                    totIcmsImposto += l.valor;
+                    totIcmsIsentas += l.isentas;
+                    totIcmsOutras += l.outras;
+                } else {
+                    totIpiBase += l.base;
+                    totIpiImposto += l.valor;
+                    totIpiIsentas += l.isentas;
+                    totIpiOutras += l.outras;
+                }
+                const auto chave = std::make_tuple(semBrancos(gEspecie), semBrancos(gSerie), gInicial, *l.imposto,
+                                                   semBrancos(l.cfop), l.aliquota.raw());
+                auto it = porLinha.find(chave);
+                LinhaSaida* t = nullptr;
+                if (it == porLinha.end()) {
+                    porLinha.emplace(chave, linhas.size());
+                    porGrupo[Chave{semBrancos(gEspecie), semBrancos(gSerie), gInicial}].push_back(linhas.size());
+                    LinhaSaida n;
+                    n.ID_EMPRESA = empresa;
+                    n.ID_FILIAL = filial;
+                    n.ID_LANCAMENTO = d.id;
+                    n.LA_NOTA_FISCAL_INICIAL = gInicial;
+                    n.LA_NOTA_FISCAL_FINAL = d.final;
+                    n.LA_ESPECIE = gEspecie;
+                    n.LA_SERIE = gSerie;
+                    n.ID_REPRESENTANTE = d.representante;
+                    n.LA_SAIDA = d.saida;
+                    n.ID_UF = d.uf;
+                    n.ID_CODIGO_FISCAL = l.cfop;
+                    n.ID_IMPOSTO = *l.imposto;
+                    n.IT_ALIQUOTA = l.aliquota;
+                    n.IT_OBSERVACAO = l.observacao;
+                    n.IM_TIPO = l.tipo;
+                    n.IT_ICMS_IPI = icms ? QStringLiteral("ICMS") : QStringLiteral("IPI");
+                    linhas.push_back(n);
+                    t = &linhas.back();
+                } else {
+                    t = &linhas[it->second];
+                }
+                t->LA_VALOR_CONTABIL += contabil;
+                t->IT_VALOR_BASE += l.base;
+                t->IT_VALOR_IMPOSTO += l.valor;
+                t->IT_VALOR_ISENTAS += l.isentas;
+                t->IT_VALOR_OUTRAS += l.outras;
+                // The work table keeps the rate difference and the totals
+                // with two decimals.
+                t->IT_BASE_SUBST = rBaseSubst;
+                t->IT_IMPOSTO_SUBST = rImpostoSubst;
+                t->IT_BASE_DIF_ALIQ = rBaseDif.rounded(2);
+                t->IT_IMPOSTO_DIF_ALIQ = rImpostoDif.rounded(2);
+                t->TOT_VALOR_CONTABIL = totContabil.rounded(2);
+                t->TOT_ICMS_BASE = totIcmsBase.rounded(2);
+                t->TOT_ICMS_IMPOSTO = totIcmsImposto.rounded(2);
+                t->TOT_ICMS_ISENTAS = totIcmsIsentas.rounded(2);
+                t->TOT_ICMS_OUTRAS = totIcmsOutras.rounded(2);
+                t->TOT_IPI_BASE = totIpiBase.rounded(2);
+                t->TOT_IPI_IMPOSTO = totIpiImposto.rounded(2);
+                t->TOT_IPI_ISENTAS = totIpiIsentas.rounded(2);
+                t->TOT_IPI_OUTRAS = totIpiOutras.rounded(2);
+            }
+        }
+    }
+    fecha();
+
+    std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaSaida& a, const LinhaSaida& b) {
+        const auto k = [](const LinhaSaida& l) {
+            return std::make_tuple(l.LA_SAIDA, semBrancos(l.LA_ESPECIE), semBrancos(l.LA_SERIE), l.LA_NOTA_FISCAL_INICIAL,
+                                   l.LA_NOTA_FISCAL_FINAL, l.IM_TIPO, semBrancos(l.ID_CODIGO_FISCAL), l.IT_ALIQUOTA.raw());
+        };
+        return k(a) < k(b);
+    });
+    return linhas;
+}
+
+std::vector<Documento> documentosDe(db::Query& q)
+{
+    std::vector<Documento> docs;
+    while (q.next()) {
+        const Row& r = q.row();
+        const int id = inteiro(r.at(0));
+        if (docs.empty() || docs.back().id != id) {
+            Documento d;
+            d.id = id;
+            d.inicial = inteiro64(r.at(1));
+            d.final = inteiro64(r.at(2));
+            d.semInicial = r.at(1).isNull();
+            d.semFinal = r.at(2).isNull();
+            d.especie = texto(r.at(3));
+            d.serie = texto(r.at(4));
+            d.representante = inteiro(r.at(5));
+            d.saida = data(r.at(6));
+            d.contabil = dinheiro(r.at(7));
+            d.uf = texto(r.at(8));
+            docs.push_back(std::move(d));
+        }
+        if (r.at(9).isNull()) continue;  // a document without lines
+        LinhaDocumento l;
+        l.cfop = r.at(10).isNull() ? QString() : texto(r.at(10));
+        if (!r.at(11).isNull()) l.imposto = r.at(11).toInt();
+        l.tipo = texto(r.at(12));
+        l.base = dinheiro(r.at(13));
+        l.semAliquota = r.at(14).isNull();
+        l.aliquota = dinheiro(r.at(14));
+        l.valor = dinheiro(r.at(15));
+        l.isentas = dinheiro(r.at(16));
+        l.outras = dinheiro(r.at(17));
+        l.observacao = texto(r.at(18));
+        l.registrado = !r.at(19).isNull();
+        docs.back().linhas.push_back(std::move(l));
+    }
+    return docs;
+}
+
+// The branch and the month row's own dates, as the month's queries name them.
+db::Params parametrosDoMes(const MesRegistro& mes, int empresa, int filial)
+{
+    return {{QStringLiteral("ID_EMPRESA"), empresa},
+            {QStringLiteral("ID_FILIAL"), filial},
+            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
+            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}};
+}
+
 }  // namespace
 
 struct CarregadorSaida::Impl {
     explicit Impl(db::Connection& c)
-        : trabalho(c, db::TransactionOptions{}),
-          listagem(c, QStringLiteral("select * from sp_list_registro_saida(:id_empresa, :id_filial, :dt_inicial, "
+        : listagem(c, QStringLiteral("select * from sp_list_registro_saida(:id_empresa, :id_filial, :dt_inicial, "
                                      ":dt_final)")),
-          agrupada(trabalho, QStringLiteral("select * from sp_list_registro_saida_agrupado(:id_empresa, "
-                                            ":id_filial, :dt_inicial, :dt_final)")),
+          agrupada(c, QString::fromLatin1(kDocumentosAgrupados)),
           totais(c, QString::fromLatin1(kTotais)),
           totalUF(c, QString::fromLatin1(kTotalUF))
     {
     }
-    db::Transaction trabalho;  // read-write, for the grouped listing's work table
     db::Query listagem;
     db::Query agrupada;
     db::Query totais;
     db::Query totalUF;
     Indices indices{};
-    Indices indicesAgrupada{};
     bool indexado = false;
-    bool indexadoAgrupada = false;
 };
 
 CarregadorSaida::CarregadorSaida(db::Connection& connection, int empresa, int filial)
@@ -190,24 +456,17 @@ std::vector<LinhaSaida> CarregadorSaida::Listagem(const MesRegistro& mes, bool a
                        {QStringLiteral("dt_final"), mes.DT_FINAL}};
     std::vector<LinhaSaida> linhas;
     if (agrupado) {
-        db::Transaction& t = d_->trabalho;
-        t.start();
-        try {
-            db::Query& q = d_->agrupada;
-            q.bind(p);
-            q.execute();
-            if (!d_->indexadoAgrupada) {
-                d_->indicesAgrupada = indicesDe(q);
-                d_->indexadoAgrupada = true;
-            }
-            while (q.next()) linhas.push_back(linhaDe(q.row(), d_->indicesAgrupada));
-            q.close();
-            t.commit();
-        } catch (...) {
-            t.rollbackIfActive();
-            throw;
-        }
-        return linhas;
+        // The runs are found here, in one reading of the month, rather
+        // than by the schema's grouped listing, whose work table costs a
+        // write per line.
+        db::ScopedTransaction tx(connection_);
+        db::Query& q = d_->agrupada;
+        q.bind(parametrosDoMes(mes, empresa_, filial_));
+        q.execute();
+        const std::vector<Documento> docs = documentosDe(q);
+        q.close();
+        tx.commit();
+        return agrupaMes(docs, empresa_, filial_);
     }
     db::ScopedTransaction tx(connection_);
     db::Query& q = d_->listagem;
@@ -227,10 +486,7 @@ TotaisSaida CarregadorSaida::TotalValorContabil(const MesRegistro& mes)
 {
     db::ScopedTransaction tx(connection_);
     db::Query& q = d_->totais;
-    q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
-            {QStringLiteral("ID_FILIAL"), filial_},
-            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
-            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+    q.bind(parametrosDoMes(mes, empresa_, filial_));
     const Row r = q.first();
     q.close();
     tx.commit();
@@ -259,10 +515,7 @@ std::vector<TotalUFSaida> CarregadorSaida::TotalUF(const MesRegistro& mes)
 {
     db::ScopedTransaction tx(connection_);
     db::Query& q = d_->totalUF;
-    q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
-            {QStringLiteral("ID_FILIAL"), filial_},
-            {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
-            {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+    q.bind(parametrosDoMes(mes, empresa_, filial_));
     std::vector<TotalUFSaida> ufs;
     for (const Row& r : q.all())
         ufs.push_back({chave(r.value(QStringLiteral("ID_UF"))), dinheiro(r.value(QStringLiteral("TOT_VALOR_CONTABIL")))});

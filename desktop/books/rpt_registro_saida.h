@@ -126,9 +126,11 @@ public:
     CarregadorSaida(const CarregadorSaida&) = delete;
     CarregadorSaida& operator=(const CarregadorSaida&) = delete;
 
-    // qryRegSaida: the month's listing. The grouped one fills the
-    // connection's own work table, so it runs in a writable transaction of
-    // the loader's own, committed at once.
+    // qryRegSaida: the month's listing. The grouped one reads the month's
+    // documents with their lines once and merges the runs itself, with
+    // the rows, numbers, notes and running totals of the schema's
+    // SP_LIST_REGISTRO_SAIDA_AGRUPADO; it writes nothing, so it also runs
+    // inside a caller's read-only transaction.
     std::vector<LinhaSaida> Listagem(const MesRegistro& mes, bool agrupado);
     // The two totals queries, over the month row's own dates.
     TotaisSaida TotalValorContabil(const MesRegistro& mes);

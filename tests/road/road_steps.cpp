@@ -728,25 +728,20 @@ void readBack(const QString& file, const QStringList& expected)
         throw RoadFailure(QStringLiteral("%1 não mostra: %2").arg(file, missing.join(QStringLiteral(" | "))).toStdString());
 }
 
-// The register of entries through its template, exported to PDF: the
-// branch, the book's page and the road's document with its values.
-void entriesBookPdf(Road& r)
+// A book through its template, exported to PDF from its window reached by
+// the menu, and read back.
+void bookPdf(Road& r, const QString& w, const QString& item, const QString& name, const QStringList& expected)
 {
-    const QString w = QStringLiteral("TRpt_RegistroEntrada");
-    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), QStringLiteral("Entradas ( ICMS / IPI )")});
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), item});
     r.waitWindow(w);
     r.then(QStringLiteral("o modo texto desligado"), [w] {
         auto* text = qobject_cast<QCheckBox*>(Road::widget(w, QStringLiteral("chkModoTexto")));
         if (text && text->isChecked()) text->click();
     });
     r.screenshot(QStringLiteral("formulario"));
-    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("registro-entradas.pdf"));
+    const QString file = QDir(r.values().outputFolder).filePath(name);
     r.exportPdf(w, file);
-    r.then(QStringLiteral("o PDF lido de volta"), [file] {
-        readBack(file, {QStringLiteral("LIVRO DE REGISTRO DE ENTRADAS"), kCnpj, QStringLiteral("FOLHA/LIVRO"),
-                        QStringLiteral("0004521 && 10.000,00 && 8,00 && 800,00"),
-                        QStringLiteral("TOTAL ICMS && 10.000,00 && 800,00")});
-    });
+    r.then(QStringLiteral("o PDF lido de volta"), [file, expected] { readBack(file, expected); });
     r.click(w, QStringLiteral("Fechar"));
 }
 
@@ -796,6 +791,28 @@ void entriesCheckText(Road& r)
                        QStringLiteral("| TOTAL: && 20.000,00 && 1.265,00")});
     });
     r.click(w, QStringLiteral("Fechar"));
+}
+
+// The register of entries through its template, exported to PDF: the
+// branch, the book's page and the road's document with its values.
+void entriesBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroEntrada"), QStringLiteral("Entradas ( ICMS / IPI )"),
+            QStringLiteral("registro-entradas.pdf"),
+            {QStringLiteral("LIVRO DE REGISTRO DE ENTRADAS"), kCnpj, QStringLiteral("FOLHA/LIVRO"),
+             QStringLiteral("0004521 && 10.000,00 && 8,00 && 800,00"),
+             QStringLiteral("TOTAL ICMS && 10.000,00 && 800,00")});
+}
+
+// The register of exits through its template, exported to PDF: the road
+// posts no exit, so the month prints its header, the branch, the book's
+// page and the month's block of totals, all zero.
+void exitsBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroSaida"), QStringLiteral("Saídas ( ICMS / IPI )"),
+            QStringLiteral("registro-saidas.pdf"),
+            {QStringLiteral("LIVRO DE REGISTRO DE SAIDAS"), kCnpj, QStringLiteral("FOLHA/LIVRO"),
+             QStringLiteral("TOTAL DO MÊS")});
 }
 
 // The ICMS assessment book in text mode, printed to the raw printer queue.
@@ -894,6 +911,7 @@ const std::vector<Step>& roadSteps()
         {"registro-entradas-pdf", entriesBookPdf},
         {"conferencia-entradas-pdf", entriesCheckPdf},
         {"conferencia-entradas-texto", entriesCheckText},
+        {"registro-saidas-pdf", exitsBookPdf},
         {"apuracao-icms-texto", icmsBookText},
         {"sair", leave},
     };

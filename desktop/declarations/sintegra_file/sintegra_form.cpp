@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "dialogs/form_dialog.h"
 #include "sintegra/sintegra_layout.h"
+#include "sintegra_file/sintegra_consumer.h"
 
 #include <QDir>
 #include <QSettings>
@@ -105,7 +106,8 @@ SintegraForm::Outcome SintegraForm::run(const QString& target, const std::functi
     SintegraComposer composer(source, options());
     composer.onBlankColumn = onBlankColumn;
     composer.cancelRequested = cancelRequested;
-    composer.consumerRecords = consumerRecords;
+    ConsumerRecordsWriter consumer(source.consumer);
+    composer.consumerRecords = consumerRecords ? consumerRecords : &consumer;
     try {
         composer.compose([&file](const QString& line) { file.writeLine(line); });
     } catch (const SintegraCancelled&) {

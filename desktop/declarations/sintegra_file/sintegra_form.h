@@ -33,6 +33,8 @@ public:
     bool rectification = false;
     bool hideSeries = false;
     QString fileName;            // the file's edit: a path, or a bare name in the hosted mode
+    // The step of the records 60 and 61; none: those of the period's
+    // cash-register and consumer postings.
     ConsumerRecordsStep* consumerRecords = nullptr;
 
     // The states of the filter (ID_UF, UF_DESCRICAO), by description.

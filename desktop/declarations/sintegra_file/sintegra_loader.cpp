@@ -24,6 +24,130 @@ enum Column {
     cCarriedSeries, cCarriedNumber, cCarriedValue
 };
 
+// The cash-register postings of the period: one row per tax line that
+// carries the register's totals, or one with no observation; the register
+// as SP_LOCATE_ECF finds it.
+const char* const kCashRegisterSql =
+    "select l.ID_LANCAMENTO, l.LA_NOTA_FISCAL_INICIAL, l.LA_NOTA_FISCAL_FINAL, l.LA_ESPECIE, l.LA_SAIDA,"
+    " l.LA_VALOR_CONTABIL, m.ID_UF, e.ECF_NUMERO, e.ECF_SERIE_FABRICACAO, it.IT_OBSERVACAO"
+    " from LANCAMENTO_SAIDA l"
+    " left join REPRESENTANTE r on r.ID_EMPRESA = l.ID_EMPRESA and r.ID_REPRESENTANTE = l.ID_REPRESENTANTE"
+    " left join MUNICIPIO m on m.ID_MUNICIPIO = r.ID_MUNICIPIO"
+    " left join ECF e on e.ID_EMPRESA = l.ID_EMPRESA and e.ID_FILIAL = l.ID_FILIAL and e.ID_ECF = l.ID_ECF"
+    " left join ITEM_LANCAMENTO_SAIDA it on it.ID_EMPRESA = l.ID_EMPRESA and it.ID_FILIAL = l.ID_FILIAL"
+    " and it.ID_LANCAMENTO = l.ID_LANCAMENTO and it.IT_OBSERVACAO containing :GT"
+    " where l.ID_EMPRESA = :E and l.ID_FILIAL = :F and l.LA_SAIDA between :A and :B"
+    " and upper(l.LA_ESPECIE) in ('ECF', 'PDV', 'PV', 'CF')"
+    " order by l.LA_SAIDA, l.ID_LANCAMENTO, it.ID_CODIGO_FISCAL, it.ID_IMPOSTO, it.IT_ALIQUOTA";
+
+// The tax lines of the consumer documents: series-D invoices and passenger
+// tickets by day, or the CF-e by number.
+QString consumerDocumentsSql(bool cfe)
+{
+    return QStringLiteral(
+               "select l.ID_LANCAMENTO, l.LA_NOTA_FISCAL_INICIAL, l.LA_NOTA_FISCAL_FINAL, l.LA_ESPECIE, l.LA_SERIE,"
+               " l.LA_SAIDA, l.LA_VALOR_CONTABIL, m.ID_UF, i.IM_TIPO, it.IT_VALOR_BASE, it.IT_ALIQUOTA,"
+               " it.IT_VALOR_IMPOSTO, it.IT_VALOR_ISENTAS, it.IT_VALOR_OUTRAS"
+               " from ITEM_LANCAMENTO_SAIDA it"
+               " join LANCAMENTO_SAIDA l on l.ID_EMPRESA = it.ID_EMPRESA and l.ID_FILIAL = it.ID_FILIAL"
+               " and l.ID_LANCAMENTO = it.ID_LANCAMENTO"
+               " join IMPOSTO i on i.ID_IMPOSTO = it.ID_IMPOSTO"
+               " join REPRESENTANTE r on r.ID_EMPRESA = l.ID_EMPRESA and r.ID_REPRESENTANTE = l.ID_REPRESENTANTE"
+               " join MUNICIPIO m on m.ID_MUNICIPIO = r.ID_MUNICIPIO"
+               " join CODIGO_FISCAL c on c.ID_CODIGO_FISCAL = it.ID_CODIGO_FISCAL"
+               " where l.ID_EMPRESA = :E and l.ID_FILIAL = :F and l.LA_SAIDA between :A and :B and %1"
+               " order by %2 it.ID_IMPOSTO, it.ID_CODIGO_FISCAL, it.IT_ALIQUOTA")
+        .arg(cfe ? QStringLiteral("upper(l.LA_ESPECIE) = 'CFE'")
+                 : QStringLiteral("upper(l.LA_ESPECIE) in ('NF', 'BPR') and upper(trim(l.LA_SERIE)) = 'D'"),
+             cfe ? QStringLiteral("l.LA_NOTA_FISCAL_INICIAL, l.LA_SAIDA, l.ID_LANCAMENTO,")
+                 : QStringLiteral("l.LA_SAIDA, l.ID_LANCAMENTO,"));
+}
+
+void bindPeriod(db::Query& query, const SintegraPeriod& period)
+{
+    query.bind(QStringLiteral("E"), period.company)
+        .bind(QStringLiteral("F"), period.branch)
+        .bind(QStringLiteral("A"), period.first)
+        .bind(QStringLiteral("B"), period.last);
+}
+
+void loadConsumer(db::Transaction& tx, const SintegraPeriod& period, ConsumerSource& source)
+{
+    {
+        db::Query q(tx, QString::fromLatin1(kCashRegisterSql));
+        bindPeriod(q, period);
+        q.bind(QStringLiteral("GT"), QStringLiteral("GT="));
+        q.execute();
+        while (q.next()) {
+            const db::Row& r = q.row();
+            CashRegisterRow c;
+            c.posting = r.at(0).toInt();
+            c.first = r.at(1).toInt64();
+            c.last = r.at(2).toInt64();
+            c.species = r.at(3).toString().trimmed();
+            c.date = r.at(4).toDate();
+            c.total = r.at(5).toCurrency();
+            c.state = r.at(6).toString().trimmed();
+            if (!r.at(7).isNull()) c.orderNumber = r.at(7).toString().trimmed();
+            if (!r.at(8).isNull()) c.serial = r.at(8).toString().trimmed();
+            c.observation = rightTrimmed(r.at(9));
+            source.cashRegister.push_back(std::move(c));
+        }
+        q.close();
+    }
+    {
+        // The rates of each posting once, also for a posting of two rows.
+        db::Query q(tx, QStringLiteral("select IT_ALIQUOTA, IT_VALOR_BASE, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS,"
+                                       " IT_VALOR_OUTRAS from SP_LIST_REGISTRO_61A(:E, :F, :L)"));
+        const std::vector<CashRegisterRate>* previous = nullptr;
+        int previousPosting = 0;
+        for (CashRegisterRow& c : source.cashRegister) {
+            if (previous && previousPosting == c.posting) {
+                c.rates = *previous;
+                continue;
+            }
+            q.bind(QStringLiteral("E"), period.company)
+                .bind(QStringLiteral("F"), period.branch)
+                .bind(QStringLiteral("L"), c.posting);
+            q.execute();
+            while (q.next()) {
+                const db::Row& r = q.row();
+                c.rates.push_back(CashRegisterRate{r.at(0).toCurrency(), r.at(1).toCurrency(), r.at(2).toCurrency(),
+                                                   r.at(3).toCurrency(), r.at(4).toCurrency()});
+            }
+            q.close();
+            previous = &c.rates;
+            previousPosting = c.posting;
+        }
+    }
+    for (const bool cfe : {false, true}) {
+        db::Query q(tx, consumerDocumentsSql(cfe));
+        bindPeriod(q, period);
+        q.execute();
+        std::vector<ConsumerDocumentRow>& rows = cfe ? source.cfe : source.seriesD;
+        while (q.next()) {
+            const db::Row& r = q.row();
+            ConsumerDocumentRow d;
+            d.posting = r.at(0).toInt();
+            d.first = r.at(1).toInt64();
+            d.last = r.at(2).toInt64();
+            d.species = r.at(3).toString().trimmed();
+            d.series = rightTrimmed(r.at(4));
+            d.date = r.at(5).toDate();
+            d.total = r.at(6).toCurrency();
+            d.state = r.at(7).toString().trimmed();
+            d.taxKind = r.at(8).toString().trimmed();
+            d.base = r.at(9).toCurrency();
+            d.rate = r.at(10).toCurrency();
+            d.tax = r.at(11).toCurrency();
+            d.exempt = r.at(12).toCurrency();
+            d.other = r.at(13).toCurrency();
+            rows.push_back(std::move(d));
+        }
+        q.close();
+    }
+}
+
 }  // namespace
 
 const std::vector<TaxLineRow>& SintegraSource::rows(Movement movement, const QString& taxKind) const
@@ -159,6 +283,7 @@ SintegraSource loadSintegra(db::Connection& connection, const SintegraPeriod& pe
         }
         q.close();
     }
+    loadConsumer(tx, period, source.consumer);
     tx.commit();
     return source;
 }

@@ -445,8 +445,10 @@ BEGIN
     -- does the next document continue the group?
     VNOVO_GRUPO = 0;
     VPROXIMO = NULL;
+    -- by the day's index alone: the branch's would add every posting of
+    -- the branch to each lookup
     SELECT FIRST 1 N.ID_LANCAMENTO FROM LANCAMENTO_SAIDA N
-     WHERE N.ID_EMPRESA = :PID_EMPRESA AND N.ID_FILIAL = :PID_FILIAL AND N.LA_SAIDA = :VL_SAIDA
+     WHERE N.ID_EMPRESA + 0 = :PID_EMPRESA AND N.ID_FILIAL + 0 = :PID_FILIAL AND N.LA_SAIDA = :VL_SAIDA
        AND N.LA_ESPECIE = :VL_ESPECIE AND N.LA_SERIE = :VL_SERIE
        AND N.LA_NOTA_FISCAL_INICIAL = :VL_FINAL + 1
       INTO :VPROXIMO;

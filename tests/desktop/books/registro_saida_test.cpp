@@ -385,10 +385,131 @@ TEST_F(RegistroSaidaDatabase, TotalsQueriesRunOverTheMonthRowsOwnDates)
     EXPECT_TRUE(abril.totalUF.empty());
 }
 
+// The runs the loader finds are the rows of the schema's grouped listing,
+// field by field, over the fixture's March and a June of awkward runs:
+// a substitution or a rate difference on every document of a run or on one
+// only, two ICMS taxes of one code and rate, repeated numbers, a document
+// whose lines repeat, runs over two days, lines given in another order.
+TEST_F(RegistroSaidaDatabase, GroupedRunsAreTheSchemaListingsRows)
+{
+    struct Doc {
+        int id;
+        int inicial, final;
+        const char* serie;
+        const char* dia;
+        const char* contabil;
+        std::vector<std::tuple<const char*, int, const char*, const char*>> linhas;  // cfop, tax, rate, base
+    };
+    const std::vector<Doc> docs = {
+        {301, 201, 201, "1", "2024-06-03", "100", {{"5.102", 9701, "18", "100"}, {"5.102", 9704, "10", "100"}}},
+        {302, 202, 202, "1", "2024-06-03", "110", {{"5.102", 9701, "18", "110"}, {"5.102", 9704, "10", "110"}}},
+        {303, 203, 203, "1", "2024-06-03", "120", {{"5.102", 9704, "10", "120"}, {"5.102", 9701, "18", "120"}}},
+        {304, 204, 204, "1", "2024-06-03", "130",
+         {{"5.102", 9701, "18", "130"}, {"5.102", 9704, "10", "130"}, {"5.102", 9705, "7", "1500"}}},
+        {305, 205, 205, "1", "2024-06-03", "140", {{"5.102", 9701, "18", "140"}, {"5.102", 9704, "10", "140"}}},
+        // every document of the run with its substitution and difference
+        {311, 301, 301, "2", "2024-06-04", "50", {{"5.102", 9701, "17", "50"}, {"5.102", 9705, "18", "300.5"}}},
+        {312, 302, 302, "2", "2024-06-04", "60", {{"5.102", 9701, "17", "60"}, {"5.102", 9705, "18", "200"}}},
+        {313, 303, 304, "2", "2024-06-04", "70", {{"5.102", 9701, "17", "70"}, {"5.102", 9706, "5", "40"}}},
+        {314, 305, 305, "2", "2024-06-04", "80", {{"5.102", 9701, "17", "80"}, {"5.102", 9706, "5", "41"}}},
+        // two ICMS taxes of one code and rate
+        {321, 401, 401, "3", "2024-06-05", "10", {{"5.102", 9701, "12", "10"}, {"5.102", 9702, "12", "1"}}},
+        {322, 402, 402, "3", "2024-06-05", "20", {{"5.102", 9702, "12", "2"}, {"5.102", 9701, "12", "20"}}},
+        // a repeated number, and repeated lines
+        {331, 501, 501, "4", "2024-06-06", "10", {{"5.102", 9701, "18", "10"}}},
+        {332, 501, 501, "4", "2024-06-06", "11", {{"5.102", 9701, "18", "11"}}},
+        {333, 502, 502, "4", "2024-06-06", "12", {{"5.102", 9701, "18", "6"}, {"5.102", 9701, "18", "6"}}},
+        {334, 503, 503, "4", "2024-06-06", "13", {{"5.102", 9701, "18", "13"}, {"6.102", 9701, "18", "1"}}},
+        {335, 504, 504, "4", "2024-06-06", "14", {{"5.102", 9701, "18", "7"}, {"5.102", 9701, "18", "7"}}},
+        // following numbers on another day, a document without lines
+        {341, 601, 601, "5", "2024-06-07", "10", {{"5.102", 9701, "18", "10"}}},
+        {342, 602, 602, "5", "2024-06-08", "10", {{"5.102", 9701, "18", "10"}}},
+        {343, 603, 603, "5", "2024-06-08", "15", {}},
+        {344, 604, 604, "5", "2024-06-08", "0.005", {{"5.102", 9701, "18", "0.005"}}},
+    };
+    for (const Doc& d : docs) {
+        conn().execute(QStringLiteral(
+                           "INSERT INTO LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL, "
+                           "LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, "
+                           "LA_TIPO, ID_USUARIO, DT_UPDATE) VALUES (71, 1, %1, %2, %3, 'NF', '%4', 7, '%5', %6, '0', 1, "
+                           "CURRENT_TIMESTAMP)")
+                           .arg(d.id)
+                           .arg(d.inicial)
+                           .arg(d.final)
+                           .arg(QString::fromLatin1(d.serie), QString::fromLatin1(d.dia), QString::fromLatin1(d.contabil)));
+        for (const auto& [cfop, imposto, aliquota, base] : d.linhas)
+            conn().execute(QStringLiteral(
+                               "INSERT INTO ITEM_LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CODIGO_FISCAL, "
+                               "ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, "
+                               "IT_OBSERVACAO, ID_CONFIGURACAO_CONTABIL, ID_CUSTO, IT_VALOR_CONTABIL) VALUES (71, 1, %1, "
+                               "'%2', %3, %5, %4, %5 * %4 / 100.00, 1, 2, 'OBS %1', 1, 1, %5)")
+                               .arg(d.id)
+                               .arg(QString::fromLatin1(cfop))
+                               .arg(imposto)
+                               .arg(QString::fromLatin1(aliquota), QString::fromLatin1(base)));
+    }
+    const auto dinheiro = [](const db::Value& v) { return (v.isNull() ? Currency() : v.toCurrency()).toString(4); };
+    for (const MesRegistro& mes : {MesRegistro{QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                   MesRegistro{QDate(2024, 6, 1), QDate(2024, 6, 30)}}) {
+        SCOPED_TRACE(mes.DT_INICIAL.toString().toStdString());
+        QStringList esperado;
+        for (const db::Row& r : conn().selectProcedure(QStringLiteral("SP_LIST_REGISTRO_SAIDA_AGRUPADO"),
+                                                       {{QStringLiteral("PID_EMPRESA"), 71},
+                                                        {QStringLiteral("PID_FILIAL"), 1},
+                                                        {QStringLiteral("PDT_INICIAL"), mes.DT_INICIAL},
+                                                        {QStringLiteral("PDT_FINAL"), mes.DT_FINAL}})) {
+            QStringList c{r[QStringLiteral("ID_LANCAMENTO")].toString(), r[QStringLiteral("LA_NOTA_FISCAL_INICIAL")].toString(),
+                          r[QStringLiteral("LA_NOTA_FISCAL_FINAL")].toString(), r[QStringLiteral("LA_ESPECIE")].toString(),
+                          r[QStringLiteral("LA_SERIE")].toString(), r[QStringLiteral("ID_REPRESENTANTE")].toString(),
+                          r[QStringLiteral("LA_SAIDA")].toDate().toString(Qt::ISODate), r[QStringLiteral("ID_UF")].toString(),
+                          r[QStringLiteral("ID_CODIGO_FISCAL")].toString(), r[QStringLiteral("ID_IMPOSTO")].toString(),
+                          r[QStringLiteral("IT_OBSERVACAO")].toString(), r[QStringLiteral("IM_TIPO")].toString(),
+                          r[QStringLiteral("IT_ICMS_IPI")].toString().trimmed()};
+            for (const char* v : {"LA_VALOR_CONTABIL", "IT_VALOR_BASE", "IT_ALIQUOTA", "IT_VALOR_IMPOSTO",
+                                  "IT_VALOR_ISENTAS", "IT_VALOR_OUTRAS", "IT_BASE_SUBST", "IT_IMPOSTO_SUBST",
+                                  "IT_BASE_DIF_ALIQ", "IT_IMPOSTO_DIF_ALIQ", "TOT_VALOR_CONTABIL", "TOT_ICMS_BASE",
+                                  "TOT_ICMS_IMPOSTO", "TOT_ICMS_ISENTAS", "TOT_ICMS_OUTRAS", "TOT_IPI_BASE",
+                                  "TOT_IPI_IMPOSTO", "TOT_IPI_ISENTAS", "TOT_IPI_OUTRAS"})
+                c << dinheiro(r[QString::fromLatin1(v)]);
+            esperado << c.join(u'|');
+        }
+        QStringList lido;
+        CarregadorSaida carregador(conn(), 71, 1);
+        for (const LinhaSaida& l : carregador.Listagem(mes, true)) {
+            QStringList c{QString::number(l.ID_LANCAMENTO), QString::number(l.LA_NOTA_FISCAL_INICIAL),
+                          QString::number(l.LA_NOTA_FISCAL_FINAL), l.LA_ESPECIE, l.LA_SERIE,
+                          QString::number(l.ID_REPRESENTANTE), l.LA_SAIDA.toString(Qt::ISODate), l.ID_UF,
+                          l.ID_CODIGO_FISCAL, QString::number(l.ID_IMPOSTO), l.IT_OBSERVACAO, l.IM_TIPO, l.IT_ICMS_IPI};
+            for (Currency v : {l.LA_VALOR_CONTABIL, l.IT_VALOR_BASE, l.IT_ALIQUOTA, l.IT_VALOR_IMPOSTO, l.IT_VALOR_ISENTAS,
+                               l.IT_VALOR_OUTRAS, l.IT_BASE_SUBST, l.IT_IMPOSTO_SUBST, l.IT_BASE_DIF_ALIQ,
+                               l.IT_IMPOSTO_DIF_ALIQ, l.TOT_VALOR_CONTABIL, l.TOT_ICMS_BASE, l.TOT_ICMS_IMPOSTO,
+                               l.TOT_ICMS_ISENTAS, l.TOT_ICMS_OUTRAS, l.TOT_IPI_BASE, l.TOT_IPI_IMPOSTO,
+                               l.TOT_IPI_ISENTAS, l.TOT_IPI_OUTRAS})
+                c << v.toString(4);
+            lido << c.join(u'|');
+        }
+        EXPECT_EQ(lido.size(), esperado.size());
+        for (qsizetype i = 0; i < std::max(lido.size(), esperado.size()); ++i)
+            EXPECT_EQ(lido.value(i).toStdString(), esperado.value(i).toStdString()) << "row " << i;
+    }
+    // What June's runs print: 201 to 203 (204 has a substitution line more),
+    // the runs' notes on their ICMS rows only.
+    CarregadorSaida carregador(conn(), 71, 1);
+    QStringList junho;
+    for (const LinhaSaida& l : carregador.Listagem({QDate(2024, 6, 1), QDate(2024, 6, 30)}, true))
+        if (l.LA_SERIE.trimmed() != u"4" && l.LA_SERIE.trimmed() != u"5")
+            junho << QStringLiteral("%1-%2 %3 %4").arg(l.LA_NOTA_FISCAL_INICIAL).arg(l.LA_NOTA_FISCAL_FINAL).arg(
+                         l.IT_ICMS_IPI, l.IT_OBSERVACAO);
+    EXPECT_EQ(junho.join(u'/').toStdString(), QStringList({"201-203 ICMS OBS 301", "201-203 IPI OBS 301", "204-204 ICMS SUBST. 1500.00 105.00",
+                                  "204-204 IPI OBS 304", "205-205 ICMS OBS 305", "205-205 IPI OBS 305",
+                                  "301-302 ICMS SUBST. 500.50 90.09", "303-305 ICMS  DIF.ALIQ. 81.00 4.05",
+                                  "401-402 ICMS OBS 321", "401-402 ICMS OBS 321"}).join(u'/').toStdString());
+}
+
 TEST_F(RegistroSaidaDatabase, GroupedListingRunsBesideTheCallersReadTransaction)
 {
-    // The caller holds a read-only transaction: the grouped listing still
-    // writes its work table, in a transaction of its own.
+    // The caller holds a read-only transaction: the grouped listing only
+    // reads, inside it, and leaves it open.
     db::Transaction& t = conn().transaction();
     t.setOptions(db::TransactionOptions{true, 0});
     t.start();
@@ -557,6 +678,7 @@ TEST_F(RegistroSaidaDatabase, TemplatesOverTwoMonthsWriteBothCountersAndPrintThe
         ASSERT_EQ(pages.size(), marco + 1);
         for (const QString& p : pages) EXPECT_TRUE(p.contains(QStringLiteral("LIVRO DE REGISTRO DE SAIDAS")));
         EXPECT_TRUE(pages[0].contains(QStringLiteral("FOLHA/LIVRO: 0022 / 0003"))) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("INSCR. C.N.P.J.: 11.222.333/0001-81"))) << pages[0].toStdString();
         EXPECT_TRUE(pages[0].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")));
         const QString fim = pages.mid(0, marco).join(u' ');
         for (const char* esperado : {"11.321,25", "11.021,25", "1.669,55", "TOTAL POR ESTADO (UF)", "BA 5.950,00",

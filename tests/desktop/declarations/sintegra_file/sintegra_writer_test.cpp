@@ -111,7 +111,7 @@ TEST(SintegraFile, TheRowsAreReadInOneTransaction)
     EXPECT_EQ(entries[1].posting, 2);
     EXPECT_EQ(entries[1].party.state, "SP");
     const auto& exits = s.rows(Movement::Exits, kTaxIcms);
-    ASSERT_EQ(exits.size(), 4u);
+    ASSERT_EQ(exits.size(), 9u);
     const TaxLineRow& ctr = exits[2];
     EXPECT_EQ(ctr.species, "CTR");
     ASSERT_TRUE(ctr.carried.has_value());
@@ -120,6 +120,27 @@ TEST(SintegraFile, TheRowsAreReadInOneTransaction)
     EXPECT_EQ(ctr.carriedValue, test::money("1500.5"));
     EXPECT_EQ(s.rows(Movement::Exits, kTaxSubst).size(), 1u);
     EXPECT_EQ(s.rows(Movement::Entries, kTaxIpi).size(), 1u);
+
+    // The cash-register days: the one without a register nor totals, and
+    // register 1's with its rates summed by SP_LIST_REGISTRO_61A.
+    const auto& days = s.consumer.cashRegister;
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].posting, 4);
+    EXPECT_EQ(days[0].serial, QString(20, '0'));
+    EXPECT_EQ(days[0].orderNumber, "001");
+    EXPECT_TRUE(days[0].observation.isEmpty());
+    EXPECT_EQ(days[1].posting, 5);
+    EXPECT_EQ(days[1].serial, "BEMATECH123");
+    EXPECT_EQ(days[1].orderNumber, "1");
+    EXPECT_EQ(days[1].observation, "DESC=150 CANC=1000 GT=12345678 Z=0042");
+    EXPECT_EQ(days[1].state, "BA");
+    ASSERT_EQ(days[1].rates.size(), 2u);
+    EXPECT_EQ(days[1].rates[0].exempt, test::money("100"));
+    EXPECT_EQ(days[1].rates[1].base, test::money("400"));
+    ASSERT_EQ(s.consumer.seriesD.size(), 2u);
+    EXPECT_EQ(s.consumer.seriesD[0].last, 50);
+    ASSERT_EQ(s.consumer.cfe.size(), 1u);
+    EXPECT_EQ(s.consumer.cfe[0].other, test::money("80"));
 }
 
 TEST(SintegraFile, TheFixtureMonthMatchesItsGoldenFile)
@@ -146,6 +167,33 @@ TEST(SintegraFile, TheFixtureMonthMatchesItsGoldenFile)
     // Two suppliers' invoices 42 of the same day are two records 50.
     EXPECT_EQ(fortyTwo, 2);
     EXPECT_EQ(cnpjs, QStringList({"12345678000195", "22333444000190"}));
+    // After the records 53 the two register-days, then the invoice D's two
+    // rates and the CF-e; record 90 counts them.
+    QStringList types;
+    for (const QString& l : lines) types << (l.startsWith("60") ? l.left(3) : l.left(2));
+    EXPECT_EQ(types.mid(types.indexOf("53") + 1, 11),
+              QStringList({"60M", "60A", "60M", "60A", "60A", "60A", "60A", "61", "61", "61", "70"}));
+    EXPECT_TRUE(lines.contains("60M20240315BEMATECH123000000000" "001" "2D" "000100" "000250" "000042" "000"
+                               "0000000000051150" "0000000012345678" + QString(37, ' ')));
+    EXPECT_TRUE(lines.last().contains("6000000007" "6100000003"));
+}
+
+TEST(SintegraFile, TwoTotalsLinesOfOneRegisterDayStopTheRun)
+{
+    Month m;
+    m.db.execute(QStringLiteral(
+        "UPDATE ITEM_LANCAMENTO_SAIDA SET IT_OBSERVACAO = 'GT=12345999 Z=0043' WHERE ID_EMPRESA = 72 AND "
+        "ID_LANCAMENTO = 5 AND IT_VALOR_ISENTAS = 100"));
+    const QString target = test::tempDir() + QStringLiteral("/SINTEGRA.TXT");
+    writeOld(target);
+    SintegraForm form(m.db, kCompany, kBranch, 1, QDate(2024, 3, 1));
+    try {
+        form.run(target, {}, {});
+        ADD_FAILURE() << "no refusal";
+    } catch (const SintegraFieldError& e) {
+        EXPECT_TRUE(e.message().contains("ECF 100 a 250 de 15/03/2024")) << e.message().toStdString();
+    }
+    EXPECT_EQ(readAll(target), "ARQUIVO ANTERIOR\r\n");
 }
 
 TEST(SintegraFile, AMonthWithoutPostingsIsThreeRecords)
@@ -217,7 +265,7 @@ TEST(SintegraDialog, ShowsItsControlsAndWritesTheFile)
         EXPECT_FALSE(dlg.running());
         EXPECT_TRUE(dlg.btnSintegra->isEnabled());
         EXPECT_FALSE(dlg.LabelMsg->isVisibleTo(&dlg));
-        EXPECT_EQ(linesOf(readAll(target)).size(), 13);
+        EXPECT_EQ(linesOf(readAll(target)).size(), 23);
 
         // Only the records of the state chosen, the records 71 of every state.
         const int sp = dlg.editUF->findData(QStringLiteral("SP"));
@@ -300,6 +348,6 @@ TEST(SintegraDialog, TheHostedModeTakesABareNameInsideTheClientsFolder)
     dlg.EditArquivo->setText(QStringLiteral("SINTEGRA.TXT"));
     dlg.btnSintegra->click();
     EXPECT_TRUE(shown(messages, "Sintegra gerado com SUCESSO !"));
-    EXPECT_EQ(linesOf(readAll(test::tempDir() + QStringLiteral("/magneticos/C01/SINTEGRA.TXT"))).size(), 13);
+    EXPECT_EQ(linesOf(readAll(test::tempDir() + QStringLiteral("/magneticos/C01/SINTEGRA.TXT"))).size(), 23);
     dlg.close();
 }
