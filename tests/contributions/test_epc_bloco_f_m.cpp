@@ -6,6 +6,7 @@
 #include "fis_epc_bloco_0.h"
 #include "fis_epc_bloco_9.h"
 #include "fis_epc_bloco_f.h"
+#include "fis_epc_bloco_m.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -640,6 +641,632 @@ TEST(EpcBlocoF, LimpaRegistrosStartsANewFiling)
     t.b.RegistroF010New().fCNPJ = "11222333000181";
     EXPECT_EQ(t.escreve(), (QStringList{"|F001|0|", "|F010|11222333000181|", "|F990|3|"}));
     EXPECT_EQ(t.b.Contador("F010"), 1);
+}
+
+// ---- block M
+
+TFisVariant valor(const char* texto)
+{
+    return TFisVariant(money(texto));
+}
+
+// The block linked to a block 0 of the nature and layout given.
+struct BlocoM {
+    TBloco_0 b0;
+    TBloco_M b;
+    bool escrito = false;
+
+    explicit BlocoM(TFisVersaoLeiauteSPEDContribuicoes versao = vlVersao320,
+                    TFisIndNatPJ natureza = indNatPJSocEmpresariaGeral)
+    {
+        comoOComponente(b);
+        b.SetDT_INI(QDate(2024, 3, 1));
+        b.SetDT_FIN(QDate(2024, 3, 31));
+        b.SetBloco_0(&b0);
+        b0.Registro0000New().FCOD_VER = versao;
+        b0.Registro0000New().FIND_NAT_PJ = natureza;
+    }
+
+    QStringList escreve()
+    {
+        if (!escrito) {
+            escrito = true;
+            b.WriteRegistroM001();
+            b.WriteRegistroM990();
+        }
+        return b.Conteudo();
+    }
+
+    QStringList linhas(const QString& registro)
+    {
+        return escreve().filter(QRegularExpression("^\\|" + registro + "\\|"));
+    }
+
+    // The record types in the order their lines were written.
+    QStringList ordem()
+    {
+        QStringList r;
+        for (const QString& l : escreve()) r << l.section('|', 1, 1);
+        return r;
+    }
+};
+
+// The month of the issue: revenue 1000.00 of the cumulative regime at
+// 0.65 %, nothing withheld, revenue code 810902.
+void preencheOMes(TBloco_M& b)
+{
+    TRegistroM200& total = b.RegistroM200New();
+    total.FVL_TOT_CONT_CUM_PER = money("6.5");
+    total.FVL_CONT_CUM_REC = money("6.5");
+    total.FVL_TOT_CONT_REC = money("6.5");
+    TRegistroM205& debito = b.RegistroM205New();
+    debito.fNUM_CAMPO = "12";
+    debito.fCOD_REC = "810902";
+    debito.fVL_DEBITO = money("6.5");
+    TRegistroM210& c = b.RegistroM210New();
+    c.FCOD_CONT = ccAcumAliqBasica;
+    c.FVL_REC_BRT = money("1000");
+    c.FVL_BC_CONT = money("1000");
+    c.FVL_BC_CONT_AJUS = money("1000");
+    c.FALIQ_PIS = valor("0.65");
+    c.FQUANT_BC_PIS = valor("0");
+    c.FVL_CONT_APUR = money("6.5");
+    c.FVL_CONT_DIFER = valor("0");
+    c.FVL_CONT_DIFER_ANT = valor("0");
+    c.FVL_CONT_PER = money("6.5");
+}
+
+TEST(EpcBlocoM, TheMonthsContributionFromFilledRegisters)
+{
+    BlocoM t;
+    preencheOMes(t.b);
+    EXPECT_EQ(t.linhas("M200"), QStringList{"|M200|0,00|0,00|0,00|0,00|0,00|0,00|0,00|6,50|0,00|0,00|6,50|6,50|"});
+    EXPECT_EQ(t.linhas("M205"), QStringList{"|M205|12|810902|6,50|"});
+    EXPECT_EQ(t.linhas("M210"),
+              QStringList{"|M210|51|1000,00|1000,00|0,00|0,00|1000,00|0,6500|0,000||6,50|0,00|0,00|0,00|0,00|6,50|"});
+
+    BlocoM antes(vlVersao202);
+    preencheOMes(antes.b);
+    EXPECT_EQ(antes.linhas("M210"),
+              QStringList{"|M210|51|1000,00|1000,00|0,6500|0,000||6,50|0,00|0,00|0,00|0,00|6,50|"});
+}
+
+TEST(EpcBlocoM, TheContributionsLayoutByVersion)
+{
+    const std::pair<TFisVersaoLeiauteSPEDContribuicoes, int> versoes[] = {
+        {vlVersao100, 12}, {vlVersao101, 12}, {vlVersao200, 12}, {vlVersao201, 12},
+        {vlVersao202, 12}, {vlVersao310, 15}, {vlVersao320, 15},
+    };
+    for (const auto& [versao, campos] : versoes) {
+        BlocoM t(versao);
+        TRegistroM210& pis = t.b.RegistroM210New();
+        pis.FVL_BC_CONT = money("100");
+        pis.FVL_AJUS_ACRES_BC_PIS = money("1");
+        pis.FVL_AJUS_REDUC_BC_PIS = money("2");
+        pis.FVL_BC_CONT_AJUS = money("99");
+        pis.FALIQ_PIS = valor("1.65");
+        TRegistroM610& cofins = t.b.RegistroM610New();
+        cofins.FVL_BC_CONT = money("100");
+        cofins.FVL_AJUS_ACRES_BC_COFINS = money("1");
+        cofins.FVL_AJUS_REDUC_BC_COFINS = money("2");
+        cofins.FVL_BC_CONT_AJUS = money("99");
+        cofins.FALIQ_COFINS = valor("7.6");
+        for (const auto& [registro, aliquota] : {std::pair{"M210", "1,6500"}, std::pair{"M610", "7,6000"}}) {
+            const QString l = t.linhas(registro).value(0);
+            SCOPED_TRACE(l.toStdString());
+            // The fields after the record name, the closing delimiter aside.
+            EXPECT_EQ(l.count('|') - 2, campos);
+            if (campos == 15) {
+                EXPECT_EQ(l.section('|', 4, 8), QString("100,00|1,00|2,00|99,00|") + aliquota);
+            } else {
+                EXPECT_EQ(l.section('|', 4, 5), QString("100,00|") + aliquota);
+            }
+        }
+    }
+}
+
+TEST(EpcBlocoM, VariantsOfTheContributionAndTheirFills)
+{
+    BlocoM t;
+    TRegistroM210& c = t.b.RegistroM210New();
+    c.FALIQ_PIS = TFisVariant(0.65);
+    c.FQUANT_BC_PIS = TFisVariant(0.0);
+    c.FALIQ_PIS_QUANT = TFisVariant::Null();
+    c.FVL_CONT_DIFER = TFisVariant(2);
+    c.FVL_CONT_DIFER_ANT = TFisVariant("1,5");
+    EXPECT_EQ(erroDe([&] { t.escreve(); }), "Parâmetro \"Value\" não possui um valor numérico.");
+
+    BlocoM u;
+    TRegistroM210& d = u.b.RegistroM210New();
+    d.FALIQ_PIS = TFisVariant(0.65);
+    d.FQUANT_BC_PIS = TFisVariant(0.0);
+    d.FALIQ_PIS_QUANT = TFisVariant::Null();
+    d.FVL_CONT_DIFER = TFisVariant(2);
+    EXPECT_EQ(u.linhas("M210"),
+              QStringList{"|M210|01|0,00|0,00|0,00|0,00|0,00|0,6500|0,000||0,00|0,00|0,00|2,00||0,00|"});
+    // The credit's variants: a base left without value and a text where a
+    // number is wanted.
+    BlocoM v;
+    v.b.RegistroM100New().FVL_CRED_DESC = TFisVariant("dez");
+    EXPECT_EQ(erroDe([&] { v.escreve(); }), "Parâmetro \"Value\" não possui um valor numérico.");
+    BlocoM w;
+    w.b.RegistroM100New().FALIQ_PIS = TFisVariant(1.65);
+    EXPECT_EQ(w.linhas("M100"), QStringList{"|M100||0||1,6500|||0,00|0,00|0,00|0,00|0,00|0||0,00|"});
+}
+
+TEST(EpcBlocoM, ABlockWithDataButNothingFilledAndOneWithout)
+{
+    BlocoM t;
+    EXPECT_EQ(t.escreve(), (QStringList{"|M001|0|",
+                                        "|M200|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+                                        "|M600|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+                                        "|M990|4|"}));
+    for (const TFisContador& c : t.b.Contadores())
+        EXPECT_EQ(c.Count, c.Registro == "M200" || c.Registro == "M600" ? 1 : 0) << c.Registro.toStdString();
+
+    BlocoM sem;
+    preencheOMes(sem.b);
+    sem.b.RegistroM350New().FVL_TOT_FOL = money("100");
+    sem.b.RegistroM001New().FIND_MOV = imSemDados;
+    EXPECT_EQ(sem.escreve(), (QStringList{"|M001|1|", "|M990|2|"}));
+    for (const TFisContador& c : sem.b.Contadores()) EXPECT_EQ(c.Count, 0) << c.Registro.toStdString();
+}
+
+TEST(EpcBlocoM, TheCooperativesDeductionsByNatureOfTheCompany)
+{
+    const std::pair<TFisIndNatPJ, bool> naturezas[] = {
+        {indNatPJSocEmpresariaGeral, false}, {indNatPJSocCooperativa, true},   {indNatPJEntExclusivaFolhaSal, false},
+        {indNatPJSocEmpresariaGeralSCP, false}, {indNatPJSocCooperativaSCP, false}, {indNatPJSocContaParticante, false},
+        {indNatPJNenhum, false},
+    };
+    for (const auto& [natureza, escrito] : naturezas) {
+        BlocoM t(vlVersao320, natureza);
+        t.b.RegistroM210New();
+        t.b.RegistroM211New().FIND_TIP_COOP = itcCredito;
+        t.b.RegistroM215New();
+        t.b.RegistroM610New();
+        t.b.RegistroM611New().FIND_TIP_COOP = itcOutras;
+        t.b.RegistroM615New();
+        const QStringList esperado =
+            escrito ? QStringList{"M001", "M200", "M210", "M211", "M215", "M600", "M610", "M611", "M615", "M990"}
+                    : QStringList{"M001", "M200", "M210", "M215", "M600", "M610", "M615", "M990"};
+        EXPECT_EQ(t.ordem(), esperado) << FisCodigoOuVazio(natureza).toStdString();
+        EXPECT_EQ(t.b.Contador("M211"), escrito ? 1 : 0);
+        EXPECT_EQ(t.b.Contador("M611"), escrito ? 1 : 0);
+        if (escrito) {
+            EXPECT_EQ(t.linhas("M211"), QStringList{"|M211|03|0,00|0,00|0,00|0,00|"});
+            EXPECT_EQ(t.linhas("M611"), QStringList{"|M611|99|0,00|0,00|0,00|0,00|"});
+        }
+    }
+}
+
+TEST(EpcBlocoM, ThePayrollOnlyWhenThereIsOne)
+{
+    BlocoM zero;
+    zero.b.RegistroM350New().FVL_EXC_BC = money("50");
+    zero.b.RegistroM350New().FVL_TOT_CONT_FOL = money("1");
+    EXPECT_TRUE(zero.linhas("M350").isEmpty());
+    EXPECT_EQ(zero.b.Contador("M350"), 0);
+
+    BlocoM negativa;
+    negativa.b.RegistroM350New().FVL_TOT_FOL = money("-1");
+    EXPECT_TRUE(negativa.linhas("M350").isEmpty());
+
+    BlocoM folha;
+    TRegistroM350& f = folha.b.RegistroM350New();
+    EXPECT_EQ(&f, &folha.b.RegistroM001().FRegistroM350);
+    f.FVL_TOT_FOL = money("0.01");
+    f.FALIQ_PIS_FOL = money("1");
+    EXPECT_EQ(folha.linhas("M350"), QStringList{"|M350|0,01|0,00|0,00|1,00|0,00|"});
+    EXPECT_EQ(folha.b.Contador("M350"), 1);
+    // It follows the deferred contributions of PIS and comes before the
+    // revenues without contribution.
+    BlocoM ordem;
+    ordem.b.RegistroM350New().FVL_TOT_FOL = money("1");
+    ordem.b.RegistroM300New();
+    ordem.b.RegistroM400New();
+    ordem.b.RegistroM700New();
+    EXPECT_EQ(ordem.ordem(), (QStringList{"M001", "M200", "M300", "M350", "M400", "M600", "M700", "M990"}));
+}
+
+TEST(EpcBlocoM, EachContributionWithItsChildrenBeforeTheNext)
+{
+    BlocoM t(vlVersao320, indNatPJSocCooperativa);
+    t.b.RegistroM205New();
+    for (int i = 0; i < 2; ++i) {
+        t.b.RegistroM210New();
+        t.b.RegistroM215New();
+        t.b.RegistroM220New();
+        t.b.RegistroM225New();
+        t.b.RegistroM225New();
+        t.b.RegistroM230New();
+    }
+    t.b.RegistroM300New();
+    t.b.RegistroM100New();
+    t.b.RegistroM105New();
+    t.b.RegistroM110New();
+    t.b.RegistroM115New();
+    EXPECT_EQ(t.ordem(), (QStringList{"M001", "M100", "M105", "M110", "M115", "M200", "M205",
+                                      "M210", "M211", "M215", "M220", "M225", "M225", "M230",
+                                      "M210", "M211", "M215", "M220", "M225", "M225", "M230",
+                                      "M300", "M600", "M990"}));
+    EXPECT_EQ(t.b.Contador("M210"), 2);
+    EXPECT_EQ(t.b.Contador("M211"), 2);
+    EXPECT_EQ(t.b.Contador("M225"), 4);
+}
+
+TEST(EpcBlocoM, TextsOfASizeAndCodesWrittenEmpty)
+{
+    BlocoM t;
+    for (const auto& [campo, codigo] : {std::pair{"8", "6912"}, std::pair{"123", "12345678"}, std::pair{"", ""}}) {
+        TRegistroM605& d = t.b.RegistroM605New();
+        d.fNUM_CAMPO = campo;
+        d.fCOD_REC = codigo;
+    }
+    t.b.RegistroM100New();
+    t.b.RegistroM105New().FNAT_BC_CRED = bccEstoqueAberturaBens;
+    t.b.RegistroM105New().FNAT_BC_CRED = bccVazio;
+    const std::pair<TFisCodAj, const char*> ajustes[] = {
+        {codAjAcaoJudicial, "01"}, {codAjProAdministrativo, "02"}, {codAjLegTributaria, "03"},
+        {codAjEspRTI, "04"},       {codAjOutrasSituacaoes, "05"},  {codAjEstorno, "06"},
+        {codAjCPRBAdocaoRegCaixa, ""}, {codAjCPRBDiferValRecPer, ""}, {codAjCPRBAdicValDifPerAnt, ""},
+        {codAjEstorno, "06"},      {codAjCPRBAdicValDifPerAnt, ""},
+    };
+    for (const auto& [ajuste, codigo] : ajustes) t.b.RegistroM110New().FCOD_AJ = ajuste;
+    t.b.RegistroM210New();
+    for (const auto& [ajuste, codigo] : ajustes) t.b.RegistroM220New().FCOD_AJ = ajuste;
+
+    EXPECT_EQ(t.linhas("M605"),
+              (QStringList{"|M605|08|006912|0,00|", "|M605|12|123456|0,00|", "|M605|00|000000|0,00|"}));
+    EXPECT_EQ(t.linhas("M105").value(0).section('|', 2, 2), "18");
+    EXPECT_EQ(t.linhas("M105").value(1).section('|', 2, 2), "");
+    QStringList m110, m220, esperado;
+    for (const QString& l : t.linhas("M110")) m110 << l.section('|', 4, 4);
+    for (const QString& l : t.linhas("M220")) m220 << l.section('|', 4, 4);
+    for (const auto& [ajuste, codigo] : ajustes) esperado << codigo;
+    EXPECT_EQ(m110, esperado);
+    EXPECT_EQ(m220, esperado);
+}
+
+TEST(EpcBlocoM, RecordsNeedTheirParent)
+{
+    BlocoM t;
+    const std::function<void()> semPai[] = {
+        [&] { t.b.RegistroM105New(); }, [&] { t.b.RegistroM110New(); }, [&] { t.b.RegistroM115New(); },
+        [&] { t.b.RegistroM211New(); }, [&] { t.b.RegistroM215New(); }, [&] { t.b.RegistroM220New(); },
+        [&] { t.b.RegistroM225New(); }, [&] { t.b.RegistroM230New(); }, [&] { t.b.RegistroM410New(); },
+        [&] { t.b.RegistroM505New(); }, [&] { t.b.RegistroM510New(); }, [&] { t.b.RegistroM515New(); },
+        [&] { t.b.RegistroM611New(); }, [&] { t.b.RegistroM615New(); }, [&] { t.b.RegistroM620New(); },
+        [&] { t.b.RegistroM625New(); }, [&] { t.b.RegistroM630New(); }, [&] { t.b.RegistroM810New(); },
+    };
+    for (const auto& novo : semPai) EXPECT_EQ(erroDe(novo), "Índice da lista fora dos limites (-1)");
+    // The deepest ones need theirs even below an existing grandparent.
+    t.b.RegistroM100New();
+    t.b.RegistroM210New();
+    t.b.RegistroM500New();
+    t.b.RegistroM610New();
+    for (const auto& novo : {semPai[2], semPai[6], semPai[11], semPai[15]})
+        EXPECT_EQ(erroDe(novo), "Índice da lista fora dos limites (-1)");
+    // The single registers exist from the start.
+    EXPECT_EQ(&t.b.RegistroM200New(), &t.b.RegistroM001().FRegistroM200);
+    EXPECT_EQ(&t.b.RegistroM600New(), &t.b.RegistroM001().FRegistroM600);
+    EXPECT_EQ(&t.b.RegistroM211New(), &t.b.RegistroM001().FRegistroM200.FRegistroM210[0].FRegistroM211);
+    // New records go under the last parent.
+    t.b.RegistroM210New();
+    t.b.RegistroM215New();
+    EXPECT_EQ(t.b.RegistroM001().FRegistroM200.FRegistroM210[0].FRegistroM215.Count(), 0);
+    EXPECT_EQ(t.b.RegistroM001().FRegistroM200.FRegistroM210[1].FRegistroM215.Count(), 1);
+}
+
+TEST(EpcBlocoM, TheNatureAndVersionAreReadThroughTheLinkToBlock0)
+{
+    BlocoM t;
+    t.b.SetBloco_0(nullptr);
+    t.b.RegistroM100New();
+    EXPECT_EQ(t.escreve().size(), 5);
+
+    BlocoM s;
+    s.b.SetBloco_0(nullptr);
+    s.b.RegistroM610New();
+    EXPECT_EQ(erroDe([&] { s.b.WriteRegistroM001(); }), "O bloco M não está ligado ao bloco 0.");
+}
+
+TEST(EpcBlocoM, LookupsOfTheRevenuesWithoutContribution)
+{
+    TBloco_M b;
+    TRegistroM001& m001 = b.RegistroM001();
+    EXPECT_EQ(m001.LocalizaRegistroM400(stpisAliquotaZero, "3.2", "A"), nullptr);
+    const auto m400 = [&](TFisCstPis cst, const char* conta, const char* descricao) -> TRegistroM400& {
+        TRegistroM400& r = b.RegistroM400New();
+        r.FCST_PIS = cst;
+        r.FCOD_CTA = conta;
+        r.FDESC_COMPL = descricao;
+        return r;
+    };
+    TRegistroM400& outra = m400(stpisIsentaContribuicao, "3.2", "A");
+    TRegistroM400& primeira = m400(stpisAliquotaZero, "3.2", "A");
+    TRegistroM400& segunda = m400(stpisAliquotaZero, "3.2", "A");
+    EXPECT_EQ(m001.LocalizaRegistroM400(stpisAliquotaZero, "3.2", "A"), &primeira);
+    EXPECT_EQ(m001.LocalizaRegistroM400(stpisIsentaContribuicao, "3.2", "A"), &outra);
+    EXPECT_EQ(m001.LocalizaRegistroM400(stpisAliquotaZero, "3.2", "a"), nullptr);
+    EXPECT_EQ(m001.LocalizaRegistroM400(stpisAliquotaZero, "3.2 ", "A"), nullptr);
+    EXPECT_EQ(m001.LocalizaRegistroM400(stpisSuspensaoContribuicao, "3.2", "A"), nullptr);
+    (void)segunda;
+
+    for (const char* natureza : {"101", "101", "102"}) {
+        TRegistroM410& n = b.RegistroM410New();
+        n.FNAT_REC = natureza;
+        n.FCOD_CTA = "3.2";
+        n.FDESC_COMPL = "Zero";
+    }
+    TRegistroM400& ultima = m001.FRegistroM400[2];
+    EXPECT_EQ(ultima.LocalizaRegistroM410("101", "3.2", "Zero"), &ultima.FRegistroM410[0]);
+    EXPECT_EQ(ultima.LocalizaRegistroM410("102", "3.2", "Zero"), &ultima.FRegistroM410[2]);
+    EXPECT_EQ(ultima.LocalizaRegistroM410("101", "3.2", "ZERO"), nullptr);
+    EXPECT_EQ(primeira.LocalizaRegistroM410("101", "3.2", "Zero"), nullptr);
+
+    for (const char* descricao : {"Isenta", "Isenta", "ISENTA"}) {
+        TRegistroM800& r = b.RegistroM800New();
+        r.FCST_COFINS = stcofinsIsentaContribuicao;
+        r.FCOD_CTA = "3.3";
+        r.FDESC_COMPL = descricao;
+    }
+    EXPECT_EQ(m001.LocalizaRegistroM800(stcofinsIsentaContribuicao, "3.3", "Isenta"), &m001.FRegistroM800[0]);
+    EXPECT_EQ(m001.LocalizaRegistroM800(stcofinsIsentaContribuicao, "3.3", "ISENTA"), &m001.FRegistroM800[2]);
+    EXPECT_EQ(m001.LocalizaRegistroM800(stcofinsIsentaContribuicao, "3.3", "isenta"), nullptr);
+    EXPECT_EQ(m001.LocalizaRegistroM800(stcofinsAliquotaZero, "3.3", "Isenta"), nullptr);
+    for (const char* conta : {"3.3", "3.3"}) {
+        TRegistroM810& n = b.RegistroM810New();
+        n.FNAT_REC = "201";
+        n.FCOD_CTA = conta;
+    }
+    TRegistroM800& cofins = m001.FRegistroM800[2];
+    EXPECT_EQ(cofins.LocalizaRegistroM810("201", "3.3", ""), &cofins.FRegistroM810[0]);
+    EXPECT_EQ(cofins.LocalizaRegistroM810("201", "3.30", ""), nullptr);
+}
+
+// Both contributions of a month of a cooperative, one record of every type
+// and two contributions of PIS; the golden file was written by hand from
+// the rules of the records.
+void preencheOsDois(TBloco_M& b)
+{
+    TRegistroM100& credito = b.RegistroM100New();
+    credito.FCOD_CRED = "101";
+    credito.FVL_BC_PIS = valor("1000");
+    credito.FALIQ_PIS = valor("1.65");
+    credito.FVL_CRED = money("16.5");
+    credito.FVL_AJUS_ACRES = money("1");
+    credito.FVL_CRED_DISP = money("17.5");
+    credito.FIND_DESC_CRED = idcParcial;
+    credito.FVL_CRED_DESC = valor("10");
+    credito.FSLD_CRED = money("7.5");
+    TRegistroM105& base = b.RegistroM105New();
+    base.FNAT_BC_CRED = bccAqBensUtiComoInsumo;
+    base.FCST_PIS = stpisOperCredExcRecTribMercInt;
+    base.FVL_BC_PIS_TOT = valor("1000");
+    base.FVL_BC_PIS_CUM = valor("0");
+    base.FVL_BC_PIS_NC = valor("1000");
+    base.FVL_BC_PIS = valor("1000");
+    base.FQUANT_BC_PIS = TFisVariant(12.5);
+    base.FDESC_CRED = "INSUMOS";
+    TRegistroM110& ajuste = b.RegistroM110New();
+    ajuste.FIND_AJ = indAjAcressimo;
+    ajuste.FVL_AJ = money("1");
+    ajuste.FCOD_AJ = codAjEstorno;
+    ajuste.FNUM_DOC = "AJ1";
+    ajuste.FDESCR_AJ = "ESTORNO";
+    ajuste.FDT_REF = QDate(2024, 3, 31);
+    TRegistroM115& detalhe = b.RegistroM115New();
+    detalhe.fDET_VALOR_AJ = money("1");
+    detalhe.FCST_PIS = stpisOperCredExcRecTribMercInt;
+    detalhe.FDET_BC_CRED = money("60.606");
+    detalhe.FDET_ALIQ = money("1.65");
+    detalhe.FDT_OPER_AJ = QDate(2024, 3, 15);
+    detalhe.FDESC_AJ = "DETALHE";
+    detalhe.FCOD_CTA = "1.1";
+    b.RegistroM110New().FCOD_AJ = codAjCPRBAdocaoRegCaixa;
+
+    TRegistroM200& total = b.RegistroM200New();
+    total.FVL_TOT_CONT_CUM_PER = money("10.5");
+    total.FVL_CONT_CUM_REC = money("10.5");
+    total.FVL_TOT_CONT_REC = money("10.5");
+    TRegistroM205& debito = b.RegistroM205New();
+    debito.fNUM_CAMPO = "12";
+    debito.fCOD_REC = "810902";
+    debito.fVL_DEBITO = money("10.5");
+    TRegistroM210& basica = b.RegistroM210New();
+    basica.FCOD_CONT = ccAcumAliqBasica;
+    basica.FVL_REC_BRT = money("1000");
+    basica.FVL_BC_CONT = money("1000");
+    basica.FVL_BC_CONT_AJUS = money("1000");
+    basica.FALIQ_PIS = valor("0.65");
+    basica.FQUANT_BC_PIS = valor("0");
+    basica.FVL_CONT_APUR = money("6.5");
+    basica.FVL_CONT_DIFER = valor("0");
+    basica.FVL_CONT_DIFER_ANT = valor("0");
+    basica.FVL_CONT_PER = money("6.5");
+    TRegistroM211& coop = b.RegistroM211New();
+    coop.FIND_TIP_COOP = itcConsumo;
+    coop.FVL_BC_CONT_ANT_EXC_COOP = money("1000");
+    coop.FVL_BC_CONT = money("1000");
+    TRegistroM215& ajusteBase = b.RegistroM215New();
+    ajusteBase.FIND_AJ_BC = indAjReducao;
+    ajusteBase.FVL_AJ_BC = money("50");
+    ajusteBase.FCOD_AJ_BC = tcaDevolucoesVendas;
+    ajusteBase.FNUM_DOC = "NF10";
+    ajusteBase.FDESCR_AJ_BC = "DEVOLUCAO";
+    ajusteBase.FDT_REF = QDate(2024, 3, 20);
+    ajusteBase.FCOD_CTA = "3.1";
+    ajusteBase.FCNPJ = "44555666000199";
+    TRegistroM220& ajusteContrib = b.RegistroM220New();
+    ajusteContrib.FIND_AJ = indAjAcressimo;
+    ajusteContrib.FVL_AJ = money("2");
+    ajusteContrib.FCOD_AJ = codAjAcaoJudicial;
+    ajusteContrib.FNUM_DOC = "PROC9";
+    ajusteContrib.FDESCR_AJ = "ACAO";
+    TRegistroM225& detalheContrib = b.RegistroM225New();
+    detalheContrib.fDET_VALOR_AJ = money("2");
+    detalheContrib.FDET_BC_CRED = money("307.692");
+    detalheContrib.FDET_ALIQ = money("0.65");
+    detalheContrib.FINFO_COMPL = "X";
+    TRegistroM230& diferido = b.RegistroM230New();
+    diferido.FCNPJ = "44555666000199";
+    diferido.FVL_VEND = money("500");
+    diferido.FVL_NAO_RECEB = money("200");
+    diferido.FVL_CONT_DIF = money("1.3");
+    TRegistroM210& diferenciada = b.RegistroM210New();
+    diferenciada.FCOD_CONT = ccAcumAliqDiferenciada;
+    diferenciada.FVL_REC_BRT = money("200");
+    diferenciada.FVL_BC_CONT = money("200");
+    diferenciada.FVL_BC_CONT_AJUS = money("200");
+    diferenciada.FALIQ_PIS = TFisVariant(2.0);
+    diferenciada.FVL_CONT_APUR = money("4");
+    diferenciada.FVL_CONT_PER = money("4");
+
+    TRegistroM300& anterior = b.RegistroM300New();
+    anterior.FCOD_CONT = ccAcumAliqBasica;
+    anterior.FVL_CONT_APUR_DIFER = money("1.3");
+    anterior.FVL_CONT_DIFER_ANT = money("1.3");
+    anterior.FPER_APUR = "022024";
+    anterior.FDT_RECEB = QDate(2024, 3, 10);
+    TRegistroM350& folha = b.RegistroM350New();
+    folha.FVL_TOT_FOL = money("10000");
+    folha.FVL_TOT_BC = money("10000");
+    folha.FALIQ_PIS_FOL = money("1");
+    folha.FVL_TOT_CONT_FOL = money("100");
+    TRegistroM400& semPis = b.RegistroM400New();
+    semPis.FCST_PIS = stpisAliquotaZero;
+    semPis.FVL_TOT_REC = money("300");
+    semPis.FCOD_CTA = "3.2";
+    TRegistroM410& natureza = b.RegistroM410New();
+    natureza.FNAT_REC = "101";
+    natureza.FVL_REC = money("300");
+    natureza.FCOD_CTA = "3.2";
+    natureza.FDESC_COMPL = "ALIQUOTA ZERO";
+
+    TRegistroM500& creditoC = b.RegistroM500New();
+    creditoC.FCOD_CRED = "101";
+    creditoC.FIND_CRED_ORI = icoEvenFusaoCisao;
+    creditoC.FVL_BC_COFINS = valor("1000");
+    creditoC.FALIQ_COFINS = valor("7.6");
+    creditoC.FVL_CRED = money("76");
+    creditoC.FVL_CRED_DISP = money("76");
+    TRegistroM505& baseC = b.RegistroM505New();
+    baseC.FCST_COFINS = stcofinsOperCredExcRecTribMercInt;
+    baseC.FVL_BC_COFINS_TOT = valor("1000");
+    baseC.FVL_BC_COFINS_NC = valor("1000");
+    baseC.FVL_BC_COFINS = valor("1000");
+    TRegistroM510& ajusteC = b.RegistroM510New();
+    ajusteC.FVL_AJ = money("3");
+    ajusteC.FCOD_AJ = codAjOutrasSituacaoes;
+    ajusteC.FDESCR_AJ = "OUTRAS";
+    ajusteC.FDT_REF = QDate(2024, 3, 31);
+    TRegistroM515& detalheC = b.RegistroM515New();
+    detalheC.fDET_VALOR_AJ = money("3");
+    detalheC.FCST_COFINS = stcofinsOperCredExcRecTribMercInt;
+    detalheC.FDET_BC_CRED = money("39.474");
+    detalheC.FDET_ALIQ = money("7.6");
+    detalheC.FDT_OPER_AJ = QDate(2024, 3, 31);
+    detalheC.FCOD_CTA = "1.1";
+
+    TRegistroM600& totalC = b.RegistroM600New();
+    totalC.FVL_TOT_CONT_CUM_PER = money("30");
+    totalC.FVL_CONT_CUM_REC = money("30");
+    totalC.FVL_TOT_CONT_REC = money("30");
+    TRegistroM605& debitoC = b.RegistroM605New();
+    debitoC.fNUM_CAMPO = "8";
+    debitoC.fCOD_REC = "2172";
+    debitoC.fVL_DEBITO = money("30");
+    TRegistroM610& contribC = b.RegistroM610New();
+    contribC.FCOD_CONT = ccAcumAliqBasica;
+    contribC.FVL_REC_BRT = money("1000");
+    contribC.FVL_BC_CONT = money("1000");
+    contribC.FVL_BC_CONT_AJUS = money("1000");
+    contribC.FALIQ_COFINS = valor("3");
+    contribC.FQUANT_BC_COFINS = TFisVariant(0.0);
+    contribC.FVL_CONT_APUR = money("30");
+    contribC.FVL_CONT_DIFER = valor("0");
+    contribC.FVL_CONT_DIFER_ANT = valor("0");
+    contribC.FVL_CONT_PER = money("30");
+    TRegistroM611& coopC = b.RegistroM611New();
+    coopC.FIND_TIP_COOP = itcOutras;
+    coopC.FVL_BC_CONT_ANT_EXC_COOP = money("1000");
+    coopC.FVL_BC_CONT = money("1000");
+    TRegistroM615& ajusteBaseC = b.RegistroM615New();
+    ajusteBaseC.FIND_AJ_BC = indAjAcressimo;
+    ajusteBaseC.FVL_AJ_BC = money("10");
+    ajusteBaseC.FCOD_AJ_BC = tcaOutrVlrsSemDecJudicial;
+    TRegistroM620& ajusteContribC = b.RegistroM620New();
+    ajusteContribC.FVL_AJ = money("5");
+    ajusteContribC.FCOD_AJ = codAjCPRBDiferValRecPer;
+    ajusteContribC.FDESCR_AJ = "CPRB";
+    TRegistroM625& detalheContribC = b.RegistroM625New();
+    detalheContribC.fDET_VALOR_AJ = money("5");
+    detalheContribC.FDET_BC_CRED = money("166.667");
+    detalheContribC.FDET_ALIQ = money("3");
+    TRegistroM630& diferidoC = b.RegistroM630New();
+    diferidoC.FCNPJ = "44555666000199";
+    diferidoC.FVL_VEND = money("500");
+    diferidoC.FVL_NAO_RECEB = money("200");
+    diferidoC.FVL_CONT_DIF = money("6");
+    diferidoC.FCOD_CRED = "101";
+
+    TRegistroM700& anteriorC = b.RegistroM700New();
+    anteriorC.FCOD_CONT = ccAcumAliqBasica;
+    anteriorC.FVL_CONT_APUR_DIFER = money("6");
+    anteriorC.FNAT_CRED_DESC = ncdPresAgroindustria;
+    anteriorC.FVL_CONT_DIFER_ANT = money("6");
+    anteriorC.FPER_APUR = "022024";
+    TRegistroM800& semCofins = b.RegistroM800New();
+    semCofins.FCST_COFINS = stcofinsIsentaContribuicao;
+    semCofins.FVL_TOT_REC = money("400");
+    semCofins.FCOD_CTA = "3.3";
+    semCofins.FDESC_COMPL = "ISENTA";
+    TRegistroM810& naturezaC = b.RegistroM810New();
+    naturezaC.FNAT_REC = "201";
+    naturezaC.FVL_REC = money("400");
+    naturezaC.FCOD_CTA = "3.3";
+}
+
+TEST(EpcBlocoM, BothContributionsAgainstTheirGoldenFile)
+{
+    BlocoM t(vlVersao320, indNatPJSocCooperativa);
+    preencheOsDois(t.b);
+    const QString arquivo = QDir(test::tempDir()).filePath("blocoM.txt");
+    t.b.SetNomeArquivo(arquivo);
+    const QStringList linhas = t.escreve();
+    t.b.WriteBuffer();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    test::expectGolden(f.readAll(), "contributions/bloco_m.txt");
+
+    EXPECT_EQ(t.b.QtdLinhas(), linhas.size());
+    EXPECT_EQ(contagens(t.b.Contadores()),
+              (QStringList{"M100=1", "M105=1", "M110=2", "M115=1", "M200=1", "M205=1", "M210=2", "M211=2",
+                           "M215=1", "M220=1", "M225=1", "M230=1", "M300=1", "M350=1", "M400=1", "M410=1",
+                           "M500=1", "M505=1", "M510=1", "M515=1", "M600=1", "M605=1", "M610=1", "M611=1",
+                           "M615=1", "M620=1", "M625=1", "M630=1", "M700=1", "M800=1", "M810=1"}));
+    // Block 9 takes the counters in this order.
+    TBloco_9 b9;
+    b9.AdicionaContadores(t.b.Contadores());
+    EXPECT_EQ(b9.Registro9900().Count(), 31);
+    EXPECT_EQ(b9.Registro9900()[30].fREG_BLC, "M810");
+}
+
+TEST(EpcBlocoM, LimpaRegistrosStartsANewFiling)
+{
+    BlocoM t(vlVersao320, indNatPJSocCooperativa);
+    preencheOsDois(t.b);
+    t.escreve();
+    t.b.LimpaRegistros();
+    EXPECT_TRUE(t.b.Conteudo().isEmpty());
+    EXPECT_EQ(t.b.QtdLinhas(), 0);
+    EXPECT_EQ(t.b.Contadores().size(), 31u);
+    for (const TFisContador& c : t.b.Contadores()) EXPECT_EQ(c.Count, 0) << c.Registro.toStdString();
+    EXPECT_EQ(t.b.RegistroM001().FRegistroM200.FRegistroM210.Count(), 0);
+    EXPECT_TRUE(t.b.RegistroM001().FRegistroM350.FVL_TOT_FOL.isZero());
+    t.escrito = false;
+    EXPECT_EQ(t.escreve().size(), 4);
 }
 
 }  // namespace
