@@ -18,12 +18,14 @@ bool layoutComItemIsento(nfse::TLayoutMunicipios l)
 }
 
 // Adds a line to the note's lines, summed into the one of the same tax and
-// rate.
+// rate. The note's own base goes in once: two service lines of the same
+// rate are still one base of the note, not twice it.
 void somar(std::vector<LinhaImposto>& linhas, const LinhaImposto& l)
 {
     for (LinhaImposto& x : linhas)
         if (x.imposto == l.imposto && x.aliquota == l.aliquota) {
-            x.base += l.base;
+            if (!l.baseDaNota || !x.baseDaNota) x.base += l.base;
+            x.baseDaNota = x.baseDaNota || l.baseDaNota;
             x.valor += l.valor;
             x.isentas += l.isentas;
             x.outras += l.outras;
@@ -44,11 +46,13 @@ LinhaImposto linhaIss(const nfse::TNFSe& nota, const nfse::TServicoNFSe& s, cons
         l.contabil = s.Valor_Servico;
         if (retido == u'S') {
             l.base = nota.BaseCalculo;
+            l.baseDaNota = true;
             l.valor = v;
         } else if (optante == u'1') {
             l.outras = s.Valor_Servico;
         } else if (optante == u'2') {
             l.base = nota.BaseCalculo;
+            l.baseDaNota = true;
             l.valor = v;
         } else {
             l.valor = v;
@@ -113,6 +117,7 @@ std::vector<LinhaImposto> linhasImposto(nfse::TNFSe& nota, const ContextoMovimen
         linhas.push_back(zero);
         return linhas;
     }
+    if (nota.ValorISS < kZero) throw db::Error(QStringLiteral("Valor do ISS negativo na nota"));
     for (nfse::TServicoNFSe& s : nota.Servicos) {
         if (s.ValorISS < kZero) throw db::Error(QStringLiteral("Valor do ISS negativo no serviço %1").arg(s.Servico_ID));
         somar(linhas, linhaIss(nota, s, nota.ISS_Retido, nota.OptanteSimplesNacional));
@@ -134,6 +139,7 @@ std::vector<LinhaImposto> linhasImposto(nfse::TNFSe& nota, const ContextoMovimen
             LinhaImposto l;
             l.imposto = e.imposto;
             l.base = e.base;
+            l.baseDaNota = e.imposto == kImpostoInss;
             l.aliquota = e.aliquota;
             l.valor = e.valor;
             somar(linhas, l);
@@ -217,7 +223,7 @@ bool MovimentacaoServicoFiscal::getChave_NFSe(const nfse::TNFSe& nota, int repre
         q.bind(QStringLiteral("p_numero"), nota.NFSe_ID)
             .bind(QStringLiteral("p_serie"), nota.Serie)
             .bind(QStringLiteral("p_representante"), representante)
-            .bind(QStringLiteral("p_tipo"), tomado() ? QStringLiteral("0") : QStringLiteral("1"));
+            .bind(QStringLiteral("p_tipo"), valoresTipo(contexto_.TipoNota).tipo);
     }
     return !q.first().isEmpty();
 }
@@ -227,6 +233,7 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
     if (!nota.DataEmissao.isValid()) throw db::Error(QStringLiteral("Data de emissão não informada"));
     const int empresa = static_cast<int>(contexto_.Empresa.Empresa_ID);
     const int filial = static_cast<int>(contexto_.Empresa.Filial_ID);
+    const ValoresTipo tipo = valoresTipo(contexto_.TipoNota);
     const CabecalhoServico c = regraCabecalho(nota, contexto_.OptanteSimplesNacional);
     const std::vector<LinhaImposto> linhas = linhasImposto(nota, contexto_);
 
@@ -243,7 +250,7 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
         {QStringLiteral("PID_REPRESENTANTE"), representante},
         {QStringLiteral("PLA_SAIDA"), nota.DataEmissao},
         {QStringLiteral("PLA_VALOR_CONTABIL"), c.valorContabil},
-        {QStringLiteral("PLA_TIPO"), tomado() ? QStringLiteral("0") : QStringLiteral("1")},
+        {QStringLiteral("PLA_TIPO"), tipo.tipo},
         {QStringLiteral("PID_USUARIO"), kUsuarioTrindle},
         {QStringLiteral("PDT_UPDATE"), contexto_.hoje.startOfDay()},
         {QStringLiteral("PLA_TOT_ISS"), c.totIss},
@@ -256,7 +263,7 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
         {QStringLiteral("PLA_NUM_OCORRENCIA"), 0},
         {QStringLiteral("PID_CUSTO"), contexto_.CentroCusto_ID},
         {QStringLiteral("PID_CONFIGURACAO_SERVICO"), contexto_.ConfiguracaoServico_ID},
-        {QStringLiteral("PLA_IND_EMITENTE"), tomado() ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("PLA_IND_EMITENTE"), tipo.indEmitente},
         {QStringLiteral("PLA_CHAVE_NFE"), nota.Chave_NFSe},
         {QStringLiteral("PLA_BASE_PIS"), c.basePis},
         {QStringLiteral("PLA_VALOR_PIS"), c.valorPis},

@@ -49,13 +49,17 @@ struct LinhaImposto {
     Currency isentas;
     Currency outras;
     Currency contabil;
+    // The base is the note's BaseCalculo, not the service line's: lines
+    // summed into one count it once.
+    bool baseDaNota = false;
 };
 
 // The tax lines of the note after regraCabecalho: the ISS line of each
 // service line and its further lines (INSS, ISSQN, IR, PIS, COFINS, CSLL),
 // lines of the same tax and rate summed, since a posting holds one line per
 // tax and rate. A cancelled note has one ISS line of zeros. Fills the
-// lines' PIS and COFINS where they are 0. A negative ISS throws db::Error.
+// lines' PIS and COFINS where they are 0. A negative ISS, of the note or of
+// a line, throws db::Error.
 std::vector<LinhaImposto> linhasImposto(nfse::TNFSe& nota, const ContextoMovimentacao& contexto);
 
 // The fiscal database's service postings.

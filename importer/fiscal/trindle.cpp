@@ -13,6 +13,13 @@ constexpr const char* kSavepoint = "TRINDLE_NOTA";
 
 }  // namespace
 
+ValoresTipo valoresTipo(TTipoImportacao tipo)
+{
+    if (tipo == TTipoImportacao::tpTomadorServico)
+        return {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1.933")};
+    return {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("5.933")};
+}
+
 TTrindle::TTrindle(db::Transaction& transacao, QString pastaPrograma)
     : transacao_(transacao), pasta_(std::move(pastaPrograma)), log_(ArquivoLog::naPasta(pasta_))
 {
@@ -89,19 +96,26 @@ void TTrindle::iniciarExecucao()
     db::Connection& c = transacao_.connection();
     const int empresa = static_cast<int>(Empresa.Empresa_ID);
     const int custo = CentroCusto_ID == 0 ? 1 : CentroCusto_ID;
-    if (c.selectOne(QStringLiteral("select id_custo from centro_custo where id_empresa = :e and id_custo = :c"),
-                    {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), custo}})
-            .isEmpty())
-        throw db::Error(QStringLiteral("Centro de Custo não cadastrado: \"%1\" !!!").arg(custo, 4, 10, QChar(u'0')));
-    const db::Row config = c.selectOne(
-        QStringLiteral("select min(id_configuracao_servico) from configuracao_servico where id_empresa = :e"),
-        {{QStringLiteral("e"), empresa}});
-    if (config.isEmpty() || config.at(0).isNull())
-        throw db::Error(QStringLiteral("Sem configuração para serviço! Inclua uma configuração no sistema."));
+    int configuracao = 0;
+    // Only a service posting of the fiscal database refers to a cost centre
+    // and a service configuration; the Brovik database has neither table,
+    // and an NFCom exit needs neither.
+    if (servicosFiscais) {
+        if (c.selectOne(QStringLiteral("select id_custo from centro_custo where id_empresa = :e and id_custo = :c"),
+                        {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), custo}})
+                .isEmpty())
+            throw db::Error(QStringLiteral("Centro de Custo não cadastrado: \"%1\" !!!").arg(custo, 4, 10, QChar(u'0')));
+        const db::Row config = c.selectOne(
+            QStringLiteral("select min(id_configuracao_servico) from configuracao_servico where id_empresa = :e"),
+            {{QStringLiteral("e"), empresa}});
+        if (config.isEmpty() || config.at(0).isNull())
+            throw db::Error(QStringLiteral("Sem configuração para serviço! Inclua uma configuração no sistema."));
+        configuracao = config.at(0).toInt();
+    }
 
     contexto_ = *this;
     contexto_.CentroCusto_ID = custo;
-    contexto_.ConfiguracaoServico_ID = config.at(0).toInt();
+    contexto_.ConfiguracaoServico_ID = configuracao;
 
     representantes_.reset();
     escritor_ = nullptr;

@@ -46,6 +46,16 @@ struct ContextoMovimentacao {
     QDate hoje = QDate::currentDate();
 };
 
+// What a posting takes from its kind: a service taken is issued by the
+// counterpart and enters the branch; every other kind is issued by the
+// branch and leaves it.
+struct ValoresTipo {
+    QString indEmitente;   // PLA_IND_EMITENTE
+    QString tipo;          // PLA_TIPO
+    QString codigoFiscal;  // the fiscal-code text of the Brovik movement
+};
+ValoresTipo valoresTipo(TTipoImportacao tipo);
+
 // Where the postings of a kind go: the fiscal services here; the NFCom exits
 // and the Brovik movements take the same place later.
 class EscritorMovimentacao {
@@ -116,7 +126,8 @@ public:
     TTipoRegime getRegimeEmpresa();
 
     // The start of a run: checks the cost centre and the service
-    // configuration the postings need and prepares the statements. Throws
+    // configuration that service postings of the fiscal database need and
+    // prepares the statements. Throws
     // db::Error with the message the window shows ("Centro de Custo não
     // cadastrado: "0001" !!!", "Sem configuração para serviço! Inclua uma
     // configuração no sistema.", or a kind this engine does not write).

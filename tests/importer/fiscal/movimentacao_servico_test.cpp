@@ -343,6 +343,23 @@ TEST(MovimentacaoServico, RulesOfTheHeaderAndTheLines)
          "P", "38", "0", "1000", "1000",
          {{12, "1000", "2", "8", "0", "0", "400"}, {12, "1000", "5", "30", "0", "0", "600"}, {13, "600", "0.65", "3.9", "0", "0", "0"}},
          1, "6.5", "30", 1, "2"},
+        // Lines of one tax and rate are one line whose base is the note's
+        // once, not once per service line.
+        {"duas linhas da mesma aliquota", TTipoImportacao::tpPrestadorServico, false,
+         [](nfse::TNFSe& n) {
+             n.Servicos = {linhaServico("600", "30"), linhaServico("400", "20")};
+             n.Servicos[0].ValorINSS = money("66");
+             n.Servicos[1].ValorINSS = money("44");
+         },
+         "P", "50", "0", "1000", "1000", {{12, "1000", "5", "50", "0", "0", "1000"}, {20, "1000", "11", "110", "0", "0", "0"}},
+         1, "6.5", "30", 1, "2"},
+        {"duas linhas retidas da mesma aliquota", TTipoImportacao::tpTomadorServico, false,
+         [](nfse::TNFSe& n) {
+             n.ISS_Retido = QStringLiteral("1");
+             n.Servicos = {linhaServico("600", "30"), linhaServico("400", "20")};
+             n.Servicos[1].ValorIssqn = money("20");
+         },
+         "P", "50", "0", "1000", "1000", {{12, "1000", "5", "70", "0", "0", "1000"}}, 1, "6.5", "30", 0, "2"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -414,6 +431,8 @@ TEST(MovimentacaoServico, BadNotesAreLoggedAndNotPosted)
              n.Servicos[1].ValorISS = money("-5");
          },
          "Valor do ISS negativo no serviço 17.19", "10/03/2026"},
+        {"ISS negativo na nota", [](nfse::TNFSe& n) { n.ValorISS = money("-50"); }, "Valor do ISS negativo na nota",
+         "10/03/2026"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -630,4 +649,75 @@ TEST(MovimentacaoServico, AnotherKindRunsOnlyWithAWriterOfItsOwn)
     EXPECT_EQ(r.situacao, ResultadoNota::Situacao::Gravada);
     EXPECT_EQ(r.Representante_ID, seed::kSupplier);  // the taker of an NFCom
     EXPECT_EQ(gravadas, 1);
+}
+
+TEST(MovimentacaoServico, KindValuesOfTakenAndOtherKinds)
+{
+    const struct {
+        TTipoImportacao tipo;
+        const char* indEmitente;
+        const char* tipoLancamento;
+        const char* codigoFiscal;
+    } casos[] = {
+        {TTipoImportacao::tpTomadorServico, "1", "0", "1.933"},
+        {TTipoImportacao::tpPrestadorServico, "0", "1", "5.933"},
+        {TTipoImportacao::tpNotasSaida, "0", "1", "5.933"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(static_cast<int>(c.tipo));
+        const ValoresTipo v = valoresTipo(c.tipo);
+        EXPECT_EQ(v.indEmitente, QString::fromLatin1(c.indEmitente));
+        EXPECT_EQ(v.tipo, QString::fromLatin1(c.tipoLancamento));
+        EXPECT_EQ(v.codigoFiscal, QString::fromLatin1(c.codigoFiscal));
+    }
+}
+
+TEST(MovimentacaoServico, OnlyFiscalServicesNeedCostCentreAndServiceConfiguration)
+{
+    struct Escritor : EscritorMovimentacao {
+        bool getChave_NFSe(const nfse::TNFSe&, int) override { return false; }
+        int gravar(nfse::TNFSe&, int) override { return 1; }
+    };
+    struct Destino : DestinoRepresentantes {
+        int getRepresentante(const QString&) override { return 1; }
+        int getRepresentante_ID() override { return 1; }
+        void inserir(const TRepresentante&, const TMunicipio&, bool) override {}
+        BlocoLog blocoFaltandoDigitos(const nfse::TNFSe&, const TRepresentante&) const override { return {}; }
+        BlocoLog blocoErroCadastro(const QString&, const nfse::TNFSe&, const TRepresentante&) const override { return {}; }
+    };
+    {
+        // The Brovik database has no service configuration table at all.
+        Execucao x(TTipoImportacao::tpTomadorServico, false);
+        x.c.open(test::seededBrovikDatabase());
+        TTrindle t(x.c.transaction(), x.pasta);
+        t.Systema = TTipoSystema::tpAutomacao;
+        t.TipoNota = TTipoImportacao::tpTomadorServico;
+        t.Empresa.Empresa_ID = seed::kCompany;
+        t.Empresa.Filial_ID = seed::kBranch;
+        t.setEscritor(std::make_unique<Escritor>());
+        t.setDestinoRepresentantes(std::make_unique<Destino>());
+        EXPECT_NO_THROW(t.iniciarExecucao());
+        EXPECT_EQ(t.contexto().CentroCusto_ID, 1);
+    }
+    Execucao x(TTipoImportacao::tpNotasSaida);
+    x.c.execute(QStringLiteral("delete from configuracao_servico where id_empresa = 2"));
+    TTrindle t(x.c.transaction(), x.pasta);
+    t.Empresa.Empresa_ID = seed::kCompany;
+    t.Empresa.Filial_ID = seed::kBranch;
+    t.CentroCusto_ID = 7;  // not registered
+    t.setEscritor(std::make_unique<Escritor>());
+    // An NFCom exit refers to neither.
+    t.TipoNota = TTipoImportacao::tpNotasSaida;
+    EXPECT_NO_THROW(t.iniciarExecucao());
+    EXPECT_EQ(t.contexto().CentroCusto_ID, 7);
+    EXPECT_EQ(t.contexto().ConfiguracaoServico_ID, 0);
+    // A service of the fiscal database does, even through a writer given.
+    t.TipoNota = TTipoImportacao::tpPrestadorServico;
+    t.CentroCusto_ID = 0;
+    try {
+        t.iniciarExecucao();
+        ADD_FAILURE() << "the company has no service configuration";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sem configuração para serviço! Inclua uma configuração no sistema."));
+    }
 }
