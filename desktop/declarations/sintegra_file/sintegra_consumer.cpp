@@ -111,11 +111,14 @@ CashRegisterTotals parseCashRegisterObservation(const QString& observation, cons
     t.cancellations = cents(tags[1], kTags[1], observation, document);
     t.serviceTax = cents(tags[2], kTags[2], observation, document);
     t.grandTotal = cents(tags[3], kTags[3], observation, document);
-    // The counter of reductions: no digits is counter 0.
-    const QString& z = tags[4].digits;
-    if (z.size() > 6)
-        refuseObservation(observation, document, QStringLiteral("traz um contador de reduções que não cabe em 6 posições"));
-    t.reductionCounter = z.isEmpty() ? 0 : z.toInt();
+    // The counter of reductions is the digits of the five characters after
+    // "Z=": the last tag, which a note may follow ("Z=0042 CAIXA 2" is 42).
+    // No digits is counter 0.
+    if (tags[4].present) {
+        const QString upper = observation.toUpper();
+        const QString z = core::OnlyDigits(upper.mid(upper.indexOf(QLatin1String(kTags[4])) + 2, 5));
+        t.reductionCounter = z.isEmpty() ? 0 : z.toInt();
+    }
     return t;
 }
 

@@ -16,7 +16,7 @@ namespace fiscal::sintegra {
 // The register's figures a cash-register posting carries in the
 // observation of one of its tax lines, in the order
 // "DESC=150 CANC=1000 ISS=250 GT=12345678 Z=0042": each value in cents,
-// up to the next tag.
+// up to the next tag; the counter in the five characters after "Z=".
 struct CashRegisterTotals {
     Currency grandTotal;      // "GT="
     Currency cancellations;   // "CANC"

@@ -677,7 +677,7 @@ TEST_F(RegistroSaidaDatabase, TemplatesOverTwoMonthsWriteBothCountersAndPrintThe
         const QStringList pages = pdfPages(printed);
         ASSERT_EQ(pages.size(), marco + 1);
         for (const QString& p : pages) EXPECT_TRUE(p.contains(QStringLiteral("LIVRO DE REGISTRO DE SAIDAS")));
-        EXPECT_TRUE(pages[0].contains(QStringLiteral("FOLHA/LIVRO: 0022 / 0003"))) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("FOLHA/LIVRO: 0022/0003"))) << pages[0].toStdString();
         EXPECT_TRUE(pages[0].contains(QStringLiteral("INSCR. C.N.P.J.: 11.222.333/0001-81"))) << pages[0].toStdString();
         EXPECT_TRUE(pages[0].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")));
         const QString fim = pages.mid(0, marco).join(u' ');

@@ -130,6 +130,10 @@ TEST(SintegraConsumer, ObservationCases)
         {"DESC=150 CANC=0 GT=100 Z=3", "1", "0", "1.5", "0", 3},
         // the tags in another order
         {"Z=0009 GT=1.234,56 CANC=10", "1234.56", "0.1", "0", "0", 9},
+        // the counter is the five characters after "Z=": a note may follow
+        {"GT=12345678 Z=0042 CAIXA 2", "123456.78", "0", "0", "0", 42},
+        {"GT=100 Z=1234567", "1", "0", "0", "0", 12345},
+        {"GT=100 Z=X", "1", "0", "0", "0", 0},
         {"", "0", "0", "0", "0", 0},
     };
     for (const Case& c : cases) {
@@ -141,8 +145,7 @@ TEST(SintegraConsumer, ObservationCases)
         EXPECT_EQ(t.serviceTax, money(c.serviceTax));
         EXPECT_EQ(t.reductionCounter, c.counter);
     }
-    for (const char* bad : {"GT= Z=0042", "DESC= GT=100 Z=1", "CANC=X GT=100", "ISS GT=100", "GT=12345678901234567 Z=1",
-                            "GT=100 Z=1234567"}) {
+    for (const char* bad : {"GT= Z=0042", "DESC= GT=100 Z=1", "CANC=X GT=100", "ISS GT=100", "GT=12345678901234567 Z=1"}) {
         SCOPED_TRACE(bad);
         expectRefusal([bad] { parseCashRegisterObservation(bad, "ECF 100 a 250 de 15/03/2024"); },
                       QStringLiteral("documento ECF 100 a 250 de 15/03/2024: a observação \"") + bad + "\"");
