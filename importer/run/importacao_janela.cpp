@@ -42,7 +42,12 @@ void ImportacaoJanela::importar(TrindleJanela& janela)
     run_->senhaOculta = cfg.fPassword;
 
     AcompanhamentoImportacao a;
-    a.mensagem = [&janela](TrindleJanela::TipoMensagem tipo, const QString& texto) { janela.avisar(tipo, texto); };
+    a.mensagem = [&janela](TrindleJanela::TipoMensagem tipo, const QString& texto) {
+        // The box comes over the window as the run left it (the bar back at
+        // 0 at the end).
+        if (janela.mostrarProgresso) janela.mostrarProgresso();
+        janela.avisar(tipo, texto);
+    };
     a.arquivo = [&janela](const QString& nome, int linha) {
         janela.nomeXml = nome;
         janela.linhaImportacao = linha;

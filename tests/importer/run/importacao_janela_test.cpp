@@ -99,8 +99,9 @@ TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAn
 
     EXPECT_EQ(valores, (QList<int>{33, 67, 100, 0}));
     EXPECT_EQ(nomes.value(0), QStringLiteral("tres_notas.xml"));
-    // Refused while the run goes on; the 0 of the end comes after it.
-    EXPECT_EQ(botaoHabilitado, (QList<bool>{false, false, false, true}));
+    // Refused while the run goes on, also while the end's box shows the bar
+    // back at 0.
+    EXPECT_EQ(botaoHabilitado, (QList<bool>{false, false, false, false}));
     EXPECT_TRUE(botao->isEnabled());
     EXPECT_EQ(nome->text(), QString());
     EXPECT_FALSE(w.janela().importando());
