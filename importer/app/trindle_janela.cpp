@@ -302,7 +302,15 @@ void TrindleJanela::btn_importarClick()
         return;
     }
     Flag running(importando_);
-    importacao_->importar(*this);
+    // The viewer shows the run's errors as soon as the run is over, however
+    // it ended.
+    try {
+        importacao_->importar(*this);
+    } catch (...) {
+        memoErros = ListaErros.join(u'\n');
+        throw;
+    }
+    memoErros = ListaErros.join(u'\n');
 }
 
 }  // namespace fiscal::trindle

@@ -130,6 +130,8 @@ public:
 
     void definirImportacao(std::unique_ptr<TImportacaoNotas> importacao) { importacao_ = std::move(importacao); }
     bool importando() const { return importando_; }
+    // A box of the run, through the window's presenter.
+    void avisar(TipoMensagem tipo, const QString& texto) { mostrar(tipo, texto); }
 
     TrindleSession& sessao() { return sessao_; }
     const TrindleSession& sessao() const { return sessao_; }
@@ -182,10 +184,13 @@ public:
     QString memoErros;
     // The run's progress.
     QString nomeXml;
+    int linhaImportacao = -1;  // the row of the file being imported, highlighted
     int progresso = 0;
-    // Called by the run after it changed nomeXml or progresso, so that the
-    // window repaints.
+    // Called by the run after it changed nomeXml or progresso, once per
+    // note, so that the window repaints and lets its events through.
     std::function<void()> mostrarProgresso;
+    // Ends the program (after the IBGE table was created).
+    std::function<void()> fecharPrograma;
 
 private:
     void mostrar(TipoMensagem tipo, const QString& texto);

@@ -174,7 +174,11 @@ RepresentantesFiscal::RepresentantesFiscal(db::Transaction& transacao, int empre
                                         "where id_empresa = :p_empresa_id and re_cpf = :p_cpf_cnpj order by id_representante")),
       porCnpj_(transacao, QStringLiteral("select id_representante from representante "
                                          "where id_empresa = :p_empresa_id and re_cgc = :p_cpf_cnpj order by id_representante")),
-      maiorId_(transacao, QStringLiteral("select max(id_representante) from representante where id_empresa = :p_empresa_id")),
+      // From the highest id seen before: a run that registers many parties
+      // reads only the rows added since, not every party of the company
+      // again (the engine has no descending index for max()).
+      maiorId_(transacao, QStringLiteral("select max(id_representante) from representante where id_empresa = :p_empresa_id "
+                                         "and id_representante >= :p_desde")),
       inserir_(transacao,
                QStringLiteral("insert into representante (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, ID_REGIME, "
                               "RE_RAZAO_SOCIAL, RE_CGC, RE_CPF, RE_INSCRICAO_ESTADUAL, RE_ENDERECO, RE_COMPLEMENTO, "
@@ -198,8 +202,12 @@ int RepresentantesFiscal::getRepresentante(const QString& cpfCnpj)
 int RepresentantesFiscal::getRepresentante_ID()
 {
     maiorId_.clearParams();
-    maiorId_.bind(QStringLiteral("p_empresa_id"), empresa_);
-    return static_cast<int>(maiorId_.first().at(0).toInt64() + 1);
+    maiorId_.bind(QStringLiteral("p_empresa_id"), empresa_).bind(QStringLiteral("p_desde"), maiorVisto_);
+    const db::Row r = maiorId_.first();
+    // Rows are never renumbered, so the highest id only grows; one rolled
+    // back with its note is looked for again from where it was.
+    if (!r.isEmpty() && !r.at(0).isNull()) maiorVisto_ = static_cast<int>(r.at(0).toInt64());
+    return maiorVisto_ + 1;
 }
 
 void RepresentantesFiscal::inserir(const TRepresentante& r, const TMunicipio& m, bool pessoaJuridica)

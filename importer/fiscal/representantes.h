@@ -128,6 +128,7 @@ public:
 private:
     int empresa_;
     QDate hoje_;
+    int maiorVisto_ = 0;  // the highest party id of the company read so far
     db::Query porCpf_;
     db::Query porCnpj_;
     db::Query maiorId_;

@@ -171,12 +171,15 @@ ResultadoNota TTrindle::CadastraMovimentacao(nfse::TNFSe& nota)
     return r;
 }
 
-void TTrindle::executar(const QString& sql)
+void TTrindle::executar(std::unique_ptr<db::Query>& q, const QString& sql)
 {
-    db::Query q(transacao_, sql);
-    q.setParamCheck(false);
-    q.execute();
-    q.close();
+    // Prepared once for the engine's life: they run twice for every note.
+    if (!q) {
+        q = std::make_unique<db::Query>(transacao_, sql);
+        q->setParamCheck(false);
+    }
+    q->execute();
+    q->close();
 }
 
 ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
@@ -184,10 +187,10 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
     if (!representantes_ || !escritor_) throw db::Error(QStringLiteral("A importação não foi iniciada"));
     transacao_.startIfNone();
     const QString ponto = QString::fromLatin1(kSavepoint);
-    executar(QStringLiteral("SAVEPOINT ") + ponto);
+    executar(savepoint_, QStringLiteral("SAVEPOINT ") + ponto);
     const auto desfazer = [&] {
-        executar(QStringLiteral("ROLLBACK TO SAVEPOINT ") + ponto);
-        executar(QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
+        executar(voltarSavepoint_, QStringLiteral("ROLLBACK TO SAVEPOINT ") + ponto);
+        executar(liberarSavepoint_, QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
         municipios_->descartar();
     };
     ResultadoNota r;
@@ -218,7 +221,7 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
         r.mensagem = erro;
         return r;
     }
-    executar(QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
+    executar(liberarSavepoint_, QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
     municipios_->confirmar();
     return r;
 }

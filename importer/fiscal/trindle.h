@@ -153,7 +153,7 @@ public:
 
 private:
     void logarLancamento(const nfse::TNFSe& nota, const QString& erro);
-    void executar(const QString& sql);
+    void executar(std::unique_ptr<db::Query>& q, const QString& sql);
 
     db::Transaction& transacao_;
     QString pasta_;
@@ -171,6 +171,10 @@ private:
     DestinoRepresentantes* destino_ = nullptr;
     EscritorMovimentacao* escritor_ = nullptr;
     std::unique_ptr<CadastroRepresentantes> representantes_;
+    // The note's savepoint statements.
+    std::unique_ptr<db::Query> savepoint_;
+    std::unique_ptr<db::Query> voltarSavepoint_;
+    std::unique_ptr<db::Query> liberarSavepoint_;
 };
 
 }  // namespace fiscal::trindle

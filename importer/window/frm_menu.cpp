@@ -97,9 +97,10 @@ TFrmMenu::TFrmMenu(QString programFolder, QString workingDirectory, QStringList 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
     janela_->mostrarProgresso = [this] {
-        atualizar();
+        mostrarAndamento();
         QApplication::processEvents();
     };
+    janela_->fecharPrograma = [this] { close(); };
     core::RunAction([this] { janela_->FormCreate(); });
     atualizar();
 }
@@ -509,8 +510,22 @@ void TFrmMenu::atualizar()
     pn_log_erros->setVisible(j.painelErrosVisivel);
     if (j.painelErrosVisivel) pn_log_erros->raise();
 
+    mostrarAndamento();
+}
+
+void TFrmMenu::mostrarAndamento()
+{
+    const TrindleJanela& j = *janela_;
+    // No second run while one is going on.
+    btn_importar->setEnabled(!j.importando());
     lb_nome_xml->setText(j.nomeXml);
     rsBarra_Processo->setValue(j.progresso);
+    if (j.importando() && j.linhaImportacao >= 0) {
+        QListWidget* lista = j.vTipoAba_Ativa == TTipoImportacao::tpTomadorServico ? rzLst_NFSe_Tomadas : rzLst_NFSe_Prestadas;
+        const QSignalBlocker quiet(lista);
+        if (j.linhaImportacao < lista->count() && lista->currentRow() != j.linhaImportacao)
+            lista->setCurrentRow(j.linhaImportacao);
+    }
 }
 
 }  // namespace fiscal::trindle

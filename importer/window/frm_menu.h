@@ -37,6 +37,9 @@ public:
     // Shows the rules' state again (the run calls it through
     // mostrarProgresso).
     void atualizar();
+    // Only what a run changes: the file, the bar, the button and the file's
+    // row (once per note).
+    void mostrarAndamento();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 // parent of the working folder.
 #include "db/engine_config.h"
 #include "frm_menu.h"
+#include "run/importacao_janela.h"
 #include "utils/termination.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         {QDir(pasta).filePath(QStringLiteral("firebird")), QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)});
 
     fiscal::trindle::TFrmMenu window(pasta, QDir::currentPath(), QCoreApplication::arguments());
+    window.janela().definirImportacao(std::make_unique<fiscal::trindle::ImportacaoJanela>());
     // The connection's signal handlers are in place; ours go back over them.
     fiscal::core::EndOnTerminationSignals();
     window.show();

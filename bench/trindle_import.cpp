@@ -1,0 +1,219 @@
+// Trindle's import run against the engine's raw insert rate: 10,000
+// Salvador notes of services taken (1,000 providers, none registered yet)
+// made from one hand-written note, written into files of 1,000 notes each,
+// are imported through the run of "Importar Notas" into a fresh copy of the
+// tests' seeded fiscal database with the whole IBGE table; in the same
+// database and the same run, as many rows as the import wrote go into a
+// scratch table through one prepared INSERT in one transaction. Then the
+// same with 5,000 notes in another fresh database.
+//
+//   trindle-import-bench [--notes N] [--folder DIR]
+//
+// Prints notes/s, rows written/s (headers, tax lines, PIS/COFINS rows,
+// instalments, parties, municipalities), the raw rate and their ratio for
+// each size, and the time of the larger run over the smaller one. The bars:
+// the ratio at least 0.30 and the time ratio at most 2.2; the exit status is
+// 1 below them.
+#include "db/database.h"
+#include "fiscal/tabela_ibge.h"
+#include "import_seed.h"
+#include "run/processa_notas.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using namespace fiscal;
+using namespace fiscal::trindle;
+namespace seed = fiscal::test::seed;
+
+constexpr int kNotasPorArquivo = 1000;
+constexpr int kPrestadores = 1000;
+
+// The hand-written note (tests/data/import/trindle_s2.xml) and the frame of
+// its file.
+struct Modelo {
+    QString cabeca, nota, pe;
+};
+
+Modelo lerModelo()
+{
+    QFile f(test::testDataPath(QStringLiteral("import/trindle_s2.xml")));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("sem a nota modelo trindle_s2.xml");
+    const QString texto = QString::fromUtf8(f.readAll());
+    const qsizetype inicio = texto.indexOf(QStringLiteral("    <CompNfse>"));
+    const qsizetype fim = texto.indexOf(QStringLiteral("    </CompNfse>")) + 16;
+    return {texto.left(inicio), texto.mid(inicio, fim - inicio), texto.mid(fim)};
+}
+
+// Note i: its own number and key, one of the 1,000 providers.
+QString nota(const Modelo& m, int i)
+{
+    const int prestador = i % kPrestadores;
+    QString n = m.nota;
+    n.replace(QStringLiteral("202600000000321"), QStringLiteral("2026%1").arg(i + 1, 11, 10, QChar(u'0')))
+        .replace(QStringLiteral("S2TOMADO"), QStringLiteral("BENCH%1").arg(i + 1, 6, 10, QChar(u'0')))
+        .replace(QStringLiteral("<Cnpj>11444777000161</Cnpj>"),
+                 QStringLiteral("<Cnpj>7%1</Cnpj>").arg(prestador, 13, 10, QChar(u'0')))
+        .replace(QStringLiteral("Limpeza Lauro Serviços Ltda"), QStringLiteral("Prestador %1 Ltda").arg(prestador));
+    return n;
+}
+
+QStringList escreverArquivos(const Modelo& m, const QString& pasta, int notas)
+{
+    QDir().mkpath(pasta);
+    QStringList nomes;
+    for (int inicio = 0; inicio < notas; inicio += kNotasPorArquivo) {
+        const QString nome = QStringLiteral("notas_%1.xml").arg(inicio / kNotasPorArquivo + 1, 3, 10, QChar(u'0'));
+        QString texto = m.cabeca;
+        for (int i = inicio; i < std::min(notas, inicio + kNotasPorArquivo); ++i) texto += nota(m, i);
+        texto += m.pe;
+        QFile f(QDir(pasta).filePath(nome));
+        if (!f.open(QIODevice::WriteOnly) || f.write(texto.toUtf8()) < 0) throw std::runtime_error("arquivo não gravado");
+        nomes << nome;
+    }
+    return nomes;
+}
+
+long contar(db::Connection& c)
+{
+    long total = 0;
+    for (const char* tabela : {"lancamento_servico_ent", "item_lancamento_servico_ent", "item_servico_ent",
+                               "parcela_servico", "representante", "municipio"})
+        total += c.selectOne(QStringLiteral("select count(*) from ") + QLatin1String(tabela)).at(0).toInt();
+    return total;
+}
+
+struct Medida {
+    int notas = 0;
+    long linhas = 0;
+    double segundos = 0;
+    double bruto = 0;  // raw rows/s
+    double taxaLinhas() const { return linhas / segundos; }
+    double razao() const { return taxaLinhas() / bruto; }
+};
+
+Medida medir(const Modelo& m, const QString& pasta, int notas)
+{
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("trindle-bench-%1.fdb").arg(notas));
+    QFile::remove(arquivo);
+    if (!QFile::copy(QStringLiteral(FISCAL_TEMPLATE_DIR "/fiscal.fdb"), arquivo))
+        throw std::runtime_error("sem o banco modelo " FISCAL_TEMPLATE_DIR "/fiscal.fdb");
+    QFile(arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    db::Connection c;
+    c.open(db::Coordinates{arquivo});
+    test::runFixture(c, QStringLiteral("import/fiscal_seed.sql"));
+    c.commitIfActive();
+    criarTabelaIbge(c);
+    // The providers are new to this database.
+    c.execute(QStringLiteral("delete from representante where id_empresa = 2 and id_representante = :id"),
+              {{QStringLiteral("id"), seed::kServiceTaker}});
+    c.commitIfActive();
+
+    const QString notasPasta = QDir(pasta).filePath(QStringLiteral("notas-%1").arg(notas));
+    const QStringList nomes = escreverArquivos(m, notasPasta, notas);
+    const QString programa = QDir(pasta).filePath(QStringLiteral("Dll-%1").arg(notas));
+    QDir().mkpath(programa);
+
+    EscolhasImportacao e;
+    e.empresa = QString::number(seed::kCompany);
+    e.filial = QString::number(seed::kBranch);
+    e.cnpjFilial = QString::fromLatin1(seed::kBranchCnpj);
+    e.servicoPadrao = QString::number(seed::kServiceProduct);
+    e.pasta = notasPasta;
+    for (int i = 0; i < nomes.size(); ++i) e.arquivos.push_back({QDir(notasPasta).filePath(nomes[i]), nomes[i], i});
+    e.arquivosNaLista = static_cast<int>(nomes.size());
+    int ultimo = -1;
+    long passos = 0;
+    AcompanhamentoImportacao a;
+    a.progresso = [&](int p) {
+        ultimo = p;
+        ++passos;
+    };
+
+    const long antes = contar(c);
+    ProcessaNotasXML run(c, programa);
+    QElapsedTimer t;
+    t.start();
+    const ResultadoImportacao r = run.importar(e, a);
+    Medida md;
+    md.notas = notas;
+    md.segundos = t.nsecsElapsed() / 1e9;
+    md.linhas = contar(c) - antes;
+    if (r.fim != ResultadoImportacao::Fim::Normal || r.gravadas != notas)
+        throw std::runtime_error(QStringLiteral("a importação gravou %1 de %2 notas").arg(r.gravadas).arg(notas).toStdString());
+    if (passos < notas || ultimo != 0) throw std::runtime_error("a barra não andou a cada nota");
+
+    // The raw rate: the same number of rows through one prepared INSERT.
+    c.executeRaw(QStringLiteral("CREATE TABLE BENCH_BRUTO (ID INTEGER NOT NULL, EMPRESA INTEGER, VALOR NUMERIC(15,4), "
+                                "TEXTO VARCHAR(60), DIA DATE)"));
+    c.commitIfActive();
+    db::Transaction tx(c);
+    tx.start();
+    db::Query q(tx, QStringLiteral("INSERT INTO BENCH_BRUTO (ID, EMPRESA, VALOR, TEXTO, DIA) VALUES (:ID, :E, :V, :T, :D)"));
+    const QDate dia(2026, 3, 10);
+    QElapsedTimer b;
+    b.start();
+    for (long i = 0; i < md.linhas; ++i) {
+        q.bind(QStringLiteral("ID"), static_cast<int>(i))
+            .bind(QStringLiteral("E"), seed::kCompany)
+            .bind(QStringLiteral("V"), Currency::fromUnits(1000))
+            .bind(QStringLiteral("T"), QStringLiteral("Prestador %1 Ltda").arg(i % kPrestadores))
+            .bind(QStringLiteral("D"), dia);
+        q.execute();
+    }
+    tx.commit();
+    md.bruto = md.linhas / (b.nsecsElapsed() / 1e9);
+    c.close();
+    return md;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int notas = 10000;
+    QString pasta;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--notes") && i + 1 < args.size()) notas = args[++i].toInt();
+        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) pasta = args[++i];
+        else {
+            std::fprintf(stderr, "uso: trindle-import-bench [--notes N] [--folder DIR]\n");
+            return 2;
+        }
+    }
+    if (notas < 2) notas = 2;
+    db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
+    QTemporaryDir temp;
+    const QString dir = pasta.isEmpty() ? temp.path() : pasta;
+    QDir().mkpath(dir);
+    try {
+        const Modelo m = lerModelo();
+        bool ok = true;
+        std::vector<Medida> medidas;
+        for (int n : {notas, notas / 2}) {
+            const Medida md = medir(m, dir, n);
+            medidas.push_back(md);
+            std::printf("%6d notas: %.1f s, %.0f notas/s, %ld linhas, %.0f linhas/s; inserção preparada %.0f linhas/s; "
+                        "razão %.2f (mínimo 0.30)\n",
+                        md.notas, md.segundos, md.notas / md.segundos, md.linhas, md.taxaLinhas(), md.bruto, md.razao());
+            if (md.razao() < 0.30) ok = false;
+        }
+        const double tempo = medidas[0].segundos / medidas[1].segundos;
+        std::printf("%d notas / %d notas: %.2f vezes o tempo (máximo 2.2)\n", medidas[0].notas, medidas[1].notas, tempo);
+        if (tempo > 2.2) ok = false;
+        return ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}

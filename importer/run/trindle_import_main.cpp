@@ -1,0 +1,175 @@
+// trindle-import: the import run of Trindle's "Importar Notas" from the
+// command line, over the same run class the window uses. It posts the notes
+// of the files given into the database, prints what it did and where the
+// error log is, and ends with 0 only when nothing was logged.
+//
+//   trindle-import --database PATH --company N --branch N --layout L
+//                  --kind taken|provided --service N [--cost-centre N]
+//                  [--log-folder DIR] FILE.xml...
+//
+// The database is a path (embedded) or host:path; a server's user comes
+// from --user (SYSDBA by default) and its password from the environment
+// variable FISCAL_DB_PASSWORD, never from the command line.
+#include "app/trindle_session.h"
+#include "db/engine_config.h"
+#include "nfse/nfse_model.h"
+#include "run/processa_notas.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+using namespace fiscal;
+using namespace fiscal::trindle;
+
+void escrever(FILE* f, const QString& texto) { std::fputs((texto + u'\n').toUtf8().constData(), f); }
+
+int uso(const QString& erro)
+{
+    if (!erro.isEmpty()) escrever(stderr, erro);
+    escrever(stderr, QStringLiteral(
+                         "uso: trindle-import --database CAMINHO --company N --branch N --layout N|NOME\n"
+                         "                    --kind taken|provided --service N [--cost-centre N]\n"
+                         "                    [--user USUARIO] [--log-folder PASTA] ARQUIVO.xml..."));
+    return 2;
+}
+
+// The layout by its index (0 to 7) or its name ("Salvador", "Feira de Santana", ...).
+std::optional<int> lerLayout(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.toInt(&ok);
+    if (ok) return n >= 0 && n < nfse::kQuantidadeLayouts ? std::optional<int>(n) : std::nullopt;
+    for (int i = 0; i < nfse::kQuantidadeLayouts; ++i)
+        if (nfse::nomeLayout(static_cast<nfse::TLayoutMunicipios>(i)).compare(texto, Qt::CaseInsensitive) == 0) return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString pasta = QCoreApplication::applicationDirPath();
+    db::useFirstEngineConfig({QDir(pasta).filePath(QStringLiteral("firebird")), QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)});
+
+    QString banco, empresa, filial, layoutTexto, tipo, servico, custo, usuario, pastaLog = pasta;
+    QStringList arquivos;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto valor = [&](QString& destino) {
+            if (i + 1 >= args.size()) return false;
+            destino = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == QLatin1String("--database")) ok = valor(banco);
+        else if (a == QLatin1String("--company")) ok = valor(empresa);
+        else if (a == QLatin1String("--branch")) ok = valor(filial);
+        else if (a == QLatin1String("--layout")) ok = valor(layoutTexto);
+        else if (a == QLatin1String("--kind")) ok = valor(tipo);
+        else if (a == QLatin1String("--service")) ok = valor(servico);
+        else if (a == QLatin1String("--cost-centre")) ok = valor(custo);
+        else if (a == QLatin1String("--user")) ok = valor(usuario);
+        else if (a == QLatin1String("--log-folder")) ok = valor(pastaLog);
+        else if (a.startsWith(QLatin1String("--"))) return uso(QStringLiteral("Opção desconhecida: ") + a);
+        else arquivos << a;
+        if (!ok) return uso(QStringLiteral("Falta o valor de ") + a);
+    }
+    if (banco.isEmpty() || empresa.isEmpty() || filial.isEmpty() || layoutTexto.isEmpty() || tipo.isEmpty() ||
+        servico.isEmpty())
+        return uso(QStringLiteral("Informe o banco, a empresa, a filial, o leiaute, o tipo e o serviço padrão."));
+    const std::optional<int> layout = lerLayout(layoutTexto);
+    if (!layout) return uso(QStringLiteral("Leiaute desconhecido: ") + layoutTexto);
+    if (tipo != QLatin1String("taken") && tipo != QLatin1String("provided"))
+        return uso(QStringLiteral("Tipo desconhecido (taken ou provided): ") + tipo);
+    if (arquivos.isEmpty()) return uso(QStringLiteral("Nenhum arquivo informado."));
+    if (!QFileInfo(pastaLog).isDir()) return uso(QStringLiteral("A pasta do log não existe: ") + pastaLog);
+
+    const QString senha = qEnvironmentVariable("FISCAL_DB_PASSWORD");
+    db::Connection conexao;
+    try {
+        db::Coordinates c;
+        c.database = banco;
+        if (!usuario.isEmpty()) c.user = usuario;
+        // An embedded file needs no password; a server takes the
+        // environment's or the installation's default.
+        c.password = !senha.isEmpty() ? senha : banco.contains(u':') && !QFileInfo(banco).exists()
+                                                    ? QString::fromLatin1(db::kDefaultDatabasePassword)
+                                                    : QString();
+        conexao.open(c);
+    } catch (const std::exception& e) {
+        QString texto = QString::fromUtf8(e.what());
+        if (!senha.isEmpty()) texto.replace(senha, QStringLiteral("****"));
+        escrever(stderr, TrindleSession::erroBanco() + texto);
+        return 1;
+    }
+
+    EscolhasImportacao e;
+    e.empresa = empresa;
+    e.filial = filial;
+    e.servicoPadrao = servico;
+    e.centroCusto = custo;
+    e.layout = *layout;
+    const bool tomado = tipo == QLatin1String("taken");
+    e.abaAtiva = tomado ? abaServicoTomado : abaServicoPrestado;
+    e.vTipoAba_Ativa = tomado ? TTipoImportacao::tpTomadorServico : TTipoImportacao::tpPrestadorServico;
+    // The branch's CNPJ, as the window's branch list holds it.
+    try {
+        bool ok = false;
+        const int idEmpresa = empresa.toInt(&ok);
+        if (ok) {
+            const TEmpresa filiais = carregarFiliais(conexao, idEmpresa, QDate::currentDate());
+            const int i = static_cast<int>(filiais.fEmpresa_ID.indexOf(filial.trimmed()));
+            if (i < 0) {
+                escrever(stderr, QStringLiteral("Filial %1 não encontrada na empresa %2.").arg(filial, empresa));
+                return 1;
+            }
+            e.cnpjFilial = filiais.fCNPJ.at(i);
+        }
+    } catch (const std::exception& ex) {
+        escrever(stderr, TrindleSession::erroBanco() + QString::fromUtf8(ex.what()));
+        return 1;
+    }
+    for (int i = 0; i < arquivos.size(); ++i) {
+        const QFileInfo f(arquivos[i]);
+        e.arquivos.push_back({f.absoluteFilePath(), f.fileName(), i});
+    }
+    e.arquivosNaLista = static_cast<int>(arquivos.size());
+    e.pasta = QFileInfo(arquivos.first()).absolutePath();
+
+    ProcessaNotasXML run(conexao, pastaLog);
+    run.senhaOculta = senha;
+    AcompanhamentoImportacao a;
+    a.mensagem = [](TrindleJanela::TipoMensagem, const QString& texto) { escrever(stderr, texto.trimmed()); };
+    a.arquivo = [](const QString& nome, int) {
+        if (!nome.isEmpty()) escrever(stdout, QStringLiteral("Importando ") + nome);
+    };
+    int codigo = 0;
+    try {
+        run.importar(e, a);
+    } catch (const std::exception& ex) {
+        QString texto = ex.what();
+        if (auto* d = dynamic_cast<const db::Error*>(&ex)) texto = d->message();
+        escrever(stderr, texto);
+        codigo = 1;
+    }
+    const ResultadoImportacao& r = run.resultado();
+    escrever(stdout, QStringLiteral("Arquivos lidos: %1\nNotas: %2\nGravadas: %3\nJá importadas: %4\n"
+                                    "Sem representante: %5\nCom erro: %6\nIgnoradas: %7")
+                         .arg(r.arquivos)
+                         .arg(r.notas)
+                         .arg(r.gravadas)
+                         .arg(r.jaImportadas)
+                         .arg(r.semRepresentante)
+                         .arg(r.comErro)
+                         .arg(r.ignoradas));
+    escrever(stdout, QStringLiteral("Log de erros: %1 (%2 linhas)").arg(QDir::toNativeSeparators(r.caminhoLog)).arg(r.ListaErros.size()));
+    if (r.fim != ResultadoImportacao::Fim::Normal || !r.ListaErros.isEmpty()) codigo = 1;
+    return codigo;
+}

@@ -1,0 +1,150 @@
+// Trindle's window driving the real import run, offscreen, on an
+// installation over a copy of the seeded fiscal database: the choices made
+// in the window, the bar rising note by note, the button refused while the
+// run goes on, the viewer filled with the log at the end.
+
+#include "db/database.h"
+#include "dialogs/message_boxes.h"
+#include "frm_menu.h"
+#include "import_seed.h"
+#include "run/importacao_janela.h"
+#include "testsupport.h"
+#include "trindle_installation.h"
+#include "vrk_controls.h"
+
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::trindle;
+namespace seed = fiscal::test::seed;
+using fiscal::test::importer::Installation;
+using fiscal::test::importer::readFile;
+
+namespace {
+
+template <typename W>
+W* child(QWidget& w, const char* name)
+{
+    W* c = w.findChild<W*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+int contar(const db::Coordinates& banco, const QString& sql)
+{
+    db::Connection c;
+    c.open(banco);
+    return c.selectOne(sql).at(0).toInt();
+}
+
+TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAndTheViewer)
+{
+    Installation inst;
+    const db::Coordinates banco = test::seededFiscalDatabase();
+    {
+        db::Connection c;
+        c.open(banco);
+        test::runFixture(c, QStringLiteral("import/ibge_parcial.sql"));
+    }
+    const QString pasta = test::tempDir() + QStringLiteral("/notas");
+    QDir().mkpath(pasta);
+    ASSERT_TRUE(QFile::copy(test::testDataPath(QStringLiteral("import/trindle_tres_notas.xml")),
+                            pasta + QStringLiteral("/tres_notas.xml")));
+    ASSERT_TRUE(QFile::copy(test::testDataPath(QStringLiteral("import/trindle_segundo_arquivo.xml")),
+                            pasta + QStringLiteral("/outra.xml")));
+    inst.fiscalSettings(banco.database, seed::kCompany, seed::kBranch);
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter scoped{messages};
+
+    TFrmMenu w(inst.program, inst.working, {QStringLiteral("trindle")});
+    w.janela().definirImportacao(std::make_unique<ImportacaoJanela>());
+    w.show();
+
+    // Company, branch, default service, tab and folder, one file checked.
+    child<TVrkCombobox>(w, "cb_empresa")->setCurrentIndex(0);
+    child<TVrkCombobox>(w, "cb_filial")->setCurrentIndex(0);
+    child<TVrkCombobox>(w, "cb_produto")->setCurrentIndex(0);
+    child<QTabWidget>(w, "rzPageNotas")->setCurrentIndex(abaServicoTomado);
+    auto* arvore = child<QTreeView>(w, "rzDir_ServicoTomados");
+    auto* modelo = qobject_cast<QFileSystemModel*>(arvore->model());
+    ASSERT_NE(modelo, nullptr);
+    arvore->setCurrentIndex(modelo->index(pasta));
+    auto* lista = child<QListWidget>(w, "rzLst_NFSe_Tomadas");
+    ASSERT_EQ(lista->count(), 2);
+    ASSERT_EQ(lista->item(1)->text(), QStringLiteral("tres_notas.xml"));
+    lista->item(1)->setCheckState(Qt::Checked);
+
+    auto* botao = child<QPushButton>(w, "btn_importar");
+    auto* barra = child<QProgressBar>(w, "rsBarra_Processo");
+    auto* nome = child<QLabel>(w, "lb_nome_xml");
+    QList<int> valores;
+    QStringList nomes;
+    QList<bool> botaoHabilitado;
+    QObject::connect(barra, &QProgressBar::valueChanged, &w, [&](int v) {
+        valores << v;
+        nomes << nome->text();
+        botaoHabilitado << botao->isEnabled();
+        // A second press while the run lets the window's events through.
+        if (v > 0) botao->click();
+    });
+    botao->click();
+
+    EXPECT_EQ(valores, (QList<int>{33, 67, 100, 0}));
+    EXPECT_EQ(nomes.value(0), QStringLiteral("tres_notas.xml"));
+    // Refused while the run goes on, also while the end's box shows the bar
+    // back at 0.
+    EXPECT_EQ(botaoHabilitado, (QList<bool>{false, false, false, false}));
+    EXPECT_TRUE(botao->isEnabled());
+    EXPECT_EQ(nome->text(), QString());
+    EXPECT_FALSE(w.janela().importando());
+    // Imported once; 503's provider came without its municipality, which
+    // the log tells.
+    EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe in "
+                                           "('T501', 'T502', 'T503')")),
+              3);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, mensagemErrosProcessamento());
+
+    // The viewer holds the log of the run.
+    const QString log = QString::fromUtf8(readFile(inst.program + QStringLiteral("/LogErrosNFSe.txt")));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("Representantes Faltando Municipios")));
+    auto* memo = child<QPlainTextEdit>(w, "memo_log_erros");
+    EXPECT_EQ(memo->toPlainText() + u'\n', log);
+    child<QPushButton>(w, "RzBitBtn1")->click();
+    EXPECT_TRUE(child<QWidget>(w, "pn_log_erros")->isVisible());
+
+    // The complete run wrote the folder, the tab and the layout.
+    const QString ini = QString::fromUtf8(readFile(inst.trindleIni()));
+    EXPECT_TRUE(ini.contains(QStringLiteral("DiretorioNFe=") + pasta)) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("AbaAtiva_Entrada_Saida=0"))) << ini.toStdString();
+}
+
+TEST(TrindleWindowImport, DatabaseWithoutIbgeGetsTheTableAndTheWindowCloses)
+{
+    Installation inst;
+    const db::Coordinates banco = test::seededFiscalDatabase();
+    inst.fiscalSettings(banco.database, seed::kCompany, seed::kBranch);
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter scoped{messages};
+    TFrmMenu w(inst.program, inst.working, {QStringLiteral("trindle")});
+    w.janela().definirImportacao(std::make_unique<ImportacaoJanela>());
+    w.show();
+    child<TVrkCombobox>(w, "cb_produto")->setCurrentIndex(0);
+    child<QPushButton>(w, "btn_importar")->click();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, mensagemTabelaIbge());
+    EXPECT_EQ(messages.shown()[1].text, mensagemTabelaIbgeCriada());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from ibge")), 5571);
+}
+
+}  // namespace

@@ -1,0 +1,441 @@
+// The run of "Importar Notas" over copies of the seeded fiscal database: the
+// checks of the button, the IBGE table created for a database without it,
+// the branch check that stops a run, the walk over the files (each only
+// once), what a file that cannot be read does, the commits, the progress
+// and "VrkTrindle.ini".
+
+#include "app/configuracao.h"
+#include "db/database.h"
+#include "fiscal/log_erros.h"
+#include "import_seed.h"
+#include "run/processa_notas.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::trindle;
+namespace seed = fiscal::test::seed;
+using Tipo = TrindleJanela::TipoMensagem;
+
+namespace {
+
+const QDate kHoje(2026, 3, 15);
+
+QByteArray lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Importacao : ::testing::Test {
+    QString raiz = test::tempDir();
+    QString programa = raiz + QStringLiteral("/Dll");
+    QString notas = raiz + QStringLiteral("/notas");
+    db::Coordinates banco = test::seededFiscalDatabase();
+    db::Connection c;
+    TConfiguracao cfg{programa, raiz + QStringLiteral("/Fiscal")};
+    std::unique_ptr<ProcessaNotasXML> run;
+    QStringList caixas;
+    QList<int> progresso;
+    QStringList arquivosMostrados;
+    int fechou = 0;
+    std::function<void()> aCadaNota;
+
+    void SetUp() override
+    {
+        QDir().mkpath(programa);
+        QDir().mkpath(notas);
+        cfg.fArquivoIni = QStringLiteral("VrkTrindle.ini");
+        c.open(banco);
+    }
+    void comIbge() { test::runFixture(c, QStringLiteral("import/ibge_parcial.sql")); }
+    ProcessaNotasXML& execucao()
+    {
+        if (!run) {
+            run = std::make_unique<ProcessaNotasXML>(c, programa, &cfg);
+            run->hoje = kHoje;
+        }
+        return *run;
+    }
+    QString copiar(const QString& fixture, const QString& nome = {})
+    {
+        const QString destino = notas + u'/' + (nome.isEmpty() ? QFileInfo(fixture).fileName() : nome);
+        QFile::remove(destino);
+        EXPECT_TRUE(QFile::copy(test::testDataPath(fixture), destino)) << fixture.toStdString();
+        return destino;
+    }
+    // The choices of a taken-services run of the seed's branch over these
+    // files of the folder.
+    EscolhasImportacao escolhas(const QStringList& nomes) const
+    {
+        EscolhasImportacao e;
+        e.empresa = QString::number(seed::kCompany);
+        e.filial = QString::number(seed::kBranch);
+        e.cnpjFilial = QString::fromLatin1(seed::kBranchCnpj);
+        e.servicoPadrao = QString::number(seed::kServiceProduct);
+        e.pasta = notas;
+        for (int i = 0; i < nomes.size(); ++i) e.arquivos.push_back({notas + u'/' + nomes[i], nomes[i], i});
+        e.arquivosNaLista = static_cast<int>(nomes.size());
+        return e;
+    }
+    AcompanhamentoImportacao acompanhamento()
+    {
+        AcompanhamentoImportacao a;
+        a.mensagem = [this](Tipo, const QString& t) { caixas << t; };
+        a.progresso = [this](int p) { progresso << p; };
+        a.arquivo = [this](const QString& nome, int) { arquivosMostrados << nome; };
+        a.eventos = [this] {
+            if (aCadaNota) aCadaNota();
+        };
+        a.fechar = [this] { ++fechou; };
+        return a;
+    }
+    ResultadoImportacao importar(const EscolhasImportacao& e) { return execucao().importar(e, acompanhamento()); }
+    int contar(const QString& sql)
+    {
+        // What another process sees: only what was committed.
+        db::Connection outra;
+        outra.open(banco);
+        return outra.selectOne(sql).at(0).toInt();
+    }
+    int postadas(const QString& chave)
+    {
+        return contar(QStringLiteral("select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1 "
+                                     "and la_chave_nfe = '%1'")
+                          .arg(chave));
+    }
+    QString ini() const { return programa + QStringLiteral("/VrkTrindle.ini"); }
+    QString log() const { return programa + QStringLiteral("/LogErrosNFSe.txt"); }
+};
+
+TEST_F(Importacao, NoteOfAnotherTakerStopsTheRunAfterTheNotesBeforeIt)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_outro_tomador.xml"));
+    const ResultadoImportacao r = importar(escolhas({QStringLiteral("trindle_outro_tomador.xml")}));
+
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Parada);
+    EXPECT_EQ(postadas(QStringLiteral("T401")), 1);
+    EXPECT_EQ(postadas(QStringLiteral("T402")), 0);
+    EXPECT_EQ(postadas(QStringLiteral("T403")), 0);
+    EXPECT_EQ(r.notas, 2);
+    EXPECT_EQ(r.gravadas, 1);
+    ASSERT_EQ(caixas.size(), 2) << caixas.join(u'\n').toStdString();
+    EXPECT_TRUE(caixas[0].startsWith(QStringLiteral(" Layout do XML Não é de Tomador de Serviço, ou \n")));
+    EXPECT_EQ(caixas[0], mensagemCnpjNaoCorresponde(true));
+    EXPECT_EQ(caixas[1], mensagemErrosProcessamento());
+    EXPECT_TRUE(caixas[1].endsWith(QStringLiteral("processadas") + QString(39, u' ')));
+    // The bar: note 1, note 2, back to 0 at the stop and at the end.
+    EXPECT_EQ(progresso, (QList<int>{33, 67, 0, 0}));
+    // The log ends with the block of the note and an empty line; the viewer
+    // gets the same lines.
+    test::expectGolden(lerArquivo(log()), QStringLiteral("import/trindle_outro_tomador.log"));
+    EXPECT_EQ(r.ListaErros.join(u'\n') + u'\n', QString::fromUtf8(lerArquivo(log())));
+    // A stopped run leaves the settings file alone.
+    EXPECT_FALSE(QFileInfo::exists(ini()));
+    EXPECT_FALSE(c.inTransaction());
+}
+
+TEST_F(Importacao, ProvidedSideComparesTheProviderAndSaysPrestador)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    EscolhasImportacao e = escolhas({QStringLiteral("trindle_s2.xml")});
+    e.abaAtiva = abaServicoPrestado;
+    e.vTipoAba_Ativa = TTipoImportacao::tpPrestadorServico;
+    const ResultadoImportacao r = importar(e);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Parada);
+    ASSERT_FALSE(caixas.isEmpty());
+    EXPECT_TRUE(caixas[0].startsWith(QStringLiteral(" Layout do XML Não é de Prestador de Serviço, ou \n")));
+    const QStringList linhas = QString::fromUtf8(lerArquivo(log())).split(u'\n');
+    EXPECT_TRUE(linhas.contains(QStringLiteral("CNPJ                 : 11444777000161")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Municipio_ID         : 2919207")));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico where la_chave_nfe = 'S2TOMADO'")), 0);
+}
+
+TEST_F(Importacao, CompleteRunWritesTheTabTheFolderAndTheLayout)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    EscolhasImportacao e = escolhas({QStringLiteral("trindle_s2.xml")});
+    const ResultadoImportacao r = importar(e);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 1);
+    EXPECT_TRUE(caixas.isEmpty()) << caixas.join(u'\n').toStdString();
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+    EXPECT_EQ(arquivosMostrados, (QStringList{QStringLiteral("trindle_s2.xml"), QString()}));
+
+    TConfiguracao lida(programa, raiz + QStringLiteral("/Fiscal"));
+    lida.fArquivoIni = QStringLiteral("VrkTrindle.ini");
+    lida.LerIni();
+    EXPECT_EQ(lida.fDiretorioNotas, notas);
+    EXPECT_EQ(lida.fAbaAtiva, 0u);
+    EXPECT_EQ(lida.fLayout_Municipio, 0u);
+
+    // Again from the provided tab and another folder: the note is not of
+    // the branch there, the run stops and the file keeps the first run's
+    // values.
+    const QString outra = raiz + QStringLiteral("/outra");
+    QDir().mkpath(outra);
+    ASSERT_TRUE(QFile::copy(notas + QStringLiteral("/trindle_s2.xml"), outra + QStringLiteral("/trindle_s2.xml")));
+    EscolhasImportacao prestado = e;
+    prestado.pasta = outra;
+    prestado.arquivos = {{outra + QStringLiteral("/trindle_s2.xml"), QStringLiteral("trindle_s2.xml"), 0}};
+    prestado.abaAtiva = abaServicoPrestado;
+    prestado.vTipoAba_Ativa = TTipoImportacao::tpPrestadorServico;
+    EXPECT_EQ(importar(prestado).fim, ResultadoImportacao::Fim::Parada);
+    lida.LerIni();
+    EXPECT_EQ(lida.fDiretorioNotas, notas);
+    EXPECT_EQ(lida.fAbaAtiva, 0u);
+
+    // From that folder on the taken tab with the Feira de Santana layout
+    // (which reads this file too): already posted, nothing written, nothing
+    // logged, and the file written with this run's values.
+    EscolhasImportacao tomado = prestado;
+    tomado.abaAtiva = abaServicoTomado;
+    tomado.vTipoAba_Ativa = TTipoImportacao::tpTomadorServico;
+    tomado.layout = 1;
+    caixas.clear();
+    const ResultadoImportacao again = importar(tomado);
+    EXPECT_EQ(again.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(again.jaImportadas, 1);
+    EXPECT_EQ(again.gravadas, 0);
+    EXPECT_TRUE(again.ListaErros.isEmpty());
+    EXPECT_TRUE(caixas.isEmpty()) << caixas.join(u'\n').toStdString();
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+    lida.LerIni();
+    EXPECT_EQ(lida.fDiretorioNotas, outra);
+    EXPECT_EQ(lida.fAbaAtiva, 0u);
+    EXPECT_EQ(lida.fLayout_Municipio, 1u);
+}
+
+TEST_F(Importacao, DatabaseWithoutIbgeGetsTheTableAndTheProgramClosesThenTheNextStartImports)
+{
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    ASSERT_FALSE(c.tableExists(QStringLiteral("IBGE")));
+    const ResultadoImportacao r = importar(escolhas({QStringLiteral("trindle_s2.xml")}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::TabelaIbgeCriada);
+    EXPECT_EQ(caixas, (QStringList{QStringLiteral("Tabela IBGE nao econtrada..., O sistema irá criar a tabela e será fechado"),
+                                   QStringLiteral("Processo Finalizado..., sistema será fechado")}));
+    EXPECT_EQ(fechou, 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ibge")), 5571);
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 0);
+    EXPECT_FALSE(QFileInfo::exists(ini()));
+
+    // The next start of the program imports.
+    run.reset();
+    c.close();
+    c.open(banco);
+    caixas.clear();
+    const ResultadoImportacao depois = importar(escolhas({QStringLiteral("trindle_s2.xml")}));
+    EXPECT_EQ(depois.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(depois.gravadas, 1);
+    EXPECT_EQ(fechou, 1);
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+}
+
+TEST_F(Importacao, UnreachableDatabaseIsShownAsSuchAndNothingIsCreated)
+{
+    c.close();
+    const ResultadoImportacao r = importar(escolhas({}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::SemConexao);
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Erro ao acessar o banco de dados : "))) << caixas[0].toStdString();
+    EXPECT_EQ(fechou, 0);
+    c.open(banco);
+    EXPECT_FALSE(c.tableExists(QStringLiteral("IBGE")));
+}
+
+TEST_F(Importacao, FailedIbgeScriptIsReportedAndTheProgramStaysOpen)
+{
+    execucao().scriptIbge = QStringLiteral(
+        "CREATE TABLE IBGE (ID_MUNICIPIO INTEGER NOT NULL, ID_UF INTEGER NOT NULL, MUNICIPIO VARCHAR(112) NOT NULL);\n"
+        "COMMIT WORK;\n"
+        "INSERT INTO IBGE (ID_MUNICIPIO, ID_UF, MUNICIPIO) VALUES (2919207, 29, NULL);\n");
+    const ResultadoImportacao r = importar(escolhas({}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::ErroTabelaIbge);
+    ASSERT_EQ(caixas.size(), 2);
+    EXPECT_EQ(caixas[0], mensagemTabelaIbge());
+    EXPECT_TRUE(caixas[1].startsWith(QStringLiteral("Erro ao criar a tabela IBGE: "))) << caixas[1].toStdString();
+    EXPECT_EQ(fechou, 0);
+    EXPECT_FALSE(c.tableExists(QStringLiteral("IBGE")));
+}
+
+TEST_F(Importacao, ButtonChecksStopBeforeAnythingIsWritten)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    struct Caso {
+        const char* nome;
+        std::function<void(EscolhasImportacao&)> mudar;
+        QString caixa;
+        ResultadoImportacao::Fim fim;
+    };
+    const std::vector<Caso> casos{
+        {"no default service", [](EscolhasImportacao& e) { e.servicoPadrao.clear(); }, mensagemServicoPadrao(),
+         ResultadoImportacao::Fim::SemServico},
+        {"no company", [](EscolhasImportacao& e) { e.empresa.clear(); }, QStringLiteral("Selecione a empresa e a filial"),
+         ResultadoImportacao::Fim::SemEmpresa},
+        {"no branch", [](EscolhasImportacao& e) { e.filial.clear(); }, QStringLiteral("Selecione a empresa e a filial"),
+         ResultadoImportacao::Fim::SemEmpresa},
+    };
+    // What the last start left in the log stays.
+    ArquivoLog(log()).acrescentar(QStringList{QStringLiteral("bloco anterior"), QString()});
+    const QByteArray antes = lerArquivo(log());
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caixas.clear();
+        EscolhasImportacao e = escolhas({QStringLiteral("trindle_s2.xml")});
+        caso.mudar(e);
+        const ResultadoImportacao r = importar(e);
+        EXPECT_EQ(r.fim, caso.fim);
+        EXPECT_EQ(caixas, QStringList{caso.caixa});
+        EXPECT_EQ(lerArquivo(log()), antes);
+        EXPECT_FALSE(QFileInfo::exists(ini()));
+        EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 0);
+    }
+
+    // Nothing checked: the run ends at once, without a box.
+    caixas.clear();
+    const ResultadoImportacao r = importar(escolhas({}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.arquivos, 0);
+    EXPECT_TRUE(caixas.isEmpty()) << caixas.join(u'\n').toStdString();
+}
+
+TEST_F(Importacao, SecondFileWalksOnlyItsOwnNotes)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    copiar(QStringLiteral("import/trindle_segundo_arquivo.xml"));
+    const ResultadoImportacao r =
+        importar(escolhas({QStringLiteral("trindle_s2.xml"), QStringLiteral("trindle_segundo_arquivo.xml")}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.arquivos, 2);
+    EXPECT_EQ(r.notas, 2);
+    EXPECT_EQ(r.gravadas, 2);
+    EXPECT_EQ(r.jaImportadas, 0);
+    EXPECT_EQ(progresso, (QList<int>{100, 100, 0}));
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+    EXPECT_EQ(postadas(QStringLiteral("T601")), 1);
+}
+
+TEST_F(Importacao, FileThatCannotBeReadStopsTheRunAndTheFilesBeforeItStay)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    {
+        QFile f(notas + QStringLiteral("/cortado.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConsultarNfseResposta>\n  <ListaNfse>\n    <CompNfse>\n");
+    }
+    copiar(QStringLiteral("import/trindle_segundo_arquivo.xml"));
+    try {
+        importar(escolhas({QStringLiteral("trindle_s2.xml"), QStringLiteral("cortado.xml"),
+                           QStringLiteral("trindle_segundo_arquivo.xml")}));
+        ADD_FAILURE() << "the truncated file should stop the run";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("cortado.xml"))) << e.what();
+    }
+    const ResultadoImportacao& r = execucao().resultado();
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Erro);
+    EXPECT_EQ(r.arquivos, 1);
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+    EXPECT_EQ(postadas(QStringLiteral("T601")), 0);
+    EXPECT_EQ(progresso.value(progresso.size() - 1), 0);
+    EXPECT_EQ(arquivosMostrados.value(arquivosMostrados.size() - 1), QString());
+    EXPECT_FALSE(QFileInfo::exists(ini()));
+    EXPECT_FALSE(c.inTransaction());
+}
+
+TEST_F(Importacao, ParseErrorsOfAFileStayInTheLogAndTheViewerAfterLaterFiles)
+{
+    comIbge();
+    // trindle_s2.xml with a second note whose number has letters in it.
+    QString texto = QString::fromUtf8(lerArquivo(test::testDataPath(QStringLiteral("import/trindle_s2.xml"))));
+    const qsizetype inicio = texto.indexOf(QStringLiteral("    <CompNfse>"));
+    const qsizetype fim = texto.indexOf(QStringLiteral("    </CompNfse>")) + 16;
+    QString ruim = texto.mid(inicio, fim - inicio);
+    ruim.replace(QStringLiteral("202600000000321"), QStringLiteral("2026ABC000000322"))
+        .replace(QStringLiteral("S2TOMADO"), QStringLiteral("S2RUIM"));
+    texto.insert(fim, ruim);
+    {
+        QFile f(notas + QStringLiteral("/com_erro.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+    }
+    copiar(QStringLiteral("import/trindle_segundo_arquivo.xml"));
+    const ResultadoImportacao r =
+        importar(escolhas({QStringLiteral("com_erro.xml"), QStringLiteral("trindle_segundo_arquivo.xml")}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 2);
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+    EXPECT_EQ(postadas(QStringLiteral("T601")), 1);
+    // The parser's block of the first file is in the log and in the viewer's
+    // list after the second file, and the end's box tells of it.
+    const QString titulo = QStringLiteral("=============< Erro Não Identificado >===================");
+    EXPECT_TRUE(QString::fromUtf8(lerArquivo(log())).split(u'\n').contains(titulo));
+    EXPECT_TRUE(r.ListaErros.contains(titulo));
+    EXPECT_EQ(r.ListaErros.join(u'\n') + u'\n', QString::fromUtf8(lerArquivo(log())));
+    EXPECT_EQ(caixas, QStringList{mensagemErrosProcessamento()});
+}
+
+TEST_F(Importacao, CommitsEveryNNotesAndAtTheEndOfEachFile)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_tres_notas.xml"));
+    copiar(QStringLiteral("import/trindle_segundo_arquivo.xml"));
+    execucao().notasPorCommit = 2;
+    // Before each note: the postings another process sees.
+    QList<int> vistas;
+    aCadaNota = [&] {
+        vistas << contar(QStringLiteral("select count(*) from lancamento_servico_ent where id_empresa = 2 and "
+                                        "la_chave_nfe starting with 'T'"));
+    };
+    const ResultadoImportacao r =
+        importar(escolhas({QStringLiteral("trindle_tres_notas.xml"), QStringLiteral("trindle_segundo_arquivo.xml")}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 4);
+    // Two notes, a commit; the third at the end of its file; the next file.
+    EXPECT_EQ(vistas, (QList<int>{0, 0, 2, 3}));
+    EXPECT_EQ(postadas(QStringLiteral("T601")), 1);
+    EXPECT_FALSE(c.inTransaction());
+    // Note 503's provider came without its municipality: posted, and logged.
+    EXPECT_TRUE(r.ListaErros.contains(QStringLiteral("======< Representantes Dados Incompletos >=======")));
+    EXPECT_EQ(caixas, QStringList{mensagemErrosProcessamento()});
+}
+
+TEST_F(Importacao, SpedPageKeepsThePreviousTargetAndTakesTheFiscalOneBeforeAnyRun)
+{
+    comIbge();
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    EscolhasImportacao sped = escolhas({QStringLiteral("trindle_s2.xml")});
+    sped.pagina = TPaginaSistema::pgSped;
+    sped.itemFiscal = 3;  // what the Fiscal group shows does not count on the Sped page's kind
+    sped.abaAtiva = abaServicoTomado;
+    EXPECT_EQ(importar(sped).gravadas, 1);
+
+    // After a run on the Automação page (not written by this program), the
+    // Sped page keeps that target.
+    EscolhasImportacao automacao = escolhas({QStringLiteral("trindle_s2.xml")});
+    automacao.pagina = TPaginaSistema::pgAutomacao;
+    EXPECT_THROW(importar(automacao), std::exception);
+    EXPECT_THROW(importar(sped), std::exception);
+}
+
+TEST(ProgressoImportacao, RoundsHalvesToEven)
+{
+    struct Caso {
+        int j, n, esperado;
+    };
+    for (const Caso& c : std::vector<Caso>{{0, 3, 33}, {1, 3, 67}, {2, 3, 100}, {0, 8, 12}, {2, 8, 38}, {4, 8, 62},
+                                           {6, 8, 88}, {0, 200, 0}, {0, 40, 2}, {2, 40, 8}, {0, 10, 10}, {0, 1, 100}})
+        EXPECT_EQ(percentualProgresso(c.j, c.n), c.esperado) << c.j << "/" << c.n;
+    EXPECT_EQ(percentualProgresso(0, 0), 0);
+}
+
+}  // namespace
