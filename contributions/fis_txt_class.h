@@ -50,6 +50,8 @@ public:
     void LoadFromFile();
     // Empties the list and deletes the file NomeArquivo when it exists.
     void Reset();
+    // Empties the list and leaves the file as it is.
+    void LimpaConteudo() { FConteudo.clear(); }
 
     // Reports Msg through AssignError when Condicao is false; never raises.
     void Check(bool Condicao, const QString& Msg);
