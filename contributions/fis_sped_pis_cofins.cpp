@@ -207,6 +207,17 @@ void TFisSPEDPisCofins::IniciaGeracao()
     // The new file is written beside the old one, which stays under its
     // name until the new one is whole.
     FFisTXT->SetNomeArquivo(FArquivoSubstituto.Begin(FPath + FArquivo));
+    try {
+        ComecaArquivo();
+    } catch (...) {
+        // A handler of the checks that raises leaves no file begun.
+        FArquivoSubstituto.Abandon();
+        throw;
+    }
+}
+
+void TFisSPEDPisCofins::ComecaArquivo()
+{
     FFisTXT->LimpaConteudo();
     for (TFisSPED* b : Blocos()) InicializaBloco(*b);
 

@@ -66,6 +66,9 @@ public:
     void WriteBloco_9();
     // Returns every block to its empty tree, then IniciaDados.
     void LimpaRegistros();
+    // Gives a block writer the file and the line buffer of the component's
+    // writer, marks it not written and empties its lines.
+    void InicializaBloco(TFisSPED& Bloco);
 
     // The lines of the component's own writer; the blocks keep theirs.
     const QStringList& Conteudo() const { return FFisTXT->Conteudo(); }
@@ -108,7 +111,9 @@ public:
 private:
     // The ten blocks in file order.
     std::array<TFisSPED*, 10> Blocos() const;
-    void InicializaBloco(TFisSPED& Bloco);
+    // IniciaGeracao once the new file is begun: the blocks, the checks of
+    // the period, the counts.
+    void ComecaArquivo();
     // Appends the block's lines to the file, empties them and marks the
     // block written (or, for a pass of A or C, left open).
     void GravaBloco(TFisSPED& Bloco, bool Gravado = true);

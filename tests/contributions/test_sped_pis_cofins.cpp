@@ -196,7 +196,9 @@ TEST(SpedPisCofins, DefaultsAndTheSettingsEveryBlockIsGiven)
     EXPECT_TRUE(c.TrimString());
     EXPECT_EQ(c.LinhasBuffer(), 1000);
     // The folder of the running program: here, the test's.
-    EXPECT_EQ(c.Path(), test::binaryDir() + "/tests/contributions/");
+    EXPECT_TRUE(c.Path().endsWith('/'));
+    EXPECT_EQ(QFileInfo(c.Path()).canonicalFilePath(),
+              QFileInfo(test::binaryDir() + "/tests/contributions").canonicalFilePath());
     EXPECT_TRUE(c.Arquivo().isEmpty());
     EXPECT_FALSE(c.Inicializado());
     EXPECT_EQ(c.EventsBloco_C().Name(), "EventsBloco_C");
@@ -521,6 +523,11 @@ TEST(SpedPisCofins, AFailureWhileBlockMIsWrittenKeepsThePreviousFile)
     Arquivo t(QDate(2024, 1, 1));
     preencheMes(t.c);
     t.c.Bloco_M().RegistroM100New().FVL_BC_PIS = TFisVariant("abc");
+    // Blocks 0 to F are in the new file when M fails.
+    t.c.IniciaGeracao();
+    t.c.WriteBloco_F();
+    const QString temporario = t.c.Bloco_F().NomeArquivo();
+    EXPECT_EQ(linhasDoArquivo(temporario).last(), "|F990|3|");
     EXPECT_EQ(erroDe([&] { t.c.SaveFileTXT(); }), "Parâmetro \"Value\" não possui um valor numérico.");
     EXPECT_EQ(t.bytes(), kAnterior);
     EXPECT_EQ(t.naPasta(), QStringList{"SPED_PIS_COFINS.txt"});
@@ -532,6 +539,25 @@ TEST(SpedPisCofins, AFailureWhileBlockMIsWrittenKeepsThePreviousFile)
     EXPECT_EQ(confereArquivo(t.caminho()), QStringList());
     EXPECT_EQ(t.doRegistro("9900\\|M100"), QStringList{"|9900|M100|1|"});
     EXPECT_EQ(t.doRegistro("9900\\|A010"), QStringList{"|9900|A010|1|"});
+}
+
+TEST(SpedPisCofins, AHandlerThatRaisesEndsTheSaveLikeAnyFailure)
+{
+    Arquivo t(QDate(2024, 1, 1));
+    t.c.SetDT_INI(QDate(2024, 1, 2));
+    t.c.SetOnError([](const QString& m) {
+        if (m.startsWith("CHECAGEM INICIAL")) throw EFisEPCErro("parou: " + m);
+    });
+    preencheMes(t.c);
+    EXPECT_EQ(erroDe([&] { t.c.SaveFileTXT(); }),
+              "parou: CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!");
+    EXPECT_EQ(t.bytes(), kAnterior);
+    EXPECT_EQ(t.naPasta(), QStringList{"SPED_PIS_COFINS.txt"});
+    esperaVazio(t.c);
+    // Started on its own, the same.
+    EXPECT_THROW(t.c.IniciaGeracao(), EFisEPCErro);
+    EXPECT_FALSE(t.c.Inicializado());
+    EXPECT_EQ(t.naPasta(), QStringList{"SPED_PIS_COFINS.txt"});
 }
 
 TEST(SpedPisCofins, AFolderThatCannotBeWrittenKeepsThePreviousFile)
