@@ -475,7 +475,9 @@ TEST(SpedPisCofins, A1011CountIsListedOnlyUnderA1010)
         for (int i = 0; i < t.c.Bloco_9().Registro9900().Count(); ++i) {
             const TRegistro9900& e = t.c.Bloco_9().Registro9900().GetItem(i);
             if (e.fREG_BLC.startsWith('1')) entradas << e.fREG_BLC;
-            if (e.fREG_BLC == u"1011") EXPECT_EQ(e.fQTD_REG_BLC, caso.c1011);
+            if (e.fREG_BLC == u"1011") {
+                EXPECT_EQ(e.fQTD_REG_BLC, caso.c1011);
+            }
         }
         EXPECT_EQ(entradas, caso.entradas) << caso.c1010 << " " << caso.c1011;
     }
