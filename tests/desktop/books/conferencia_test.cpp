@@ -487,7 +487,9 @@ TEST_F(ConferenciaDatabase, EveryTemplateLaysOutThroughItsForm)
         {Membro::Saida, dia, "ConfSAIDATotDia.rtm", {"900,00"}},
         {Membro::Saida, estado, "ConfSaida_agrupado_uf.rtm", {"TOTAL DO ESTADO", "900,00"}},
         {Membro::Saida, municipio, "ConfSaida_agrupado.rtm", {"TOTAL DO MUNICÍPIO", "900,00"}},
-        {Membro::Servico, tipo(0), "ConfServico.rtm", {"Prestação de Serviços", "ISS Próprio", "À Prazo", "ISS DO MES"}},
+        // The services' totals are the period's lines, the hidden services' too.
+        {Membro::Servico, tipo(0), "ConfServico.rtm",
+         {"Prestação de Serviços", "ISS Próprio", "À Prazo", "ISS DO MES", "TOTAIS DOS LANÇAMENTOS DO PERÍODO", "1.500,00"}},
         {Membro::Servico, tipo(1), "ConfServico2.rtm", {"GERAL"}},
         {Membro::Servico, dia, "ConfServicoTotDia.rtm", {"1.500,00"}},
         {Membro::Servico, centro, "ConfServicoCentroCusto.rtm", {"CENTRO DE CUSTO:", "GERAL"}},

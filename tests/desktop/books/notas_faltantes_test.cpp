@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -223,6 +224,20 @@ TEST_F(Faltantes, TheChartDialogPrintsThePieAndNothingForAnEmptyYear)
     EXPECT_EQ(imagens, 1);
     EXPECT_TRUE(textoDe(doc).contains(QStringLiteral("GRÁFICO DAS SAÍDAS")));
     EXPECT_TRUE(textoDe(doc).contains(QStringLiteral("LIVROS DE TESTE LTDA")));
+    // The file the template's image read is the pie, not the bars.
+    const QString titulo = QStringLiteral("GRÁFICO DAS SAÍDAS - 2024");
+    const QImage salvo = QImage(dlg.arquivoGrafico()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(salvo, GraficoMovimento::desenha(dlg.pontos(), true, titulo, false));
+    EXPECT_NE(salvo, GraficoMovimento::desenha(dlg.pontos(), false, titulo, false));
+    // Exported, the page holds the picture.
+    const QString pdf = test::tempDir() + QStringLiteral("/grafico.pdf");
+    QFile::remove(pdf);
+    report::exportDocument(doc, report::Device::Pdf, pdf, {});
+    QProcess lista;
+    lista.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(lista.waitForFinished(30000));
+    // Two heading lines, then one line per picture.
+    EXPECT_EQ(QString::fromUtf8(lista.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size(), 3);
     GraficoMovimento::setQuantidade(true);
 }
 
