@@ -98,10 +98,17 @@ void TrindleJanela::cb_EmpresaChange(int index)
         sessao_.filiais.clear();
         sessao_.dadosFiliais = TEmpresa();
         sessao_.produtos.clear();
+        sessao_.centrosCusto.clear();
         return;
     }
     sessao_.empresas.ItemIndex = index;
-    carregar([this, index] { sessao_.mudarEmpresa(index); });
+    // The cost centres are the company's too: the previous company's would
+    // post this one's notes under a cost centre it does not have.
+    carregar([this, index] {
+        sessao_.centrosCusto.clear();
+        sessao_.mudarEmpresa(index);
+        sessao_.carregaCentroCustos();
+    });
 }
 
 void TrindleJanela::cb_centro_custoKeyDown(int key)

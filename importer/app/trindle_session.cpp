@@ -159,10 +159,14 @@ bool TrindleSession::iniciar()
         connected_.reset();
     }
 
-    // The error log starts empty at every start.
+    // The error log starts empty at every start. It will hold tax numbers
+    // and names, so it is readable by its owner only, as the run keeps it.
     {
         QSaveFile log(configuracao_->arquivoLogErros());
-        if (log.open(QIODevice::WriteOnly)) log.commit();
+        if (log.open(QIODevice::WriteOnly)) {
+            log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            log.commit();
+        }
     }
 
     configuracao_ = std::make_unique<TConfiguracao>(programFolder_, workingDirectory_);

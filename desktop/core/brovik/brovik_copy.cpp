@@ -281,6 +281,11 @@ int BrovikCompanyCopy::copyBranches()
         // Only Brovik's branch data decides: a head office usually bears
         // its company's legal name, and must still be copied.
         if (BrovikBranchExists(company, branch)) continue;
+        // A company Brovik does not hold (its legal name was there under
+        // another id, or its registration failed in this run) gets no
+        // branches, chart or settings there: they would belong to no
+        // company, and the next run copies them once the company is in.
+        if (!BrovikCompanyExists(company)) continue;
         BrovikTransaction tx(brovik_);
         db::Params p{{"ID_EMPRESA", company},
                      {"ID_FILIAL", branch},

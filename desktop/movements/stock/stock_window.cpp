@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -507,11 +508,32 @@ void TFrmMovimentacaoEstoque::CentroPanel(QWidget* panel, bool show)
     }
 }
 
+void TFrmMovimentacaoEstoque::StyleGrid(QTableWidget* grid, const QColor& fixed, const QColor& title)
+{
+    if (grid->columnCount() == 0) return;
+    QFont cells = grid->font();
+    cells.setFamily(QStringLiteral("Arial"));
+    grid->setFont(cells);
+    QPalette colours = grid->palette();
+    colours.setColor(QPalette::Text, Qt::black);
+    grid->setPalette(colours);
+    QHeaderView* titles = grid->horizontalHeader();
+    QFont titleFont = titles->font();
+    titleFont.setFamily(QStringLiteral("Arial"));
+    titles->setFont(titleFont);
+    titles->setDefaultAlignment(Qt::AlignCenter);
+    titles->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
+                                         "border: 1px solid palette(mid); padding: 2px 4px; }")
+                              .arg(fixed.name(), title.name()));
+}
+
 void TFrmMovimentacaoEstoque::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    for (QTableWidget* grid : {DbgCabecalhoVenda, DbgVendaItens})
+        StyleGrid(grid, palette().color(QPalette::Button), palette().color(QPalette::WindowText));
     attempt([this] { browser_->LoadMovimentacao(); });
     refreshHeaders();
 }

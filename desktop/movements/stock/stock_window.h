@@ -11,6 +11,7 @@
 #include <memory>
 
 class QBoxLayout;
+class QColor;
 class QButtonGroup;
 class QGridLayout;
 class QComboBox;
@@ -53,6 +54,10 @@ public:
 
     // Puts the panel's corner at the middle of the window and shows it.
     void CentroPanel(QWidget* panel, bool show);
+    // The grids' look: the titles on the fixed colour in the title colour,
+    // centred, cells and titles in Arial, the cells in black. A grid
+    // without columns is left as it is.
+    static void StyleGrid(QTableWidget* grid, const QColor& fixed, const QColor& title);
 
     void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,7 @@
 -- The fiscal side of the copy of companies into Brovik: the office's own
 -- company 1 (never copied), two companies to copy, one whose legal name
--- Brovik already holds under another id, and two accountants.
+-- Brovik already holds under another id (with a head office of that name,
+-- which must stay out as well), and two accountants.
 insert into INFAZ (ID_INFAZ, IN_DESCRICAO, ID_USUARIO, DT_UPDATE) values (1, 'INFAZ SALVADOR', 2, timestamp '2026-01-02 08:00:00');
 insert into REGIME_TRIBUTARIO (ID_REGIME, RE_DESCRICAO, RE_LIMITE, RE_TIPO, RE_TIPO_ESTADUAL, RE_TIPO_FEDERAL, ID_USUARIO, DT_UPDATE)
 values (1, 'NORMAL', 0, '01', '01', '01', 2, timestamp '2026-01-02 08:00:00');
@@ -31,3 +32,9 @@ insert into FILIAL (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID
 values (3, 1, 1, 1, 2919207, 2, timestamp '2026-01-04 10:00:00', 'D''ÁVILA & FILHOS', '33444555000190', date '2025-01-01', 'S', 1);
 insert into FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE, FL_NOME, FL_CGC, FL_RESPONSAVEL, FL_CONTATO, FL_EXERCICIO, FL_MATRIZ)
 values (3, 1, 1, 1, 2919207, 2, timestamp '2025-01-02 08:00:00', 'D''ÁVILA & FILHOS', '33444555000190', 'PEDRO', 'PEDRO', date '2025-01-01', 'S');
+
+-- Company 4's head office: its company is not copied, so neither is it.
+insert into FILIAL (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE, FL_NOME, FL_CGC, FL_EXERCICIO, FL_MATRIZ, ID_FILIAL_CONTABIL)
+values (4, 1, 1, 1, 2927408, 2, timestamp '2026-01-05 11:00:00', 'JA CADASTRADA LTDA', '44555666000181', date '2025-01-01', 'S', 1);
+insert into FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE, FL_NOME, FL_CGC, FL_RESPONSAVEL, FL_CONTATO, FL_EXERCICIO, FL_MATRIZ)
+values (4, 1, 1, 1, 2927408, 2, timestamp '2025-01-05 11:00:00', 'JA CADASTRADA LTDA', '44555666000181', 'LUIZ', 'LUIZ', date '2025-01-01', 'S');

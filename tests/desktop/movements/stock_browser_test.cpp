@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -223,6 +224,20 @@ TEST(StockBrowser, TheWindowSearchesAndShowsTheLines)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Movimentação de Estoque"));
+    // Both grids styled when shown: Arial, black cells, centred titles in
+    // the window's text colour on the button face.
+    for (QTableWidget* grid : {w.DbgCabecalhoVenda, w.DbgVendaItens}) {
+        EXPECT_EQ(grid->font().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(grid->horizontalHeader()->font().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(grid->palette().color(QPalette::Text), QColor(Qt::black));
+        EXPECT_EQ(grid->horizontalHeader()->defaultAlignment(), Qt::AlignCenter);
+        EXPECT_TRUE(grid->horizontalHeader()->styleSheet().contains(w.palette().color(QPalette::Button).name()));
+        EXPECT_TRUE(grid->horizontalHeader()->styleSheet().contains(w.palette().color(QPalette::WindowText).name()));
+    }
+    // A grid without columns is left alone.
+    QTableWidget bare;
+    TFrmMovimentacaoEstoque::StyleGrid(&bare, Qt::gray, Qt::blue);
+    EXPECT_TRUE(bare.horizontalHeader()->styleSheet().isEmpty());
     EXPECT_EQ(w.DbgCabecalhoVenda->rowCount(), 1);
     EXPECT_EQ(w.field(QStringLiteral("MV_TOTAL_DOCUMENTO"))->text(), QStringLiteral("1.234,50"));
     EXPECT_EQ(w.field(QStringLiteral("MV_ICMS_VALOR"))->text(), QStringLiteral("6,84"));

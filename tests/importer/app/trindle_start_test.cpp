@@ -323,6 +323,10 @@ TEST(TrindleStart, WithoutFiscalSettingsWritesTheDefaultsAndDoesNotConnect)
     EXPECT_EQ(readFile(inst.trindleIni()),
               QByteArray("[Dados]\nDiretorioNFe=\nAbaAtiva_Entrada_Saida=0\nMunicipio=0\n"));
     EXPECT_EQ(readFile(inst.program + QStringLiteral("/LogErrosNFSe.txt")), QByteArray());
+    // Emptied, the log is still its owner's only.
+    EXPECT_EQ(QFile::permissions(inst.program + QStringLiteral("/LogErrosNFSe.txt")) &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     QFile::remove(inst.trindleIni());
     TrindleSession again(inst.program, inst.working, {QStringLiteral("trindle")});

@@ -402,6 +402,36 @@ TEST_F(TrindleWindow, ListThatCannotLoadShowsTheDatabaseError)
     EXPECT_GT(messages.shown()[0].text.size(), QStringLiteral("Erro ao acessar o banco de dados : ").size());
 }
 
+TEST_F(TrindleWindow, ChangingTheCompanyReloadsItsCostCentres)
+{
+    {
+        db::Connection connection;
+        connection.open(fiscal);
+        connection.execute(QStringLiteral("insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO, EM_FANTASIA, ID_USUARIO, "
+                                          "DT_UPDATE) values (3, 'ZZZ OUTRA', 'ZZZ', 6, "
+                                          "timestamp '2026-01-02 08:00:00')"));
+        connection.execute(QStringLiteral("insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, ID_USUARIO, "
+                                          "DT_UPDATE, ID_CUSTO_CONTABIL) values (3, 7, 'OBRAS', 6, "
+                                          "timestamp '2026-01-02 08:00:00', 1)"));
+    }
+    inst.fiscalSettings(fiscal.database, seed::kCompany, seed::kBranch);
+    auto w = start();
+    auto* empresa = child<TVrkCombobox>(*w, "cb_empresa");
+    auto* centro = child<TVrkCombobox>(*w, "cb_centro_custo");
+    ASSERT_EQ(empresa->count(), 2);
+    centro->setCurrentIndex(0);
+    ASSERT_EQ(w->janela().sessao().centrosCusto.selectedValue(), QStringLiteral("1"));
+
+    // The other company: its own cost centres, none chosen.
+    empresa->setCurrentIndex(1);
+    EXPECT_TRUE(messages.shown().empty()) << shownTexts(messages).join(u'\n').toStdString();
+    EXPECT_EQ(centro->Items(), QStringList{QStringLiteral("OBRAS")});
+    EXPECT_EQ(centro->currentIndex(), -1);
+    EXPECT_EQ(w->janela().sessao().centrosCusto.ItemIndex, -1);
+    empresa->setCurrentIndex(0);
+    EXPECT_EQ(centro->Items(), QStringList{QStringLiteral("GERAL")});
+}
+
 TEST_F(TrindleWindow, CompanyOfTheSettingsMissingAndAKindChosenAsksForACompany)
 {
     inst.fiscalSettings(fiscal.database, 9, seed::kBranch);

@@ -143,6 +143,10 @@ TEST(BrovikCopy, BranchesNewestDataFirstWithTheChartAndSettingsOfCompanyOne)
         // The company's own accountant of the fiscal settings.
         EXPECT_EQ(settings.value("ID_CONTADOR").toInt(), company == 2 ? 1 : 2);
     }
+    // Company 4 stayed out (its legal name is Brovik's company 9): so do its
+    // head office, chart and settings.
+    for (const char* table : {"FILIAL_DADOS", "FILIAL", "PLANO_CONTA", "PROPRIEDADE_EMPRESA"})
+        EXPECT_EQ(d.rowsOf(table, 4), 0) << table;
     const db::Row caixa =
         d.brovik.selectOne(QStringLiteral("SELECT PL_DESCRICAO, PL_COD_ORDEM_PARENTE FROM PLANO_CONTA WHERE ID_EMPRESA = 3 AND ID_PLANO = 2"));
     EXPECT_EQ(caixa.value("PL_DESCRICAO").toString(), QStringLiteral("CAIXA"));
@@ -192,13 +196,23 @@ TEST(BrovikCopy, AFailedCompanyLeavesNothingAndTheNextIsCopied)
     for (const char* table : {"EMPRESA", "GRUPO", "SUB_GRUPO", "CENTRO_CUSTO"}) EXPECT_EQ(d.rowsOf(table, 2), 0) << table;
     EXPECT_EQ(d.rowsOf("REPRESENTANTE", 2), 1);
     EXPECT_EQ(d.rowsOf("EMPRESA", 3), 1);
+    // Its head office waits for the company, and the next company's is copied.
+    EXPECT_EQ(r.branches, 1);
+    for (const char* table : {"FILIAL_DADOS", "FILIAL", "PLANO_CONTA", "PROPRIEDADE_EMPRESA"})
+        EXPECT_EQ(d.rowsOf(table, 2), 0) << table;
+    EXPECT_EQ(d.rowsOf("FILIAL_DADOS", 3), 1);
 
     // Once the clash is gone, the next run completes the company.
     d.brovik.execute(QStringLiteral("DELETE FROM REPRESENTANTE WHERE ID_EMPRESA = 2"));
     d.errors.clear();
-    EXPECT_EQ(d.run().companies, 1);
+    const BrovikCopyResult again = d.run();
+    EXPECT_EQ(again.companies, 1);
+    EXPECT_EQ(again.branches, 1);
     EXPECT_TRUE(d.errors.isEmpty());
     EXPECT_EQ(d.rowsOf("REPRESENTANTE", 2), 2);
+    EXPECT_EQ(d.rowsOf("FILIAL_DADOS", 2), 1);
+    EXPECT_EQ(d.rowsOf("PLANO_CONTA", 2), 2);
+    EXPECT_EQ(d.rowsOf("PROPRIEDADE_EMPRESA", 2), 1);
 }
 
 namespace {
