@@ -18,6 +18,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A click selects the whole part it lands in, so that the figures typed
+    // next replace it (a full part takes no figure at the caret).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool FMoveCursor = false;

@@ -21,12 +21,25 @@ namespace fiscal::sped {
 
 namespace {
 
-// Texts that Qt may keep in caches of its own (font families) are made on
-// the heap: a text of the library's constant data would be left dangling
+// Every text the window hands to Qt is made on the heap: Qt keeps some of
+// them beyond the window (font families, the tool tip, the clipboard), and
+// a text pointing into the library's constant data would be left dangling
 // when the library is unloaded.
 QString heap(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+QString heap(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+QStringList heap(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& t : texts) out << heap(t);
+    return out;
 }
 
 QLabel* rotulo(const char* nome, const QString& texto, QWidget* buddy, QWidget* parent)
@@ -41,7 +54,7 @@ QComboBox* listaReceitas(const char* nome, const QStringList& itens, QWidget* pa
 {
     auto* cb = new QComboBox(parent);
     cb->setObjectName(heap(nome));
-    for (const QString& item : itens) cb->addItem(item, ValorReceita(item));
+    for (const QString& item : itens) cb->addItem(heap(item), heap(ValorReceita(item)));
     cb->setCurrentIndex(-1);
     // The descriptions are long: the list keeps the window's width and its
     // drop-down shows as much as fits.
@@ -86,16 +99,24 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), leitor_(conexao_.connection())
 {
     setObjectName(heap("FrmPisCofis"));
-    setWindowTitle(QStringLiteral("Sped Contribuições"));
+    setWindowTitle(heap("Sped Contribuições"));
     setFont(QFont(heap("Tahoma"), 9));
     resize(743, 591);
 
-    auto* moldura = new QVBoxLayout(this);
-    moldura->setContentsMargins(0, 0, 0, 0);
+    // The window has no frame of the desktop: a line of its own goes round it.
+    auto* fora = new QVBoxLayout(this);
+    fora->setContentsMargins(0, 0, 0, 0);
+    auto* borda = new QFrame(this);
+    borda->setFrameShape(QFrame::Box);
+    borda->setFrameShadow(QFrame::Plain);
+    borda->setLineWidth(1);
+    fora->addWidget(borda);
+    auto* moldura = new QVBoxLayout(borda);
+    moldura->setContentsMargins(1, 1, 1, 1);
     moldura->setSpacing(0);
 
     // The title strip with the close picture; the window is dragged by it.
-    faixa_ = new QFrame(this);
+    faixa_ = new QFrame(borda);
     faixa_->setObjectName(heap("pnl_titulo"));
     faixa_->setAutoFillBackground(true);
     QPalette cores = faixa_->palette();
@@ -104,7 +125,7 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
     faixa_->setPalette(cores);
     auto* linhaTitulo = new QHBoxLayout(faixa_);
     linhaTitulo->setContentsMargins(12, 6, 6, 6);
-    auto* titulo = new QLabel(QStringLiteral("EFD - Contribuições (PIS/Pasep e COFINS)"), faixa_);
+    auto* titulo = new QLabel(heap("EFD - Contribuições (PIS/Pasep e COFINS)"), faixa_);
     QFont fonteTitulo = titulo->font();
     fonteTitulo.setBold(true);
     fonteTitulo.setPointSize(11);
@@ -116,11 +137,11 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
     Image1->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     Image1->setAutoRaise(true);
     Image1->setCursor(Qt::PointingHandCursor);
-    Image1->setToolTip(QStringLiteral("Fechar"));
+    Image1->setToolTip(heap("Fechar"));
     linhaTitulo->addWidget(Image1);
     moldura->addWidget(faixa_);
 
-    auto* corpo = new QWidget(this);
+    auto* corpo = new QWidget(borda);
     auto* grade = new QGridLayout(corpo);
     grade->setContentsMargins(12, 10, 12, 12);
     grade->setHorizontalSpacing(10);
@@ -129,7 +150,7 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
 
     cb_versao = new QComboBox(corpo);
     cb_versao->setObjectName(heap("cb_versao"));
-    cb_versao->addItems(VersoesLayout());
+    cb_versao->addItems(heap(VersoesLayout()));
     cb_versao->setCurrentIndex(VersaoLayoutInicial());
 
     edt_data_ini = new TDateTimePicker(corpo);
@@ -137,13 +158,13 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
     edt_data_fim = new TDateTimePicker(corpo);
     edt_data_fim->setObjectName(heap("edt_data_fim"));
 
-    edt_nome_arq = new QLineEdit(QStringLiteral("SPED_PIS_COFINS"), corpo);
+    edt_nome_arq = new QLineEdit(heap("SPED_PIS_COFINS"), corpo);
     edt_nome_arq->setObjectName(heap("edt_nome_arq"));
 
     cb_dados_mov = new QComboBox(corpo);
     cb_dados_mov->setObjectName(heap("cb_dados_mov"));
     cb_dados_mov->setEditable(true);
-    cb_dados_mov->addItems(sped::DadosMovimento());
+    cb_dados_mov->addItems(heap(sped::DadosMovimento()));
     cb_dados_mov->setCurrentIndex(0);
 
     cb_pis_recolher = listaReceitas("cb_pis_recolher", ReceitasPis(), corpo);
@@ -163,35 +184,35 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
     courier.setStyleHint(QFont::Monospace);
     memoTXT->setFont(courier);
 
-    btn_Enviar = new QPushButton(QStringLiteral("Gerar Sped"), corpo);
+    btn_Enviar = new QPushButton(heap("Gerar Sped"), corpo);
     btn_Enviar->setObjectName(heap("btn_Enviar"));
     btn_Enviar->setCursor(Qt::PointingHandCursor);
     btn_Enviar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     btn_Enviar->setAutoDefault(false);
 
     // First line: version, period, file name and movement.
-    grade->addWidget(rotulo("Label1", QStringLiteral("Versão Layout"), cb_versao, corpo), 0, 0);
-    grade->addWidget(rotulo("Label2", QStringLiteral("Data Inicial"), edt_data_ini, corpo), 0, 1);
-    grade->addWidget(rotulo("Label3", QStringLiteral("Data Final"), edt_data_fim, corpo), 0, 2);
-    grade->addWidget(rotulo("Label5", QStringLiteral("Nome do Arquivo"), edt_nome_arq, corpo), 0, 3);
-    grade->addWidget(rotulo("Label9", QStringLiteral("Movimentação"), cb_dados_mov, corpo), 0, 4);
+    grade->addWidget(rotulo("Label1", heap("Versão Layout"), cb_versao, corpo), 0, 0);
+    grade->addWidget(rotulo("Label2", heap("Data Inicial"), edt_data_ini, corpo), 0, 1);
+    grade->addWidget(rotulo("Label3", heap("Data Final"), edt_data_fim, corpo), 0, 2);
+    grade->addWidget(rotulo("Label5", heap("Nome do Arquivo"), edt_nome_arq, corpo), 0, 3);
+    grade->addWidget(rotulo("Label9", heap("Movimentação"), cb_dados_mov, corpo), 0, 4);
     grade->addWidget(cb_versao, 1, 0);
     grade->addWidget(edt_data_ini, 1, 1);
     grade->addWidget(edt_data_fim, 1, 2);
     grade->addWidget(edt_nome_arq, 1, 3);
     grade->addWidget(cb_dados_mov, 1, 4);
     grade->setRowMinimumHeight(2, 8);
-    grade->addWidget(rotulo("Label7", QStringLiteral("PIS/Pasep a Recolher - Detalhamento por Código de Receita"),
+    grade->addWidget(rotulo("Label7", heap("PIS/Pasep a Recolher - Detalhamento por Código de Receita"),
                             cb_pis_recolher, corpo),
                      3, 0, 1, 5);
     grade->addWidget(cb_pis_recolher, 4, 0, 1, 5);
-    grade->addWidget(rotulo("Label8", QStringLiteral("Cofis a Recolher - Detalhamento por Código de Receita"),
+    grade->addWidget(rotulo("Label8", heap("Cofis a Recolher - Detalhamento por Código de Receita"),
                             cb_cofis_recolher, corpo),
                      5, 0, 1, 5);
     grade->addWidget(cb_cofis_recolher, 6, 0, 1, 5);
     grade->setRowMinimumHeight(7, 8);
-    grade->addWidget(rotulo("Label4", QStringLiteral("Salvar Arquivo"), edt_dir_arq, corpo), 8, 0, 1, 2);
-    grade->addWidget(rotulo("Label6", QStringLiteral("Sped Gerado"), memoTXT, corpo), 8, 2, 1, 3);
+    grade->addWidget(rotulo("Label4", heap("Salvar Arquivo"), edt_dir_arq, corpo), 8, 0, 1, 2);
+    grade->addWidget(rotulo("Label6", heap("Sped Gerado"), memoTXT, corpo), 8, 2, 1, 3);
     grade->addWidget(edt_dir_arq, 9, 0, 1, 2);
     grade->addWidget(memoTXT, 9, 2, 1, 3);
     grade->setRowStretch(9, 1);
@@ -201,9 +222,6 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
     grade->addLayout(botoes, 10, 0, 1, 5);
     grade->setColumnStretch(3, 1);
     grade->setColumnStretch(4, 1);
-
-    // The frameless window keeps a line around it.
-    setAutoFillBackground(true);
 
     connect(btn_Enviar, &QPushButton::clicked, this, [this] { core::RunAction([this] { btn_EnviarClick(); }); });
     connect(Image1, &QToolButton::clicked, this, [this] { Image1Click(); });
@@ -267,7 +285,7 @@ void TFrmPisCofis::Image1Click()
 
 void TFrmPisCofis::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && faixa_->geometry().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && faixa_->rect().contains(faixa_->mapFrom(this, event->position().toPoint()))) {
         arrastando_ = true;
         origemArraste_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
         event->accept();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -283,4 +284,25 @@ TEST(Fennick, KeypadDateCanBeTypedWholeOnTheKeypad)
     for (Qt::Key k : {Qt::Key_2, Qt::Key_0, Qt::Key_0, Qt::Key_3, Qt::Key_2, Qt::Key_0, Qt::Key_2, Qt::Key_3})
         QTest::keyClick(&edit, k, Qt::KeypadModifier);
     EXPECT_EQ(edit.date(), QDate(2023, 3, 20));
+}
+
+TEST(Fennick, ClickOnAPartOfTheDateSelectsItForTheFiguresTyped)
+{
+    TDateTimePicker edit;
+    edit.setDate(QDate(2026, 12, 1));
+    edit.resize(120, 24);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    QApplication::processEvents();
+    auto* line = edit.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    // Between the two figures of the day, as a click lands.
+    line->setCursorPosition(0);
+    line->deselect();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->contentsRect().left() + 4 + line->fontMetrics().horizontalAdvance(QStringLiteral("0")), line->height() / 2));
+    EXPECT_EQ(edit.currentSection(), QDateTimeEdit::DaySection);
+    QTest::keyClick(&edit, Qt::Key_1, Qt::KeypadModifier);
+    QTest::keyClick(&edit, Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(edit.date(), QDate(2026, 12, 15));
+    EXPECT_EQ(edit.currentSection(), QDateTimeEdit::MonthSection);
 }

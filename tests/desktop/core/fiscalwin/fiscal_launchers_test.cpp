@@ -210,7 +210,7 @@ TEST(ContributionsRecord, TextsAreWindows1252AndCutToTheirWidth)
     c.exercise = QDate(2024, 2, 1);
     const TDadosSPED d = MakeDadosSPED(c);
     EXPECT_EQ(d.Database[0], 255);
-    EXPECT_EQ(d.Database[1 + 14], 0xF3);  // "ó" in Windows-1252
+    EXPECT_EQ(d.Database[1 + 13], 0xF3);  // "ó" in Windows-1252
     EXPECT_EQ(fiscal::records::ShortText(d.Database).left(18), QStringLiteral("/dados/escritório/"));
     EXPECT_EQ(fiscal::records::ShortText(d.Nr_Insc), QStringLiteral("12345678000195"));
     EXPECT_EQ(fiscal::records::ShortText(d.Server), QString(60, QLatin1Char(' ')));
