@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cerrno>
 #include <mutex>
 #include <stdexcept>
@@ -72,6 +74,20 @@ QString fromCp1252(const QByteArray& bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = QChar(t.toUnicode[static_cast<unsigned char>(bytes[i])]);
     return out;
+}
+
+void setShortText(unsigned char* field, int width, const QString& text)
+{
+    const QByteArray bytes = toCp1252(text).left(width);
+    std::memset(field, 0, std::size_t(width) + 1);
+    field[0] = static_cast<unsigned char>(bytes.size());
+    std::memcpy(field + 1, bytes.constData(), std::size_t(bytes.size()));
+}
+
+QString shortText(const unsigned char* field, int width)
+{
+    const int length = std::min<int>(field[0], width);
+    return fromCp1252(QByteArray(reinterpret_cast<const char*>(field + 1), length));
 }
 
 }  // namespace fiscal::text

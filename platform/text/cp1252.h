@@ -14,4 +14,11 @@ QByteArray toCp1252(const QString& text);
 // byte survives a round trip.
 QString fromCp1252(const QByteArray& bytes);
 
+// A short text of a fixed record: a length byte followed by up to width
+// Windows-1252 characters (field holds width + 1 bytes). The text is cut to
+// the width; the bytes behind the length are zeroed.
+void setShortText(unsigned char* field, int width, const QString& text);
+// The text the length byte gives (never more than the width).
+QString shortText(const unsigned char* field, int width);
+
 }  // namespace fiscal::text

@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <cstring>
 #include <dlfcn.h>
+#include <optional>
 #include <stdexcept>
 
 namespace fiscal::core {
@@ -142,11 +143,11 @@ TDadosSPED MakeDadosSPED(const LaunchContext& c)
 {
     TDadosSPED d;
     std::memset(&d, 0, sizeof d);
-    SetRecordText(d.Server, c.hostName);
-    SetRecordText(d.Database, c.hostedMode ? c.clientDatabase : c.hostPath);
-    SetRecordText(d.Nr_Insc, c.branchTaxNumber);
+    records::SetPaddedShortText(d.Server, c.hostName);
+    records::SetPaddedShortText(d.Database, c.hostedMode ? c.clientDatabase : c.hostPath);
+    records::SetShortText(d.Nr_Insc, c.branchTaxNumber);
     d.Exercicio = DateAsDouble(c.exercise);
-    SetRecordText(d.DataTexto, c.exercise.toString(QStringLiteral("dd/MM/yyyy")));
+    records::SetShortText(d.DataTexto, c.exercise.toString(QStringLiteral("dd/MM/yyyy")));
     d.TipoSped = tpSpedPisCofis;
     return d;
 }
@@ -210,12 +211,14 @@ bool ShowEfdReinf(const LaunchContext& context)
 
 bool ShowSpedContribuicoes(const LaunchContext& context)
 {
-    WaitCursor cursor;
+    std::optional<WaitCursor> cursor(std::in_place);
     OneCallLibrary library(FennickLibraryPath(context.root));
     if (!library.handle()) return false;
     const TDadosSPED data = MakeDadosSPED(context);
     auto show = reinterpret_cast<Sped_ShowFn>(
         Tdef_sysMain::GetLibraryFunction(QStringLiteral("Sped_Show"), library.handle()));
+    // The library's window is used with the normal cursor.
+    cursor.reset();
     try {
         show(context.company, context.branch, data);
     } catch (...) {

@@ -4,7 +4,11 @@
 # also fails when the file needs one of the core's shared libraries (a
 # program that must not link the desktop at all).
 #
-#   cmake -DNM=<nm> -DLIBRARY=<file> [-DREADELF=<readelf>] -P check_no_core.cmake
+# ALLOW, a regular expression, names the core's header-only pieces a
+# library may instantiate for itself (an inline destructor, the type of an
+# exception it throws): code without state of its own.
+#
+#   cmake -DNM=<nm> -DLIBRARY=<file> [-DREADELF=<readelf>] [-DALLOW=<regex>] -P check_no_core.cmake
 
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} -C --defined-only ${LIBRARY}
@@ -16,6 +20,9 @@ endif()
 # one of its names) starts in fiscal::core; a function of Hallox taking a
 # core type is Hallox's.
 string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] (vtable for |typeinfo for |typeinfo name for |VTT for |guard variable for |non-virtual thunk to |virtual thunk to )?fiscal::core::[^\n]*" copies "${symbols}")
+if(copies AND ALLOW)
+  list(FILTER copies EXCLUDE REGEX "${ALLOW}")
+endif()
 if(copies)
   list(LENGTH copies count)
   string(REPLACE ";" "\n  " copies "${copies}")

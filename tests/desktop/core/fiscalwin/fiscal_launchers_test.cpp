@@ -182,12 +182,38 @@ TEST_F(LibraryStandIn, ContributionsLibraryGetsItsRecord)
     EXPECT_EQ(ints[1], 3);
     TDadosSPED d;
     std::memcpy(&d, bytes.constData() + sizeof ints, sizeof d);
-    EXPECT_EQ(RecordText(d.Server), QStringLiteral("dbhost"));
-    EXPECT_EQ(RecordText(d.Database), QStringLiteral("/srv/dados/fiscal.fdb"));
-    EXPECT_EQ(RecordText(d.Nr_Insc), QStringLiteral("12345678000195"));
-    EXPECT_EQ(std::string(d.DataTexto, 10), "01/12/2026");
+    // The server and the database go padded with blanks to their widths.
+    EXPECT_EQ(d.Server[0], 60);
+    EXPECT_EQ(fiscal::records::ShortText(d.Server), QStringLiteral("dbhost").leftJustified(60));
+    EXPECT_EQ(d.Database[0], 255);
+    EXPECT_EQ(fiscal::records::ShortText(d.Database), QStringLiteral("/srv/dados/fiscal.fdb").leftJustified(255));
+    EXPECT_EQ(d.Layout[0], 0);
+    EXPECT_EQ(fiscal::records::ShortText(d.Nr_Insc), QStringLiteral("12345678000195"));
+    EXPECT_EQ(fiscal::records::ShortText(d.DataTexto), QStringLiteral("01/12/2026"));
     EXPECT_EQ(DateFromDouble(d.Exercicio), QDate(2026, 12, 1));
     EXPECT_EQ(d.TipoSped, tpSpedPisCofis);
+    // The raw bytes at the offsets the library reads.
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData() + sizeof ints);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(raw + 1), 6), QByteArray("dbhost"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(raw + 62), 6), QByteArray("/srv/d"));
+    double exercicio = 0;
+    std::memcpy(&exercicio, raw + 336, sizeof exercicio);
+    EXPECT_EQ(exercicio, 46357.0);
+    EXPECT_EQ(raw[355], tpSpedPisCofis);
+}
+
+TEST(ContributionsRecord, TextsAreWindows1252AndCutToTheirWidth)
+{
+    LaunchContext c;
+    c.hostPath = QStringLiteral("/dados/escritório/") + QString(300, QLatin1Char('x'));
+    c.branchTaxNumber = QStringLiteral("123456780001950");
+    c.exercise = QDate(2024, 2, 1);
+    const TDadosSPED d = MakeDadosSPED(c);
+    EXPECT_EQ(d.Database[0], 255);
+    EXPECT_EQ(d.Database[1 + 13], 0xF3);  // "ó" in Windows-1252
+    EXPECT_EQ(fiscal::records::ShortText(d.Database).left(18), QStringLiteral("/dados/escritório/"));
+    EXPECT_EQ(fiscal::records::ShortText(d.Nr_Insc), QStringLiteral("12345678000195"));
+    EXPECT_EQ(fiscal::records::ShortText(d.Server), QString(60, QLatin1Char(' ')));
 }
 
 TEST_F(LibraryStandIn, MissingLibraryDoesNothingAndMissingExportStopsSilently)
