@@ -66,7 +66,7 @@ EstornoWindow::EstornoWindow(core::TsysDataModules_Fiscal& fiscal, int company, 
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("TreeViewMesesEstorno"));
     tree_->setHeaderHidden(true);
-    tree_->setMinimumWidth(260);
+    tree_->setMinimumWidth(340);
 
     panel_ = new QLabel;
     panel_->setFrameShape(QFrame::Panel);

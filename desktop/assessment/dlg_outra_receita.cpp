@@ -89,8 +89,12 @@ OutraReceitaWindow::OutraReceitaWindow(core::TsysDataModules_Fiscal& fiscal, int
         e->setAlignment(Qt::AlignRight);
         e->setMaximumWidth(TDlgOutraReceita::isPercent(field) ? 80 : 130);
         boxes_[field] = e;
-        connect(e, &QLineEdit::editingFinished, this, [this] {
-            if (!updating_ && pushBoxes()) showTotals();
+        connect(e, &QLineEdit::editingFinished, this, [this, e, field] {
+            if (updating_ || !pushBoxes()) return;
+            // The typed text shown as the value now held.
+            const Currency v = model_.value(field);
+            if (model_.hasRow()) e->setText(TDlgOutraReceita::isPercent(field) ? percent(v) : money(v));
+            showTotals();
         });
         return e;
     };
@@ -141,6 +145,7 @@ OutraReceitaWindow::OutraReceitaWindow(core::TsysDataModules_Fiscal& fiscal, int
     list_ = new QTreeWidget;
     list_->setObjectName(QStringLiteral("ListViewAcumulado"));
     list_->setRootIsDecorated(false);
+    list_->header()->setMinimumSectionSize(120);
     list_->setHeaderLabels({QStringLiteral("Mês"), QStringLiteral("Receita Acumulada"), QStringLiteral("Lucro do Mês"),
                             QStringLiteral("Lucro Acumulado"), QStringLiteral("IRRF")});
     for (int c = 1; c < 5; ++c) list_->headerItem()->setTextAlignment(c, Qt::AlignRight);
@@ -216,6 +221,7 @@ void OutraReceitaWindow::refreshMonths()
         item->setText(4, money(mes.lucro.irrf));
         for (int c = 1; c < 5; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
+    for (int c = 0; c < 5; ++c) list_->resizeColumnToContents(c);
 }
 
 bool OutraReceitaWindow::pushBoxes()
@@ -285,6 +291,7 @@ void OutraReceitaWindow::showRow()
         const bool typed = on && user.contains(field);
         e->setEnabled(on);
         e->setReadOnly(!typed);
+        e->setFocusPolicy(typed ? Qt::StrongFocus : Qt::NoFocus);
         // Window colour when it can be typed, button face otherwise.
         e->setBackgroundRole(typed ? QPalette::Base : QPalette::Button);
         e->setAutoFillBackground(!typed);
