@@ -293,8 +293,9 @@ void OutraReceitaWindow::showRow()
         e->setReadOnly(!typed);
         e->setFocusPolicy(typed ? Qt::StrongFocus : Qt::NoFocus);
         // Window colour when it can be typed, button face otherwise.
-        e->setBackgroundRole(typed ? QPalette::Base : QPalette::Button);
-        e->setAutoFillBackground(!typed);
+        QPalette pal = palette();
+        if (!typed) pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+        e->setPalette(pal);
     }
     updating_ = false;
     showTotals();
