@@ -3,6 +3,8 @@
 #include "assessment/assessment_data.h"
 #include "assessment/dlg_apuracao.h"
 #include "assessment/dlg_cad_formula.h"
+#include "assessment/dlg_estorno.h"
+#include "assessment/dlg_outra_receita.h"
 #include "assessment/guias/guia_form.h"
 #include "books/graf_movimento.h"
 #include "books/rpt_apuracao_icms_form.h"
@@ -105,6 +107,18 @@ QWidget* createApuracao(const FormRequest& r)
                          return new assessment::ApuracaoWindow(data, assessment::Context{c.company, c.branch, c.year},
                                                                r.host->hostWidget());
                      });
+}
+
+QWidget* createEstorno(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new assessment::EstornoWindow(fiscalModule(r), c.company, c.branch, c.year, c.month, r.host->hostWidget());
+}
+
+QWidget* createOutraReceita(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new assessment::OutraReceitaWindow(fiscalModule(r), c.company, c.branch, c.year, r.host->hostWidget());
 }
 
 QWidget* createFormula(const FormRequest& r)
@@ -302,7 +316,8 @@ const QStringList& formClassNames()
                                      QStringList{QStringLiteral("TRpt_ConfEntrada"), QStringLiteral("TRpt_ConfSaida"),
                                                  QStringLiteral("TRpt_ConfServico"),
                                                  QStringLiteral("TRpt_ConfServicoTomado"),
-                                                 QStringLiteral("TRpt_ConfPagServicos")};
+                                                 QStringLiteral("TRpt_ConfPagServicos")} +
+                                     QStringList{QStringLiteral("TDlgEstorno"), QStringLiteral("TDlgOutraReceita")};
     return names;
 }
 
@@ -337,6 +352,8 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_ConfServico"), createConferencia<books::TRpt_ConfServico>);
     core::registerFormClass(QStringLiteral("TRpt_ConfServicoTomado"), createConferencia<books::TRpt_ConfServicoTomado>);
     core::registerFormClass(QStringLiteral("TRpt_ConfPagServicos"), createConferencia<books::TRpt_ConfPagServicos>);
+    core::registerFormClass(QStringLiteral("TDlgEstorno"), createEstorno);
+    core::registerFormClass(QStringLiteral("TDlgOutraReceita"), createOutraReceita);
 }
 
 }  // namespace fiscal::kelvane

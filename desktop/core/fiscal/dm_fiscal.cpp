@@ -363,6 +363,18 @@ void TsysDataModules_Fiscal::SetSituacaoApuracao(int company, int branch, const 
                                                                              {"PST_APURADO", s},
                                                                              {"POPERACAO", "U"}});
     }
+    // A month that is no longer assessed cannot keep assessed sub-periods:
+    // their stored results leave the change out, and the assessment window
+    // would count the month as assessed again. Only the rows that change
+    // are written, as above.
+    if (state != QLatin1String("2"))
+        database().execute(QStringLiteral("update SITUACAO_IMPOSTO set ST_APURADO = '0'"
+                                          " where ID_EMPRESA = :E and ID_FILIAL = :F"
+                                          " and ST_EXERCICIO between :A and :B and ST_APURADO <> '0'"),
+                           {{"E", company},
+                            {"F", branch},
+                            {"A", QDate(month.year(), month.month(), 1)},
+                            {"B", QDate(month.year(), 12, 1)}});
     tx.commit();
 }
 

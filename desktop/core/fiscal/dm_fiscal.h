@@ -165,7 +165,8 @@ public:
 
     // ---- Assessment states ("0", "1", "2") -----------------------------
 
-    // A state other than "2" also sets every later month of the year to "0".
+    // A state other than "2" also sets every later month of the year to "0",
+    // and the sub-periods of the month and of those months to "0".
     void SetSituacaoApuracao(int company, int branch, const QDate& month, const QString& state);
     QString GetSituacaoApuracao(int company, int branch, const QDate& month);
     void SetSituacaoImposto(int company, int branch, int tax, const QDate& month, const QString& subPeriod,

@@ -3,6 +3,8 @@
 // and formulas written here.
 
 #include "assessment/dlg_apuracao.h"
+#include "assessment/estorno.h"
+#include "assessment/outra_receita.h"
 #include "script/errors.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
@@ -181,6 +183,54 @@ TEST_F(AssessmentDatabase, FormulaSqlIsReadOnly)
     EXPECT_THROW(adapter.SelectReadOnly("update FORMULA set FO_DESCRICAO = 'ALTERADA'"), db::Error);
     EXPECT_EQ(conn().selectOne("select count(*) from FORMULA where FO_DESCRICAO = 'TESTE'").at(0).toInt(), 5);
     EXPECT_EQ(adapter.SelectReadOnly("select count(*) from FORMULA").at(0).at(0).toInt(), 5);
+}
+
+// An adjustment or a revenue saved into an assessed month, and a posting
+// into it, leave the month and its parts to be assessed again: the
+// assessment window does not count it as assessed until it runs again.
+TEST_F(AssessmentDatabase, ChangesAfterTheRunLeaveTheMonthAndItsPartsUnassessed)
+{
+    auto assess = [&] {
+        TDlgApuracao dlg(adapter, Context{81, 1, 2024});
+        dlg.Select(NodeRef::ofMonth(8));
+        ASSERT_EQ(dlg.Apurar(), "Imposto(s) apurado(s) com sucesso !");
+        ASSERT_EQ(subStates(), "2222222");
+        ASSERT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "2");
+    };
+    auto reopened = [&] {
+        TDlgApuracao dlg(adapter, Context{81, 1, 2024});
+        return dlg.month(8).image;
+    };
+
+    assess();
+    TDlgEstorno estorno(fm, 81, 1, 2024, 8);
+    estorno.CarregaSelecao({8, 0, 2});
+    estorno.setField("DC_VAL_CREDITO1", db::Value(Currency::fromUnits(5)));
+    estorno.Post();
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "1");
+    EXPECT_EQ(subStates(), "0000000");
+    EXPECT_EQ(reopened(), 1);
+    EXPECT_EQ(fm.GetSituacaoApuracao(81, 1, kAgosto), "1");
+
+    assess();
+    TDlgOutraReceita receita(fm, 81, 1, 2024);
+    receita.Seleciona(8);
+    receita.setValue("OR_VAL_RECEITA_FINANCEIRA", Currency::fromUnits(9));
+    receita.Post();
+    EXPECT_EQ(subStates(), "0000000");
+    EXPECT_EQ(reopened(), 1);
+
+    // A posting resets the month through the same call.
+    assess();
+    fm.SetSituacaoImposto(81, 1, 9801, QDate(2024, 9, 1), "1", "2");
+    fm.SetSituacaoApuracao(81, 1, kAgosto, "0");
+    EXPECT_EQ(subStates(), "0000000");
+    EXPECT_EQ(fm.GetSituacaoImposto(81, 1, 9801, "1", QDate(2024, 9, 1)), "0");
+    EXPECT_EQ(reopened(), 0);
+    // Months before it keep what they had.
+    fm.SetSituacaoImposto(81, 1, 9801, QDate(2024, 7, 1), "1", "2");
+    fm.SetSituacaoApuracao(81, 1, kAgosto, "0");
+    EXPECT_EQ(fm.GetSituacaoImposto(81, 1, 9801, "1", QDate(2024, 7, 1)), "2");
 }
 
 }  // namespace

@@ -204,6 +204,41 @@ TEST_F(FiscalModule, AResetWritesOnlyTheRowsThatChange)
               "1");  // the missing month inserted
 }
 
+// A month set to a state other than "2" takes its sub-periods and those
+// of the later months back to "0", writing only the rows that change: a
+// held row already "0" does not stop it, and earlier months keep theirs.
+TEST_F(FiscalModule, AResetTakesTheSubPeriodsBackToUnassessed)
+{
+    const struct {
+        int month;
+        const char* sub;
+        const char* state;
+    } rows[] = {{4, "1", "2"}, {5, "1", "2"}, {5, "2", "0"}, {6, "1", "1"}, {12, "3", "2"}};
+    for (const auto& r : rows)
+        conn().execute("insert into SITUACAO_IMPOSTO (ID_EMPRESA, ID_FILIAL, ST_EXERCICIO, ID_IMPOSTO, ST_PERIODO,"
+                       " ST_APURADO) values (81, 1, :M, 9801, :P, :S)",
+                       {{"M", QDate(2024, r.month, 1)}, {"P", r.sub}, {"S", r.state}});
+    conn().execute("insert into SITUACAO_IMPOSTO (ID_EMPRESA, ID_FILIAL, ST_EXERCICIO, ID_IMPOSTO, ST_PERIODO,"
+                   " ST_APURADO) values (81, 2, '2024-05-01', 9801, '1', '2')");
+    auto subs = [&] {
+        return text("select ST_APURADO from SITUACAO_IMPOSTO where ID_EMPRESA = 81 and ID_FILIAL = 1"
+                    " order by ST_EXERCICIO, ST_PERIODO")
+            .remove(" | ");
+    };
+    fm.SetSituacaoApuracao(81, 1, QDate(2024, 5, 1), "2");
+    EXPECT_EQ(subs(), "22012");
+
+    db::Connection other;
+    other.open(conn().coordinates());
+    other.startTransactionIfNone();
+    other.execute("update SITUACAO_IMPOSTO set ST_APURADO = ST_APURADO where ID_EMPRESA = 81 and ID_FILIAL = 1"
+                  " and ST_EXERCICIO = '2024-05-01' and ST_PERIODO = '2'");
+    fm.SetSituacaoApuracao(81, 1, QDate(2024, 5, 1), "1");
+    other.rollbackIfActive();
+    EXPECT_EQ(subs(), "20000");
+    EXPECT_EQ(text("select ST_APURADO from SITUACAO_IMPOSTO where ID_FILIAL = 2"), "2");  // another branch
+}
+
 // Two users storing the state of a month nobody stored yet: the second
 // waits for the first and stores its own state over it.
 TEST_F(FiscalModule, AStateRowInsertedMeanwhileIsStoredOver)
