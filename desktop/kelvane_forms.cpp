@@ -11,6 +11,7 @@
 #include "books/rpt_notas_faltantes.h"
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
+#include "books/rpt_registro_servico_form.h"
 #include "books/listings/conferencia_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
@@ -156,6 +157,11 @@ QWidget* createRegistroEntrada(const FormRequest& r)
 QWidget* createRegistroSaida(const FormRequest& r)
 {
     return new books::TRpt_RegistroSaida(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createRegistroServico(const FormRequest& r)
+{
+    return new books::TRpt_RegistroServico(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createNotasFaltantes(const FormRequest& r)
@@ -311,6 +317,7 @@ const QStringList& formClassNames()
                                      movements::registryFormNames() +
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSaida")} +
+                                     QStringList{QStringLiteral("TRpt_RegistroServico")} +
                                      QStringList{QStringLiteral("TFrmMovimentacaoEstoque")} +
                                      QStringList{QStringLiteral("TRpt_NotasFaltantes"), QStringLiteral("TsysFormGrafMovimento")} +
                                      QStringList{QStringLiteral("TRpt_ConfEntrada"), QStringLiteral("TRpt_ConfSaida"),
@@ -344,6 +351,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroServico"), createRegistroServico);
     core::registerFormClass(QStringLiteral("TFrmMovimentacaoEstoque"), createMovimentacaoEstoque);
     core::registerFormClass(QStringLiteral("TRpt_NotasFaltantes"), createNotasFaltantes);
     core::registerFormClass(QStringLiteral("TsysFormGrafMovimento"), createGrafMovimento);

@@ -815,6 +815,18 @@ void exitsBookPdf(Road& r)
              QStringLiteral("TOTAL DO MÊS")});
 }
 
+// The services register through its template, exported to PDF: the road
+// posts no service document, so the month prints its header, the branch,
+// the book's page and the blank month summary with the varying rate.
+void servicesBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroServico"), QStringLiteral("Serviços ( ISS )"),
+            QStringLiteral("registro-servicos.pdf"),
+            {QStringLiteral("LIVRO DE REGISTRO DE PRESTACAO DE SERVICOS - DO IMPOSTO SOBRE SERVICOS DE QUALQUER NATUREZA"),
+             kCnpj, QStringLiteral("FOLHA/LIVRO"), QStringLiteral("ALIQUOTA DO ISS = && VARIADA"),
+             QStringLiteral("ESPACO RESERVADO A FISCALIZACAO")});
+}
+
 // The ICMS assessment book in text mode, printed to the raw printer queue.
 // The queue is a stand-in "lp" first on the program's path that keeps what
 // it is sent in a file of the output folder, as the printer would get it.
@@ -912,6 +924,7 @@ const std::vector<Step>& roadSteps()
         {"conferencia-entradas-pdf", entriesCheckPdf},
         {"conferencia-entradas-texto", entriesCheckText},
         {"registro-saidas-pdf", exitsBookPdf},
+        {"registro-servicos-pdf", servicesBookPdf},
         {"apuracao-icms-texto", icmsBookText},
         {"sair", leave},
     };
