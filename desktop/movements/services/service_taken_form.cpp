@@ -220,9 +220,10 @@ void ServiceTakenForm::describeTable()
     const QString table = QStringLiteral("LANCAMENTO_SERVICO_ENT");
     const ValidOptions own = voMultiEmpresa | voMultiFilial;
     defTable.addCommand(QStringLiteral("ID_LANCAMENTO"), voKey | own).validTable = table;
-    for (const char* f : {"LA_ESPECIE", "LA_SERIE", "ID_REPRESENTANTE", "LA_SAIDA", "LA_NOTA_FISCAL_INICIAL",
-                          "LA_NOTA_FISCAL_FINAL"})
+    for (const char* f : {"LA_ESPECIE", "LA_SERIE", "ID_REPRESENTANTE", "LA_SAIDA"})
         defTable.addCommand(QLatin1String(f), voNotEmpty | voDuplicate);
+    // The numbers are the invoice's own (the auto-increment gives the next).
+    for (const char* f : {"LA_NOTA_FISCAL_INICIAL", "LA_NOTA_FISCAL_FINAL"}) defTable.addCommand(QLatin1String(f), voNotEmpty);
     for (const char* f : {"LA_TIPO", "LA_TIPO_NOTA", "ID_CUSTO", "ID_CONFIGURACAO_SERVICO"})
         defTable.addCommand(QLatin1String(f), voDuplicate);
 
@@ -429,6 +430,12 @@ void ServiceTakenForm::afterInsert()
     if (autoIncrement) {
         set("LA_NOTA_FISCAL_INICIAL", lastFinal_ + 1);
         set("LA_NOTA_FISCAL_FINAL", lastFinal_ + 1);
+    }
+    // A person carried over from the last invoice brings its regime and state.
+    const int person = integer(defTable, "ID_REPRESENTANTE");
+    if (person > 0) {
+        set("RE_DESCRICAO", fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_DESCRICAO")));
+        set("ID_UF", fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("ID_UF")));
     }
     loading_ = false;
     resetLines({});

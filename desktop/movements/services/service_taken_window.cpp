@@ -98,18 +98,26 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     // ---- "&Geral" ----
     auto* geral = new QWidget;
     auto* g = new QGridLayout(geral);
+    // A label's "&" marks the key that focuses its control.
+    QLabel* last = nullptr;
     auto label = [&](const char* text, int row, int col) {
-        g->addWidget(new QLabel(QString::fromUtf8(text), geral), row, col);
+        last = new QLabel(QString::fromUtf8(text), geral);
+        g->addWidget(last, row, col);
+    };
+    auto buddy = [&](QWidget* w) {
+        if (last) last->setBuddy(w);
     };
     editLancamento = new QLineEdit(geral);
     editLancamento->setReadOnly(true);
     bindLineEdit(editLancamento, QStringLiteral("ID_LANCAMENTO"));
     label("Número Interno", 0, 0);
     g->addWidget(editLancamento, 0, 1);
+    buddy(editLancamento);
     editSaida = new core::TDateEdit(geral);
     bindDateEdit(editSaida, QStringLiteral("LA_SAIDA"));
     label("Data Entrada", 0, 2);
     g->addWidget(editSaida, 0, 3);
+    buddy(editSaida);
     editPessoa = new QLineEdit(geral);
     editPessoa->setObjectName(QStringLiteral("comboCodRep"));
     cboFornecedor = new QComboBox(geral);
@@ -121,14 +129,18 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
                                f.qryRepresentante.fieldByName(QStringLiteral("ID_REPRESENTANTE")).value().toInt());
     label("Código", 1, 0);
     g->addWidget(editPessoa, 1, 1);
+    buddy(editPessoa);
     label("Nome Fornecedor", 1, 2);
     g->addWidget(cboFornecedor, 1, 3, 1, 3);
+    buddy(cboFornecedor);
     lblRegime = new QLabel(geral);
     lblUf = new QLabel(geral);
     label("Regime", 2, 0);
     g->addWidget(lblRegime, 2, 1, 1, 3);
+    buddy(lblRegime);
     label("UF", 2, 4);
     g->addWidget(lblUf, 2, 5);
+    buddy(lblUf);
     editEspecie = new QLineEdit(geral);
     bindLineEdit(editEspecie, QStringLiteral("LA_ESPECIE"));
     editSerie = new QLineEdit(geral);
@@ -137,10 +149,13 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     bindLineEdit(editSubSerie, QStringLiteral("LA_SUB_SERIE"));
     label("&Espécie", 3, 0);
     g->addWidget(editEspecie, 3, 1);
+    buddy(editEspecie);
     label("&Série", 3, 2);
     g->addWidget(editSerie, 3, 3);
+    buddy(editSerie);
     label("S.Séri&e", 3, 4);
     g->addWidget(editSubSerie, 3, 5);
+    buddy(editSubSerie);
     editNotaInicial = new QLineEdit(geral);
     bindLineEdit(editNotaInicial, QStringLiteral("LA_NOTA_FISCAL_INICIAL"));
     editNotaFinal = new QLineEdit(geral);
@@ -154,68 +169,84 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     btnAutoIncremento2->hide();
     label("&Número Inicial", 4, 0);
     g->addWidget(editNotaInicial, 4, 1);
+    buddy(editNotaInicial);
     label("Número Final", 4, 2);
     auto* finalBox = new QHBoxLayout;
     finalBox->addWidget(editNotaFinal);
     finalBox->addWidget(btnAutoIncremento1);
     finalBox->addWidget(btnAutoIncremento2);
     g->addLayout(finalBox, 4, 3);
+    buddy(editNotaFinal);
     cboTipo = new QComboBox(geral);
     bindCombo(cboTipo, QStringLiteral("LA_TIPO"), service_values::paymentKinds());
     label("Forma Pa&gto.", 4, 4);
     g->addWidget(cboTipo, 4, 5);
+    buddy(cboTipo);
     cboTipoNota = new QComboBox(geral);
     bindCombo(cboTipoNota, QStringLiteral("LA_TIPO_NOTA"), service_values::invoiceTypes());
     label("Tipo Nota Fiscal", 5, 0);
     g->addWidget(cboTipoNota, 5, 1, 1, 3);
+    buddy(cboTipoNota);
     cboSituacao = new QComboBox(geral);
     bindCombo(cboSituacao, QStringLiteral("LA_SITUACAO"), service_values::situations());
     label("Situação da Nota", 5, 4);
     g->addWidget(cboSituacao, 5, 5);
+    buddy(cboSituacao);
     editDataRetencao = new core::TDateEdit(geral);
     bindDateEdit(editDataRetencao, QStringLiteral("LA_DATA_RETENCAO"));
     label("Data Retenção", 6, 0);
     g->addWidget(editDataRetencao, 6, 1);
+    buddy(editDataRetencao);
     editDataExe = new core::TDateEdit(geral);
     bindDateEdit(editDataExe, QStringLiteral("LA_DATA_EXE_SERVICO"));
     label("Data Execução S&erviço", 6, 2);
     g->addWidget(editDataExe, 6, 3);
+    buddy(editDataExe);
     cboCusto = new QComboBox(geral);
     bindLookupCombo(cboCusto, QStringLiteral("ID_CUSTO"), f.qryCentroCusto, QStringLiteral("ID_CUSTO"),
                     QStringLiteral("CU_DESCRICAO"));
     label("Centro Custo", 6, 4);
     g->addWidget(cboCusto, 6, 5);
+    buddy(cboCusto);
     cboConfig = new QComboBox(geral);
     bindLookupCombo(cboConfig, QStringLiteral("ID_CONFIGURACAO_SERVICO"), f.qryConfigServico,
                     QStringLiteral("ID_CONFIGURACAO_SERVICO"), QStringLiteral("CC_DESCRICAO_CONFIGURACAO"));
     label("Conf. Servico", 7, 0);
     g->addWidget(cboConfig, 7, 1);
+    buddy(cboConfig);
     cboOperacao = new QComboBox(geral);
     bindCombo(cboOperacao, QStringLiteral("LA_IND_OPERACAO"), service_values::operations());
     label("Operação", 7, 2);
     g->addWidget(cboOperacao, 7, 3);
+    buddy(cboOperacao);
     cboEmitente = new QComboBox(geral);
     bindCombo(cboEmitente, QStringLiteral("LA_IND_EMITENTE"), service_values::issuers());
     label("Emitente", 7, 4);
     g->addWidget(cboEmitente, 7, 5);
+    buddy(cboEmitente);
     editChave = new QLineEdit(geral);
     bindLineEdit(editChave, QStringLiteral("LA_CHAVE_NFE"));
     label("Chave NF-e", 8, 0);
     g->addWidget(editChave, 8, 1, 1, 5);
+    buddy(editChave);
     editTotIss = new QLineEdit(geral);
     editTotIrrf = new QLineEdit(geral);
     editTotOutro = new QLineEdit(geral);
     for (QLineEdit* e : {editTotIss, editTotIrrf, editTotOutro}) e->setReadOnly(true);
     label("Valor ISS", 9, 0);
     g->addWidget(editTotIss, 9, 1);
+    buddy(editTotIss);
     label("Valor IRRF Retido", 9, 2);
     g->addWidget(editTotIrrf, 9, 3);
+    buddy(editTotIrrf);
     label("Outros", 9, 4);
     g->addWidget(editTotOutro, 9, 5);
+    buddy(editTotOutro);
     editValorContabil = new QLineEdit(geral);
     editValorContabil->setObjectName(QStringLiteral("editValorContabil"));
     label("&Valor Contábil", 10, 0);
     g->addWidget(editValorContabil, 10, 1);
+    buddy(editValorContabil);
     tabHeader->addTab(geral, QStringLiteral("&Geral"));
 
     // ---- "&SPED Pis/Cofins" ----
@@ -396,6 +427,9 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
             form().ImportarNotasR2010(start, end);
         });
     });
+    // Locating an invoice returns to its general tab.
+    if (QAction* locate = action(QStringLiteral("acLocate")))
+        connect(locate, &QAction::triggered, this, [this] { tabHeader->setCurrentIndex(0); });
     if (QAction* search = action(QStringLiteral("acExecuteLocate")))
         connect(search, &QAction::triggered, this, [this] { colourLocateRows(); });
 
@@ -504,6 +538,7 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     logic().onRecordChanged = [this] {
         showRecord();
         showInvoice();
+        if (form().lines().lines().empty()) showNewLine();
     };
     f.ReadRegimeContabil();
     showRecord();
@@ -601,6 +636,17 @@ void TDlgServicoEnt::showReinf()
     QFont font = editDataPagamento->font();
     font.setBold(!cash);
     editDataPagamento->setFont(font);
+}
+
+void TDlgServicoEnt::showNewLine()
+{
+    const TaxLine l = form().NewLine();
+    cboImposto->setCurrentIndex(std::max(0, cboImposto->findData(form().lines().remembered().taxId)));
+    editBase->setText(moneyText(l.base));
+    editAliq->setText(moneyText(l.rate));
+    editImpostoValor->setText(moneyText(l.tax));
+    for (QLineEdit* e : {editIsentas, editOutras, editObservacao}) e->clear();
+    for (QLineEdit* e : {editBase, editAliq, editImpostoValor}) e->setModified(false);
 }
 
 void TDlgServicoEnt::fillNatures(int filter)
@@ -747,11 +793,7 @@ bool TDlgServicoEnt::eventFilter(QObject* watched, QEvent* event)
         if (watched == GridItem && key->key() == Qt::Key_Insert) {
             GridItem->clearSelection();
             GridItem->setCurrentCell(-1, -1);
-            const TaxLine l = form().NewLine();
-            cboImposto->setCurrentIndex(0);
-            editBase->setText(moneyText(l.base));
-            editAliq->setText(moneyText(l.rate));
-            editImpostoValor->setText(moneyText(l.tax));
+            showNewLine();
             cboImposto->setFocus();
             return true;
         }

@@ -90,6 +90,8 @@ private:
     void showReinf();
     void personTyped();
     void postEditedLine(int index);
+    // The editors of the lines blank for a new line.
+    void showNewLine();
     void addDetailRow();
     void keyOnHeader(QObject* watched);
     void pickNatureRow(int row);
