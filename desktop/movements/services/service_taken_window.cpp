@@ -408,7 +408,6 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
                           QStringLiteral("Número Recibo"), QStringLiteral("Apuração"), QStringLiteral("Número Nota"),
                           QStringLiteral("Data Emissao"), QStringLiteral("Tipo de Envio")},
                          tabR2010);
-    GridR2010->horizontalHeader()->setStretchLastSection(true);
     r2->addWidget(GridR2010);
     pageControl()->addTab(tabR2010, QStringLiteral("Registro [ R2010 ]"));
 
@@ -685,6 +684,7 @@ void TDlgServicoEnt::fillR2010()
             GridR2010->setItem(r, c, item);
         }
     }
+    GridR2010->resizeColumnsToContents();
 }
 
 void TDlgServicoEnt::colourLocateRows()
@@ -799,6 +799,11 @@ bool TDlgServicoEnt::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == GridItem && key->key() == Qt::Key_Delete) {
             btnExcluirItem->click();
+            return true;
+        }
+        if (watched == GridServico && key->key() == Qt::Key_Insert) {
+            editValorItem->clear();
+            cboServico->setFocus();
             return true;
         }
         if (watched == GridServico && key->key() == Qt::Key_Delete) {
