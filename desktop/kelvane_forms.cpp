@@ -17,6 +17,7 @@
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
 #include "exits/exit_window.h"
+#include "services/service_taken_window.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/data_entry.h"
 #include "forms/dlg_default.h"
@@ -200,6 +201,19 @@ QWidget* createSaida(const FormRequest& r)
     });
 }
 
+QWidget* createServicoEnt(const FormRequest& r)
+{
+    core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        // The EFD-Reinf rows go on the second connection, apart from the
+        // invoice's save; a closed one leaves them on the form's own.
+        core::ServerConnection& tarvel = r.host->hostData().TarvelConection();
+        return new movements::TDlgServicoEnt(context, r.item != nullptr, r.rights, fiscal,
+                                             tarvel.connected() ? &tarvel.connection() : context.database,
+                                             r.host->hostWidget());
+    });
+}
+
 QWidget* createEmpresa(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -313,7 +327,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
                                                  QStringLiteral("TRpt_RegistroICMS"),
                                                  QStringLiteral("TsysDlgSintegra"),
-                                                 QStringLiteral("TDlgSaida")} +
+                                                 QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt")} +
                                      movements::registryFormNames() +
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSaida")} +
@@ -335,6 +349,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_Guia"), createGuia);
     core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
     core::registerFormClass(QStringLiteral("TDlgSaida"), createSaida);
+    core::registerFormClass(QStringLiteral("TDlgServicoEnt"), createServicoEnt);
     core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
     core::registerFormClass(QStringLiteral("TsysDlgAcumulador"), createAcumulador);
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);

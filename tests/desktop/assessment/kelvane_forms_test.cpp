@@ -268,14 +268,15 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginContador", "PluginCentroCusto", "PluginECF",
                                 "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida",
                                 "PluginRegistroSaida", "PluginListNotaFaltante", "PluginGrafMovimento",
-                                "PluginEstorno", "PluginOutraReceita", "PluginRegistroServico"}) {
+                                "PluginEstorno", "PluginOutraReceita", "PluginRegistroServico",
+                                "PluginServicoEnt"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 43);
+    EXPECT_EQ(kelvane::formClassNames().size(), 44);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

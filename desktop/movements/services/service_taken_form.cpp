@@ -1,0 +1,802 @@
+#include "services/service_taken_form.h"
+
+#include "entries/posting_fields.h"
+
+#include "fiscal/dm_fiscal.h"
+#include "settings/sys_control.h"
+#include "utils/finally.h"
+#include "utils/sys_utils.h"
+
+#include <QFile>
+
+namespace fiscal::movements {
+
+using core::FieldType;
+using core::TDataSet;
+using core::TField;
+using namespace posting;
+
+namespace {
+
+const QString kSemItem = QStringLiteral("Lançamento deve ter no mínimo 1(um) item ");
+const QString kForaDoExercicio = QStringLiteral("Lançamento fora do Exercício corrente ");
+const QString kFinalMenor = QStringLiteral("O valor no campo [Número Final] está menor que [Número Inicial]");
+const QString kErroImpostos = QStringLiteral("Erro ao salvar impostos! ");
+const QString kDataPagamento = QStringLiteral("Data Pagamento não pode ser nula");
+
+QStringList pairs(std::initializer_list<std::pair<const char*, const char*>> items)
+{
+    QStringList out;
+    for (const auto& [code, text] : items) out << QString::fromUtf8(code) + QLatin1Char('=') + QString::fromUtf8(text);
+    return out;
+}
+
+// One of the code tables built into the library ("code,text" after a header).
+QStringList dataTable(const char* file)
+{
+    QFile f(QStringLiteral(":/tax_codes/") + QLatin1String(file));
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    f.readLine();
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const int comma = line.indexOf(QLatin1Char(','));
+        if (comma <= 0) continue;
+        QString text = line.mid(comma + 1);
+        if (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+            text = text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        out << line.left(comma) + QLatin1Char('=') + text;
+    }
+    return out;
+}
+
+db::Value textOrNull(const QString& s)
+{
+    return s.isEmpty() ? db::Value() : db::Value(s);
+}
+
+}  // namespace
+
+namespace service_values {
+
+const QStringList& invoiceTypes()
+{
+    static const QStringList v = pairs({{"01", "Prestação de Serviços"},
+                                        {"02", "Fatura Prestação Serviço"},
+                                        {"03", "Simplificada de Prestação de Serviços"},
+                                        {"04", "Conjugada com o Estado"},
+                                        {"05", "Fatura Conjugada com o Estado"},
+                                        {"06", "Recibo (Somente alíquota fixa)"},
+                                        {"09", "Prestação de Serviço Avulsa"},
+                                        {"12", "Nota Fiscal Eletrônica de Prestação de Serviços"},
+                                        {"13", "Registro Avulso [ R4010 / R4020 ]"}});
+    return v;
+}
+
+const QStringList& situations()
+{
+    static const QStringList v = pairs({{"P", "ISS Próprio"},
+                                        {"R", "ISS Retido por Terceiro"},
+                                        {"C", "Cancelada"},
+                                        {"E", "Extraviada"},
+                                        {"I", "Imune/Isento"},
+                                        {"M", "Informada no movimento econômico"},
+                                        {"T", "Retido inf. no movimento econômico"},
+                                        {"S", "Estimativa"},
+                                        {"F", "Alíquota fixa"},
+                                        {"D", "Retido e emitido cupom fiscal"},
+                                        {"A", "Emitido cupom fiscal"},
+                                        {"N", "Não Incidência"},
+                                        {"L", "Simples Nacional"},
+                                        {"4", "Lançamento Avuslo [ R4010 / R4020 ]"}});
+    return v;
+}
+
+const QStringList& operations()
+{
+    static const QStringList v =
+        pairs({{"0", "Serviço Contratado pelo estabelecimento"}, {"1", "Serviço Prestado pelo estabelecimento"}});
+    return v;
+}
+
+const QStringList& issuers()
+{
+    static const QStringList v = pairs({{"0", "Emissão Própria"}, {"1", "Emissão Terceiro"}});
+    return v;
+}
+
+const QStringList& paymentKinds()
+{
+    static const QStringList v = pairs({{"0", "À Vista"}, {"1", "À Prazo"}});
+    return v;
+}
+
+const QStringList& pisCofinsSituations()
+{
+    static const QStringList v = dataTable("cst_pis_cofins.csv");
+    return v;
+}
+
+const QStringList& creditOrigins()
+{
+    static const QStringList v = pairs({{"0", "Operação Mercado Interno"}, {"1", "Operação de Importação"}});
+    return v;
+}
+
+const QStringList& creditBases()
+{
+    static const QStringList v = dataTable("nat_base_credito.csv");
+    return v;
+}
+
+}  // namespace service_values
+
+ServiceTakenForm::ServiceTakenForm(core::FormContext context, bool rightsPresent, int rights,
+                                   core::TsysDataModules_Fiscal& fiscal)
+    : DataEntryForm(std::move(context), rightsPresent, rights),
+      qryItem(context_.database, QStringLiteral("qryItem")),
+      qryItemServico(context_.database, QStringLiteral("qryItemServico")),
+      qryRateio(context_.database, QStringLiteral("qryRateio")),
+      qryRepresentante(context_.database, QStringLiteral("qryRepresentante")),
+      qryCentroCusto(context_.database, QStringLiteral("qryCentroCusto")),
+      qryConfigServico(context_.database, QStringLiteral("qryConfigServico")),
+      qryProduto(context_.database, QStringLiteral("qryProduto")),
+      fiscal_(fiscal),
+      lines_(std::make_unique<ServiceLines>(std::vector<TaxInfo>{}, WithholdingRates{}))
+{
+    describeTable();
+    describeDetails();
+}
+
+ServiceTakenForm::~ServiceTakenForm() = default;
+
+int ServiceTakenForm::company() const { return context_.control ? context_.control->company : 0; }
+int ServiceTakenForm::branch() const { return context_.control ? context_.control->branch : 0; }
+
+ServicePostingAsker& ServiceTakenForm::asker() const
+{
+    if (!asker_)
+        throw core::SysError(QStringLiteral("TDlgServicoEnt: nenhum diálogo para as perguntas do lançamento"));
+    return *asker_;
+}
+
+void ServiceTakenForm::describeTable()
+{
+    using namespace core;
+    defTable.tableName = QStringLiteral("lancamento_servico_ent");
+    defTable.multiEmpresa = true;
+    defTable.multiFilial = true;
+    addFields(defTable, {
+                            {"ID_EMPRESA", FieldType::Integer, "Empresa"},
+                            {"ID_FILIAL", FieldType::Integer, "Filial"},
+                            {"LA_SAIDA", FieldType::Date, "Data Saída"},
+                            {"ID_LANCAMENTO", FieldType::Integer, "Número Interno"},
+                            {"LA_ESPECIE", FieldType::FixedChar, "Espécie", 3},
+                            {"LA_SERIE", FieldType::FixedChar, "Série", 3},
+                            {"LA_SUB_SERIE", FieldType::String, "S.Série", 2},
+                            {"LA_NOTA_FISCAL_INICIAL", FieldType::Integer, "Número Inicial"},
+                            {"LA_NOTA_FISCAL_FINAL", FieldType::Integer, "Número Final"},
+                            {"ID_REPRESENTANTE", FieldType::Integer, "Fornecedor"},
+                            {"RE_DESCRICAO", FieldType::String, "Regime", 60},
+                            {"ID_UF", FieldType::String, "UF", 2},
+                            {"LA_TIPO", FieldType::String, "Forma Pagto.", 1},
+                            {"LA_TIPO_NOTA", FieldType::String, "Tipo Nota Fiscal", 2},
+                            {"LA_TIPO_NOTA_SUBS", FieldType::String, "Tipo Nota Subst.", 2},
+                            {"LA_SITUACAO", FieldType::String, "Situação da Nota", 1},
+                            {"LA_DATA_RETENCAO", FieldType::Date, "Data Retenção"},
+                            {"ID_CUSTO", FieldType::Integer, "Centro Custo"},
+                            {"ID_CONFIGURACAO_SERVICO", FieldType::Integer, "Conf. Servico"},
+                            {"LA_IND_OPERACAO", FieldType::String, "Operação", 1},
+                            {"LA_IND_EMITENTE", FieldType::String, "Emitente", 1},
+                            {"LA_DATA_EXE_SERVICO", FieldType::Date, "Data Execução Serviço"},
+                            {"LA_CHAVE_NFE", FieldType::String, "Chave NF-e", 60},
+                            {"LA_TOT_ISS", FieldType::Currency, "Valor ISS"},
+                            {"LA_TOT_IRPF", FieldType::Currency, "Valor IRRF Retido"},
+                            {"LA_TOT_OUTRO", FieldType::Currency, "Outros"},
+                            {"LA_VALOR_CONTABIL", FieldType::BCD, "Valor Contábil"},
+                            {"LA_BASE_PIS", FieldType::BCD, "Base PIS"},
+                            {"LA_VALOR_PIS", FieldType::BCD, "Valor PIS"},
+                            {"LA_BASE_COFINS", FieldType::BCD, "Base COFINS"},
+                            {"LA_VALOR_COFINS", FieldType::BCD, "Valor COFINS"},
+                            {"LA_VALOR_PIS_RET", FieldType::BCD, "Valor PIS Retido"},
+                            {"LA_VALOR_COFINS_RET", FieldType::BCD, "Valor COFINS Retido"},
+                            {"LA_IMPORTACAO", FieldType::String, "Imp.", 1},
+                            {"ID_ECF", FieldType::Integer, "ECF"},
+                            {"LA_NUM_OCORRENCIA", FieldType::Integer, "Ocorrência"},
+                            {"LA_DATA_PUBLICACAO", FieldType::Date, "Publicação"},
+                            {"LA_MOTIVO_CANC", FieldType::String, "Motivo", 9},
+                            {"LA_OUTRO_MOTICO_CANC", FieldType::String, "Outro Motivo", 9},
+                            {"ID_USUARIO", FieldType::Integer, "Usuário"},
+                            {"DT_UPDATE", FieldType::DateTime, "Última alteração"},
+                        });
+    for (const char* display : {"RE_DESCRICAO", "ID_UF"}) defTable.fieldByName(QLatin1String(display)).calculated = true;
+    for (const char* total : {"LA_TOT_ISS", "LA_TOT_IRPF", "LA_TOT_OUTRO", "LA_BASE_PIS", "LA_VALOR_PIS",
+                              "LA_BASE_COFINS", "LA_VALOR_COFINS"})
+        defTable.fieldByName(QLatin1String(total)).readOnly = true;
+    for (const char* hidden : {"ID_EMPRESA", "ID_FILIAL", "ID_USUARIO", "DT_UPDATE", "ID_ECF", "LA_NUM_OCORRENCIA",
+                               "LA_DATA_PUBLICACAO", "LA_MOTIVO_CANC", "LA_OUTRO_MOTICO_CANC", "LA_TIPO_NOTA_SUBS"})
+        defTable.fieldByName(QLatin1String(hidden)).visible = false;
+
+    const QString table = QStringLiteral("LANCAMENTO_SERVICO_ENT");
+    const ValidOptions own = voMultiEmpresa | voMultiFilial;
+    defTable.addCommand(QStringLiteral("ID_LANCAMENTO"), voKey | own).validTable = table;
+    for (const char* f : {"LA_ESPECIE", "LA_SERIE", "ID_REPRESENTANTE", "LA_SAIDA"})
+        defTable.addCommand(QLatin1String(f), voNotEmpty | voDuplicate);
+    // The numbers are the invoice's own (the auto-increment gives the next).
+    for (const char* f : {"LA_NOTA_FISCAL_INICIAL", "LA_NOTA_FISCAL_FINAL"}) defTable.addCommand(QLatin1String(f), voNotEmpty);
+    for (const char* f : {"LA_TIPO", "LA_TIPO_NOTA", "ID_CUSTO", "ID_CONFIGURACAO_SERVICO"})
+        defTable.addCommand(QLatin1String(f), voDuplicate);
+
+    defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN");
+
+    defTable.onFieldChange = [this](TField& f) { fieldChanged(f); };
+    defTable.beforeInsert = [this](TDataSet&) { loading_ = true; };
+    defTable.afterInsert = [this](TDataSet&) { afterInsert(); };
+}
+
+void ServiceTakenForm::describeDetails()
+{
+    const QString byHeader =
+        QStringLiteral(" where ID_EMPRESA = :ID_EMPRESA and ID_FILIAL = :ID_FILIAL and ID_LANCAMENTO = :ID_LANCAMENTO");
+    // Written by the form itself through the line procedure (tag 999).
+    qryItem.tag = 999;
+    qryItem.masterSource = &defTable;
+    qryItem.selectText = QStringLiteral("select ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, "
+                                        "IT_VALOR_OUTRAS, IT_OBSERVACAO, IT_VALOR_CONTABIL, ID_EMPRESA, ID_FILIAL, "
+                                        "ID_LANCAMENTO from ITEM_LANCAMENTO_SERVICO_ENT") +
+                         byHeader + QStringLiteral(" order by RDB$DB_KEY");
+    addFields(qryItem, {{"ID_IMPOSTO", FieldType::Integer, "Imposto"},
+                        {"IT_VALOR_BASE", FieldType::BCD, "Base"},
+                        {"IT_ALIQUOTA", FieldType::BCD, "Aliq%"},
+                        {"IT_VALOR_IMPOSTO", FieldType::BCD, "Vl. Imposto"},
+                        {"IT_VALOR_ISENTAS", FieldType::BCD, "Vl. Isentas"},
+                        {"IT_VALOR_OUTRAS", FieldType::BCD, "Vl. Outras"},
+                        {"IT_OBSERVACAO", FieldType::String, "Observação", 100},
+                        {"IT_VALOR_CONTABIL", FieldType::BCD, "Vl.Contabil"},
+                        {"ID_EMPRESA", FieldType::Integer, "Empresa"},
+                        {"ID_FILIAL", FieldType::Integer, "Filial"},
+                        {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
+
+    // The PIS/COFINS detail, by plain statements and without row stamp.
+    qryItemServico.masterSource = &defTable;
+    qryItemServico.tag = 9990;
+    const QStringList columns = {
+        QStringLiteral("ID_PRODUTO"),           QStringLiteral("IT_DESCRICAO_SERVICO"),
+        QStringLiteral("IT_VALOR"),             QStringLiteral("IT_BASE_PIS"),
+        QStringLiteral("IT_ALIQ_PIS"),          QStringLiteral("IT_VALOR_PIS"),
+        QStringLiteral("IT_BASE_COFINS"),       QStringLiteral("IT_ALIQ_COFINS"),
+        QStringLiteral("IT_VALOR_COFINS"),      QStringLiteral("IT_SITUACAO_TRIB_PIS"),
+        QStringLiteral("IT_SITUACAO_TRIB_COFINS"), QStringLiteral("IT_IND_ORIGEM_CREDITO"),
+        QStringLiteral("IT_NAT_BASE_CREDITO"),  QStringLiteral("ID_EMPRESA"),
+        QStringLiteral("ID_FILIAL"),            QStringLiteral("ID_LANCAMENTO")};
+    qryItemServico.selectText = QStringLiteral("select %1 from ITEM_SERVICO_ENT%2 order by ID_PRODUTO")
+                                    .arg(columns.join(QStringLiteral(", ")), byHeader);
+    QStringList sets;
+    for (const QString& c : columns.mid(0, 13)) sets << c + QStringLiteral(" = :") + c;
+    qryItemServico.insertSql = QStringLiteral("insert into ITEM_SERVICO_ENT (%1) values (:%2)")
+                                   .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")));
+    const QString key = QStringLiteral(
+        " where ID_EMPRESA = :OLD_ID_EMPRESA and ID_FILIAL = :OLD_ID_FILIAL and ID_LANCAMENTO = :OLD_ID_LANCAMENTO "
+        "and ID_PRODUTO = :OLD_ID_PRODUTO");
+    qryItemServico.modifySql = QStringLiteral("update ITEM_SERVICO_ENT set ") + sets.join(QStringLiteral(", ")) + key;
+    qryItemServico.deleteSql = QStringLiteral("delete from ITEM_SERVICO_ENT") + key;
+    addFields(qryItemServico, {{"ID_PRODUTO", FieldType::Integer, "Serviço"},
+                               {"IT_DESCRICAO_SERVICO", FieldType::String, "Descrição", 512},
+                               {"IT_VALOR", FieldType::BCD, "Valor Item"},
+                               {"IT_BASE_PIS", FieldType::BCD, "Base PIS"},
+                               {"IT_ALIQ_PIS", FieldType::BCD, "Aliq. PIS"},
+                               {"IT_VALOR_PIS", FieldType::BCD, "Valor PIS"},
+                               {"IT_BASE_COFINS", FieldType::BCD, "Base COFINS"},
+                               {"IT_ALIQ_COFINS", FieldType::BCD, "Aliq. COFINS"},
+                               {"IT_VALOR_COFINS", FieldType::BCD, "Valor COFINS"},
+                               {"IT_SITUACAO_TRIB_PIS", FieldType::String, "CST PIS", 2},
+                               {"IT_SITUACAO_TRIB_COFINS", FieldType::String, "CST COFINS", 2},
+                               {"IT_IND_ORIGEM_CREDITO", FieldType::String, "Origem do Crédito", 1},
+                               {"IT_NAT_BASE_CREDITO", FieldType::String, "Natureza da Base", 2},
+                               {"ID_EMPRESA", FieldType::Integer, "Empresa"},
+                               {"ID_FILIAL", FieldType::Integer, "Filial"},
+                               {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
+    qryItemServico.beforeInsert = [this](TDataSet&) { EditRecord(); };
+    qryItemServico.beforeEdit = [this](TDataSet&) { EditRecord(); };
+    qryItemServico.beforeDelete = [this](TDataSet&) { EditRecord(); };
+    qryItemServico.beforePost = [this](TDataSet& d) { copyHeaderKeys(d); };
+    qryItemServico.afterPost = [this](TDataSet&) {
+        if (!defTable.posting && !savingDetails_) RecalcPisCofins();
+    };
+    qryItemServico.afterDelete = [this](TDataSet&) {
+        if (!defTable.posting && !savingDetails_) RecalcPisCofins();
+    };
+    qryItemServico.onFieldChange = [this](TField& f) { detailFieldChanged(f); };
+
+    // The apportionment is shown only: no control of this form changes it.
+    qryRateio.tag = 999;
+    qryRateio.masterSource = &defTable;
+    qryRateio.selectText = QStringLiteral("select ID_CUSTO, ID_CONFIGURACAO_SERVICO, LA_VALOR_CONTABIL, ID_EMPRESA, "
+                                          "ID_FILIAL, ID_LANCAMENTO from LANCAMENTO_SERVICO_ENT_RATEIO") +
+                           byHeader + QStringLiteral(" order by ID_CUSTO");
+    addFields(qryRateio, {{"ID_CUSTO", FieldType::Integer, "Centro Custo"},
+                          {"ID_CONFIGURACAO_SERVICO", FieldType::Integer, "Conf. Servico"},
+                          {"LA_VALOR_CONTABIL", FieldType::BCD, "Valor Contábil"},
+                          {"ID_EMPRESA", FieldType::Integer, "Empresa"},
+                          {"ID_FILIAL", FieldType::Integer, "Filial"},
+                          {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
+
+    for (core::TSysQuery* d : std::initializer_list<core::TSysQuery*>{
+             &qryItem, &qryItemServico, &qryRateio, &qryRepresentante, &qryCentroCusto, &qryConfigServico, &qryProduto}) {
+        d->readOnly = d != &qryItemServico;
+        addComponent(d);
+    }
+}
+
+void ServiceTakenForm::Initialize()
+{
+    DataEntryForm::Initialize();
+    const int e = company(), f = branch();
+    const db::Params byCompany = {{QStringLiteral("E"), e}};
+    rates_ = GeneralParametersModel(fiscal_, e, f, context_.control ? context_.control->year : 0).load();
+    openQuery(qryRepresentante,
+              QStringLiteral("select ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CPF, RE_CGC from REPRESENTANTE "
+                             "where ID_EMPRESA = :E and RE_TIPO in ('0', '1') order by RE_RAZAO_SOCIAL"),
+              byCompany);
+    openQuery(qryCentroCusto,
+              QStringLiteral("select ID_CUSTO, CU_DESCRICAO from CENTRO_CUSTO where ID_EMPRESA = :E order by CU_DESCRICAO"),
+              byCompany);
+    openQuery(qryConfigServico,
+              QStringLiteral("select ID_CONFIGURACAO_SERVICO, CC_DESCRICAO_CONFIGURACAO from CONFIGURACAO_SERVICO "
+                             "where ID_EMPRESA = :E order by ID_CONFIGURACAO_SERVICO"),
+              byCompany);
+    openQuery(qryProduto, QStringLiteral("select ID_PRODUTO, PR_NOME from PRODUTO where ID_EMPRESA = :E order by PR_NOME"),
+              byCompany);
+    const QString par =
+        fiscal_.GetParametroFilial(e, f, true, QStringLiteral("N"), QStringLiteral("PAR_DIFERENCA_CONTABIL")).toString().trimmed();
+    parDiferencaContabil_ = par.isEmpty() ? QStringLiteral("N") : par;
+    resetLines({});
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+void ServiceTakenForm::LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues)
+{
+    db::Value id;
+    for (int i = 0; i < keyFields.size() && i < static_cast<int>(keyValues.size()); ++i)
+        if (keyFields[i].compare(QStringLiteral("ID_LANCAMENTO"), Qt::CaseInsensitive) == 0) id = keyValues[i];
+    openQuery(defQuery,
+              QStringLiteral("select L.*, G.RE_DESCRICAO, M.ID_UF from LANCAMENTO_SERVICO_ENT L "
+                             "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
+                             "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
+                             "left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME "
+                             "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
+                             "where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = :L"),
+              {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("L"), id}});
+    if (defQuery.isEmpty()) throw core::EsysDatabaseError(QStringLiteral("Registro não encontrado !"));
+}
+
+void ServiceTakenForm::RefreshDetails()
+{
+    DataEntryForm::RefreshDetails();
+    std::vector<TaxLine> stored;
+    if (qryItem.active()) {
+        qryItem.first();
+        for (int i = 0; i < qryItem.recordCount(); ++i, qryItem.next()) stored.push_back(lineOf(qryItem));
+    }
+    resetLines(stored);
+    r4000_ = R4000Row{};
+    if (r4000Showing) OpenR4000();
+}
+
+std::vector<TaxInfo> ServiceTakenForm::taxesFor(int person) const
+{
+    std::vector<TaxInfo> out;
+    for (const db::Row& r : fiscal_.tbImposto_Servico_Tomado()) {
+        TaxInfo t;
+        t.id = r.value("ID_IMPOSTO").toInt();
+        t.kind = r.value("IM_TIPO").toString().trimmed();
+        t.description = r.value("IM_DESCRICAO").toString();
+        t.base = r.value("IM_BASE").toString();
+        t.imposto = r.value("IM_IMPOSTO").toString();
+        t.isentas = r.value("IM_ISENTAS").toString();
+        t.outras = r.value("IM_OUTRAS").toString();
+        t.somaContabil = fiscal_.SomaValorContabil(t.id, company(), person);
+        out.push_back(t);
+    }
+    return out;
+}
+
+void ServiceTakenForm::resetLines(const std::vector<TaxLine>& stored)
+{
+    auto fresh = std::make_unique<ServiceLines>(taxesFor(integer(defTable, "ID_REPRESENTANTE")), rates_);
+    fresh->setRemembered(lines_->remembered());
+    fresh->load(stored, money(defTable, "LA_VALOR_CONTABIL"));
+    lines_ = std::move(fresh);
+}
+
+// ---- Header ---------------------------------------------------------------------
+
+void ServiceTakenForm::afterInsert()
+{
+    auto set = [&](const char* field, const db::Value& v) { defTable.fieldByName(QLatin1String(field)).setValue(v); };
+    set("LA_IMPORTACAO", QStringLiteral("N"));
+    if (text(defTable, "LA_TIPO").isEmpty()) set("LA_TIPO", QStringLiteral("0"));
+    if (text(defTable, "LA_TIPO_NOTA").isEmpty()) set("LA_TIPO_NOTA", QStringLiteral("01"));
+    if (integer(defTable, "ID_CUSTO") <= 0) set("ID_CUSTO", 1);
+    if (integer(defTable, "ID_CONFIGURACAO_SERVICO") <= 0 && qryConfigServico.active() && !qryConfigServico.isEmpty())
+        set("ID_CONFIGURACAO_SERVICO", qryConfigServico.fieldByName(QStringLiteral("ID_CONFIGURACAO_SERVICO")).value());
+    if (text(defTable, "LA_IND_OPERACAO").isEmpty()) set("LA_IND_OPERACAO", QStringLiteral("1"));
+    if (text(defTable, "LA_IND_EMITENTE").isEmpty()) set("LA_IND_EMITENTE", QStringLiteral("0"));
+    for (const char* zero : {"LA_TOT_ISS", "LA_TOT_IRPF", "LA_TOT_OUTRO", "LA_VALOR_CONTABIL", "LA_BASE_PIS",
+                             "LA_VALOR_PIS", "LA_BASE_COFINS", "LA_VALOR_COFINS", "LA_VALOR_PIS_RET",
+                             "LA_VALOR_COFINS_RET"})
+        set(zero, Currency());
+    if (autoIncrement) {
+        set("LA_NOTA_FISCAL_INICIAL", lastFinal_ + 1);
+        set("LA_NOTA_FISCAL_FINAL", lastFinal_ + 1);
+    }
+    // A person carried over from the last invoice brings its regime and state.
+    const int person = integer(defTable, "ID_REPRESENTANTE");
+    if (person > 0) {
+        set("RE_DESCRICAO", fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_DESCRICAO")));
+        set("ID_UF", fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("ID_UF")));
+    }
+    loading_ = false;
+    resetLines({});
+    r4000_ = R4000Row{};
+    defTable.setModified(false);
+}
+
+void ServiceTakenForm::fieldChanged(TField& f)
+{
+    if (loading_) return;
+    const QString& name = f.fieldName();
+    if (name == QStringLiteral("ID_REPRESENTANTE")) {
+        const int person = f.isNull() ? 0 : f.value().toInt();
+        const bool was = loading_;
+        loading_ = true;
+        defTable.fieldByName(QStringLiteral("RE_DESCRICAO"))
+            .setValue(fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_DESCRICAO")));
+        defTable.fieldByName(QStringLiteral("ID_UF"))
+            .setValue(fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("ID_UF")));
+        loading_ = was;
+        lines_->setTaxes(taxesFor(person));
+    } else if (name == QStringLiteral("LA_NOTA_FISCAL_INICIAL")) {
+        defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_FINAL")).setValue(f.value());
+    } else if (name == QStringLiteral("LA_SAIDA")) {
+        TField& exe = defTable.fieldByName(QStringLiteral("LA_DATA_EXE_SERVICO"));
+        if (exe.isNull()) exe.setValue(f.value());
+    }
+}
+
+bool ServiceTakenForm::IsImported() const { return text(defTable, "LA_IMPORTACAO") == QStringLiteral("S"); }
+
+QString ServiceTakenForm::RecordCaption() const
+{
+    return IsImported() ? QStringLiteral("Notas Fiscais de Serviços Tomados [Lançamento Importado]")
+                        : QStringLiteral("Notas Fiscais de Serviços Tomados");
+}
+
+bool ServiceTakenForm::AppendRememberedIssLine()
+{
+    if (!defTable.isEditing() || !lines_->lines().empty() || lines_->remembered().taxId == 0) return false;
+    TaxLine l = lines_->newLine();
+    l.taxId = lines_->remembered().taxId;
+    PostLine(l, -1);
+    return true;
+}
+
+void ServiceTakenForm::defTableLA_VALOR_CONTABILSetText(const QString& typedText)
+{
+    EditRecord();
+    const std::optional<Currency> typed = Currency::parse(typedText.trimmed());
+    defTable.fieldByName(QStringLiteral("LA_VALOR_CONTABIL")).setValue(typed ? db::Value(*typed) : db::Value());
+    if (typed) lines_->typedAccountingValue(*typed, parDiferencaContabil_);
+    defTable.setModified(true);
+}
+
+void ServiceTakenForm::ExcluiLinhasSemImposto()
+{
+    for (int i = static_cast<int>(lines_->lines().size()) - 1; i >= 0; --i)
+        if (lines_->lines()[static_cast<std::size_t>(i)].taxId <= 0) lines_->remove(i);
+}
+
+// ---- Tax lines ------------------------------------------------------------------
+
+TaxLine ServiceTakenForm::NewLine() const { return lines_->newLine(); }
+
+void ServiceTakenForm::ValorAliquota(TaxLine& line) const { lines_->valorAliquota(line); }
+
+void ServiceTakenForm::PostLine(const TaxLine& line, int index, bool recomputeTax)
+{
+    EditRecord();
+    lines_->post(line, index, recomputeTax);
+    defTable.setModified(true);
+    showTotals();
+}
+
+void ServiceTakenForm::DeleteLine(int index)
+{
+    EditRecord();
+    lines_->remove(index);
+    defTable.setModified(true);
+    showTotals();
+}
+
+void ServiceTakenForm::DiscountTax(int index, const QString& percentText)
+{
+    if (!defTable.isEditing()) return;
+    if (lines_->discount(index, percentText)) {
+        defTable.setModified(true);
+        showTotals();
+    }
+}
+
+void ServiceTakenForm::RecalcTotais()
+{
+    lines_->recalcTotais();
+    showTotals();
+}
+
+void ServiceTakenForm::showTotals()
+{
+    if (!defTable.isEditing()) return;
+    const ServiceTotals& t = lines_->totals();
+    const bool was = loading_;
+    loading_ = true;
+    defTable.fieldByName(QStringLiteral("LA_TOT_ISS")).setValue(t.iss);
+    defTable.fieldByName(QStringLiteral("LA_TOT_IRPF")).setValue(t.irrf);
+    defTable.fieldByName(QStringLiteral("LA_TOT_OUTRO")).setValue(t.outro);
+    defTable.fieldByName(QStringLiteral("LA_VALOR_CONTABIL")).setValue(t.valorContabil);
+    // Typed by the user for the last totals only.
+    defTable.fieldByName(QStringLiteral("LA_VALOR_PIS_RET")).setValue(Currency());
+    defTable.fieldByName(QStringLiteral("LA_VALOR_COFINS_RET")).setValue(Currency());
+    loading_ = was;
+}
+
+// ---- PIS/COFINS rows --------------------------------------------------------------
+
+void ServiceTakenForm::AppendDetailRow() { AppendDetail(qryItemServico); }
+
+bool ServiceTakenForm::LocalizaProduto(int product)
+{
+    const db::Row r = readOne(*context_.database,
+                              QStringLiteral("select PR_ORIGEM_MERCADORIA, PR_SITUACAO_TRIB_PIS_E, PR_SITUACAO_TRIB_COFINS_E, "
+                                             "PR_PIS_E, PR_COFINS_E from PRODUTO where ID_EMPRESA = :E and ID_PRODUTO = :P"),
+                              {{QStringLiteral("E"), company()}, {QStringLiteral("P"), product}});
+    if (r.isEmpty() || !qryItemServico.isEditing()) return false;
+    auto set = [&](const char* field, const db::Value& v) { qryItemServico.fieldByName(QLatin1String(field)).setValue(v); };
+    set("IT_ALIQ_PIS", r.value("PR_PIS_E"));
+    set("IT_ALIQ_COFINS", r.value("PR_COFINS_E"));
+    set("IT_IND_ORIGEM_CREDITO", r.value("PR_ORIGEM_MERCADORIA"));
+    set("IT_SITUACAO_TRIB_PIS", r.value("PR_SITUACAO_TRIB_PIS_E"));
+    set("IT_SITUACAO_TRIB_COFINS", r.value("PR_SITUACAO_TRIB_COFINS_E"));
+    return true;
+}
+
+void ServiceTakenForm::detailFieldChanged(TField& f)
+{
+    const QString& name = f.fieldName();
+    auto set = [&](const char* field, const db::Value& v) { qryItemServico.fieldByName(QLatin1String(field)).setValue(v); };
+    auto taxOf = [&](const char* base, const char* rate, const char* value) {
+        const Currency r = money(qryItemServico, rate);
+        if (r > Currency()) set(value, core::RoundDecimals(2, Currency::percentOf(money(qryItemServico, base), r)));
+    };
+    if (name == QStringLiteral("ID_PRODUTO")) {
+        if (!f.isNull()) LocalizaProduto(f.value().toInt());
+        taxOf("IT_BASE_PIS", "IT_ALIQ_PIS", "IT_VALOR_PIS");
+        taxOf("IT_BASE_COFINS", "IT_ALIQ_COFINS", "IT_VALOR_COFINS");
+    } else if (name == QStringLiteral("IT_VALOR")) {
+        set("IT_BASE_PIS", f.value());
+        set("IT_BASE_COFINS", f.value());
+    } else if (name == QStringLiteral("IT_BASE_PIS") || name == QStringLiteral("IT_ALIQ_PIS")) {
+        taxOf("IT_BASE_PIS", "IT_ALIQ_PIS", "IT_VALOR_PIS");
+    } else if (name == QStringLiteral("IT_BASE_COFINS") || name == QStringLiteral("IT_ALIQ_COFINS")) {
+        taxOf("IT_BASE_COFINS", "IT_ALIQ_COFINS", "IT_VALOR_COFINS");
+    }
+}
+
+void ServiceTakenForm::RecalcPisCofins()
+{
+    if (!defTable.isEditing()) return;
+    Currency basePis, valorPis, baseCofins, valorCofins, items;
+    core::TDetailQuery& d = qryItemServico;
+    if (d.active()) {
+        d.first();
+        for (int i = 0; i < d.recordCount(); ++i, d.next()) {
+            basePis += money(d, "IT_BASE_PIS");
+            valorPis += money(d, "IT_VALOR_PIS");
+            baseCofins += money(d, "IT_BASE_COFINS");
+            valorCofins += money(d, "IT_VALOR_COFINS");
+            items += money(d, "IT_VALOR");
+        }
+    }
+    const bool was = loading_;
+    loading_ = true;
+    defTable.fieldByName(QStringLiteral("LA_BASE_PIS")).setValue(basePis);
+    defTable.fieldByName(QStringLiteral("LA_VALOR_PIS")).setValue(valorPis);
+    defTable.fieldByName(QStringLiteral("LA_BASE_COFINS")).setValue(baseCofins);
+    defTable.fieldByName(QStringLiteral("LA_VALOR_COFINS")).setValue(valorCofins);
+    loading_ = was;
+    defTable.setModified(true);
+    if (lines_->recalcPisCofins(items)) showTotals();
+}
+
+// ---- EFD-Reinf --------------------------------------------------------------------
+
+void ServiceTakenForm::ReadRegimeContabil()
+{
+    regime_ = reinf_.available() ? reinf_.RegimeContabilReinf(company(), branch()) : 0;
+}
+
+QString ServiceTakenForm::DocumentoRepresentante() const
+{
+    const int person = integer(defTable, "ID_REPRESENTANTE");
+    if (person <= 0) return {};
+    const QString cgc = fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_CGC")).toString();
+    const QString cpf = fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_CPF")).toString();
+    return movements::DocumentoRepresentante(cgc, cpf);
+}
+
+QString ServiceTakenForm::BranchTaxNumber() const
+{
+    return fiscal_.GetValueFilial(company(), branch(), false, QString(), QStringLiteral("FL_CGC"), fiscal_.PeriodDay(false))
+        .toString()
+        .trimmed();
+}
+
+void ServiceTakenForm::OpenR4000()
+{
+    r4000_ = R4000Row{};
+    if (!reinf_.available()) return;
+    r4000_ = reinf_.LoadR4000(company(), branch(), integer(defTable, "ID_LANCAMENTO"), DocumentoRepresentante());
+}
+
+void ServiceTakenForm::PickNature(int code)
+{
+    r4000_.individual = isIndividualDocument(DocumentoRepresentante());
+    r4000_.natRend = code;
+    r4000_.perapur = reinfPeriod(fiscal_.PeriodDay(false));
+    if (regime_ >= 1) r4000_.dtfg = date(defTable, "LA_SAIDA");
+}
+
+void ServiceTakenForm::RemoveNature()
+{
+    try {
+        reinf_.DeleteR4000(r4000_);
+        r4000_ = R4000Row{};
+        r4000_.individual = isIndividualDocument(DocumentoRepresentante());
+        asker().information(QStringLiteral("Natureza de Rendimento Removida com sucesso"));
+    } catch (const db::Error& e) {
+        asker().warning(QStringLiteral("Erro inesperado: ") + e.message());
+    }
+}
+
+void ServiceTakenForm::SaveR4000()
+{
+    const int invoice = integer(defTable, "ID_LANCAMENTO");
+    if (!r4000Showing || invoice <= 0 || !reinf_.available()) return;
+    // Nothing chosen and nothing stored: there is no row to stage.
+    if (r4000_.natRend <= 0) return;
+    const QString document = DocumentoRepresentante();
+    r4000_.individual = isIndividualDocument(document);
+    if (regime_ == 0) {
+        if (!r4000_.dtfg.isValid()) {
+            asker().warning(kDataPagamento);
+            // The row goes back to what is stored; the invoice stays saved.
+            OpenR4000();
+            throw core::SilentAbort();
+        }
+    } else {
+        r4000_.dtfg = date(defTable, "LA_SAIDA");
+    }
+    r4000_.perapur = reinfPeriod(r4000_.dtfg);
+    reinf_.SaveR4000(company(), branch(), invoice, r4000_,
+                     {BranchTaxNumber(), document, money(defTable, "LA_VALOR_CONTABIL")});
+}
+
+void ServiceTakenForm::ImportarNotasR2010(const QDate& start, const QDate& end)
+{
+    try {
+        reinf_.ImportR2010(company(), branch(), BranchTaxNumber(), start, end);
+    } catch (const ReinfInputError& e) {
+        asker().warning(e.message());
+        throw core::SilentAbort();
+    }
+    asker().information(QStringLiteral("Notas Importadas para tabela R-2010"));
+}
+
+std::vector<R2010Listed> ServiceTakenForm::RegistrosR2010()
+{
+    if (!reinf_.available()) return {};
+    return reinf_.ListR2010(company(), branch(), reinfPeriod(fiscal_.PeriodDay(false)));
+}
+
+void ServiceTakenForm::ExcluiRegistroR2010(int id)
+{
+    if (id > 0 && asker().confirm(QStringLiteral("Deseja Excluir o registro dessa nota fiscal?"))) reinf_.DeleteR2010(id);
+}
+
+// ---- Saving -------------------------------------------------------------------------
+
+void ServiceTakenForm::EditRecord()
+{
+    const bool browsing = defTable.state() == core::DataSetState::Browse;
+    DataEntryForm::EditRecord();
+    if (browsing && defTable.state() == core::DataSetState::Edit && r4000Showing) OpenR4000();
+}
+
+bool ServiceTakenForm::outOfMonth() const
+{
+    const QDate saida = date(defTable, "LA_SAIDA");
+    return saida.isValid() && (saida < fiscal_.PeriodDay(false) || saida > fiscal_.PeriodDay(true));
+}
+
+void ServiceTakenForm::SaveRecord()
+{
+    const bool wasEditing = defTable.isEditing();
+    DataEntryForm::SaveRecord();
+    if (wasEditing && !defTable.isEditing()) SaveR4000();
+}
+
+void ServiceTakenForm::defTableBeforePost()
+{
+    DataEntryForm::defTableBeforePost();
+    const TField& inicial = defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_INICIAL"));
+    const TField& final = defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_FINAL"));
+    if (!inicial.isNull() && !final.isNull() && final.value().toInt() < inicial.value().toInt())
+        defTable.AddError(kFinalMenor, finalNumberControl, core::ekEmpty, true);
+    if (lines_->lines().empty()) defTable.AddError(kSemItem, nullptr, core::ekSystem, false);
+    if (outOfMonth()) defTable.AddError(kForaDoExercicio, dateControl, core::ekEmpty, true);
+    if (defTable.ErrorCount() > 0) return;
+    // In the save's transaction: a refused save leaves the state as it was.
+    fiscal_.SetSituacaoApuracao(company(), branch(), monthOf(date(defTable, "LA_SAIDA")), QStringLiteral("0"));
+    lastFinal_ = final.isNull() ? lastFinal_ : final.value().toInt();
+}
+
+void ServiceTakenForm::AfterDatabaseInsert() { lastInsertedId_ = integer(defTable, "ID_LANCAMENTO"); }
+
+void ServiceTakenForm::copyHeaderKeys(TDataSet& detail) const
+{
+    for (const char* key : {"ID_EMPRESA", "ID_FILIAL", "ID_LANCAMENTO"})
+        detail.fieldByName(QLatin1String(key)).setValue(defTable.fieldByName(QLatin1String(key)).value());
+}
+
+void ServiceTakenForm::PostDetails()
+{
+    db::Connection& db = *context_.database;
+    const int id = integer(defTable, "ID_LANCAMENTO");
+    const db::Params key = {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("L"), id}};
+    if (defTable.state() == core::DataSetState::Edit)
+        db.execute(QStringLiteral("delete from ITEM_LANCAMENTO_SERVICO_ENT where ID_EMPRESA = :E and ID_FILIAL = :F "
+                                  "and ID_LANCAMENTO = :L"),
+                   key);
+    for (const TaxLine& l : lines_->lines()) {
+        try {
+            db.executeProcedure(QStringLiteral("sp_insert_item_servico_en"),
+                                {{QStringLiteral("PID_EMPRESA"), company()},
+                                 {QStringLiteral("PID_FILIAL"), branch()},
+                                 {QStringLiteral("PID_LANCAMENTO"), id},
+                                 {QStringLiteral("PID_IMPOSTO"), l.taxId},
+                                 {QStringLiteral("PIT_VALOR_BASE"), l.base},
+                                 {QStringLiteral("PIT_ALIQUOTA"), l.rate},
+                                 {QStringLiteral("PIT_VALOR_IMPOSTO"), l.tax},
+                                 {QStringLiteral("PIT_VALOR_ISENTAS"), l.exempt},
+                                 {QStringLiteral("PIT_VALOR_OUTRAS"), l.other},
+                                 {QStringLiteral("PIT_OBSERVACAO"), textOrNull(l.note)},
+                                 {QStringLiteral("PIT_VALOR_CONTABIL"), l.accountingValue}});
+        } catch (const db::Error& e) {
+            // A conflict with another user's save is worth another round.
+            if (e.isTransient()) throw;
+            asker().warning(kErroImpostos + e.message());
+            throw core::SilentAbort();
+        }
+    }
+    savingDetails_ = true;
+    core::Finally off{[&] { savingDetails_ = false; }};
+    DataEntryForm::PostDetails();
+}
+
+void ServiceTakenForm::DatabaseDelete()
+{
+    fiscal_.SetSituacaoApuracao(company(), branch(), monthOf(date(defTable, "LA_SAIDA")), QStringLiteral("0"));
+    DataEntryForm::DatabaseDelete();
+}
+
+}  // namespace fiscal::movements

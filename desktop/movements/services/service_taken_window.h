@@ -1,0 +1,104 @@
+#pragma once
+// The window "Notas Fiscais de Serviços Tomados" on the base data-entry
+// window: the invoice header in three tabs ("&Geral", "&SPED Pis/Cofins",
+// "&EFD Reinf R4000" with the income-nature panel), the tax lines and the
+// PIS/COFINS detail rows, the page "Registro [ R2010 ]" and the search
+// grid's import of the period's R-2010 rows. The rules live in
+// ServiceTakenForm.
+
+#include "services/service_taken_form.h"
+
+#include "forms/dlg_default.h"
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace fiscal::movements {
+
+class DialogServiceAsker;
+
+class TDlgServicoEnt : public core::TDlgDefault {
+    Q_OBJECT
+public:
+    TDlgServicoEnt(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
+                   db::Connection* tarvel = nullptr, QWidget* parent = nullptr);
+    ~TDlgServicoEnt() override;
+
+    ServiceTakenForm& form() const { return static_cast<ServiceTakenForm&>(logic()); }
+    void setAsker(ServicePostingAsker* asker);
+
+    QLabel* lblCaption;
+    QTabWidget* tabHeader;  // "&Geral", "&SPED Pis/Cofins", "&EFD Reinf R4000"
+    // "&Geral".
+    QLineEdit *editLancamento, *editPessoa, *editEspecie, *editSerie, *editSubSerie, *editNotaInicial, *editNotaFinal;
+    QComboBox* cboFornecedor;
+    QLabel *lblRegime, *lblUf;
+    core::TDateEdit *editSaida, *editDataRetencao, *editDataExe;
+    QToolButton *btnAutoIncremento1, *btnAutoIncremento2;
+    QComboBox *cboTipo, *cboTipoNota, *cboSituacao, *cboCusto, *cboConfig, *cboOperacao, *cboEmitente;
+    QLineEdit *editChave, *editTotIss, *editTotIrrf, *editTotOutro, *editValorContabil;
+    // "&SPED Pis/Cofins".
+    QLineEdit *editBasePis, *editValorPis, *editBaseCofins, *editValorCofins, *editPisRet, *editCofinsRet;
+    // "&EFD Reinf R4000".
+    QLineEdit *editNatureza, *editObs, *editRecibo;
+    QLabel* lblNatureza;
+    QPushButton *btnNatureza, *btnRemoverNatureza;
+    core::TDateEdit* editDataPagamento;
+    QGroupBox* pnlNatureza;  // "Tabelas de Codigos Natureza de Rendimentos"
+    QLineEdit* editCodigoNatureza;
+    QTableWidget* gridNatureza;
+    QToolButton* btnFecharNatureza;
+    // Lines.
+    QTabWidget* Notebook1;  // "Impostos", "Detalhamento Pis/Cofins"
+    QComboBox* cboImposto;
+    QLineEdit *editBase, *editAliq, *editImpostoValor, *editIsentas, *editOutras, *editObservacao;
+    QPushButton *btnIncluirItem, *btnAlterarItem, *btnExcluirItem;
+    QTableWidget* GridItem;
+    QComboBox *cboServico, *cboCstPis, *cboCstCofins, *cboOrigem, *cboNatBase;
+    QLineEdit* editValorItem;
+    QPushButton* btnIncluirServico;
+    QTableWidget* GridServico;
+    // Page "Registro [ R2010 ]".
+    QWidget* tabR2010;
+    QTableWidget* GridR2010;
+    QAction* acImportarR2010;
+
+    enum Column { ColImposto, ColBase, ColAliquota, ColImposto_Valor, ColIsentas, ColOutras, ColObservacao, ColContabil };
+
+    // The tax-value title: the discount prompt over the current line.
+    void GridItemTitleButtonClick(int column);
+    void fillR2010();
+    void fillNatures(int filter);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void act(const std::function<void()>& f);
+    void showInvoice();
+    void showLines();
+    void showDetails();
+    void showReinf();
+    void personTyped();
+    void postEditedLine(int index);
+    // The editors of the lines blank for a new line.
+    void showNewLine();
+    void addDetailRow();
+    void keyOnHeader(QObject* watched);
+    void pickNatureRow(int row);
+    void colourLocateRows();
+
+    std::unique_ptr<DialogServiceAsker> dialogs_;
+    bool showing_ = false;
+};
+
+}  // namespace fiscal::movements
