@@ -10,6 +10,7 @@
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
 #include "books/listings/conferencia_form.h"
+#include "books/listings/apuracao_listagens_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -147,6 +148,13 @@ QWidget* createRegistroSaida(const FormRequest& r)
 QWidget* createNotasFaltantes(const FormRequest& r)
 {
     return new books::TRpt_NotasFaltantesForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+// An assessment listing over the run's fiscal module.
+template <typename Form>
+QWidget* createListagemApuracao(const FormRequest& r)
+{
+    return new Form(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createGrafMovimento(const FormRequest& r)
@@ -302,7 +310,10 @@ const QStringList& formClassNames()
                                      QStringList{QStringLiteral("TRpt_ConfEntrada"), QStringLiteral("TRpt_ConfSaida"),
                                                  QStringLiteral("TRpt_ConfServico"),
                                                  QStringLiteral("TRpt_ConfServicoTomado"),
-                                                 QStringLiteral("TRpt_ConfPagServicos")};
+                                                 QStringLiteral("TRpt_ConfPagServicos")} +
+                                     QStringList{QStringLiteral("TRpt_Apuracao"), QStringLiteral("TRpt_OutrasReceitas"),
+                                                 QStringLiteral("TRpt_ApuracaoAnual"),
+                                                 QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")};
     return names;
 }
 
@@ -337,6 +348,11 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_ConfServico"), createConferencia<books::TRpt_ConfServico>);
     core::registerFormClass(QStringLiteral("TRpt_ConfServicoTomado"), createConferencia<books::TRpt_ConfServicoTomado>);
     core::registerFormClass(QStringLiteral("TRpt_ConfPagServicos"), createConferencia<books::TRpt_ConfPagServicos>);
+    core::registerFormClass(QStringLiteral("TRpt_Apuracao"), createListagemApuracao<books::TRpt_Apuracao>);
+    core::registerFormClass(QStringLiteral("TRpt_OutrasReceitas"), createListagemApuracao<books::TRpt_OutrasReceitas>);
+    core::registerFormClass(QStringLiteral("TRpt_ApuracaoAnual"), createListagemApuracao<books::TRpt_ApuracaoAnual>);
+    core::registerFormClass(QStringLiteral("TRpt_MensalApuracao"), createListagemApuracao<books::TRpt_MensalApuracao>);
+    core::registerFormClass(QStringLiteral("TRpt_Estorno"), createListagemApuracao<books::TRpt_Estorno>);
 }
 
 }  // namespace fiscal::kelvane

@@ -765,6 +765,24 @@ void entriesCheckPdf(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The check listing of the assessment's results of the working month,
+// reached from the listings menu and exported to PDF: the road's ICMS as
+// the assessment stored it.
+void assessmentListingPdf(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_Apuracao");
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Listagens"), QStringLiteral("Apuração de Impostos")});
+    r.waitWindow(w);
+    r.screenshot(QStringLiteral("formulario"));
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("listagem-apuracao.pdf"));
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file] {
+        readBack(file, {QStringLiteral("LISTAGEM CONFERENCIAL DE APURAÇÃO DE IMPOSTOS"), kCompany,
+                        kIcms + QStringLiteral(" && Mensal")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The same listing in text mode, "Analítico", sent to the printer: the
 // road's printer keeps the raw job, read back with the road's document.
 void entriesCheckText(Road& r)
@@ -910,6 +928,7 @@ const std::vector<Step>& roadSteps()
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
         {"conferencia-entradas-pdf", entriesCheckPdf},
+        {"listagem-apuracao-pdf", assessmentListingPdf},
         {"conferencia-entradas-texto", entriesCheckText},
         {"registro-saidas-pdf", exitsBookPdf},
         {"apuracao-icms-texto", icmsBookText},
