@@ -11,6 +11,7 @@
 #include "road_walk.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -765,22 +766,44 @@ void entriesCheckPdf(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
-// The check listing of the assessment's results of the working month,
-// reached from the listings menu and exported to PDF: the road's ICMS as
-// the assessment stored it.
-void assessmentListingPdf(Road& r)
+// An assessment listing reached from the listings menu and exported to
+// PDF, read back; a listing's own choices are made before the export.
+void listingPdf(Road& r, const QString& w, const QString& item, const QString& name, const QStringList& expected,
+                const std::function<void()>& choose = {})
 {
-    const QString w = QStringLiteral("TRpt_Apuracao");
-    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Listagens"), QStringLiteral("Apuração de Impostos")});
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Listagens"), item});
     r.waitWindow(w);
+    if (choose) choose();
     r.screenshot(QStringLiteral("formulario"));
-    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("listagem-apuracao.pdf"));
+    const QString file = QDir(r.values().outputFolder).filePath(name);
     r.exportPdf(w, file);
-    r.then(QStringLiteral("o PDF lido de volta"), [file] {
-        readBack(file, {QStringLiteral("LISTAGEM CONFERENCIAL DE APURAÇÃO DE IMPOSTOS"), kCompany,
-                        kIcms + QStringLiteral(" && Mensal")});
-    });
+    r.then(QStringLiteral("o PDF lido de volta"), [file, expected] { readBack(file, expected); });
     r.click(w, QStringLiteral("Fechar"));
+}
+
+// The assessment listings of the working month and year: the road's ICMS
+// as the assessment stored it, the year's results and ICMS, the month's
+// other revenues (none) and the ICMS reversals (none) under their headings.
+void assessmentListingsPdf(Road& r)
+{
+    const QString year = QString::number(workingMonth().year());
+    listingPdf(r, QStringLiteral("TRpt_Apuracao"), QStringLiteral("Apuração de Impostos"),
+               QStringLiteral("listagem-apuracao.pdf"),
+               {QStringLiteral("LISTAGEM CONFERENCIAL DE APURAÇÃO DE IMPOSTOS"), kCompany,
+                kIcms + QStringLiteral(" && Mensal")});
+    listingPdf(r, QStringLiteral("TRpt_OutrasReceitas"), QStringLiteral("Outras Receitas"),
+               QStringLiteral("listagem-outras-receitas.pdf"), {QStringLiteral("LISTAGEM DE OUTRAS RECEITAS"), kCompany});
+    listingPdf(r, QStringLiteral("TRpt_ApuracaoAnual"), QStringLiteral("Anual de Apuração de Impostos"),
+               QStringLiteral("listagem-apuracao-anual.pdf"),
+               {QStringLiteral("LISTAGEM ANUAL DE APURAÇÃO DE IMPOSTOS"), QStringLiteral("Período: ") + year, kIcms});
+    listingPdf(r, QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("Apuração do ICMS"),
+               QStringLiteral("listagem-icms-p9.pdf"),
+               {QStringLiteral("LIVRO DE REGISTRO DE APURAÇÃO DO ICMS - MODELO P9"), QStringLiteral("Ano: ") + year,
+                QStringLiteral("800,00")});
+    listingPdf(r, QStringLiteral("TRpt_Estorno"), QStringLiteral("Estornos"), QStringLiteral("listagem-estornos.pdf"),
+               {QStringLiteral("Créditos Mensais && Estornos de Débito && Estornos de Crédito && Débitos Mensais"),
+                kCompany},
+               [&r] { r.pick(QStringLiteral("TRpt_Estorno"), QStringLiteral("cboImposto"), kIcms); });
 }
 
 // The same listing in text mode, "Analítico", sent to the printer: the
@@ -928,7 +951,7 @@ const std::vector<Step>& roadSteps()
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
         {"conferencia-entradas-pdf", entriesCheckPdf},
-        {"listagem-apuracao-pdf", assessmentListingPdf},
+        {"listagens-apuracao-pdf", assessmentListingsPdf},
         {"conferencia-entradas-texto", entriesCheckText},
         {"registro-saidas-pdf", exitsBookPdf},
         {"apuracao-icms-texto", icmsBookText},
