@@ -942,6 +942,8 @@ const std::vector<Step>& roadSteps()
         {"codigo-fiscal", fiscalCode},
         {"lancamento-entrada", entryDocument},
         {"apuracao", assessment},
+        // The accountant checks what the assessment stored before the payment documents.
+        {"listagens-apuracao-pdf", assessmentListingsPdf},
         {"guias", paymentDocuments},
         {"sintegra", sintegra},
         {"registro-entradas", entryRegister},
@@ -951,7 +953,6 @@ const std::vector<Step>& roadSteps()
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
         {"conferencia-entradas-pdf", entriesCheckPdf},
-        {"listagens-apuracao-pdf", assessmentListingsPdf},
         {"conferencia-entradas-texto", entriesCheckText},
         {"registro-saidas-pdf", exitsBookPdf},
         {"apuracao-icms-texto", icmsBookText},
