@@ -48,7 +48,7 @@ protected:
         for (const char* nome :
              {"Apuracao.rtm", "OutrasReceitas.rtm", "ApuracaoAnual.rtm", "ApuracaoICMSAnual.rtm", "RegEstorno.rtm"}) {
             QFile::remove(reports + QString::fromLatin1(nome));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(LISTING_TEMPLATES "/") + QString::fromLatin1(nome),
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ASSESSMENT_LISTING_TEMPLATES "/") + QString::fromLatin1(nome),
                                     reports + QString::fromLatin1(nome)));
         }
         control.reportsFolder = reports;
