@@ -13,6 +13,7 @@
 #include "books/rpt_registro_saida_form.h"
 #include "books/rpt_registro_servico_form.h"
 #include "books/listings/conferencia_form.h"
+#include "books/listings/apuracao_listagens_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -168,6 +169,13 @@ QWidget* createRegistroServico(const FormRequest& r)
 QWidget* createNotasFaltantes(const FormRequest& r)
 {
     return new books::TRpt_NotasFaltantesForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+// An assessment listing over the run's fiscal module.
+template <typename Form>
+QWidget* createListagemApuracao(const FormRequest& r)
+{
+    return new Form(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createGrafMovimento(const FormRequest& r)
@@ -338,7 +346,10 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ConfServico"),
                                                  QStringLiteral("TRpt_ConfServicoTomado"),
                                                  QStringLiteral("TRpt_ConfPagServicos")} +
-                                     QStringList{QStringLiteral("TDlgEstorno"), QStringLiteral("TDlgOutraReceita")};
+                                     QStringList{QStringLiteral("TDlgEstorno"), QStringLiteral("TDlgOutraReceita")} +
+                                     QStringList{QStringLiteral("TRpt_Apuracao"), QStringLiteral("TRpt_OutrasReceitas"),
+                                                 QStringLiteral("TRpt_ApuracaoAnual"),
+                                                 QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")};
     return names;
 }
 
@@ -377,6 +388,11 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_ConfPagServicos"), createConferencia<books::TRpt_ConfPagServicos>);
     core::registerFormClass(QStringLiteral("TDlgEstorno"), createEstorno);
     core::registerFormClass(QStringLiteral("TDlgOutraReceita"), createOutraReceita);
+    core::registerFormClass(QStringLiteral("TRpt_Apuracao"), createListagemApuracao<books::TRpt_Apuracao>);
+    core::registerFormClass(QStringLiteral("TRpt_OutrasReceitas"), createListagemApuracao<books::TRpt_OutrasReceitas>);
+    core::registerFormClass(QStringLiteral("TRpt_ApuracaoAnual"), createListagemApuracao<books::TRpt_ApuracaoAnual>);
+    core::registerFormClass(QStringLiteral("TRpt_MensalApuracao"), createListagemApuracao<books::TRpt_MensalApuracao>);
+    core::registerFormClass(QStringLiteral("TRpt_Estorno"), createListagemApuracao<books::TRpt_Estorno>);
 }
 
 }  // namespace fiscal::kelvane

@@ -11,6 +11,7 @@
 #include "road_walk.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -765,6 +766,46 @@ void entriesCheckPdf(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// An assessment listing reached from the listings menu and exported to
+// PDF, read back; a listing's own choices are made before the export.
+void listingPdf(Road& r, const QString& w, const QString& item, const QString& name, const QStringList& expected,
+                const std::function<void()>& choose = {})
+{
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Listagens"), item});
+    r.waitWindow(w);
+    if (choose) choose();
+    r.screenshot(QStringLiteral("formulario"));
+    const QString file = QDir(r.values().outputFolder).filePath(name);
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file, expected] { readBack(file, expected); });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The assessment listings of the working month and year: the road's ICMS
+// as the assessment stored it, the year's results and ICMS, the month's
+// other revenues (none) and the ICMS reversals (none) under their headings.
+void assessmentListingsPdf(Road& r)
+{
+    const QString year = QString::number(workingMonth().year());
+    listingPdf(r, QStringLiteral("TRpt_Apuracao"), QStringLiteral("Apuração de Impostos"),
+               QStringLiteral("listagem-apuracao.pdf"),
+               {QStringLiteral("LISTAGEM CONFERENCIAL DE APURAÇÃO DE IMPOSTOS"), kCompany,
+                kIcms + QStringLiteral(" && Mensal")});
+    listingPdf(r, QStringLiteral("TRpt_OutrasReceitas"), QStringLiteral("Outras Receitas"),
+               QStringLiteral("listagem-outras-receitas.pdf"), {QStringLiteral("LISTAGEM DE OUTRAS RECEITAS"), kCompany});
+    listingPdf(r, QStringLiteral("TRpt_ApuracaoAnual"), QStringLiteral("Anual de Apuração de Impostos"),
+               QStringLiteral("listagem-apuracao-anual.pdf"),
+               {QStringLiteral("LISTAGEM ANUAL DE APURAÇÃO DE IMPOSTOS"), QStringLiteral("Período: ") + year, kIcms});
+    listingPdf(r, QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("Apuração do ICMS"),
+               QStringLiteral("listagem-icms-p9.pdf"),
+               {QStringLiteral("LIVRO DE REGISTRO DE APURAÇÃO DO ICMS - MODELO P9"), QStringLiteral("Ano: ") + year,
+                QStringLiteral("800,00")});
+    listingPdf(r, QStringLiteral("TRpt_Estorno"), QStringLiteral("Estornos"), QStringLiteral("listagem-estornos.pdf"),
+               {QStringLiteral("Créditos Mensais && Estornos de Débito && Estornos de Crédito && Débitos Mensais"),
+                kCompany},
+               [&r] { r.pick(QStringLiteral("TRpt_Estorno"), QStringLiteral("cboImposto"), kIcms); });
+}
+
 // The same listing in text mode, "Analítico", sent to the printer: the
 // road's printer keeps the raw job, read back with the road's document.
 void entriesCheckText(Road& r)
@@ -913,6 +954,8 @@ const std::vector<Step>& roadSteps()
         {"codigo-fiscal", fiscalCode},
         {"lancamento-entrada", entryDocument},
         {"apuracao", assessment},
+        // The accountant checks what the assessment stored before the payment documents.
+        {"listagens-apuracao-pdf", assessmentListingsPdf},
         {"guias", paymentDocuments},
         {"sintegra", sintegra},
         {"registro-entradas", entryRegister},

@@ -77,9 +77,14 @@ void TfmFiscal::buildFiscalMenus()
                 menu->addSeparator();
                 continue;
             }
-            if (const CommandEntry* e = commandOfCaption(caption)) {
-                if (!commandItem(e->name)) addCommandItem(menu, e->name);
-            }
+            // Commands may share a caption ("Estornos", "Apuração do ICMS",
+            // "Apuração de Impostos" are entries and listings both): each
+            // place takes the first of them not placed yet.
+            for (const CommandEntry& e : fiscalCommandTable())
+                if (e.caption == caption && !commandItem(e.name)) {
+                    addCommandItem(menu, e.name);
+                    break;
+                }
         }
     };
     // Cadastro: the frame's menu already holds the companies entry.

@@ -269,14 +269,16 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida",
                                 "PluginRegistroSaida", "PluginListNotaFaltante", "PluginGrafMovimento",
                                 "PluginEstorno", "PluginOutraReceita", "PluginRegistroServico",
-                                "PluginServicoEnt"}) {
+                                "PluginServicoEnt",
+                                "PluginListApuracao", "PluginListOutrasReceitas", "PluginListApuracaoAnual",
+                                "PluginListMensalICMS", "PluginRelEstorno"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 44);
+    EXPECT_EQ(kelvane::formClassNames().size(), 49);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

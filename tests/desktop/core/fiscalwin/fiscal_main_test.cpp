@@ -61,6 +61,29 @@ TEST(FiscalMain, CreationMakesTheReinfFoldersAndTheMenus)
     EXPECT_EQ(w.window->LoadBitmapNames().last(), QStringLiteral("IMG_FISCAL11"));
 }
 
+// The listings share their captions with the entries and the books; each
+// is an item of its own in "Listagens".
+TEST(FiscalMain, TheListingsMenuHoldsTheListingsOfSharedCaptions)
+{
+    Window w;
+    struct Item {
+        const char* command;
+        const char* menu;
+    };
+    for (const Item& i : {Item{"PluginListApuracao", "Listagens"}, Item{"PluginListMensalICMS", "Listagens"},
+                          Item{"PluginRelEstorno", "Listagens"}, Item{"PluginListOutrasReceitas", "Listagens"},
+                          Item{"PluginListApuracaoAnual", "Listagens"}, Item{"PluginApuracao", "Movimentação"},
+                          Item{"PluginEstorno", "Movimentação"}, Item{"PluginRegistroICMS", "Registros Entrada/Saída"}}) {
+        SCOPED_TRACE(i.command);
+        TMenuSecurity* item = w.window->commandItem(QString::fromLatin1(i.command));
+        ASSERT_NE(item, nullptr);
+        QStringList menus;
+        for (QObject* m : item->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(m)) menus << menu->title();
+        EXPECT_TRUE(menus.contains(QString::fromUtf8(i.menu))) << menus.join(u',').toStdString();
+    }
+}
+
 TEST(FiscalMain, ValidityWarningsAreShownAsInformation)
 {
     Window w;
