@@ -6,7 +6,7 @@
 // SP_LIST_REGISTRO_SERVICO row by row, the register runs the whole text run
 // (listing into rows, the synthetic layout composed to the text printer's
 // pages, each month's pages written back), once plain and once grouped
-// (SP_LIST_REGISTRO_ISS_AGRUPADO and its work table). Each runs three
+// (the runs merged by the loader from one reading of each month). Each runs three
 // times, interleaved, the best of each kept. Both runs are held to 30 % of
 // the plain fetch's rate over the same rows, measured in the same run.
 //

@@ -6,7 +6,10 @@
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 
 namespace fiscal::books {
 
@@ -102,19 +105,242 @@ void leLinhas(db::Query& q, Indices& indices, bool& indexado, std::vector<LinhaS
     q.close();
 }
 
+// The grouped listing's month: every service document of the month in the
+// book's order with all its tax lines, ISS or not and of a tax not
+// registered too (they all count when two documents' lines are compared).
+const char* const kDocumentosAgrupados =
+    "select L.ID_LANCAMENTO, L.LA_NOTA_FISCAL_INICIAL, L.LA_NOTA_FISCAL_FINAL, L.LA_ESPECIE, L.LA_SERIE, "
+    "L.ID_REPRESENTANTE, L.LA_SAIDA, L.LA_VALOR_CONTABIL, M.ID_UF, I.ID_LANCAMENTO, I.ID_IMPOSTO, IM.IM_TIPO, "
+    "I.IT_VALOR_BASE, I.IT_ALIQUOTA, I.IT_VALOR_IMPOSTO, I.IT_VALOR_ISENTAS, I.IT_VALOR_OUTRAS, I.IT_OBSERVACAO "
+    "from LANCAMENTO_SERVICO L "
+    "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
+    "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
+    "left join ITEM_LANCAMENTO_SERVICO I on I.ID_EMPRESA = L.ID_EMPRESA and I.ID_FILIAL = L.ID_FILIAL "
+    "and I.ID_LANCAMENTO = L.ID_LANCAMENTO "
+    "left join IMPOSTO IM on IM.ID_IMPOSTO = I.ID_IMPOSTO "
+    "where L.ID_EMPRESA = :ID_EMPRESA and L.ID_FILIAL = :ID_FILIAL "
+    "and L.LA_SAIDA between :DT_INICIAL and :DT_FINAL "
+    "order by L.LA_SAIDA, L.LA_ESPECIE, L.LA_SERIE, L.LA_NOTA_FISCAL_INICIAL, L.ID_LANCAMENTO, I.IT_ALIQUOTA, "
+    "I.ID_IMPOSTO";
+
+QString semBrancos(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ') --n;
+    return s.left(n);
+}
+
+struct ItemServico {
+    int imposto = 0;
+    Currency aliquota;
+    bool iss = false;  // a registered tax of kind "06": only these are in the book
+    Currency base, valor, isentas, outras;
+    QString observacao;
+};
+
+struct DocumentoServico {
+    int id = 0;
+    qint64 inicial = 0, final = 0;
+    bool semInicial = false, semFinal = false;
+    QString especie, serie;  // as stored (CHAR)
+    bool semEspecie = false, semSerie = false;
+    int representante = 0;
+    QDate saida;
+    Currency contabil;
+    QString uf;
+    std::vector<ItemServico> itens;
+};
+
+std::vector<DocumentoServico> documentosDe(db::Query& q)
+{
+    std::vector<DocumentoServico> docs;
+    while (q.next()) {
+        const Row& r = q.row();
+        const int id = inteiro(r.at(0));
+        if (docs.empty() || docs.back().id != id) {
+            DocumentoServico d;
+            d.id = id;
+            d.inicial = inteiro64(r.at(1));
+            d.final = inteiro64(r.at(2));
+            d.semInicial = r.at(1).isNull();
+            d.semFinal = r.at(2).isNull();
+            d.especie = texto(r.at(3));
+            d.serie = texto(r.at(4));
+            d.semEspecie = r.at(3).isNull();
+            d.semSerie = r.at(4).isNull();
+            d.representante = inteiro(r.at(5));
+            d.saida = data(r.at(6));
+            d.contabil = dinheiro(r.at(7));
+            d.uf = texto(r.at(8));
+            docs.push_back(std::move(d));
+        }
+        if (r.at(9).isNull()) continue;  // a document without lines
+        ItemServico i;
+        i.imposto = inteiro(r.at(10));
+        i.iss = !r.at(11).isNull() && semBrancos(texto(r.at(11))) == u"06";
+        i.base = dinheiro(r.at(12));
+        i.aliquota = dinheiro(r.at(13));
+        i.valor = dinheiro(r.at(14));
+        i.isentas = dinheiro(r.at(15));
+        i.outras = dinheiro(r.at(16));
+        i.observacao = texto(r.at(17));
+        docs.back().itens.push_back(std::move(i));
+    }
+    return docs;
+}
+
+// Two documents of a run carry the same taxes and rates: as many lines,
+// and each line of the first has exactly one twin (tax, rate) in the
+// second.
+bool mesmosItens(const DocumentoServico& a, const DocumentoServico& b)
+{
+    if (a.itens.size() != b.itens.size()) return false;
+    for (const ItemServico& x : a.itens) {
+        const auto gemeas = std::count_if(b.itens.begin(), b.itens.end(), [&x](const ItemServico& y) {
+            return y.imposto == x.imposto && y.aliquota == x.aliquota;
+        });
+        if (gemeas != 1) return false;
+    }
+    return true;
+}
+
+// The runs of the month: consecutive documents of one day, kind and series
+// whose numbers follow on (the next one starts at the last one's final
+// number plus one) and whose lines carry the same taxes and rates make one
+// row per ISS tax and rate, numbered from the run's first to its last
+// document, with the values summed and the accounting value of each
+// document on the row of its first ISS line. A row keeps the first
+// document's remark and the month's running totals (two decimals) at the
+// last line it took; the rows come in the book's order. A row is found
+// again by its run's kind, series and first number within the month, on
+// whatever day, as the work table's rows are.
+std::vector<LinhaServico> agrupaMes(const std::vector<DocumentoServico>& docs, int empresa, int filial)
+{
+    using Grupo = std::tuple<QString, QString, qint64>;  // kind, series, run's first number
+    struct Montada {
+        LinhaServico linha;
+        Currency aliquota;
+    };
+    std::vector<Montada> linhas;
+    std::map<std::tuple<QString, QString, qint64, int, qint64>, std::size_t> porLinha;
+    std::map<Grupo, std::vector<std::size_t>> porGrupo;
+    // The document whose number follows on a day, kind and series: the
+    // first one of the book's order.
+    std::map<std::tuple<QDate, QString, QString, qint64>, const DocumentoServico*> seguinte;
+    for (const DocumentoServico& d : docs)
+        if (!d.semInicial && !d.semEspecie && !d.semSerie)
+            seguinte.emplace(std::make_tuple(d.saida, semBrancos(d.especie), semBrancos(d.serie), d.inicial), &d);
+
+    Currency totContabil, totBase, totImposto, totIsentas, totOutras;
+    qint64 gInicial = 0, gFinal = 0;
+    bool gComChave = false;  // the run has a kind, a series and a first number
+    QString gEspecie, gSerie;
+    bool novoGrupo = true;
+
+    const auto fecha = [&] {
+        if (!gComChave || gInicial <= 0) return;
+        const auto it = porGrupo.find(Grupo{semBrancos(gEspecie), semBrancos(gSerie), gInicial});
+        if (it == porGrupo.end()) return;
+        for (std::size_t i : it->second) linhas[i].linha.LA_NOTA_FISCAL_FINAL = gFinal;
+    };
+
+    for (const DocumentoServico& d : docs) {
+        totContabil += d.contabil;
+        if (novoGrupo) {
+            fecha();
+            gInicial = d.inicial;
+            gEspecie = d.especie;
+            gSerie = d.serie;
+            gComChave = !d.semInicial && !d.semEspecie && !d.semSerie;
+            gFinal = d.final;
+        }
+        novoGrupo = false;
+        const DocumentoServico* proximo = nullptr;
+        if (!d.semFinal && !d.semEspecie && !d.semSerie) {
+            const auto it =
+                seguinte.find(std::make_tuple(d.saida, semBrancos(d.especie), semBrancos(d.serie), d.final + 1));
+            if (it != seguinte.end()) proximo = it->second;
+        }
+        if (!proximo || !mesmosItens(d, *proximo)) novoGrupo = true;
+        if (novoGrupo) gFinal = d.final;
+
+        bool primeira = true;
+        for (const ItemServico& i : d.itens) {
+            if (!i.iss) continue;
+            const Currency contabil = primeira ? d.contabil : Currency();
+            const QString observacao = primeira ? i.observacao : QString();
+            primeira = false;
+            totBase += i.base;
+            totImposto += i.valor;
+            totIsentas += i.isentas;
+            totOutras += i.outras;
+            Montada* t = nullptr;
+            const auto chave =
+                std::make_tuple(semBrancos(gEspecie), semBrancos(gSerie), gInicial, i.imposto, i.aliquota.raw());
+            const auto it = gComChave ? porLinha.find(chave) : porLinha.end();
+            if (it != porLinha.end()) {
+                t = &linhas[it->second];
+            } else {
+                if (gComChave) {
+                    porLinha.emplace(chave, linhas.size());
+                    porGrupo[Grupo{semBrancos(gEspecie), semBrancos(gSerie), gInicial}].push_back(linhas.size());
+                }
+                Montada n;
+                n.aliquota = i.aliquota;
+                LinhaServico& l = n.linha;
+                l.ID_EMPRESA = empresa;
+                l.ID_FILIAL = filial;
+                l.ID_LANCAMENTO = d.id;
+                l.LA_NOTA_FISCAL_INICIAL = gInicial;
+                l.LA_NOTA_FISCAL_FINAL = d.final;
+                l.LA_ESPECIE = gEspecie;
+                l.LA_SERIE = gSerie;
+                l.ID_REPRESENTANTE = d.representante;
+                l.LA_SAIDA = d.saida;
+                l.ID_UF = d.uf;
+                l.IT_OBSERVACAO = observacao;
+                linhas.push_back(std::move(n));
+                t = &linhas.back();
+            }
+            LinhaServico& l = t->linha;
+            l.LA_VALOR_CONTABIL += contabil;
+            l.IT_VALOR_BASE += i.base;
+            l.IT_VALOR_IMPOSTO += i.valor;
+            l.IT_VALOR_ISENTAS += i.isentas;
+            l.IT_VALOR_OUTRAS += i.outras;
+            l.TOT_VALOR_CONTABIL = totContabil.rounded(2);
+            l.TOT_BASE = totBase.rounded(2);
+            l.TOT_IMPOSTO = totImposto.rounded(2);
+            l.TOT_ISENTAS = totIsentas.rounded(2);
+            l.TOT_OUTRAS = totOutras.rounded(2);
+        }
+    }
+    fecha();
+
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Montada& a, const Montada& b) {
+        const auto k = [](const Montada& m) {
+            const LinhaServico& l = m.linha;
+            return std::make_tuple(l.LA_SAIDA, semBrancos(l.LA_ESPECIE), semBrancos(l.LA_SERIE),
+                                   l.LA_NOTA_FISCAL_INICIAL, l.LA_NOTA_FISCAL_FINAL, m.aliquota.raw());
+        };
+        return k(a) < k(b);
+    });
+    std::vector<LinhaServico> saida;
+    saida.reserve(linhas.size());
+    for (Montada& m : linhas) saida.push_back(std::move(m.linha));
+    return saida;
+}
+
 }  // namespace
 
 struct CarregadorServico::Impl {
     explicit Impl(db::Connection& c)
         : listagem(c, QStringLiteral("select * from sp_list_registro_servico(:id_empresa,:id_filial, :dt_inicial, "
                                      ":dt_final)")),
-          trabalho(c),
-          agrupada(trabalho, QStringLiteral("select * from sp_list_registro_iss_agrupado(:id_empresa,:id_filial, "
-                                            ":dt_inicial, :dt_final)"))
+          agrupada(c, QString::fromLatin1(kDocumentosAgrupados))
     {
     }
     db::Query listagem;
-    db::Transaction trabalho;  // writable: the grouped listing fills its work table
     db::Query agrupada;
     Indices indices{};
     bool indexado = false;
@@ -129,27 +355,28 @@ CarregadorServico::~CarregadorServico() = default;
 
 std::vector<LinhaServico> CarregadorServico::Listagem(const MesRegistro& mes, bool agrupado)
 {
-    const db::Params p{{QStringLiteral("id_empresa"), empresa_},
-                       {QStringLiteral("id_filial"), filial_},
-                       {QStringLiteral("dt_inicial"), mes.DT_INICIAL},
-                       {QStringLiteral("dt_final"), mes.DT_FINAL}};
+    db::ScopedTransaction tx(connection_);
     std::vector<LinhaServico> linhas;
     if (agrupado) {
-        db::Transaction& t = d_->trabalho;
-        t.start();
-        try {
-            d_->agrupada.bind(p);
-            leLinhas(d_->agrupada, d_->indices, d_->indexado, linhas);
-        } catch (...) {
-            t.rollbackIfActive();
-            throw;
-        }
-        // The work table's rows are scratch: gone with the transaction.
-        t.rollback();
-        return linhas;
+        // The runs are found here, in one reading of the month, rather than
+        // by the schema's grouped listing, which looks up every document's
+        // successor over the branch's documents and writes a work-table row
+        // per line.
+        db::Query& q = d_->agrupada;
+        q.bind({{QStringLiteral("ID_EMPRESA"), empresa_},
+                {QStringLiteral("ID_FILIAL"), filial_},
+                {QStringLiteral("DT_INICIAL"), mes.DT_INICIAL},
+                {QStringLiteral("DT_FINAL"), mes.DT_FINAL}});
+        q.execute();
+        const std::vector<DocumentoServico> docs = documentosDe(q);
+        q.close();
+        tx.commit();
+        return agrupaMes(docs, empresa_, filial_);
     }
-    db::ScopedTransaction tx(connection_);
-    d_->listagem.bind(p);
+    d_->listagem.bind({{QStringLiteral("id_empresa"), empresa_},
+                       {QStringLiteral("id_filial"), filial_},
+                       {QStringLiteral("dt_inicial"), mes.DT_INICIAL},
+                       {QStringLiteral("dt_final"), mes.DT_FINAL}});
     leLinhas(d_->listagem, d_->indices, d_->indexado, linhas);
     tx.commit();
     return linhas;

@@ -83,10 +83,10 @@ public:
     CarregadorServico(const CarregadorServico&) = delete;
     CarregadorServico& operator=(const CarregadorServico&) = delete;
 
-    // qryRegServico: the month's listing. The grouped one fills the
-    // connection's work table, so it runs in a writable transaction of its
-    // own, rolled back once read: the caller's transaction (read-only or
-    // not) is left as it was, and no scratch row outlives the call.
+    // qryRegServico: the month's listing. The grouped one has the rows of
+    // SP_LIST_REGISTRO_ISS_AGRUPADO, its runs merged here from one reading
+    // of the month's documents and lines; both only read, inside the
+    // caller's transaction when one is open.
     std::vector<LinhaServico> Listagem(const MesRegistro& mes, bool agrupado);
     MesServico Mes(const MesRegistro& mes, bool agrupado);
 

@@ -320,9 +320,8 @@ TEST_F(RegistroServicoDatabase, GroupedRunsPrintOneRowForDocuments101To103)
     EXPECT_EQ(plano.back().TOT_IMPOSTO, money("32"));
 }
 
-// The grouped listing writes its work table in a transaction of its own:
-// a caller's read-only transaction stays open and untouched, and no scratch
-// row is left behind.
+// The grouped listing only reads: a caller's read-only transaction stays
+// open and untouched, and the schema's work table is not written.
 TEST_F(RegistroServicoDatabase, GroupedListingRunsBesideTheCallersReadTransaction)
 {
     db::Transaction& t = conn().transaction();
@@ -341,6 +340,184 @@ TEST_F(RegistroServicoDatabase, GroupedListingRunsBesideTheCallersReadTransactio
     EXPECT_EQ(conn().selectOne(QStringLiteral("SELECT COUNT(*) FROM TMP_REGISTRO_SAIDA")).at(0).toInt(), 0);
     t.rollback();
     t.setOptions(db::TransactionOptions{});
+}
+
+// The runs merged by the loader are the rows of the schema's grouped
+// listing, field by field, over May's runs and a June of runs and breaks.
+TEST_F(RegistroServicoDatabase, GroupedRunsAreTheSchemaListingsRows)
+{
+    struct Doc {
+        int id;
+        int inicial, final;
+        const char* especie;
+        const char* serie;
+        const char* dia;
+        const char* contabil;
+        const char* situacao;
+        std::vector<std::tuple<int, const char*, const char*>> linhas;  // tax, rate, base
+    };
+    const std::vector<Doc> docs = {
+        // a run of three, then a line more breaks it; 204 to 206 carry the
+        // same two rates whatever the order they were entered in
+        {601, 201, 201, "NFS", "C", "2024-06-03", "100", "N", {{9707, "2", "100"}}},
+        {602, 202, 202, "NFS", "C", "2024-06-03", "110", "N", {{9707, "2", "110"}}},
+        {603, 203, 203, "NFS", "C", "2024-06-03", "120", "C", {{9707, "2", "120"}}},
+        {604, 204, 204, "NFS", "C", "2024-06-03", "130", "N", {{9707, "2", "80"}, {9708, "5", "50"}}},
+        {605, 205, 205, "NFS", "C", "2024-06-03", "140", "N", {{9708, "5", "40"}, {9707, "2", "100"}}},
+        {606, 206, 206, "NFS", "C", "2024-06-03", "150", "N", {{9707, "2", "75"}, {9708, "5", "75"}}},
+        // a gap in the numbers, then the next number on another day
+        {607, 208, 208, "NFS", "C", "2024-06-03", "10", "N", {{9707, "2", "10"}}},
+        {608, 209, 209, "NFS", "C", "2024-06-04", "20", "N", {{9707, "2", "20"}}},
+        // another series and kind of the same numbers and day
+        {609, 210, 210, "NFS", "D", "2024-06-04", "30", "N", {{9707, "2", "30"}}},
+        {610, 211, 213, "NFS", "D", "2024-06-04", "40", "N", {{9707, "2", "40"}}},
+        {611, 214, 214, "NFS", "D", "2024-06-04", "50", "N", {{9707, "2", "50"}}},
+        {612, 210, 210, "RPS", "C", "2024-06-04", "60", "N", {{9707, "2", "60"}}},
+        {613, 211, 211, "RPS", "C", "2024-06-04", "70", "N", {{9707, "3", "70"}}},
+        // a document without lines, then one with a tax not in the book
+        {614, 215, 215, "NFS", "D", "2024-06-04", "15", "N", {}},
+        {615, 216, 216, "NFS", "D", "2024-06-04", "16", "N", {{9707, "2", "16"}, {9703, "1", "16"}}},
+        {616, 217, 217, "NFS", "D", "2024-06-04", "17", "N", {{9707, "2", "17"}}},
+        // a repeated number, and two ISS taxes of one rate
+        {617, 301, 301, "NFS", "E", "2024-06-05", "10", "N", {{9707, "2", "10"}}},
+        {618, 301, 301, "NFS", "E", "2024-06-05", "11", "N", {{9707, "2", "11"}}},
+        {619, 302, 302, "NFS", "E", "2024-06-05", "12", "N", {{9707, "2", "12"}}},
+        {620, 303, 303, "NFS", "E", "2024-06-05", "13", "N", {{9707, "4", "6.5"}, {9708, "4", "6.5"}}},
+        {621, 304, 304, "NFS", "E", "2024-06-05", "14", "N", {{9708, "4", "7"}, {9707, "4", "7"}}},
+        // a run's first number again on a later day: the work table finds
+        // the row of the 10th by kind, series and number, so 624 is summed
+        // there and its close numbers the row 401 to 401; and thousandths
+        {622, 401, 401, "NFS", "F", "2024-06-10", "0.005", "N", {{9707, "2", "0.005"}}},
+        {623, 402, 402, "NFS", "F", "2024-06-10", "0.005", "N", {{9707, "2", "0.005"}}},
+        {624, 401, 401, "NFS", "F", "2024-06-11", "0.005", "N", {{9707, "2", "0.005"}}},
+    };
+    for (const Doc& d : docs) {
+        conn().execute(
+            QStringLiteral("INSERT INTO LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL, "
+                           "LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, "
+                           "ID_USUARIO, DT_UPDATE, LA_SITUACAO, ID_CUSTO, ID_CONFIGURACAO_SERVICO) VALUES (71, 1, "
+                           ":id, :inicial, :final, :especie, :serie, 7, :dia, :contabil, 1, CURRENT_TIMESTAMP, "
+                           ":situacao, 1, 1)"),
+            {{QStringLiteral("id"), d.id},
+             {QStringLiteral("inicial"), d.inicial},
+             {QStringLiteral("final"), d.final},
+             {QStringLiteral("especie"), QString::fromLatin1(d.especie)},
+             {QStringLiteral("serie"), QString::fromLatin1(d.serie)},
+             {QStringLiteral("dia"), QDate::fromString(QString::fromLatin1(d.dia), Qt::ISODate)},
+             {QStringLiteral("contabil"), money(d.contabil)},
+             {QStringLiteral("situacao"), QString::fromLatin1(d.situacao)}});
+        for (const auto& [imposto, aliquota, base] : d.linhas) {
+            const Currency b = money(base);
+            conn().execute(
+                QStringLiteral("INSERT INTO ITEM_LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, "
+                               "IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, "
+                               "IT_OBSERVACAO, IT_VALOR_CONTABIL) VALUES (71, 1, :id, :imposto, :base, :aliquota, "
+                               ":valor, :isentas, :outras, :obs, :base)"),
+                {{QStringLiteral("id"), d.id},
+                 {QStringLiteral("imposto"), imposto},
+                 {QStringLiteral("base"), b},
+                 {QStringLiteral("aliquota"), money(aliquota)},
+                 {QStringLiteral("valor"), Currency::percentOf(b, money(aliquota)).rounded(3)},
+                 {QStringLiteral("isentas"), money("1.5")},
+                 {QStringLiteral("outras"), money("0.25")},
+                 {QStringLiteral("obs"), QStringLiteral("OBS %1 %2").arg(d.id).arg(imposto)}});
+        }
+    }
+    const auto dinheiro = [](const db::Value& v) { return (v.isNull() ? Currency() : v.toCurrency()).toString(4); };
+    for (const MesRegistro& mes : {MesRegistro{QDate(2024, 5, 1), QDate(2024, 5, 31)},
+                                   MesRegistro{QDate(2024, 6, 1), QDate(2024, 6, 30)}}) {
+        SCOPED_TRACE(mes.DT_INICIAL.toString().toStdString());
+        QStringList esperado;
+        for (const db::Row& r : conn().selectProcedure(QStringLiteral("SP_LIST_REGISTRO_ISS_AGRUPADO"),
+                                                       {{QStringLiteral("PID_EMPRESA"), 71},
+                                                        {QStringLiteral("PID_FILIAL"), 1},
+                                                        {QStringLiteral("PDT_INICIAL"), mes.DT_INICIAL},
+                                                        {QStringLiteral("PDT_FINAL"), mes.DT_FINAL}})) {
+            QStringList c;
+            for (const char* v : {"ID_EMPRESA", "ID_FILIAL", "ID_LANCAMENTO", "LA_NOTA_FISCAL_INICIAL",
+                                  "LA_NOTA_FISCAL_FINAL", "LA_ESPECIE", "LA_SERIE", "ID_REPRESENTANTE", "ID_UF",
+                                  "IT_OBSERVACAO"})
+                c << r[QString::fromLatin1(v)].toString();
+            c << r[QStringLiteral("LA_SAIDA")].toDate().toString(Qt::ISODate);
+            for (const char* v : {"LA_VALOR_CONTABIL", "IT_VALOR_BASE", "IT_VALOR_IMPOSTO", "IT_VALOR_ISENTAS",
+                                  "IT_VALOR_OUTRAS", "TOT_VALOR_CONTABIL", "TOT_BASE", "TOT_IMPOSTO", "TOT_ISENTAS",
+                                  "TOT_OUTRAS"})
+                c << dinheiro(r[QString::fromLatin1(v)]);
+            esperado << c.join(u'|');
+        }
+        QStringList lido;
+        CarregadorServico carregador(conn(), 71, 1);
+        for (const LinhaServico& l : carregador.Listagem(mes, true)) {
+            QStringList c{QString::number(l.ID_EMPRESA), QString::number(l.ID_FILIAL), QString::number(l.ID_LANCAMENTO),
+                          QString::number(l.LA_NOTA_FISCAL_INICIAL), QString::number(l.LA_NOTA_FISCAL_FINAL),
+                          l.LA_ESPECIE, l.LA_SERIE, QString::number(l.ID_REPRESENTANTE), l.ID_UF, l.IT_OBSERVACAO,
+                          l.LA_SAIDA.toString(Qt::ISODate)};
+            for (Currency v : {l.LA_VALOR_CONTABIL, l.IT_VALOR_BASE, l.IT_VALOR_IMPOSTO, l.IT_VALOR_ISENTAS,
+                               l.IT_VALOR_OUTRAS, l.TOT_VALOR_CONTABIL, l.TOT_BASE, l.TOT_IMPOSTO, l.TOT_ISENTAS,
+                               l.TOT_OUTRAS})
+                c << v.toString(4);
+            lido << c.join(u'|');
+        }
+        EXPECT_EQ(lido.size(), esperado.size());
+        for (qsizetype i = 0; i < std::max(lido.size(), esperado.size()); ++i)
+            EXPECT_EQ(lido.value(i).toStdString(), esperado.value(i).toStdString()) << "row " << i;
+    }
+    // What June's runs print, as the book shows the numbers.
+    CarregadorServico carregador(conn(), 71, 1);
+    QStringList junho;
+    for (const LinhaServico& l : carregador.Listagem({QDate(2024, 6, 1), QDate(2024, 6, 30)}, true))
+        junho << QStringLiteral("%1 %2 %3-%4 %5")
+                     .arg(l.LA_ESPECIE.trimmed(), l.LA_SERIE.trimmed())
+                     .arg(l.LA_NOTA_FISCAL_INICIAL)
+                     .arg(l.LA_NOTA_FISCAL_FINAL)
+                     .arg(l.IT_VALOR_BASE.toString(3));
+    EXPECT_EQ(junho.join(u'/').toStdString(),
+              QStringList({"NFS C 201-203 330.000", "NFS C 204-206 255.000", "NFS C 204-206 165.000",
+                           "NFS C 208-208 10.000", "NFS C 209-209 20.000", "NFS D 210-214 120.000",
+                           "NFS D 216-216 16.000", "NFS D 217-217 17.000", "RPS C 210-210 60.000",
+                           "RPS C 211-211 70.000", "NFS E 301-302 33.000", "NFS E 303-304 13.500",
+                           "NFS E 303-304 13.500", "NFS F 401-401 0.015"})
+                  .join(u'/')
+                  .toStdString());
+}
+
+// A document entered without a series cannot go into the schema's work
+// table (its series is required there), which stopped the whole grouped
+// listing; the loader prints it on a row of its own and still merges the
+// runs around it.
+TEST_F(RegistroServicoDatabase, GroupedListingPrintsADocumentWithoutSeriesOnItsOwnRow)
+{
+    for (const auto& [id, numero, serie] : std::vector<std::tuple<int, int, QString>>{
+             {701, 501, QStringLiteral("G")}, {702, 502, QStringLiteral("G")}, {703, 503, QString()}, {704, 504, QString()}}) {
+        conn().execute(
+            QStringLiteral("INSERT INTO LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL, "
+                           "LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, "
+                           "ID_USUARIO, DT_UPDATE, LA_SITUACAO, ID_CUSTO, ID_CONFIGURACAO_SERVICO) VALUES (71, 1, :id, "
+                           ":numero, :numero, 'NFS', :serie, 7, '2024-07-01', 100, 1, CURRENT_TIMESTAMP, 'N', 1, 1)"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("numero"), numero},
+             {QStringLiteral("serie"), serie.isNull() ? db::Value() : db::Value(serie)}});
+        conn().execute(QStringLiteral("INSERT INTO ITEM_LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, "
+                                      "ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, "
+                                      "IT_VALOR_OUTRAS, IT_OBSERVACAO, IT_VALOR_CONTABIL) VALUES (71, 1, :id, 9707, 100, "
+                                      "2, 2, 0, 0, NULL, 100)"),
+                       {{QStringLiteral("id"), id}});
+    }
+    const MesRegistro julho{QDate(2024, 7, 1), QDate(2024, 7, 31)};
+    EXPECT_ANY_THROW(conn().selectProcedure(QStringLiteral("SP_LIST_REGISTRO_ISS_AGRUPADO"),
+                                            {{QStringLiteral("PID_EMPRESA"), 71},
+                                             {QStringLiteral("PID_FILIAL"), 1},
+                                             {QStringLiteral("PDT_INICIAL"), julho.DT_INICIAL},
+                                             {QStringLiteral("PDT_FINAL"), julho.DT_FINAL}}));
+    conn().transaction().rollbackIfActive();
+    CarregadorServico carregador(conn(), 71, 1);
+    QStringList linhas;
+    for (const LinhaServico& l : carregador.Listagem(julho, true))
+        linhas << QStringLiteral("%1|%2-%3|%4|%5")
+                      .arg(l.LA_SERIE.trimmed())
+                      .arg(l.LA_NOTA_FISCAL_INICIAL)
+                      .arg(l.LA_NOTA_FISCAL_FINAL)
+                      .arg(l.LA_VALOR_CONTABIL.toString(2), l.TOT_VALOR_CONTABIL.toString(2));
+    EXPECT_EQ(linhas, QStringList({"|503-503|100.00|100.00", "|504-504|100.00|200.00", "G|501-502|200.00|400.00"}));
 }
 
 TEST_F(RegistroServicoDatabase, BandRulesOfTheTemplate)
