@@ -6,6 +6,7 @@
 #include "assessment/guias/guia_form.h"
 #include "books/graf_movimento.h"
 #include "books/rpt_apuracao_icms_form.h"
+#include "books/rpt_apuracao_subst_form.h"
 #include "books/rpt_notas_faltantes.h"
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
@@ -132,6 +133,11 @@ QWidget* createGuia(const FormRequest& r)
 QWidget* createRegistroICMS(const FormRequest& r)
 {
     return new books::TRpt_RegistroICMSForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createRegistroSUBST(const FormRequest& r)
+{
+    return new books::TRpt_RegistroSUBSTForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createRegistroEntrada(const FormRequest& r)
@@ -302,7 +308,8 @@ const QStringList& formClassNames()
                                      QStringList{QStringLiteral("TRpt_ConfEntrada"), QStringLiteral("TRpt_ConfSaida"),
                                                  QStringLiteral("TRpt_ConfServico"),
                                                  QStringLiteral("TRpt_ConfServicoTomado"),
-                                                 QStringLiteral("TRpt_ConfPagServicos")};
+                                                 QStringLiteral("TRpt_ConfPagServicos")} +
+                                     QStringList{QStringLiteral("TRpt_RegistroSUBST")};
     return names;
 }
 
@@ -337,6 +344,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_ConfServico"), createConferencia<books::TRpt_ConfServico>);
     core::registerFormClass(QStringLiteral("TRpt_ConfServicoTomado"), createConferencia<books::TRpt_ConfServicoTomado>);
     core::registerFormClass(QStringLiteral("TRpt_ConfPagServicos"), createConferencia<books::TRpt_ConfPagServicos>);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroSUBST"), createRegistroSUBST);
 }
 
 }  // namespace fiscal::kelvane

@@ -60,6 +60,8 @@ const QString kFederalCode = QStringLiteral("5952");
 const QString kIcmsRevenue = QStringLiteral("ICMS ANTECIPACAO PARCIAL");
 const QString kFederalRevenue = QStringLiteral("RETENCAO PIS/COFINS/CSLL - PJ DE DIREITO PRIVADO");
 const QString kRegime = QStringLiteral("LUCRO REAL - COMERCIO BA");
+const QString kSubst = QStringLiteral("ICMS SUBSTITUICAO TRIBUTARIA");
+const QString kIpi = QStringLiteral("IPI INDUSTRIALIZADOS");
 const QString kAccountant = QStringLiteral("JOSÉ CARLOS CONTABILIDADE");
 
 void firstLogin(Road& r)
@@ -872,6 +874,69 @@ void icmsBookText(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The taxes of substitution and of IPI joined to the regime after the
+// month's work, so no step before sees them: the assessment books of both
+// then find their tax.
+void substitutionAndIpiTaxes(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadImposto");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Impostos")});
+    r.waitWindow(w);
+    struct Tax {
+        QString name, title, kind;
+    } const list[] = {{kSubst, QStringLiteral("ICMS ST"), QStringLiteral("ICMS SUBST.")},
+                      {kIpi, QStringLiteral("IPI"), QStringLiteral("IPI")}};
+    r.click(w, QStringLiteral("Novo"));
+    for (const Tax& t : list) {
+        r.typeInto(w, QStringLiteral("IM_DESCRICAO"), t.name);
+        r.typeInto(w, QStringLiteral("IM_TITULO"), t.title);
+        r.pick(w, QStringLiteral("IM_TIPO"), t.kind);
+        r.pick(w, QStringLiteral("IM_VISUALIZAR_LANCAMENTO"), QStringLiteral("Entradas"));
+        r.typeInto(w, QStringLiteral("IM_APURAR_PELA_MATRIZ"), QStringLiteral("N"));
+        for (const char* column : {"IM_BASE", "IM_ISENTAS", "IM_OUTRAS"})
+            r.typeInto(w, QString::fromLatin1(column), QStringLiteral("0"));
+        r.typeInto(w, QStringLiteral("IM_IMPOSTO"), QStringLiteral("2"));
+        r.click(w, QStringLiteral("Salvar"));
+        r.expectSaved(w, QStringLiteral("IM_DESCRICAO"));
+    }
+    r.click(w, QStringLiteral("Fechar"));
+
+    const QString g = QStringLiteral("TDlgCadRegime");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    r.waitWindow(g);
+    r.locate(g, kRegime);
+    r.click(g, QStringLiteral("Editar"));
+    int row = 2;
+    for (const QString& tax : {kSubst, kIpi}) {
+        r.insertRow(g, QString());
+        r.cell(g, QString(), row, QStringLiteral("Imposto"), tax);
+        r.cell(g, QString(), row, QStringLiteral("Vigora"), QStringLiteral("01/01/2020"));
+        r.cell(g, QString(), row, QStringLiteral("Receita"), kIcmsRevenue);
+        r.cell(g, QString(), row, QStringLiteral("Período"), QStringLiteral("M"));
+        r.cell(g, QString(), row, QStringLiteral("Fórmula"), QStringLiteral("ANTECIPACAO PARCIAL"));
+        r.cell(g, QString(), row, QStringLiteral("Ordem"), QString::number(row + 1));
+        r.cell(g, QString(), row, QStringLiteral("Vencimento"), QStringLiteral("25"));
+        ++row;
+    }
+    r.screenshot(QStringLiteral("regime"));
+    r.click(g, QStringLiteral("Salvar"));
+    r.expectSaved(g, QStringLiteral("RE_DESCRICAO"));
+    r.click(g, QStringLiteral("Fechar"));
+}
+
+// The book of ICMS under substitution through its template, exported to
+// PDF: nothing of the tax was posted, so the book prints its two pages
+// with the branch, its page numbers and the summary's lines blank.
+void substitutionBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("Apuração do ICMS SUBST."),
+            QStringLiteral("apuracao-subst.pdf"),
+            {QStringLiteral("LIVRO REGISTRO DE APURAÇÃO DO ICMS SUBSTITUIÇÃO TRIBUTÁRIA"), kCnpj,
+             QStringLiteral("SUB-PERÍODO: && Mensal"), QStringLiteral("ESTADO ORIGEM"),
+             QStringLiteral("001 && Por saídas/prestações com débito do imposto"),
+             QStringLiteral("014 && Saldo credor (crédito menos débito) a transportar para o período seguinte")});
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -913,6 +978,8 @@ const std::vector<Step>& roadSteps()
         {"conferencia-entradas-texto", entriesCheckText},
         {"registro-saidas-pdf", exitsBookPdf},
         {"apuracao-icms-texto", icmsBookText},
+        {"impostos-subst-ipi", substitutionAndIpiTaxes},
+        {"apuracao-subst-pdf", substitutionBookPdf},
         {"sair", leave},
     };
     return steps;

@@ -267,14 +267,15 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginInfaz", "PluginMunicipio", "PluginUF", "PluginRepresentante", "PluginProduto",
                                 "PluginContador", "PluginCentroCusto", "PluginECF",
                                 "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida",
-                                "PluginRegistroSaida", "PluginListNotaFaltante", "PluginGrafMovimento"}) {
+                                "PluginRegistroSaida", "PluginListNotaFaltante", "PluginGrafMovimento",
+                                "PluginRegistroSUBST"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 40);
+    EXPECT_EQ(kelvane::formClassNames().size(), 41);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
