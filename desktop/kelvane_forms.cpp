@@ -6,6 +6,7 @@
 #include "assessment/guias/guia_form.h"
 #include "books/graf_movimento.h"
 #include "books/rpt_apuracao_icms_form.h"
+#include "books/rpt_apuracao_ipi_form.h"
 #include "books/rpt_apuracao_subst_form.h"
 #include "books/rpt_notas_faltantes.h"
 #include "books/rpt_registro_entrada_form.h"
@@ -138,6 +139,11 @@ QWidget* createRegistroICMS(const FormRequest& r)
 QWidget* createRegistroSUBST(const FormRequest& r)
 {
     return new books::TRpt_RegistroSUBSTForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createRegistroIPI(const FormRequest& r)
+{
+    return new books::TRpt_RegistroIPIForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createRegistroEntrada(const FormRequest& r)
@@ -309,7 +315,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ConfServico"),
                                                  QStringLiteral("TRpt_ConfServicoTomado"),
                                                  QStringLiteral("TRpt_ConfPagServicos")} +
-                                     QStringList{QStringLiteral("TRpt_RegistroSUBST")};
+                                     QStringList{QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("TRpt_RegistroIPI")};
     return names;
 }
 
@@ -345,6 +351,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_ConfServicoTomado"), createConferencia<books::TRpt_ConfServicoTomado>);
     core::registerFormClass(QStringLiteral("TRpt_ConfPagServicos"), createConferencia<books::TRpt_ConfPagServicos>);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSUBST"), createRegistroSUBST);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroIPI"), createRegistroIPI);
 }
 
 }  // namespace fiscal::kelvane

@@ -937,6 +937,17 @@ void substitutionBookPdf(Road& r)
              QStringLiteral("014 && Saldo credor (crédito menos débito) a transportar para o período seguinte")});
 }
 
+// The IPI book through its template, exported to PDF: its title names the
+// month's sub-period, the CFOP groups print their subtotal rows blank.
+void ipiBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroIPI"), QStringLiteral("Apuração do IPI"), QStringLiteral("apuracao-ipi.pdf"),
+            {QStringLiteral("LIVRO DE REGISTRO DE APURAÇÃO DO IPI (Mensal)"), kCnpj, QStringLiteral("FOLHA"),
+             QStringLiteral("1.000 - DO ESTADO"), QStringLiteral("SUBTOTAL 1.0"), QStringLiteral("SUBTOTAL 7.0"),
+             QStringLiteral("001 && Por saídas/prestações com débito do imposto"),
+             QStringLiteral("013 && Imposto a recolher")});
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -980,6 +991,7 @@ const std::vector<Step>& roadSteps()
         {"apuracao-icms-texto", icmsBookText},
         {"impostos-subst-ipi", substitutionAndIpiTaxes},
         {"apuracao-subst-pdf", substitutionBookPdf},
+        {"apuracao-ipi-pdf", ipiBookPdf},
         {"sair", leave},
     };
     return steps;

@@ -268,14 +268,14 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginContador", "PluginCentroCusto", "PluginECF",
                                 "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida",
                                 "PluginRegistroSaida", "PluginListNotaFaltante", "PluginGrafMovimento",
-                                "PluginRegistroSUBST"}) {
+                                "PluginRegistroSUBST", "PluginRegistroIPI"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 41);
+    EXPECT_EQ(kelvane::formClassNames().size(), 42);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
