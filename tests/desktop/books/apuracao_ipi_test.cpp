@@ -315,15 +315,17 @@ TEST_F(ApuracaoIPI, PrintFromThePreviewWritesTheCounterOfKind05)
     for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
     QPointer<report::PreviewWindow> preview = form->ppReport1().lastPreview();
     ASSERT_TRUE(preview);
+    // the 29 rows and both totals on the first page, the summary on the second
     const int paginas = preview->pageCount();
-    EXPECT_GE(paginas, 2);
+    EXPECT_EQ(paginas, 2);
     EXPECT_EQ(contador(1, 3), -1);
     preview->findChild<QToolButton*>(QStringLiteral("spbPreviewPrint"))->click();
     EXPECT_EQ(contador(1, 3), paginas);
     EXPECT_EQ(contador(1, 2), 4);
 
     const QString texto = pdfPages(printed).join(u' ');
-    for (const char* esperado : {"LIVRO DE REGISTRO DE APURAÇÃO DO IPI (Mensal)", "FOLHA: 0021", "ENTRADAS", "1.101",
+    for (const char* esperado : {"LIVRO DE REGISTRO DE APURAÇÃO DO IPI (Mensal)", "FOLHA: 0021",
+                                 "FIRMA: SUBSTITUICAO E IPI LTDA", "11.222.333/0001-81", "ENTRADAS", "1.101",
                                  "5.102 1.000,00 1.000,00 100,00", "7.102 1.234.567,89", "SAÍDAS",
                                  "DEVOLUÇÃO DE CRÉDITO 25,00", "009 Saldo credor do período anterior 200,00",
                                  "008 Subtotal 1.095,00", "010 Total 1.295,00"})
