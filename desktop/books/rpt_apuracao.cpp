@@ -151,17 +151,17 @@ const Row& PrimeiraLinha(const std::vector<Row>& linhas)
     return linhas.empty() ? vazia : linhas.front();
 }
 
-TRpt_Apuracao::TRpt_Apuracao(TRpt_Registro& registro, QStringList campos)
+LivroApuracao::LivroApuracao(TRpt_Registro& registro, QStringList campos)
     : registro_(registro), campos_(std::move(campos))
 {
 }
 
-QString TRpt_Apuracao::AvisoNaoApurado()
+QString LivroApuracao::AvisoNaoApurado()
 {
     return QStringLiteral("Mês selecionado não está apurado !\r\nValores poderão sair inválidos.");
 }
 
-const QStringList& TRpt_Apuracao::CamposRegistro()
+const QStringList& LivroApuracao::CamposRegistro()
 {
     static const QStringList campos{QStringLiteral("GROUP"),      QStringLiteral("Id_Empresa"),
                                     QStringLiteral("Id_Filial"),  QStringLiteral("Id_Imposto"),
@@ -171,36 +171,36 @@ const QStringList& TRpt_Apuracao::CamposRegistro()
     return campos;
 }
 
-QString TRpt_Apuracao::Dc_Periodo() const
+QString LivroApuracao::Dc_Periodo() const
 {
     return QString::number(std::max(periodoIndice + 1, 0));
 }
 
-ConsultaICMS& TRpt_Apuracao::consulta(const QString& nome)
+ConsultaICMS& LivroApuracao::consulta(const QString& nome)
 {
     for (ConsultaICMS& q : consultas_)
         if (q.nome == nome) return q;
     throw std::out_of_range(nome.toStdString());
 }
 
-const ConsultaICMS& TRpt_Apuracao::consulta(const QString& nome) const
+const ConsultaICMS& LivroApuracao::consulta(const QString& nome) const
 {
-    return const_cast<TRpt_Apuracao*>(this)->consulta(nome);
+    return const_cast<LivroApuracao*>(this)->consulta(nome);
 }
 
-bool TRpt_Apuracao::MesApurado() const
+bool LivroApuracao::MesApurado() const
 {
     const core::TsysControl& c = registro_.control();
     return registro_.fiscal().GetSituacaoApuracao(c.company, c.branch, registro_.DataInicial()) == QLatin1String("2");
 }
 
-void TRpt_Apuracao::CopiaParametros(ConsultaICMS& q) const
+void LivroApuracao::CopiaParametros(ConsultaICMS& q) const
 {
     q.fecha();
     for (int i = 0; i < campos_.size() && i < memRegistroICMS.size(); ++i) q.setParametro(campos_[i], memRegistroICMS.at(i));
 }
 
-void TRpt_Apuracao::PreencheRegistroICMS()
+void LivroApuracao::PreencheRegistroICMS()
 {
     const core::TsysControl& c = registro_.control();
     const QDate inicio = registro_.DataInicial();
@@ -222,7 +222,7 @@ void TRpt_Apuracao::PreencheRegistroICMS()
     for (ConsultaICMS& q : consultas_) CopiaParametros(q);
 }
 
-void TRpt_Apuracao::abreTodas()
+void LivroApuracao::abreTodas()
 {
     db::Connection& c = registro_.fiscal().database();
     db::ScopedTransaction tx(c);
@@ -235,7 +235,7 @@ void TRpt_Apuracao::abreTodas()
     tx.commit();
 }
 
-ValoresP9 TRpt_Apuracao::leValores(const QString& totalSaida, const QString& totalEntrada,
+ValoresP9 LivroApuracao::leValores(const QString& totalSaida, const QString& totalEntrada,
                                    const QString& campoImposto) const
 {
     ValoresP9 v;
@@ -257,19 +257,19 @@ ValoresP9 TRpt_Apuracao::leValores(const QString& totalSaida, const QString& tot
     return v;
 }
 
-Currency TRpt_Apuracao::SubT_DebitoCalc()
+Currency LivroApuracao::SubT_DebitoCalc()
 {
     TotalDebitos = figuras.subTotalDebito;
     return TotalDebitos;
 }
 
-Currency TRpt_Apuracao::SubT_CreditoCalc()
+Currency LivroApuracao::SubT_CreditoCalc()
 {
     TotalCreditos = figuras.subTotalCredito;
     return TotalCreditos;
 }
 
-Currency TRpt_Apuracao::SaldoAnteriorCalc()
+Currency LivroApuracao::SaldoAnteriorCalc()
 {
     SaldoAnterior = figuras.saldoAnterior;
     return SaldoAnterior;

@@ -92,11 +92,11 @@ const db::Row& PrimeiraLinha(const std::vector<db::Row>& linhas);
 
 // ---- The book ---------------------------------------------------------
 
-class TRpt_Apuracao {
+class LivroApuracao {
 public:
     // The selection row's fields in order (the ICMS book adds "Ano").
-    TRpt_Apuracao(TRpt_Registro& registro, QStringList campos);
-    virtual ~TRpt_Apuracao() = default;
+    LivroApuracao(TRpt_Registro& registro, QStringList campos);
+    virtual ~LivroApuracao() = default;
 
     static QString AvisoNaoApurado();  // the warning of a month not assessed
     // GROUP, Id_Empresa, Id_Filial, Id_Imposto, Dc_Periodo, Dc_Exercicio,

@@ -12,7 +12,7 @@
 
 namespace fiscal::books {
 
-TRpt_ApuracaoForm::TRpt_ApuracaoForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
+LivroApuracaoForm::LivroApuracaoForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
                                      QWidget* parent)
     : TRpt_RegistroForm(settings, fiscal, parent)
 {
@@ -27,7 +27,7 @@ TRpt_ApuracaoForm::TRpt_ApuracaoForm(core::TsysControl& settings, core::TsysData
     def_GroupBoxMesFinal->setVisible(false);
 }
 
-void TRpt_ApuracaoForm::iniciaApuracao(TRpt_Apuracao& apuracao, Livro livro)
+void LivroApuracaoForm::iniciaApuracao(LivroApuracao& apuracao, Livro livro)
 {
     apuracao_ = &apuracao;
     livro_ = std::move(livro);
@@ -40,7 +40,7 @@ void TRpt_ApuracaoForm::iniciaApuracao(TRpt_Apuracao& apuracao, Livro livro)
     connect(def_cboMes, &QComboBox::currentIndexChanged, this, [this] { def_cboMesChange(); });
 }
 
-void TRpt_ApuracaoForm::def_cboMesChange()
+void LivroApuracaoForm::def_cboMesChange()
 {
     if (apuracao_ && apuracao_->IdImpostoEncontrado()) {
         CarregaPeriodos(cbo_Periodo);
@@ -50,28 +50,28 @@ void TRpt_ApuracaoForm::def_cboMesChange()
     cbo_Periodo->setEnabled(false);
 }
 
-void TRpt_ApuracaoForm::rgTpRelatorioClick()
+void LivroApuracaoForm::rgTpRelatorioClick()
 {
     const int tipo = rgTipoRelItens->checkedId();
     if (tipo == 0) ppReport1().setTemplateFile(reportsFolder() + livro_.sintetico);
     else if (tipo == 1) ppReport1().setTemplateFile(reportsFolder() + livro_.analitico);
 }
 
-void TRpt_ApuracaoForm::preparaApuracao()
+void LivroApuracaoForm::preparaApuracao()
 {
-    TRpt_Apuracao& a = *apuracao_;
+    LivroApuracao& a = *apuracao_;
     registro().mes = def_cboMes->currentIndex() + 1;
     a.periodoIndice = cbo_Periodo->count() > 0 ? cbo_Periodo->currentIndex() : -1;
     // A book without its tax would print empty pages and count them.
     if (!a.IdImpostoEncontrado()) throw RegistroError(livro_.erroSemImposto);
-    if (!a.MesApurado()) core::ShowWarningMessage(TRpt_Apuracao::AvisoNaoApurado());
+    if (!a.MesApurado()) core::ShowWarningMessage(LivroApuracao::AvisoNaoApurado());
     a.PreencheRegistroICMS();
     CarregaNumeracao(livro_.tipoLivro);
     TRpt_RegistroForm::PrepareReport();
     a.AbreConsultas();
 }
 
-void TRpt_ApuracaoForm::bindFiguras()
+void LivroApuracaoForm::bindFiguras()
 {
     report::Report& r = ppReport1();
     const auto dinheiro = [&r](const char* nome, std::function<Currency()> calc) {
@@ -90,7 +90,7 @@ void TRpt_ApuracaoForm::bindFiguras()
     });
 }
 
-void TRpt_ApuracaoForm::imprimeTexto(int linhas, int colunas, const std::function<int()>& compoe)
+void LivroApuracaoForm::imprimeTexto(int linhas, int colunas, const std::function<int()>& compoe)
 {
     SetTamanhoPagina(linhas, colunas);
     def_TextPrint.setLinesPerInch(8);

@@ -4,7 +4,7 @@
 // range hidden, "Modo Texto" shown, the two templates by "Tipo", the steps
 // every print runs before the template or the text layout, and the
 // handlers of lines 004 to 014 bound by name. The rules live in
-// TRpt_Apuracao; each book gives its own and its names.
+// LivroApuracao; each book gives its own and its names.
 
 #include "books/registro_form.h"
 #include "books/rpt_apuracao.h"
@@ -13,10 +13,10 @@
 
 namespace fiscal::books {
 
-class TRpt_ApuracaoForm : public TRpt_RegistroForm {
+class LivroApuracaoForm : public TRpt_RegistroForm {
     Q_OBJECT
 public:
-    TRpt_ApuracaoForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);
+    LivroApuracaoForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);
 
     void def_cboMesChange();
     void rgTpRelatorioClick();
@@ -33,7 +33,7 @@ protected:
     // Binds the book's rules and names, then fills the sub-periods; without
     // the book's tax it shows the error and leaves the combo empty and
     // disabled, whatever month is chosen.
-    void iniciaApuracao(TRpt_Apuracao& apuracao, Livro livro);
+    void iniciaApuracao(LivroApuracao& apuracao, Livro livro);
     // The steps before the template or the text layout: the chosen month
     // and sub-period, the refusal of a book without its tax, the warning of
     // a month not assessed, the selection row, the numbering, the base's
@@ -49,7 +49,7 @@ protected:
     void imprimeTexto(int linhas, int colunas, const std::function<int()>& compoe);
 
 private:
-    TRpt_Apuracao* apuracao_ = nullptr;
+    LivroApuracao* apuracao_ = nullptr;
     Livro livro_;
 };
 

@@ -92,7 +92,7 @@ Currency ContabilCalcTotal(Currency contabil, int idImpostoIpi, int idImpostoSub
     return s;
 }
 
-TRpt_RegistroICMS::TRpt_RegistroICMS(TRpt_Registro& registro) : TRpt_Apuracao(registro, camposRegistroICMS())
+TRpt_RegistroICMS::TRpt_RegistroICMS(TRpt_Registro& registro) : LivroApuracao(registro, camposRegistroICMS())
 {
     registro_.IdImposto = registro_.GetIdImposto(QStringLiteral("02"));
     IdImpostoIPI = registro_.GetIdImposto(QStringLiteral("03"));
@@ -138,7 +138,7 @@ const QStringList& TRpt_RegistroICMS::camposRegistroICMS()
 
 void TRpt_RegistroICMS::PreencheRegistroICMS()
 {
-    TRpt_Apuracao::PreencheRegistroICMS();
+    LivroApuracao::PreencheRegistroICMS();
     for (const char* nome : {"qryCodigoFiscalEntrada", "qryCodigoFiscalSaida", "qryEntradaTotalOutros",
                              "qrySaidaTotalOutros"}) {
         ConsultaICMS& q = consulta(QString::fromLatin1(nome));

@@ -77,7 +77,7 @@ int ColunasTextoICMS(LayoutICMS layout);
 
 // ---- The book ---------------------------------------------------------
 
-class TRpt_RegistroICMS : public TRpt_Apuracao {
+class TRpt_RegistroICMS : public LivroApuracao {
 public:
     // Reads the ICMS, IPI and substitution taxes of the regime; without an
     // ICMS tax the book keeps tax -1 and IdImpostoEncontrado() is false.

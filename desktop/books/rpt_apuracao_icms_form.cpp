@@ -40,7 +40,7 @@ QStringList camposDe(const ConsultaICMS& q)
 
 TRpt_RegistroICMSForm::TRpt_RegistroICMSForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
                                              QWidget* parent)
-    : TRpt_ApuracaoForm(settings, fiscal, parent), icms_(registro())
+    : LivroApuracaoForm(settings, fiscal, parent), icms_(registro())
 {
     setObjectName(QStringLiteral("TRpt_RegistroICMS"));
     setWindowTitle(QStringLiteral("Registro de ICMS"));

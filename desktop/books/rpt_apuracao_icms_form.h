@@ -12,7 +12,7 @@ class QPlainTextEdit;
 
 namespace fiscal::books {
 
-class TRpt_RegistroICMSForm : public TRpt_ApuracaoForm {
+class TRpt_RegistroICMSForm : public LivroApuracaoForm {
     Q_OBJECT
 public:
     TRpt_RegistroICMSForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);

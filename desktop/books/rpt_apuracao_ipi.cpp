@@ -2,7 +2,7 @@
 
 namespace fiscal::books {
 
-TRpt_RegistroIPI::TRpt_RegistroIPI(TRpt_Registro& registro) : TRpt_Apuracao(registro, CamposRegistro())
+TRpt_RegistroIPI::TRpt_RegistroIPI(TRpt_Registro& registro) : LivroApuracao(registro, CamposRegistro())
 {
     registro_.IdImposto = registro_.GetIdImposto(QStringLiteral("03"));
     consultas_ = ConsultasPorCodigoFiscal();

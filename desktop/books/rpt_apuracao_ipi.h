@@ -43,7 +43,7 @@ int ColunasTextoIPI(LayoutIPI layout);
 
 // ---- The book ---------------------------------------------------------
 
-class TRpt_RegistroIPI : public TRpt_Apuracao {
+class TRpt_RegistroIPI : public LivroApuracao {
 public:
     // Takes the regime's tax of kind "03"; without one the book keeps tax
     // -1 and IdImpostoEncontrado() is false.

@@ -18,7 +18,7 @@ QStringList camposCodigoFiscal()
 
 TRpt_RegistroIPIForm::TRpt_RegistroIPIForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
                                            QWidget* parent)
-    : TRpt_ApuracaoForm(settings, fiscal, parent), ipi_(registro())
+    : LivroApuracaoForm(settings, fiscal, parent), ipi_(registro())
 {
     setObjectName(QStringLiteral("TRpt_RegistroIPI"));
     setWindowTitle(QStringLiteral("Registro de IPI"));

@@ -9,7 +9,7 @@
 
 namespace fiscal::books {
 
-class TRpt_RegistroIPIForm : public TRpt_ApuracaoForm {
+class TRpt_RegistroIPIForm : public LivroApuracaoForm {
     Q_OBJECT
 public:
     TRpt_RegistroIPIForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);

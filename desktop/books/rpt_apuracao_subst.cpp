@@ -36,7 +36,7 @@ QString total(const QString& tabela)
 
 }  // namespace
 
-TRpt_RegistroSUBST::TRpt_RegistroSUBST(TRpt_Registro& registro) : TRpt_Apuracao(registro, camposRegistroICMS())
+TRpt_RegistroSUBST::TRpt_RegistroSUBST(TRpt_Registro& registro) : LivroApuracao(registro, camposRegistroICMS())
 {
     registro_.IdImposto = registro_.GetIdImposto(QStringLiteral("00"));
     const QString entrada = QStringLiteral("apuracao_aliq_entrada");

@@ -43,7 +43,7 @@ int ColunasTextoSUBST(LayoutSUBST layout);
 
 // ---- The book ---------------------------------------------------------
 
-class TRpt_RegistroSUBST : public TRpt_Apuracao {
+class TRpt_RegistroSUBST : public LivroApuracao {
 public:
     // Takes the regime's tax of kind "00"; without one the book keeps tax
     // -1 and IdImpostoEncontrado() is false.

@@ -16,7 +16,7 @@ QStringList camposEstado()
 
 TRpt_RegistroSUBSTForm::TRpt_RegistroSUBSTForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
                                                QWidget* parent)
-    : TRpt_ApuracaoForm(settings, fiscal, parent), subst_(registro())
+    : LivroApuracaoForm(settings, fiscal, parent), subst_(registro())
 {
     setObjectName(QStringLiteral("TRpt_RegistroSUBST"));
     setWindowTitle(QStringLiteral("Registro de ICMS SUBSTITUIDO"));

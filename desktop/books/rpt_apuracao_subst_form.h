@@ -10,7 +10,7 @@
 
 namespace fiscal::books {
 
-class TRpt_RegistroSUBSTForm : public TRpt_ApuracaoForm {
+class TRpt_RegistroSUBSTForm : public LivroApuracaoForm {
     Q_OBJECT
 public:
     TRpt_RegistroSUBSTForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);
