@@ -904,6 +904,11 @@ void substitutionAndIpiTaxes(Road& r)
     const QString g = QStringLiteral("TDlgCadRegime");
     r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
     r.waitWindow(g);
+    // The regime's locate page opens on its code: its description is
+    // chosen first, the page closed, then the regime looked up by it.
+    r.click(g, QStringLiteral("Localizar"));
+    r.pick(g, QStringLiteral("cboFieldLocate"), QStringLiteral("Descrição"));
+    r.click(g, QStringLiteral("Localizar"));
     r.locate(g, kRegime);
     r.click(g, QStringLiteral("Editar"));
     int row = 2;
@@ -920,7 +925,15 @@ void substitutionAndIpiTaxes(Road& r)
     }
     r.screenshot(QStringLiteral("regime"));
     r.click(g, QStringLiteral("Salvar"));
-    r.expectSaved(g, QStringLiteral("RE_DESCRICAO"));
+    // An edited record stays on the page: saved when "Salvar" is off again.
+    r.waitUntil(QStringLiteral("o regime salvo"), [g] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("o regime disse: " + box->text()).toStdString());
+        QWidget* w = Road::window(g);
+        if (!w) return false;
+        for (QToolButton* b : w->findChildren<QToolButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Salvar")) return !b->isEnabled();
+        return false;
+    });
     r.click(g, QStringLiteral("Fechar"));
 }
 
