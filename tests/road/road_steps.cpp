@@ -945,7 +945,7 @@ void substitutionBookPdf(Road& r)
     bookPdf(r, QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("Apuração do ICMS SUBST."),
             QStringLiteral("apuracao-subst.pdf"),
             {QStringLiteral("LIVRO REGISTRO DE APURAÇÃO DO ICMS SUBSTITUIÇÃO TRIBUTÁRIA"), kCnpj,
-             QStringLiteral("SUB-PERÍODO: && Mensal"), QStringLiteral("ESTADO ORIGEM"),
+             QStringLiteral("SUB-PERÍODO: && Mensal"), QStringLiteral("ENTRADAS"), QStringLiteral("SAÍDAS"),
              QStringLiteral("001 && Por saídas/prestações com débito do imposto"),
              QStringLiteral("014 && Saldo credor (crédito menos débito) a transportar para o período seguinte")});
 }
