@@ -8,6 +8,8 @@
 #include "assessment/guias/guia_form.h"
 #include "books/graf_movimento.h"
 #include "books/rpt_apuracao_icms_form.h"
+#include "books/rpt_apuracao_ipi_form.h"
+#include "books/rpt_apuracao_subst_form.h"
 #include "books/rpt_notas_faltantes.h"
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
@@ -149,6 +151,16 @@ QWidget* createGuia(const FormRequest& r)
 QWidget* createRegistroICMS(const FormRequest& r)
 {
     return new books::TRpt_RegistroICMSForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createRegistroSUBST(const FormRequest& r)
+{
+    return new books::TRpt_RegistroSUBSTForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createRegistroIPI(const FormRequest& r)
+{
+    return new books::TRpt_RegistroIPIForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createRegistroEntrada(const FormRequest& r)
@@ -349,7 +361,8 @@ const QStringList& formClassNames()
                                      QStringList{QStringLiteral("TDlgEstorno"), QStringLiteral("TDlgOutraReceita")} +
                                      QStringList{QStringLiteral("TRpt_Apuracao"), QStringLiteral("TRpt_OutrasReceitas"),
                                                  QStringLiteral("TRpt_ApuracaoAnual"),
-                                                 QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")};
+                                                 QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")} +
+                                     QStringList{QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("TRpt_RegistroIPI")};
     return names;
 }
 
@@ -393,6 +406,8 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_ApuracaoAnual"), createListagemApuracao<books::TRpt_ApuracaoAnual>);
     core::registerFormClass(QStringLiteral("TRpt_MensalApuracao"), createListagemApuracao<books::TRpt_MensalApuracao>);
     core::registerFormClass(QStringLiteral("TRpt_Estorno"), createListagemApuracao<books::TRpt_Estorno>);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroSUBST"), createRegistroSUBST);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroIPI"), createRegistroIPI);
 }
 
 }  // namespace fiscal::kelvane

@@ -40,21 +40,11 @@ QStringList camposDe(const ConsultaICMS& q)
 
 TRpt_RegistroICMSForm::TRpt_RegistroICMSForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
                                              QWidget* parent)
-    : TRpt_RegistroForm(settings, fiscal, parent), icms_(registro())
+    : LivroApuracaoForm(settings, fiscal, parent), icms_(registro())
 {
     setObjectName(QStringLiteral("TRpt_RegistroICMS"));
     setWindowTitle(QStringLiteral("Registro de ICMS"));
     def_labComentario->setText(QStringLiteral("Livro de Apuração do ICMS Modelo P9"));
-    def_labDescComentario->setText(
-        QStringLiteral("Selecione abaixo o mês e período para o livro e clique em 'visualizar' ou 'imprimir'."));
-    chkModoTexto->setVisible(true);
-
-    def_GroupBoxMes->setTitle(QStringLiteral("Mês/Período"));
-    cbo_Periodo = new QComboBox(def_GroupBoxMes);
-    cbo_Periodo->setObjectName(QStringLiteral("cbo_Periodo"));
-    def_GroupBoxMes->layout()->addWidget(cbo_Periodo);
-    def_GroupBoxMesFinal->setVisible(false);
-
     auto* observacao = new QWidget(body());
     auto* coluna = new QVBoxLayout(observacao);
     coluna->setContentsMargins(0, 0, 0, 0);
@@ -65,27 +55,8 @@ TRpt_RegistroICMSForm::TRpt_RegistroICMSForm(core::TsysControl& settings, core::
     coluna->addWidget(menObservacao);
     if (auto* root = qobject_cast<QBoxLayout*>(body()->layout())) root->insertWidget(root->count() - 1, observacao);
 
-    ppReport1().setTemplateFile(reportsFolder() + kSintetico);
     bindICMS();
-    connect(rgTipoRelItens, &QButtonGroup::idClicked, this, [this] { rgTpRelatorioClick(); });
-
-    // Without an ICMS tax in the regime the form still opens; it tells why
-    // it cannot print and leaves the periods empty.
-    if (!icms_.IdImpostoEncontrado()) core::ShowErrorMessage(TRpt_RegistroICMS::ErroSemImposto());
-    else def_cboMesChange();
-    connect(def_cboMes, &QComboBox::currentIndexChanged, this, [this] { def_cboMesChange(); });
-}
-
-void TRpt_RegistroICMSForm::def_cboMesChange()
-{
-    CarregaPeriodos(cbo_Periodo);
-}
-
-void TRpt_RegistroICMSForm::rgTpRelatorioClick()
-{
-    const int tipo = rgTipoRelItens->checkedId();
-    if (tipo == 0) ppReport1().setTemplateFile(reportsFolder() + kSintetico);
-    else if (tipo == 1) ppReport1().setTemplateFile(reportsFolder() + kAnalitico);
+    iniciaApuracao(icms_, {QStringLiteral("03"), kSintetico, kAnalitico, TRpt_RegistroICMS::ErroSemImposto()});
 }
 
 void TRpt_RegistroICMSForm::bindICMS()
@@ -133,39 +104,24 @@ void TRpt_RegistroICMSForm::bindICMS()
 
 void TRpt_RegistroICMSForm::PrepareReport()
 {
-    registro().mes = def_cboMes->currentIndex() + 1;
-    icms_.periodoIndice = cbo_Periodo->count() > 0 ? cbo_Periodo->currentIndex() : -1;
     icms_.observacao = menObservacao->toPlainText();
-    descricaoPeriodo_ = icms_.periodoIndice >= 0 ? cbo_Periodo->currentText() : QString();
-    // A book with no ICMS tax would print empty pages and count them.
-    if (!icms_.IdImpostoEncontrado()) throw RegistroError(TRpt_RegistroICMS::ErroSemImposto());
-    if (!icms_.MesApurado()) core::ShowWarningMessage(TRpt_RegistroICMS::AvisoNaoApurado());
-    icms_.PreencheRegistroICMS();
-    CarregaNumeracao(QStringLiteral("03"));
-    TRpt_RegistroForm::PrepareReport();
-    icms_.AbreConsultas();
+    descricaoPeriodo_ = cbo_Periodo->count() > 0 ? cbo_Periodo->currentText() : QString();
+    preparaApuracao();
     preencheDados();
 }
 
-void TRpt_RegistroICMSForm::imprimeTexto(LayoutICMS layout)
+void TRpt_RegistroICMSForm::imprimeTextoICMS(LayoutICMS layout)
 {
-    SetTamanhoPagina(LinhasTextoICMS(layout), ColunasTextoICMS(layout));
-    def_TextPrint.setLinesPerInch(8);
-    PrepareReport();
-    // The text run prints the pages but leaves the month's counter alone.
-    registro().NumeracaoCarregada = false;
-    icms_.SubT_DebitoCalc();
-    icms_.SubT_CreditoCalc();
-    icms_.SaldoAnteriorCalc();
-    icms_.DeducaoICMSCalc();
-    icms_.SaldoCredorCalc();
-    def_TextPrint.open();
-    registro().UltimaFolha = CompoeTextoICMS(def_TextPrint, layout, icms_.DadosTexto());
-    def_TextPrint.close();
+    imprimeTexto(LinhasTextoICMS(layout), ColunasTextoICMS(layout), [this, layout] {
+        icms_.SubT_DebitoCalc();
+        icms_.DeducaoICMSCalc();
+        icms_.SaldoCredorCalc();
+        return CompoeTextoICMS(def_TextPrint, layout, icms_.DadosTexto());
+    });
 }
 
-void TRpt_RegistroICMSForm::PrintTextSynthetic() { imprimeTexto(LayoutICMS::Sintetico); }
-void TRpt_RegistroICMSForm::PrintTextAnalytic() { imprimeTexto(LayoutICMS::Analitico); }
+void TRpt_RegistroICMSForm::PrintTextSynthetic() { imprimeTextoICMS(LayoutICMS::Sintetico); }
+void TRpt_RegistroICMSForm::PrintTextAnalytic() { imprimeTextoICMS(LayoutICMS::Analitico); }
 
 void TRpt_RegistroICMSForm::preencheDados()
 {

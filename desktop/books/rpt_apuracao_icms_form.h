@@ -4,7 +4,7 @@
 // ("Analítico"). The rules live in TRpt_RegistroICMS; this form binds its
 // controls, the template's data sets and its handlers to them.
 
-#include "books/registro_form.h"
+#include "books/rpt_apuracao_form.h"
 #include "books/rpt_apuracao_icms.h"
 
 class QLabel;
@@ -12,7 +12,7 @@ class QPlainTextEdit;
 
 namespace fiscal::books {
 
-class TRpt_RegistroICMSForm : public TRpt_RegistroForm {
+class TRpt_RegistroICMSForm : public LivroApuracaoForm {
     Q_OBJECT
 public:
     TRpt_RegistroICMSForm(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent = nullptr);
@@ -22,19 +22,16 @@ public:
     // 58 x 132; the numbering is read for the header and never written.
     void PrintTextSynthetic() override;
     void PrintTextAnalytic() override;
-    void def_cboMesChange();
-    void rgTpRelatorioClick();
 
     TRpt_RegistroICMS& icms() { return icms_; }
 
-    QComboBox* cbo_Periodo = nullptr;
     QLabel* Label1 = nullptr;
     QPlainTextEdit* menObservacao = nullptr;
 
 private:
     void bindICMS();
     void preencheDados();
-    void imprimeTexto(LayoutICMS layout);
+    void imprimeTextoICMS(LayoutICMS layout);
 
     TRpt_RegistroICMS icms_;
     QString descricaoPeriodo_;  // the chosen sub-period as the combo shows it

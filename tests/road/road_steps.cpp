@@ -61,6 +61,8 @@ const QString kFederalCode = QStringLiteral("5952");
 const QString kIcmsRevenue = QStringLiteral("ICMS ANTECIPACAO PARCIAL");
 const QString kFederalRevenue = QStringLiteral("RETENCAO PIS/COFINS/CSLL - PJ DE DIREITO PRIVADO");
 const QString kRegime = QStringLiteral("LUCRO REAL - COMERCIO BA");
+const QString kSubst = QStringLiteral("ICMS SUBSTITUICAO TRIBUTARIA");
+const QString kIpi = QStringLiteral("IPI INDUSTRIALIZADOS");
 const QString kAccountant = QStringLiteral("JOSÉ CARLOS CONTABILIDADE");
 
 void firstLogin(Road& r)
@@ -925,6 +927,93 @@ void icmsBookText(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The taxes of substitution and of IPI joined to the regime after the
+// month's work, so no step before sees them: the assessment books of both
+// then find their tax.
+void substitutionAndIpiTaxes(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadImposto");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Impostos")});
+    r.waitWindow(w);
+    struct Tax {
+        QString name, title, kind;
+    } const list[] = {{kSubst, QStringLiteral("ICMS ST"), QStringLiteral("ICMS SUBST.")},
+                      {kIpi, QStringLiteral("IPI"), QStringLiteral("IPI")}};
+    r.click(w, QStringLiteral("Novo"));
+    for (const Tax& t : list) {
+        r.typeInto(w, QStringLiteral("IM_DESCRICAO"), t.name);
+        r.typeInto(w, QStringLiteral("IM_TITULO"), t.title);
+        r.pick(w, QStringLiteral("IM_TIPO"), t.kind);
+        r.pick(w, QStringLiteral("IM_VISUALIZAR_LANCAMENTO"), QStringLiteral("Entradas"));
+        r.typeInto(w, QStringLiteral("IM_APURAR_PELA_MATRIZ"), QStringLiteral("N"));
+        for (const char* column : {"IM_BASE", "IM_ISENTAS", "IM_OUTRAS"})
+            r.typeInto(w, QString::fromLatin1(column), QStringLiteral("0"));
+        r.typeInto(w, QStringLiteral("IM_IMPOSTO"), QStringLiteral("2"));
+        r.click(w, QStringLiteral("Salvar"));
+        r.expectSaved(w, QStringLiteral("IM_DESCRICAO"));
+    }
+    r.click(w, QStringLiteral("Fechar"));
+
+    const QString g = QStringLiteral("TDlgCadRegime");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    r.waitWindow(g);
+    // The regime's locate page opens on its code: its description is
+    // chosen first, the page closed, then the regime looked up by it.
+    r.click(g, QStringLiteral("Localizar"));
+    r.pick(g, QStringLiteral("cboFieldLocate"), QStringLiteral("Descrição"));
+    r.click(g, QStringLiteral("Localizar"));
+    r.locate(g, kRegime);
+    r.click(g, QStringLiteral("Editar"));
+    int row = 2;
+    for (const QString& tax : {kSubst, kIpi}) {
+        r.insertRow(g, QString());
+        r.cell(g, QString(), row, QStringLiteral("Imposto"), tax);
+        r.cell(g, QString(), row, QStringLiteral("Vigora"), QStringLiteral("01/01/2020"));
+        r.cell(g, QString(), row, QStringLiteral("Receita"), kIcmsRevenue);
+        r.cell(g, QString(), row, QStringLiteral("Período"), QStringLiteral("M"));
+        r.cell(g, QString(), row, QStringLiteral("Fórmula"), QStringLiteral("ANTECIPACAO PARCIAL"));
+        r.cell(g, QString(), row, QStringLiteral("Ordem"), QString::number(row + 1));
+        r.cell(g, QString(), row, QStringLiteral("Vencimento"), QStringLiteral("25"));
+        ++row;
+    }
+    r.screenshot(QStringLiteral("regime"));
+    r.click(g, QStringLiteral("Salvar"));
+    // An edited record stays on the page: saved when "Salvar" is off again.
+    r.waitUntil(QStringLiteral("o regime salvo"), [g] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("o regime disse: " + box->text()).toStdString());
+        QWidget* w = Road::window(g);
+        if (!w) return false;
+        for (QToolButton* b : w->findChildren<QToolButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Salvar")) return !b->isEnabled();
+        return false;
+    });
+    r.click(g, QStringLiteral("Fechar"));
+}
+
+// The book of ICMS under substitution through its template, exported to
+// PDF: nothing of the tax was posted, so the book prints its two pages
+// with the branch, its page numbers and the summary's lines blank.
+void substitutionBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("Apuração do ICMS SUBST."),
+            QStringLiteral("apuracao-subst.pdf"),
+            {QStringLiteral("LIVRO REGISTRO DE APURAÇÃO DO ICMS SUBSTITUIÇÃO TRIBUTÁRIA"), kCnpj,
+             QStringLiteral("SUB-PERÍODO: && Mensal"), QStringLiteral("ENTRADAS"), QStringLiteral("SAÍDAS"),
+             QStringLiteral("001 && Por saídas/prestações com débito do imposto"),
+             QStringLiteral("014 && Saldo credor (crédito menos débito) a transportar para o período seguinte")});
+}
+
+// The IPI book through its template, exported to PDF: its title names the
+// month's sub-period, the CFOP groups print their subtotal rows blank.
+void ipiBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroIPI"), QStringLiteral("Apuração do IPI"), QStringLiteral("apuracao-ipi.pdf"),
+            {QStringLiteral("LIVRO DE REGISTRO DE APURAÇÃO DO IPI (Mensal)"), kCnpj, QStringLiteral("FOLHA"),
+             QStringLiteral("1.000 - DO ESTADO"), QStringLiteral("SUBTOTAL 1.0"), QStringLiteral("SUBTOTAL 7.0"),
+             QStringLiteral("001 && Por saídas/prestações com débito do imposto"),
+             QStringLiteral("013 && Imposto a recolher")});
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -969,6 +1058,9 @@ const std::vector<Step>& roadSteps()
         {"registro-saidas-pdf", exitsBookPdf},
         {"registro-servicos-pdf", servicesBookPdf},
         {"apuracao-icms-texto", icmsBookText},
+        {"impostos-subst-ipi", substitutionAndIpiTaxes},
+        {"apuracao-subst-pdf", substitutionBookPdf},
+        {"apuracao-ipi-pdf", ipiBookPdf},
         {"sair", leave},
     };
     return steps;

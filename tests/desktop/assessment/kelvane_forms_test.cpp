@@ -127,7 +127,11 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
         if (!item->isVisible()) continue;  // hidden items have tests of their own
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
-        for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
+        // An assessment book of a tax the fixture's regime lacks says so and
+        // opens all the same.
+        for (const auto& shown : f.messages.shown())
+            if (!shown.text.startsWith(QStringLiteral("Não foi encontrado o imposto do tipo ")))
+                ADD_FAILURE() << shown.text.toStdString();
         f.messages.clear();
         ASSERT_EQ(w.pageControl()->count(), 1);
         closePages(w.pageControl());
@@ -271,14 +275,15 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginEstorno", "PluginOutraReceita", "PluginRegistroServico",
                                 "PluginServicoEnt",
                                 "PluginListApuracao", "PluginListOutrasReceitas", "PluginListApuracaoAnual",
-                                "PluginListMensalICMS", "PluginRelEstorno"}) {
+                                "PluginListMensalICMS", "PluginRelEstorno",
+                                "PluginRegistroSUBST", "PluginRegistroIPI"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 49);
+    EXPECT_EQ(kelvane::formClassNames().size(), 51);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
