@@ -11,6 +11,7 @@
 #include "forms/dlg_default.h"
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -71,6 +72,7 @@ public:
     QWidget* tabR2010;
     QTableWidget* GridR2010;
     QAction* acImportarR2010;
+    QLabel* lblImportados;  // "Lançamentos Importados", on the search page
 
     enum Column { ColImposto, ColBase, ColAliquota, ColImposto_Valor, ColIsentas, ColOutras, ColObservacao, ColContabil };
 
@@ -95,10 +97,14 @@ private:
     void addDetailRow();
     void keyOnHeader(QObject* watched);
     void pickNatureRow(int row);
-    void colourLocateRows();
+    // Pads the invoice numbers of the search grid and draws the imported invoices' rows in blue.
+    void decorateLocateGrid();
+    void showImportedLegend(int row);
 
     std::unique_ptr<DialogServiceAsker> dialogs_;
     bool showing_ = false;
+    bool decoratePending_ = false;
+    std::vector<bool> locateImported_;
 };
 
 }  // namespace fiscal::movements
