@@ -399,6 +399,13 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
                            detalhe);
     dv->addWidget(GridServico, 1);
     Notebook1->addTab(detalhe, QStringLiteral("Detalhamento Pis/Cofins"));
+    // The cost-centre apportionment comes with the invoice and is only shown here.
+    GridRateio = makeGrid({QStringLiteral("Centro Custo"), QStringLiteral("Conf. Servico"),
+                           QStringLiteral("Valor Contábil")},
+                          Notebook1);
+    GridRateio->setObjectName(QStringLiteral("GridRateio"));
+    GridRateio->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Notebook1->addTab(GridRateio, QStringLiteral("Rateio"));
     main->addWidget(Notebook1, 1);
 
     // ---- Page "Registro [ R2010 ]" ----
@@ -444,6 +451,9 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
             QTimer::singleShot(0, this, [this] { decorateLocateGrid(); });
         });
         connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { showImportedLegend(row); });
+        // The base form loads the picked invoice after its own page change: its lines, detail rows,
+        // apportionment and caption are shown once it is loaded.
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { showInvoice(); });
     }
 
     core::TSysTable& t = f.defTable;
@@ -590,6 +600,7 @@ void TDlgServicoEnt::showInvoice()
     editTotOutro->setText(fieldText(t, "LA_TOT_OUTRO"));
     showLines();
     showDetails();
+    showRateio();
     showReinf();
     showing_ = false;
 }
@@ -631,6 +642,25 @@ void TDlgServicoEnt::showDetails()
             }
             GridServico->setItem(r, c, new QTableWidgetItem(text));
         }
+}
+
+void TDlgServicoEnt::showRateio()
+{
+    core::TDetailQuery& d = form().qryRateio;
+    GridRateio->setRowCount(d.active() ? d.recordCount() : 0);
+    if (!d.active()) return;
+    auto named = [](QComboBox* box, const QString& code) {
+        const int i = box->findData(QVariant(qlonglong(code.toLongLong())));
+        return i >= 0 ? box->itemText(i) : code;
+    };
+    d.first();
+    for (int r = 0; r < d.recordCount(); ++r, d.next()) {
+        GridRateio->setItem(r, 0, new QTableWidgetItem(named(cboCusto, fieldText(d, "ID_CUSTO"))));
+        GridRateio->setItem(r, 1, new QTableWidgetItem(named(cboConfig, fieldText(d, "ID_CONFIGURACAO_SERVICO"))));
+        auto* value = new QTableWidgetItem(fieldText(d, "LA_VALOR_CONTABIL"));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        GridRateio->setItem(r, 2, value);
+    }
 }
 
 void TDlgServicoEnt::showReinf()

@@ -68,6 +68,7 @@ public:
     QLineEdit* editValorItem;
     QPushButton* btnIncluirServico;
     QTableWidget* GridServico;
+    QTableWidget* GridRateio;  // the apportionment, read only
     // Page "Registro [ R2010 ]".
     QWidget* tabR2010;
     QTableWidget* GridR2010;
@@ -89,6 +90,7 @@ private:
     void showInvoice();
     void showLines();
     void showDetails();
+    void showRateio();
     void showReinf();
     void personTyped();
     void postEditedLine(int index);

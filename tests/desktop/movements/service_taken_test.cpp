@@ -642,3 +642,43 @@ TEST_F(ServiceTakenTest, SearchGridPadsTheNumbersAndMarksTheImportedInvoices)
         EXPECT_EQ(grid->item(again, 0)->foreground().color(), QColor(Qt::blue));
     }
 }
+
+// The invoice's cost-centre apportionment is shown with it, by names, and
+// no control changes it.
+TEST_F(ServiceTakenTest, ApportionmentRowsShownWithTheInvoice)
+{
+    stored(1, 8, 42, QDate(2024, 3, 10), false);
+    db().execute("INSERT INTO CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, DT_UPDATE, ID_CUSTO_CONTABIL) "
+                 "VALUES (91, 2, 'OBRAS', CURRENT_TIMESTAMP, 1)");
+    db().execute("INSERT INTO LANCAMENTO_SERVICO_ENT_RATEIO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CUSTO, "
+                 "ID_CONFIGURACAO_SERVICO, LA_VALOR_CONTABIL) VALUES (91, 1, 1, 1, 1, 600)");
+    db().execute("INSERT INTO LANCAMENTO_SERVICO_ENT_RATEIO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CUSTO, "
+                 "ID_CONFIGURACAO_SERVICO, LA_VALOR_CONTABIL) VALUES (91, 1, 1, 2, 1, 400)");
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acLocate")->trigger();
+    auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(fields->findText("Data Saída"));
+    w.findChild<QDateEdit*>("def_datInicial")->setDate(QDate(2024, 3, 1));
+    w.findChild<QDateEdit*>("def_datFinal")->setDate(QDate(2024, 3, 31));
+    w.action("acExecuteLocate")->trigger();
+    auto* grid = w.findChild<QTableWidget*>("gridLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    emit grid->cellDoubleClicked(0, 0);
+    ASSERT_TRUE(w.form().qryRateio.active());
+    ASSERT_EQ(w.form().qryRateio.recordCount(), 2);
+    ASSERT_EQ(w.GridRateio->rowCount(), 2);
+    EXPECT_EQ(w.GridRateio->item(0, 0)->text(), "GERAL");
+    EXPECT_EQ(w.GridRateio->item(0, 1)->text(), "PADRAO");
+    EXPECT_EQ(w.GridRateio->item(0, 2)->text(), "600,00");
+    EXPECT_EQ(w.GridRateio->item(1, 0)->text(), "OBRAS");
+    EXPECT_EQ(w.GridRateio->item(1, 2)->text(), "400,00");
+    EXPECT_EQ(w.GridRateio->editTriggers(), QAbstractItemView::NoEditTriggers);
+    ASSERT_EQ(w.GridItem->rowCount(), 1);  // the picked invoice's own tax line
+    EXPECT_EQ(w.Notebook1->tabText(w.Notebook1->indexOf(w.GridRateio)), "Rateio");
+
+    // A new invoice has none.
+    w.action("acNew")->trigger();
+    EXPECT_EQ(w.GridRateio->rowCount(), 0);
+}
