@@ -278,7 +278,7 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     editNatureza = new QLineEdit(reinf);
     editNatureza->setReadOnly(true);
     editNatureza->setObjectName(QStringLiteral("editNatureza"));
-    btnNatureza = new QPushButton(QStringLiteral("..."), reinf);
+    btnNatureza = new QPushButton(reinf);  // its picture comes at the first display
     btnNatureza->setObjectName(QStringLiteral("btnNatureza"));
     lblNatureza = new QLabel(reinf);
     lblNatureza->setWordWrap(true);
@@ -566,6 +566,15 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     f.ReadRegimeContabil();
     showRecord();
     showInvoice();
+}
+
+void TDlgServicoEnt::showEvent(QShowEvent* event)
+{
+    if (!natureIconLoaded_) {
+        natureIconLoaded_ = true;
+        btnNatureza->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    }
+    core::TDlgDefault::showEvent(event);
 }
 
 TDlgServicoEnt::~TDlgServicoEnt() { form().setAsker(nullptr); }

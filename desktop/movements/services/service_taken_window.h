@@ -84,6 +84,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void act(const std::function<void()>& f);
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<DialogServiceAsker> dialogs_;
     bool showing_ = false;
     bool decoratePending_ = false;
+    bool natureIconLoaded_ = false;
     std::vector<bool> locateImported_;
 };
 

@@ -557,6 +557,7 @@ TEST_F(ServiceTakenTest, TypedThroughTheWindowWithAnIncomeNatureAndSaved)
     // The income nature: the panel lists the codes, a double click fills the row.
     w.tabHeader->setCurrentIndex(2);
     EXPECT_FALSE(w.editDataPagamento->isEnabled());  // accrual
+    EXPECT_FALSE(w.btnNatureza->icon().isNull());  // the button's picture
     w.btnNatureza->click();
     ASSERT_TRUE(w.pnlNatureza->isVisible());
     ASSERT_GE(w.gridNatureza->rowCount(), 2);
