@@ -467,6 +467,23 @@ void ServiceTakenForm::fieldChanged(TField& f)
 
 bool ServiceTakenForm::IsImported() const { return text(defTable, "LA_IMPORTACAO") == QStringLiteral("S"); }
 
+std::set<int> ServiceTakenForm::ImportedInvoices() const
+{
+    std::set<int> ids;
+    for (const db::Row& r : context_.database->selectAll(
+             QStringLiteral("select ID_LANCAMENTO from LANCAMENTO_SERVICO_ENT where ID_EMPRESA = :E and ID_FILIAL = :F "
+                            "and LA_IMPORTACAO = 'S'"),
+             {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}}))
+        ids.insert(r.at(0).toInt());
+    return ids;
+}
+
+QString ServiceTakenForm::NumberText(const db::Value& number)
+{
+    if (number.isNull()) return {};
+    return QStringLiteral("%1").arg(number.toInt64(), 7, 10, QLatin1Char('0'));
+}
+
 QString ServiceTakenForm::RecordCaption() const
 {
     return IsImported() ? QStringLiteral("Notas Fiscais de Serviços Tomados [Lançamento Importado]")

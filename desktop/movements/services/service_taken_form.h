@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace fiscal::core {
 class TsysDataModules_Fiscal;
@@ -72,6 +73,11 @@ public:
     // ---- Header ----
     QString RecordCaption() const;
     bool IsImported() const;
+    // The ids of the working branch's imported invoices, for marking them in the search grid when the
+    // search columns leave "Imp." out.
+    std::set<int> ImportedInvoices() const;
+    // An invoice number as the form shows it: seven digits with leading zeros (empty when null).
+    static QString NumberText(const db::Value& number);
     bool autoIncrement = false;
     int LastFinalNumber() const { return lastFinal_; }
     // Enter on the person: the remembered ISS line on an invoice being

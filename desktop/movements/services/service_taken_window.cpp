@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -277,7 +278,7 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     editNatureza = new QLineEdit(reinf);
     editNatureza->setReadOnly(true);
     editNatureza->setObjectName(QStringLiteral("editNatureza"));
-    btnNatureza = new QPushButton(QStringLiteral("..."), reinf);
+    btnNatureza = new QPushButton(reinf);  // its picture comes at the first display
     btnNatureza->setObjectName(QStringLiteral("btnNatureza"));
     lblNatureza = new QLabel(reinf);
     lblNatureza->setWordWrap(true);
@@ -398,6 +399,13 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
                            detalhe);
     dv->addWidget(GridServico, 1);
     Notebook1->addTab(detalhe, QStringLiteral("Detalhamento Pis/Cofins"));
+    // The cost-centre apportionment comes with the invoice and is only shown here.
+    GridRateio = makeGrid({QStringLiteral("Centro Custo"), QStringLiteral("Conf. Servico"),
+                           QStringLiteral("Valor Contábil")},
+                          Notebook1);
+    GridRateio->setObjectName(QStringLiteral("GridRateio"));
+    GridRateio->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Notebook1->addTab(GridRateio, QStringLiteral("Rateio"));
     main->addWidget(Notebook1, 1);
 
     // ---- Page "Registro [ R2010 ]" ----
@@ -429,8 +437,24 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     // Locating an invoice returns to its general tab.
     if (QAction* locate = action(QStringLiteral("acLocate")))
         connect(locate, &QAction::triggered, this, [this] { tabHeader->setCurrentIndex(0); });
-    if (QAction* search = action(QStringLiteral("acExecuteLocate")))
-        connect(search, &QAction::triggered, this, [this] { colourLocateRows(); });
+    // The search grid is filled anew by every search and every title click; its titles are set each time,
+    // so the rows are decorated once the filling is over.
+    lblImportados = new QLabel(QStringLiteral("Lançamentos Importados"), tabLocate());
+    lblImportados->setObjectName(QStringLiteral("lblImportados"));
+    lblImportados->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: blue; padding: 2px 6px; }"));
+    lblImportados->setVisible(false);
+    if (tabLocate()->layout()) tabLocate()->layout()->addWidget(lblImportados);
+    if (auto* grid = tabLocate()->findChild<QTableWidget*>(QStringLiteral("gridLocate"))) {
+        connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, [this] {
+            if (decoratePending_) return;
+            decoratePending_ = true;
+            QTimer::singleShot(0, this, [this] { decorateLocateGrid(); });
+        });
+        connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { showImportedLegend(row); });
+        // The base form loads the picked invoice after its own page change: its lines, detail rows,
+        // apportionment and caption are shown once it is loaded.
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { showInvoice(); });
+    }
 
     core::TSysTable& t = f.defTable;
     const std::pair<const char*, QObject*> controls[] = {
@@ -544,6 +568,15 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     showInvoice();
 }
 
+void TDlgServicoEnt::showEvent(QShowEvent* event)
+{
+    if (!natureIconLoaded_) {
+        natureIconLoaded_ = true;
+        btnNatureza->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    }
+    core::TDlgDefault::showEvent(event);
+}
+
 TDlgServicoEnt::~TDlgServicoEnt() { form().setAsker(nullptr); }
 
 void TDlgServicoEnt::setAsker(ServicePostingAsker* asker) { form().setAsker(asker ? asker : dialogs_.get()); }
@@ -564,6 +597,10 @@ void TDlgServicoEnt::showInvoice()
     if (!editPessoa->hasFocus()) editPessoa->setText(fieldText(t, "ID_REPRESENTANTE"));
     const int person = fieldText(t, "ID_REPRESENTANTE").toInt();
     cboFornecedor->setCurrentIndex(std::max(0, cboFornecedor->findData(person)));
+    for (auto [edit, field] : {std::pair{editNotaInicial, "LA_NOTA_FISCAL_INICIAL"}, std::pair{editNotaFinal, "LA_NOTA_FISCAL_FINAL"}})
+        if (!edit->hasFocus())
+            if (const core::TField* number = t.findField(QLatin1String(field)))
+                edit->setText(ServiceTakenForm::NumberText(number->value()));
     lblRegime->setText(fieldText(t, "RE_DESCRICAO"));
     lblUf->setText(fieldText(t, "ID_UF"));
     if (!editValorContabil->hasFocus()) editValorContabil->setText(fieldText(t, "LA_VALOR_CONTABIL"));
@@ -572,6 +609,7 @@ void TDlgServicoEnt::showInvoice()
     editTotOutro->setText(fieldText(t, "LA_TOT_OUTRO"));
     showLines();
     showDetails();
+    showRateio();
     showReinf();
     showing_ = false;
 }
@@ -613,6 +651,25 @@ void TDlgServicoEnt::showDetails()
             }
             GridServico->setItem(r, c, new QTableWidgetItem(text));
         }
+}
+
+void TDlgServicoEnt::showRateio()
+{
+    core::TDetailQuery& d = form().qryRateio;
+    GridRateio->setRowCount(d.active() ? d.recordCount() : 0);
+    if (!d.active()) return;
+    auto named = [](QComboBox* box, const QString& code) {
+        const int i = box->findData(QVariant(qlonglong(code.toLongLong())));
+        return i >= 0 ? box->itemText(i) : code;
+    };
+    d.first();
+    for (int r = 0; r < d.recordCount(); ++r, d.next()) {
+        GridRateio->setItem(r, 0, new QTableWidgetItem(named(cboCusto, fieldText(d, "ID_CUSTO"))));
+        GridRateio->setItem(r, 1, new QTableWidgetItem(named(cboConfig, fieldText(d, "ID_CONFIGURACAO_SERVICO"))));
+        auto* value = new QTableWidgetItem(fieldText(d, "LA_VALOR_CONTABIL"));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        GridRateio->setItem(r, 2, value);
+    }
 }
 
 void TDlgServicoEnt::showReinf()
@@ -687,24 +744,46 @@ void TDlgServicoEnt::fillR2010()
     GridR2010->resizeColumnsToContents();
 }
 
-void TDlgServicoEnt::colourLocateRows()
+void TDlgServicoEnt::decorateLocateGrid()
 {
+    decoratePending_ = false;
     auto* grid = tabLocate()->findChild<QTableWidget*>(QStringLiteral("gridLocate"));
-    const core::TSysQuery& q = form().defQueryLocate;
-    if (!grid || !q.active() || !q.findField(QStringLiteral("LA_IMPORTACAO"))) return;
-    const int column = [&] {
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->horizontalHeaderItem(c) &&
-                grid->horizontalHeaderItem(c)->text() == q.fieldByName(QStringLiteral("LA_IMPORTACAO")).displayLabel())
-                return c;
-        return -1;
-    }();
-    if (column < 0) return;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const bool imported = grid->item(r, column) && grid->item(r, column)->text().trimmed() == QStringLiteral("S");
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (QTableWidgetItem* item = grid->item(r, c)) item->setForeground(imported ? QBrush(Qt::blue) : QBrush());
+    auto& q = const_cast<core::TSysQuery&>(form().defQueryLocate);
+    locateImported_.clear();
+    if (!grid || !q.active()) return;
+    // The grid shows the query's visible fields in their order, one row per record.
+    std::vector<QString> columns;
+    for (const auto& f : q.fields())
+        if (f->visible) columns.push_back(f->fieldName().toUpper());
+    const core::TField* imported = q.findField(QStringLiteral("LA_IMPORTACAO"));
+    const core::TField* id = q.findField(QStringLiteral("ID_LANCAMENTO"));
+    // Without "Imp." among the search columns the key tells the imported invoices.
+    const std::set<int> importedIds = !imported && id ? form().ImportedInvoices() : std::set<int>{};
+    const int rows = std::min(grid->rowCount(), q.recordCount());
+    q.first();
+    for (int r = 0; r < rows; ++r) {
+        const bool isImported = imported ? imported->asString().trimmed() == QStringLiteral("S")
+                                : id     ? importedIds.count(id->value().toInt()) > 0
+                                         : false;
+        locateImported_.push_back(isImported);
+        for (int c = 0; c < grid->columnCount() && c < static_cast<int>(columns.size()); ++c) {
+            QTableWidgetItem* item = grid->item(r, c);
+            if (!item) continue;
+            if (columns[static_cast<std::size_t>(c)] == QLatin1String("LA_NOTA_FISCAL_INICIAL") ||
+                columns[static_cast<std::size_t>(c)] == QLatin1String("LA_NOTA_FISCAL_FINAL"))
+                item->setText(ServiceTakenForm::NumberText(q.fieldByName(columns[static_cast<std::size_t>(c)]).value()));
+            // The selected row keeps the highlighted text colour (white).
+            item->setForeground(isImported ? QBrush(Qt::blue) : QBrush());
+        }
+        q.next();
     }
+    showImportedLegend(grid->currentRow());
+}
+
+void TDlgServicoEnt::showImportedLegend(int row)
+{
+    lblImportados->setVisible(row >= 0 && row < static_cast<int>(locateImported_.size()) &&
+                              locateImported_[static_cast<std::size_t>(row)]);
 }
 
 void TDlgServicoEnt::personTyped()

@@ -11,6 +11,7 @@
 #include "forms/dlg_default.h"
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -67,10 +68,12 @@ public:
     QLineEdit* editValorItem;
     QPushButton* btnIncluirServico;
     QTableWidget* GridServico;
+    QTableWidget* GridRateio;  // the apportionment, read only
     // Page "Registro [ R2010 ]".
     QWidget* tabR2010;
     QTableWidget* GridR2010;
     QAction* acImportarR2010;
+    QLabel* lblImportados;  // "Lançamentos Importados", on the search page
 
     enum Column { ColImposto, ColBase, ColAliquota, ColImposto_Valor, ColIsentas, ColOutras, ColObservacao, ColContabil };
 
@@ -81,12 +84,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void act(const std::function<void()>& f);
     void showInvoice();
     void showLines();
     void showDetails();
+    void showRateio();
     void showReinf();
     void personTyped();
     void postEditedLine(int index);
@@ -95,10 +100,15 @@ private:
     void addDetailRow();
     void keyOnHeader(QObject* watched);
     void pickNatureRow(int row);
-    void colourLocateRows();
+    // Pads the invoice numbers of the search grid and draws the imported invoices' rows in blue.
+    void decorateLocateGrid();
+    void showImportedLegend(int row);
 
     std::unique_ptr<DialogServiceAsker> dialogs_;
     bool showing_ = false;
+    bool decoratePending_ = false;
+    bool natureIconLoaded_ = false;
+    std::vector<bool> locateImported_;
 };
 
 }  // namespace fiscal::movements

@@ -11,6 +11,7 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/form_audit.h"
+#include "forms/locate_page.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "entry_company_rows.h"
@@ -18,7 +19,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -546,10 +550,14 @@ TEST_F(ServiceTakenTest, TypedThroughTheWindowWithAnIncomeNatureAndSaved)
     EXPECT_EQ(w.editTotIss->text(), "20,00");
     EXPECT_EQ(w.editTotIrrf->text(), "15,00");
     EXPECT_EQ(w.editValorContabil->text(), "1.000,00");
+    // The typed number is shown with seven digits in both boxes.
+    EXPECT_EQ(w.editNotaInicial->text(), "0000555");
+    EXPECT_EQ(w.editNotaFinal->text(), "0000555");
 
     // The income nature: the panel lists the codes, a double click fills the row.
     w.tabHeader->setCurrentIndex(2);
     EXPECT_FALSE(w.editDataPagamento->isEnabled());  // accrual
+    EXPECT_FALSE(w.btnNatureza->icon().isNull());  // the button's picture
     w.btnNatureza->click();
     ASSERT_TRUE(w.pnlNatureza->isVisible());
     ASSERT_GE(w.gridNatureza->rowCount(), 2);
@@ -572,4 +580,106 @@ TEST_F(ServiceTakenTest, TypedThroughTheWindowWithAnIncomeNatureAndSaved)
     EXPECT_EQ(r.at(0).toInt(), 17013);
     EXPECT_EQ(r.at(1).toDate(), QDate(2024, 3, 20));
     EXPECT_EQ(r.at(2).toString().trimmed(), "2024-03");
+}
+
+// The search grid shows the invoice numbers with seven digits and draws the
+// imported invoices in blue, with the legend on an imported current row, also
+// when "Imp." is not one of the search columns.
+TEST_F(ServiceTakenTest, SearchGridPadsTheNumbersAndMarksTheImportedInvoices)
+{
+    stored(1, 8, 42, QDate(2024, 3, 10), false);
+    stored(2, 8, 1234567, QDate(2024, 3, 12), false);
+    db().execute("update LANCAMENTO_SERVICO_ENT set LA_IMPORTACAO = 'S' where ID_LANCAMENTO = 1");
+    db().execute("update LANCAMENTO_SERVICO_ENT set LA_IMPORTACAO = 'N' where ID_LANCAMENTO = 2");
+    const struct {
+        const char* name;
+        QStringList columns;
+    } cases[] = {{"with Imp.", {"la_saida", "la_nota_fiscal_inicial", "la_nota_fiscal_final", "la_importacao"}},
+                 {"without Imp.", {"la_saida", "la_nota_fiscal_inicial"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+        w.setAsker(&answers);
+        w.logic().defTable.setDisplayFields(c.columns);
+        w.locate().LoadDisplaySettings(false);
+        w.resize(1000, 700);
+        w.show();
+        w.action("acLocate")->trigger();
+        auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
+        ASSERT_NE(fields, nullptr);
+        fields->setCurrentIndex(fields->findText("Data Saída"));
+        ASSERT_GE(fields->currentIndex(), 0);
+        w.findChild<QDateEdit*>("def_datInicial")->setDate(QDate(2024, 3, 1));
+        w.findChild<QDateEdit*>("def_datFinal")->setDate(QDate(2024, 3, 31));
+        w.action("acExecuteLocate")->trigger();
+        QCoreApplication::processEvents();
+        auto* grid = w.findChild<QTableWidget*>("gridLocate");
+        ASSERT_EQ(grid->rowCount(), 2);
+        int number = -1;
+        for (int col = 0; col < grid->columnCount(); ++col)
+            if (grid->horizontalHeaderItem(col)->text().endsWith("Número Inicial")) number = col;
+        ASSERT_GE(number, 0);
+        const int imported = grid->item(0, number)->text() == "0000042" ? 0 : 1;
+        EXPECT_EQ(grid->item(imported, number)->text(), "0000042");
+        EXPECT_EQ(grid->item(1 - imported, number)->text(), "1234567");
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            EXPECT_EQ(grid->item(imported, col)->foreground().color(), QColor(Qt::blue));
+            EXPECT_EQ(grid->item(1 - imported, col)->foreground().style(), Qt::NoBrush);
+        }
+        auto* legend = w.findChild<QLabel*>("lblImportados");
+        ASSERT_NE(legend, nullptr);
+        EXPECT_EQ(legend->text(), "Lançamentos Importados");
+        grid->setCurrentCell(imported, 0);
+        EXPECT_TRUE(legend->isVisible());
+        grid->setCurrentCell(1 - imported, 0);
+        EXPECT_FALSE(legend->isVisible());
+
+        // A title click fills the grid again: the marks come back.
+        emit grid->horizontalHeader()->sectionClicked(number);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid->rowCount(), 2);
+        const int again = grid->item(0, number)->text() == "0000042" ? 0 : 1;
+        EXPECT_EQ(grid->item(again, number)->text(), "0000042");
+        EXPECT_EQ(grid->item(again, 0)->foreground().color(), QColor(Qt::blue));
+    }
+}
+
+// The invoice's cost-centre apportionment is shown with it, by names, and
+// no control changes it.
+TEST_F(ServiceTakenTest, ApportionmentRowsShownWithTheInvoice)
+{
+    stored(1, 8, 42, QDate(2024, 3, 10), false);
+    db().execute("INSERT INTO CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, DT_UPDATE, ID_CUSTO_CONTABIL) "
+                 "VALUES (91, 2, 'OBRAS', CURRENT_TIMESTAMP, 1)");
+    db().execute("INSERT INTO LANCAMENTO_SERVICO_ENT_RATEIO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CUSTO, "
+                 "ID_CONFIGURACAO_SERVICO, LA_VALOR_CONTABIL) VALUES (91, 1, 1, 1, 1, 600)");
+    db().execute("INSERT INTO LANCAMENTO_SERVICO_ENT_RATEIO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CUSTO, "
+                 "ID_CONFIGURACAO_SERVICO, LA_VALOR_CONTABIL) VALUES (91, 1, 1, 2, 1, 400)");
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acLocate")->trigger();
+    auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(fields->findText("Data Saída"));
+    w.findChild<QDateEdit*>("def_datInicial")->setDate(QDate(2024, 3, 1));
+    w.findChild<QDateEdit*>("def_datFinal")->setDate(QDate(2024, 3, 31));
+    w.action("acExecuteLocate")->trigger();
+    auto* grid = w.findChild<QTableWidget*>("gridLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    emit grid->cellDoubleClicked(0, 0);
+    ASSERT_TRUE(w.form().qryRateio.active());
+    ASSERT_EQ(w.form().qryRateio.recordCount(), 2);
+    ASSERT_EQ(w.GridRateio->rowCount(), 2);
+    EXPECT_EQ(w.GridRateio->item(0, 0)->text(), "GERAL");
+    EXPECT_EQ(w.GridRateio->item(0, 1)->text(), "PADRAO");
+    EXPECT_EQ(w.GridRateio->item(0, 2)->text(), "600,00");
+    EXPECT_EQ(w.GridRateio->item(1, 0)->text(), "OBRAS");
+    EXPECT_EQ(w.GridRateio->item(1, 2)->text(), "400,00");
+    EXPECT_EQ(w.GridRateio->editTriggers(), QAbstractItemView::NoEditTriggers);
+    ASSERT_EQ(w.GridItem->rowCount(), 1);  // the picked invoice's own tax line
+    EXPECT_EQ(w.Notebook1->tabText(w.Notebook1->indexOf(w.GridRateio)), "Rateio");
+
+    // A new invoice has none.
+    w.action("acNew")->trigger();
+    EXPECT_EQ(w.GridRateio->rowCount(), 0);
 }
