@@ -26,6 +26,9 @@
 #include <QMenu>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTableWidget>
@@ -476,10 +479,33 @@ void sintegra(Road& r)
     r.screenshot(QStringLiteral("arquivo"));
     // A name in another folder turns the dialog's button into "Abrir":
     // Enter takes the name, as a person does.
+    // On a busy machine the name's completer may still be open when Enter
+    // comes, and then Enter only picks its entry: as a person would, the
+    // popup is closed and Enter pressed again while the dialog stays open.
+    auto lastEnter = std::make_shared<QElapsedTimer>();
     r.act(QStringLiteral("Enter no nome do arquivo"),
           [] { return Road::widget(QString(), QStringLiteral("fileNameEdit")) != nullptr; },
-          [] { QTest::keyClick(Road::widget(QString(), QStringLiteral("fileNameEdit")), Qt::Key_Return); });
-    r.waitUntil(QStringLiteral("o arquivo escolhido na janela"), [w, file] {
+          [lastEnter] {
+              auto* name = qobject_cast<QLineEdit*>(Road::widget(QString(), QStringLiteral("fileNameEdit")));
+              if (name->completer() && name->completer()->popup()) name->completer()->popup()->hide();
+              QTest::keyClick(name, Qt::Key_Return);
+              lastEnter->start();
+          });
+    r.waitUntil(QStringLiteral("o arquivo escolhido na janela"), [w, file, lastEnter] {
+        if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            auto* name = qobject_cast<QLineEdit*>(Road::widget(QString(), QStringLiteral("fileNameEdit")));
+            if (name && lastEnter->elapsed() > 2000) {
+                if (name->completer() && name->completer()->popup()) name->completer()->popup()->hide();
+                if (QDir::fromNativeSeparators(name->text()) != file) {
+                    name->selectAll();
+                    QTest::keyClick(name, Qt::Key_Delete);
+                    QTest::keyClicks(name, file);
+                }
+                QTest::keyClick(name, Qt::Key_Return);
+                lastEnter->start();
+            }
+            return false;
+        }
         auto* edit = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("EditArquivo")));
         return edit && !QApplication::activeModalWidget() && QDir::fromNativeSeparators(edit->text()) == file;
     });
