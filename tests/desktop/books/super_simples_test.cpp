@@ -3,11 +3,21 @@
 // tests/data/desktop/books/super_simples.sql.
 
 #include "books/listings/super_simples.h"
+#include "books/listings/super_simples_form.h"
+#include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QProcess>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -87,10 +97,54 @@ protected:
         data.TarvelServer().connection().open(test::schemaDatabase());
         test::runFixture(data.database(), QStringLiteral("desktop/books/super_simples.sql"));
         fm.LoadCurrentRegime();
+        const QString reports = test::tempDir() + QStringLiteral("/ZoltuFiscal/Reports/");
+        QDir().mkpath(reports);
+        for (const char* nome : {"ConfSuperSimples.rtm"}) {
+            QFile::remove(reports + QString::fromLatin1(nome));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ASSESSMENT_LISTING_TEMPLATES "/") + QString::fromLatin1(nome),
+                                    reports + QString::fromLatin1(nome)));
+        }
+        control.reportsFolder = reports;
     }
+    void TearDown() override
+    {
+        core::setExportFileChooser({});
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Exports the form's report to PDF and gives the text pdftotext reads.
+    QString exportaPdf(core::TsysFormReport& form, const QString& nome)
+    {
+        const QString pdf = test::tempDir() + u'/' + nome;
+        QFile::remove(pdf);
+        form.mnuPDF->trigger();
+        core::setExportFileChooser([pdf](QWidget*, const QString&, const QString&) { return pdf; });
+        form.def_btnPrinter->click();
+        core::setExportFileChooser({});
+        for (const auto& s : mensagens.shown())
+            if (!s.text.startsWith(QStringLiteral("Arquivo gravado em"))) ADD_FAILURE() << s.text.toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(30000)) return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static bool linhaCom(const QString& texto, const QStringList& pedacos)
+    {
+        for (const QString& l : texto.split(u'\n')) {
+            bool todos = true;
+            for (const QString& p : pedacos) todos = todos && l.contains(p);
+            if (todos) return true;
+        }
+        return false;
+    }
+
     core::TsysControl control{test::tempDir()};
     core::TsysDataModules data{control};
     core::TsysDataModules_Fiscal fm{data, control};
+    core::ScriptedMessages mensagens;
+    core::ScopedMessagePresenter presenter{mensagens};
 };
 
 TEST_F(SuperSimples, MonthRowSumsEveryBranch)
@@ -130,6 +184,27 @@ TEST_F(SuperSimples, NewCompanyTakesTheMonthsSinceItOpened)
     EXPECT_EQ(row.value(QStringLiteral("RECEITA_BRUTA_ULT_12MESES")).toCurrency(), dinheiro(1266 * 12 * 100));
     // The last month taken is May itself: no financial revenue there.
     EXPECT_EQ(row.value(QStringLiteral("VALOR_RECEITA_FINANCEIRA")).toCurrency(), Currency());
+}
+
+TEST_F(SuperSimples, FormPrintsTheChosenMonthsSheet)
+{
+    TRpt_SuperSimples form(control, fm);
+    EXPECT_FALSE(form.rgTipoRel->isVisibleTo(&form));
+    EXPECT_FALSE(form.def_GroupBoxMesFinal->isVisibleTo(&form));
+    form.def_cboMes->setCurrentIndex(0);
+    form.def_cboMes->setCurrentIndex(4);
+    EXPECT_EQ(form.def_cboMesFinal->currentIndex(), 4);
+
+    const QString texto = exportaPdf(form, QStringLiteral("super_simples.pdf"));
+    ASSERT_EQ(form.apuracao().rowCount(), 1);
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("Listagem Conferencial da Apuração do imposto Super Simples (Simples Nacional)")))
+        << texto.toStdString();
+    EXPECT_TRUE(linhaCom(texto, {QStringLiteral("ICMS"), QStringLiteral("970,00"), QStringLiteral("490,00")}))
+        << texto.toStdString();
+    EXPECT_TRUE(linhaCom(texto, {QStringLiteral("últimos 12 meses"), QStringLiteral("6.786,00")}));
+    EXPECT_TRUE(linhaCom(texto, {QStringLiteral("Anexo 3")}));
+    EXPECT_TRUE(linhaCom(texto, {QStringLiteral("VALOR DO SIMPLES NACIONAL"), QStringLiteral("123,45")}));
 }
 
 }  // namespace
