@@ -364,7 +364,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ApuracaoAnual"),
                                                  QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("TRpt_RegistroIPI")} +
-                                     QStringList{QStringLiteral("TRpt_SuperSimples")};
+                                     QStringList{QStringLiteral("TRpt_SuperSimples"), QStringLiteral("TRpt_ParcelaImobilizado")};
     return names;
 }
 
@@ -411,6 +411,8 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_RegistroSUBST"), createRegistroSUBST);
     core::registerFormClass(QStringLiteral("TRpt_RegistroIPI"), createRegistroIPI);
     core::registerFormClass(QStringLiteral("TRpt_SuperSimples"), createListagemApuracao<books::TRpt_SuperSimples>);
+    core::registerFormClass(QStringLiteral("TRpt_ParcelaImobilizado"),
+                            createListagemApuracao<books::TRpt_ParcelaImobilizado>);
 }
 
 }  // namespace fiscal::kelvane

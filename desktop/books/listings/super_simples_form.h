@@ -3,6 +3,7 @@
 // and the fixed-asset ICMS credits' form ("Listagem de Créditos de ICMS "):
 // each binds the rows of super_simples.h or imobilizado.h to its template.
 
+#include "books/listings/imobilizado.h"
 #include "books/listings/super_simples.h"
 #include "books/registro_form.h"
 
@@ -19,6 +20,28 @@ public:
 
 private:
     report::DataSet TableApuracao;
+};
+
+// A range of months of the working year: the credited instalments of the
+// fixed-asset entries and the statement of credit reversals.
+class TRpt_ParcelaImobilizado : public TRpt_RegistroForm {
+    Q_OBJECT
+public:
+    TRpt_ParcelaImobilizado(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal,
+                            QWidget* parent = nullptr);
+    void PrepareReport() override;
+
+    const report::DataSet& parcelas() const { return plParcela; }
+    const std::vector<MesImobilizado>& meses() const { return meses_; }
+    const std::vector<LinhaImobilizado>& linhas() const { return linhas_; }
+
+private:
+    report::DataSet plParcela, plMeses;
+    std::vector<LinhaImobilizado> linhas_;
+    std::vector<MesImobilizado> meses_;
+    // The values the bands show, set by their handlers from the figures above.
+    LinhaImobilizado linha_;
+    QString saldoMes_;
 };
 
 }  // namespace fiscal::books
