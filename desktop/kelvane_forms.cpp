@@ -16,6 +16,7 @@
 #include "books/rpt_registro_servico_form.h"
 #include "books/listings/conferencia_form.h"
 #include "books/listings/apuracao_listagens_form.h"
+#include "books/listings/super_simples_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -362,7 +363,8 @@ const QStringList& formClassNames()
                                      QStringList{QStringLiteral("TRpt_Apuracao"), QStringLiteral("TRpt_OutrasReceitas"),
                                                  QStringLiteral("TRpt_ApuracaoAnual"),
                                                  QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")} +
-                                     QStringList{QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("TRpt_RegistroIPI")};
+                                     QStringList{QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("TRpt_RegistroIPI")} +
+                                     QStringList{QStringLiteral("TRpt_SuperSimples"), QStringLiteral("TRpt_ParcelaImobilizado")};
     return names;
 }
 
@@ -408,6 +410,9 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_Estorno"), createListagemApuracao<books::TRpt_Estorno>);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSUBST"), createRegistroSUBST);
     core::registerFormClass(QStringLiteral("TRpt_RegistroIPI"), createRegistroIPI);
+    core::registerFormClass(QStringLiteral("TRpt_SuperSimples"), createListagemApuracao<books::TRpt_SuperSimples>);
+    core::registerFormClass(QStringLiteral("TRpt_ParcelaImobilizado"),
+                            createListagemApuracao<books::TRpt_ParcelaImobilizado>);
 }
 
 }  // namespace fiscal::kelvane

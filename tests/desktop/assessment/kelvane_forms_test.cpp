@@ -276,14 +276,14 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginServicoEnt",
                                 "PluginListApuracao", "PluginListOutrasReceitas", "PluginListApuracaoAnual",
                                 "PluginListMensalICMS", "PluginRelEstorno",
-                                "PluginRegistroSUBST", "PluginRegistroIPI"}) {
+                                "PluginRegistroSUBST", "PluginRegistroIPI", "PluginConfSuperSimples", "PluginParcelaImobilizado"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 51);
+    EXPECT_EQ(kelvane::formClassNames().size(), 53);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
