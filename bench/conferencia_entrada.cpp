@@ -19,6 +19,7 @@
 #include "books/rpt_registro_texto.h"
 #include "report/text_printer.h"
 #include "console_reporter.h"
+#include "report_bench.h"
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
@@ -183,18 +184,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    int documents = 20000;
-    QString folder;
-    bool keep = false;
-    for (int i = 0; i < args.size(); ++i) {
-        bool ok = true;
-        if (args[i] == QLatin1String("--keep")) keep = true;
-        else if (i + 1 >= args.size()) return usage();
-        else if (args[i] == QLatin1String("--documents")) ok = (documents = args[++i].toInt(&ok)) > 0 && ok;
-        else if (args[i] == QLatin1String("--folder")) folder = args[++i];
-        else ok = false;
-        if (!ok) return usage();
-    }
+    bench::ReportArgs run;
+    run.size = 20000;
+    if (!bench::parseReportArgs(args, "--documents", run)) return usage();
+    const int documents = run.size;
+    QString folder = run.folder;
+    const bool keep = run.keep;
     QTemporaryDir scratch;
     if (folder.isEmpty()) folder = scratch.path();
     try {
@@ -206,18 +201,10 @@ int main(int argc, char** argv)
         if (!QFile::copy(QStringLiteral(LISTING_TEMPLATES "/ConfEntrada.rtm"), reports + QStringLiteral("ConfEntrada.rtm")))
             throw std::runtime_error("the template ConfEntrada.rtm could not be copied");
 
-        core::TsysControl control(folder);
-        control.company = kCompany;
-        control.branch = kBranch;
-        control.year = 2024;
-        control.month = 3;
-        control.reportsFolder = reports;
-        core::TsysDataModules data(control);
-        data.TarvelServer().connection().open(where);
-        core::TsysDataModules_Fiscal fiscal(data, control);
-        fiscal.LoadCurrentRegime();
-        core::ScriptedMessages messages;
-        core::ScopedMessagePresenter presenter(messages);
+        bench::ReportSession session(folder, where, {kCompany, kBranch, 2024, 3}, reports);
+        core::TsysControl& control = session.control;
+        core::TsysDataModules& data = session.data;
+        core::TsysDataModules_Fiscal& fiscal = session.fiscal;
         books::TRpt_ConfEntrada form(control, fiscal);
 
         double bestFetch = 1e30, bestPrepare = 1e30, bestLayout = 1e30, bestText = 1e30;
@@ -256,8 +243,7 @@ int main(int argc, char** argv)
             }
             bestText = std::min(bestText, t.nsecsElapsed() / 1e9);
         }
-        for (const auto& shown : messages.shown())
-            std::fprintf(stderr, "message: %s\n", shown.text.toUtf8().constData());
+        session.printMessages();
         if (reached != fetched) {
             std::fprintf(stderr, "the listing read %ld rows of %ld\n", reached, fetched);
             return 1;

@@ -13,6 +13,7 @@
 // Prints both rates and their ratio; the exit status is 1 below the bar.
 #include "books/rpt_registro_entrada.h"
 #include "console_reporter.h"
+#include "report_bench.h"
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
@@ -205,35 +206,22 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    int rows = 120000;
-    QString folder;
-    bool keep = false;
-    for (int i = 0; i < args.size(); ++i) {
-        bool ok = true;
-        if (args[i] == QLatin1String("--keep")) keep = true;
-        else if (i + 1 >= args.size()) return usage();
-        else if (args[i] == QLatin1String("--rows")) ok = (rows = args[++i].toInt(&ok)) > 0 && ok;
-        else if (args[i] == QLatin1String("--folder")) folder = args[++i];
-        else ok = false;
-        if (!ok) return usage();
-    }
+    bench::ReportArgs run;
+    run.size = 120000;
+    if (!bench::parseReportArgs(args, "--rows", run)) return usage();
+    const int rows = run.size;
+    QString folder = run.folder;
+    const bool keep = run.keep;
     QTemporaryDir scratch;
     if (folder.isEmpty()) folder = scratch.path();
     try {
         std::printf("building a year of %d listing rows...\n", rows);
         const db::Coordinates where = makeDatabase(folder, rows);
 
-        core::TsysControl control(folder);
-        control.company = kCompany;
-        control.branch = kBranch;
-        control.year = kYear;
-        control.month = 12;
-        core::TsysDataModules data(control);
-        data.TarvelServer().connection().open(where);
-        core::TsysDataModules_Fiscal fiscal(data, control);
-        fiscal.LoadCurrentRegime();
-        core::ScriptedMessages messages;
-        core::ScopedMessagePresenter presenter(messages);
+        bench::ReportSession session(folder, where, {kCompany, kBranch, kYear, 12});
+        core::TsysControl& control = session.control;
+        core::TsysDataModules& data = session.data;
+        core::TsysDataModules_Fiscal& fiscal = session.fiscal;
 
         double bestFetch = 1e30, bestRegister = 1e30;
         long fetched = 0;
@@ -247,8 +235,7 @@ int main(int argc, char** argv)
             composed = registerRun(control, fiscal);
             bestRegister = std::min(bestRegister, t.nsecsElapsed() / 1e9);
         }
-        for (const auto& shown : messages.shown())
-            std::fprintf(stderr, "message: %s\n", shown.text.toUtf8().constData());
+        session.printMessages();
         if (composed.rows != fetched) {
             std::fprintf(stderr, "the register composed %ld rows of %ld\n", composed.rows, fetched);
             return 1;

@@ -295,29 +295,21 @@ void EntryForm::Initialize()
 void EntryForm::LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues)
 {
     newDocument_ = true;
-    db::Value id;
-    for (int i = 0; i < keyFields.size() && i < static_cast<int>(keyValues.size()); ++i)
-        if (keyFields[i].compare(QStringLiteral("ID_LANCAMENTO"), Qt::CaseInsensitive) == 0) id = keyValues[i];
+    const db::Value id = keyValueOf(keyFields, keyValues, "ID_LANCAMENTO");
     // The person's name and state come with the header, as the form shows them.
-    openQuery(defQuery,
-         QStringLiteral("select L.*, R.RE_RAZAO_SOCIAL as RE_DESCRICAO, M.ID_UF from LANCAMENTO_ENTRADA L "
-                        "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
-                        "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
-                        "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
-                        "where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = :L"),
-         {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("L"), id}});
-    if (defQuery.isEmpty()) throw core::EsysDatabaseError(QStringLiteral("Registro não encontrado !"));
+    openPostingHeader(defQuery,
+                      QStringLiteral("select L.*, R.RE_RAZAO_SOCIAL as RE_DESCRICAO, M.ID_UF from LANCAMENTO_ENTRADA L "
+                                     "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
+                                     "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
+                                     "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
+                                     "where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = :L"),
+                      company(), branch(), id);
 }
 
 void EntryForm::RefreshDetails()
 {
     DataEntryForm::RefreshDetails();
-    std::vector<TaxLine> stored;
-    if (qryItem.active()) {
-        qryItem.first();
-        for (int i = 0; i < qryItem.recordCount(); ++i, qryItem.next()) stored.push_back(lineOf(qryItem));
-    }
-    resetLines(stored);
+    resetLines(storedLines(qryItem));
     instalmentsMadeFor_.reset();
 }
 

@@ -209,10 +209,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     auto* pv = new QVBoxLayout(products);
     auto* pe = new QHBoxLayout;
     cboProduto = new QComboBox(products);
-    f.qryProduto.first();
-    for (int i = 0; i < f.qryProduto.recordCount(); ++i, f.qryProduto.next())
-        cboProduto->addItem(f.qryProduto.fieldByName(QStringLiteral("PR_NOME")).asString(),
-                            f.qryProduto.fieldByName(QStringLiteral("ID_PRODUTO")).value().toInt());
+    fillProductCombo(cboProduto, f.qryProduto);
     editValorProduto = new QLineEdit(products);
     editValorProduto->setPlaceholderText(QStringLiteral("Valor"));
     btnIncluirProduto = new QPushButton(QStringLiteral("Incluir"), products);

@@ -1,6 +1,6 @@
 #pragma once
 // Small readers of the posting forms' datasets and lookups, shared by the
-// entry and exit forms.
+// entry, exit and services-taken forms.
 
 #include "entries/entry_lines.h"
 
@@ -8,6 +8,7 @@
 #include "table/sys_sql.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace fiscal::movements::posting {
 
@@ -71,6 +72,24 @@ inline void addFields(core::TDataSet& ds, std::initializer_list<FieldSpec> specs
         ds.addField(QLatin1String(s.name), s.type, QString::fromUtf8(s.label)).size = s.size;
 }
 
+// The value of one key field among those a browser hands to a form's
+// LoadRecord (null when the field is not among them).
+inline db::Value keyValueOf(const QStringList& keyFields, const core::ValueArray& keyValues, const char* field)
+{
+    for (int i = 0; i < keyFields.size() && i < static_cast<int>(keyValues.size()); ++i)
+        if (keyFields[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return keyValues[i];
+    return db::Value();
+}
+
+// Opens one posting's header of the company and branch; a posting gone
+// meanwhile is told as a database error.
+inline void openPostingHeader(core::TSysQuery& q, const QString& sql, int company, int branch,
+                              const db::Value& id)
+{
+    openQuery(q, sql, {{QStringLiteral("E"), company}, {QStringLiteral("F"), branch}, {QStringLiteral("L"), id}});
+    if (q.isEmpty()) throw core::EsysDatabaseError(QStringLiteral("Registro não encontrado !"));
+}
+
 // A stored tax line of either side (the exit's flags when present).
 inline TaxLine lineOf(const core::TDataSet& q)
 {
@@ -96,6 +115,18 @@ inline TaxLine lineOf(const core::TDataSet& q)
         l.subIpi = text(q, "IT_SUB_IPI");
     }
     return l;
+}
+
+// The tax lines stored for the open posting (none while the lines' query is
+// closed).
+inline std::vector<TaxLine> storedLines(core::TDataSet& q)
+{
+    std::vector<TaxLine> stored;
+    if (q.active()) {
+        q.first();
+        for (int i = 0; i < q.recordCount(); ++i, q.next()) stored.push_back(lineOf(q));
+    }
+    return stored;
 }
 
 }  // namespace fiscal::movements::posting

@@ -3,6 +3,7 @@
 #include "entries/tax_line_dialogs.h"
 
 #include "dialogs/message_boxes.h"
+#include "table/sys_sql.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -250,6 +251,14 @@ bool TaxLinesEditor::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void fillProductCombo(QComboBox* combo, core::TDataSet& products)
+{
+    products.first();
+    for (int i = 0; i < products.recordCount(); ++i, products.next())
+        combo->addItem(products.fieldByName(QStringLiteral("PR_NOME")).asString(),
+                       products.fieldByName(QStringLiteral("ID_PRODUTO")).value().toInt());
 }
 
 }  // namespace fiscal::movements

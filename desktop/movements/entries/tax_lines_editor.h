@@ -14,6 +14,10 @@
 #include <vector>
 
 class QComboBox;
+
+namespace fiscal::core {
+class TDataSet;
+}
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -67,5 +71,9 @@ private:
 
     TaxLinesHost host_;
 };
+
+// Fills a combo with the company's products (PR_NOME shown, ID_PRODUTO as
+// the item's data), in the order of the open query.
+void fillProductCombo(QComboBox* combo, core::TDataSet& products);
 
 }  // namespace fiscal::movements

@@ -357,29 +357,21 @@ void ServiceTakenForm::Initialize()
 
 void ServiceTakenForm::LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues)
 {
-    db::Value id;
-    for (int i = 0; i < keyFields.size() && i < static_cast<int>(keyValues.size()); ++i)
-        if (keyFields[i].compare(QStringLiteral("ID_LANCAMENTO"), Qt::CaseInsensitive) == 0) id = keyValues[i];
-    openQuery(defQuery,
-              QStringLiteral("select L.*, G.RE_DESCRICAO, M.ID_UF from LANCAMENTO_SERVICO_ENT L "
-                             "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
-                             "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
-                             "left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME "
-                             "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
-                             "where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = :L"),
-              {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("L"), id}});
-    if (defQuery.isEmpty()) throw core::EsysDatabaseError(QStringLiteral("Registro não encontrado !"));
+    const db::Value id = keyValueOf(keyFields, keyValues, "ID_LANCAMENTO");
+    openPostingHeader(defQuery,
+                      QStringLiteral("select L.*, G.RE_DESCRICAO, M.ID_UF from LANCAMENTO_SERVICO_ENT L "
+                                     "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
+                                     "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
+                                     "left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME "
+                                     "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
+                                     "where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = :L"),
+                      company(), branch(), id);
 }
 
 void ServiceTakenForm::RefreshDetails()
 {
     DataEntryForm::RefreshDetails();
-    std::vector<TaxLine> stored;
-    if (qryItem.active()) {
-        qryItem.first();
-        for (int i = 0; i < qryItem.recordCount(); ++i, qryItem.next()) stored.push_back(lineOf(qryItem));
-    }
-    resetLines(stored);
+    resetLines(storedLines(qryItem));
     r4000_ = R4000Row{};
     if (r4000Showing) OpenR4000();
 }

@@ -1,6 +1,7 @@
 #include "services/service_taken_window.h"
 
 #include "entries/tax_line_dialogs.h"
+#include "entries/tax_lines_editor.h"
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
@@ -365,10 +366,7 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     auto* dv = new QVBoxLayout(detalhe);
     auto* de = new QHBoxLayout;
     cboServico = new QComboBox(detalhe);
-    f.qryProduto.first();
-    for (int i = 0; i < f.qryProduto.recordCount(); ++i, f.qryProduto.next())
-        cboServico->addItem(f.qryProduto.fieldByName(QStringLiteral("PR_NOME")).asString(),
-                            f.qryProduto.fieldByName(QStringLiteral("ID_PRODUTO")).value().toInt());
+    fillProductCombo(cboServico, f.qryProduto);
     editValorItem = new QLineEdit(detalhe);
     editValorItem->setPlaceholderText(QStringLiteral("Valor Item"));
     cboCstPis = new QComboBox(detalhe);
