@@ -492,7 +492,6 @@ void TextoServico::detalhe(int linha, const LinhaServico& l)
 void TextoServico::resumo(int c, const LinhaServico& l)
 {
     const bool s = layout_ == LayoutServico::Sintetico;
-    const int largura = colunas(layout_);
     const int w = s ? 13 : 40;
     if (s) {
         tp_.print(c + 1, 1, tracos(137), C);
@@ -513,18 +512,29 @@ void TextoServico::resumo(int c, const LinhaServico& l)
                   + direita(ValorISSTexto(ValorISS(aliquota_, &l)), w),
               C);
     barra(c + 6, C);
+    espacoFiscalizacao(c, {92, 65, 56}, C);
+}
+
+// Lines c+7 to c+13 of a summary: the box kept for the inspection, with
+// the bank, payment date and signature fields. The analytic layout spaces
+// its captions by the blanks in `brancosAnalitico` (before the heading,
+// before the date, before the signature).
+void TextoServico::espacoFiscalizacao(int c, const std::array<int, 3>& brancosAnalitico, report::TextFont fonteTitulo)
+{
+    const bool s = layout_ == LayoutServico::Sintetico;
+    const int largura = colunas(layout_);
     tp_.print(c + 7, 1, QString(largura, u'_'), D);
     tp_.print(c + 8, 1,
               s ? QStringLiteral("|                      ESPACO RESERVADO A FISCALIZACAO")
-                : u'|' + brancos(92) + QStringLiteral("ESPACO RESERVADO A FISCALIZACAO"),
-              C);
+                : u'|' + brancos(brancosAnalitico[0]) + QStringLiteral("ESPACO RESERVADO A FISCALIZACAO"),
+              fonteTitulo);
     for (int linha = c + 9; linha <= c + 12; ++linha) {
         if (linha == c + 11)
             tp_.print(linha, 1,
                       s ? QStringLiteral("|BANCO / ORGAO ARRECADOR:                               DATA PAGAMENTO:  /  /   "
                                          "             ASSINATURA DO RESPONSAVEL:")
-                        : QStringLiteral("|  BANCO / ORGAO ARRECADOR:") + brancos(65)
-                              + QStringLiteral("DATA PAGAMENTO:  /  /") + brancos(56)
+                        : QStringLiteral("|  BANCO / ORGAO ARRECADOR:") + brancos(brancosAnalitico[1])
+                              + QStringLiteral("DATA PAGAMENTO:  /  /") + brancos(brancosAnalitico[2])
                               + QStringLiteral("ASSINATURA DO RESPONSAVEL:"),
                       C);
         else
@@ -559,25 +569,7 @@ void TextoServico::resumoVazio(int c)
                   + (s ? brancos(13) : direita(ValorISSTexto(ValorISS(aliquota_, nullptr)), 40)),
               C);
     barra(c + 6, C);
-    tp_.print(c + 7, 1, QString(largura, u'_'), D);
-    tp_.print(c + 8, 1,
-              s ? QStringLiteral("|                      ESPACO RESERVADO A FISCALIZACAO")
-                : u'|' + brancos(54) + QStringLiteral("ESPACO RESERVADO A FISCALIZACAO"),
-              D);
-    for (int linha = c + 9; linha <= c + 12; ++linha) {
-        if (linha == c + 11)
-            tp_.print(linha, 1,
-                      s ? QStringLiteral("|BANCO / ORGAO ARRECADOR:                               DATA PAGAMENTO:  /  /   "
-                                         "             ASSINATURA DO RESPONSAVEL:")
-                        : QStringLiteral("|  BANCO / ORGAO ARRECADOR:") + brancos(24)
-                              + QStringLiteral("DATA PAGAMENTO:  /  /") + brancos(27)
-                              + QStringLiteral("ASSINATURA DO RESPONSAVEL:"),
-                      C);
-        else
-            tp_.print(linha, 1, QStringLiteral("|"), C);
-    }
-    for (int linha = c + 8; linha <= c + 12; ++linha) barra(linha, C);
-    tp_.print(c + 13, 1, QString(largura, u'_'), D);
+    espacoFiscalizacao(c, {54, 24, 27}, D);
 }
 
 int TextoServico::Mes(const MesServico& mes)
