@@ -119,23 +119,8 @@ private:
             tp_.print(l, 1, QStringLiteral("|"), C);
             barra(l);
         }
-        tp_.print(4, 1, QStringLiteral("|         EMPRESA:") + core::ZeroPadNumber(h.empresa, 3) + QStringLiteral(" - ")
-                            + h.razaoSocial,
-                  C);
-        tp_.print(4, k, QStringLiteral("    FOLHA/LIVRO :") + core::ZeroPadNumber(folha, 4) + u'/'
-                            + core::ZeroPadNumber(h.numeroLivro, 4),
-                  C);
-        barra(4);
-        tp_.print(5, 1, QStringLiteral("| ESTABELECIMENTO:") + core::ZeroPadNumber(h.filial, 3) + QStringLiteral(" - ")
-                            + h.nomeFilial,
-                  C);
-        tp_.print(5, k, QStringLiteral("        MES/ANO :")
-                            + core::RemoveAccents(core::FormatDate(QStringLiteral("mmmm/yyyy"), d_.dataInicial)),
-                  C);
-        barra(5);
-        tp_.print(6, 1, QStringLiteral("| INSCR.C.N.P.J. :") + MascaraCnpj(h.cnpj), C);
-        tp_.print(6, k, QStringLiteral("| INSCR. ESTADUAL :") + h.inscricaoEstadual, C);
-        barra(6);
+        linhasEmpresa(tp_, R_, h, folha,
+                      core::RemoveAccents(core::FormatDate(QStringLiteral("mmmm/yyyy"), d_.dataInicial)), k);
         tp_.print(7, 1, QStringLiteral("|"), C);
         barra(7);
         tp_.print(7, 1, brancos(R_ - 1), U);

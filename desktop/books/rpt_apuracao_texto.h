@@ -54,21 +54,13 @@ inline Cinco cincoDe(const db::Row& row, const std::array<const char*, 5>& campo
     return {v(campos[0]), v(campos[1]), v(campos[2]), v(campos[3]), v(campos[4])};
 }
 
-// Lines 1 to 6 of a sheet R columns wide: the rule, the title from column
-// colTitulo, then company, branch and CNPJ at 1 and sheet/book, month and
-// state registration from column k, each line closed by a bar at R.
-inline void cabecalhoFolha(report::TextPrinter& tp, int R, const CabecalhoLivro& h, int folha,
-                           const QDate& mes, const QString& titulo, int colTitulo, int k)
+// Lines 4 to 6 of a sheet R columns wide: company, branch and CNPJ at 1,
+// sheet/book, month and state registration from column k, each line closed
+// by a bar at R. The heading is any of the books' own (same fields).
+template <typename Cabecalho>
+void linhasEmpresa(report::TextPrinter& tp, int R, const Cabecalho& h, int folha, const QString& mesAno, int k)
 {
     const auto barra = [&tp, R](int linha) { tp.print(linha, R, QStringLiteral("|"), C); };
-    const auto bordas = [&tp, &barra](int linha) {
-        tp.print(linha, 1, QStringLiteral("|"), C);
-        barra(linha);
-    };
-    tp.print(1, 1, tracos(R), D);
-    tp.print(2, colTitulo, titulo, CUB);
-    bordas(2);
-    bordas(3);
     tp.print(4, 1, QStringLiteral("|         EMPRESA:") + core::ZeroPadNumber(h.empresa, 3) + QStringLiteral(" - ")
                        + h.razaoSocial,
              C);
@@ -79,11 +71,25 @@ inline void cabecalhoFolha(report::TextPrinter& tp, int R, const CabecalhoLivro&
     tp.print(5, 1, QStringLiteral("| ESTABELECIMENTO:") + core::ZeroPadNumber(h.filial, 3) + QStringLiteral(" - ")
                        + h.nomeFilial,
              C);
-    tp.print(5, k, QStringLiteral("        MES/ANO :") + livro::mesAno(mes), C);
+    tp.print(5, k, QStringLiteral("        MES/ANO :") + mesAno, C);
     barra(5);
     tp.print(6, 1, QStringLiteral("| INSCR.C.N.P.J. :") + MascaraCnpj(h.cnpj), C);
     tp.print(6, k, QStringLiteral("| INSCR. ESTADUAL :") + h.inscricaoEstadual, C);
     barra(6);
+}
+
+// Lines 1 to 6 of a sheet R columns wide: the rule, the title from column
+// colTitulo, the bars of lines 2 and 3, then the company's lines.
+inline void cabecalhoFolha(report::TextPrinter& tp, int R, const CabecalhoLivro& h, int folha,
+                           const QDate& mes, const QString& titulo, int colTitulo, int k)
+{
+    tp.print(1, 1, tracos(R), D);
+    tp.print(2, colTitulo, titulo, CUB);
+    for (int linha : {2, 3}) {
+        tp.print(linha, 1, QStringLiteral("|"), C);
+        tp.print(linha, R, QStringLiteral("|"), C);
+    }
+    linhasEmpresa(tp, R, h, folha, livro::mesAno(mes), k);
 }
 
 }  // namespace fiscal::books::apuracao_texto
