@@ -4,6 +4,7 @@
 // template's own (the deduction of line 012 included).
 
 #include "books/rpt_apuracao_icms.h"
+#include "books/rpt_apuracao_texto.h"
 
 #include "report/text_printer.h"
 #include "utils/sys_format.h"
@@ -16,27 +17,10 @@ using db::Value;
 
 namespace {
 
-using report::TextBold;
-using report::TextCpi17;
-using report::TextFont;
-using report::TextUnderline;
+using namespace apuracao_texto;
 
-constexpr TextFont D = 0;
-constexpr TextFont C = TextCpi17;
-constexpr TextFont CU = TextCpi17 | TextUnderline;
-constexpr TextFont CUB = TextCpi17 | TextUnderline | TextBold;
-constexpr TextFont U = TextUnderline;
-constexpr TextFont BU = TextBold | TextUnderline;
-constexpr TextFont B = TextBold;
-
-const QString kMoeda = QStringLiteral(",0.00");
-
-QString money(Currency x) { return core::MoneyOrBlank(x, kMoeda); }
 QString direita(const QString& t, int n) { return core::PadLeft(t, u' ', n); }
 QString esquerda(const QString& t, int n) { return core::PadRight(t, u' ', n); }
-QString centro(const QString& t, int n) { return core::PadCenter(t, u' ', n); }
-QString brancos(int n) { return QString(std::max(n, 0), u' '); }
-QString tracos(int n) { return QString(n, u'-'); }
 
 Currency valor(const Row& r, const QString& campo)
 {
@@ -78,26 +62,6 @@ QString literal(QChar rotulo, const QString& legenda, int c, int d)
     QString t = QStringLiteral("|") + rotulo + QStringLiteral(" | ") + legenda;
     t = esquerda(t, c - 1) + u'|';
     return esquerda(t, d - 1) + u'|';
-}
-
-// The five value columns of a CFOP row, of a group's sums or of a total.
-struct Cinco {
-    Currency contabil, base, imposto, isentas, outras;
-    void soma(const Cinco& o)
-    {
-        contabil += o.contabil;
-        base += o.base;
-        imposto += o.imposto;
-        isentas += o.isentas;
-        outras += o.outras;
-    }
-};
-
-Cinco cincoDe(const Row& r)
-{
-    return {valor(r, QStringLiteral("CF_CONTABIL")), valor(r, QStringLiteral("CF_BASE")),
-            valor(r, QStringLiteral("CF_IMPOSTO")), valor(r, QStringLiteral("CF_ISENTAS")),
-            valor(r, QStringLiteral("CF_OUTRAS"))};
 }
 
 class Texto {
@@ -155,23 +119,8 @@ private:
             tp_.print(l, 1, QStringLiteral("|"), C);
             barra(l);
         }
-        tp_.print(4, 1, QStringLiteral("|         EMPRESA:") + core::ZeroPadNumber(h.empresa, 3) + QStringLiteral(" - ")
-                            + h.razaoSocial,
-                  C);
-        tp_.print(4, k, QStringLiteral("    FOLHA/LIVRO :") + core::ZeroPadNumber(folha, 4) + u'/'
-                            + core::ZeroPadNumber(h.numeroLivro, 4),
-                  C);
-        barra(4);
-        tp_.print(5, 1, QStringLiteral("| ESTABELECIMENTO:") + core::ZeroPadNumber(h.filial, 3) + QStringLiteral(" - ")
-                            + h.nomeFilial,
-                  C);
-        tp_.print(5, k, QStringLiteral("        MES/ANO :")
-                            + core::RemoveAccents(core::FormatDate(QStringLiteral("mmmm/yyyy"), d_.dataInicial)),
-                  C);
-        barra(5);
-        tp_.print(6, 1, QStringLiteral("| INSCR.C.N.P.J. :") + MascaraCnpj(h.cnpj), C);
-        tp_.print(6, k, QStringLiteral("| INSCR. ESTADUAL :") + h.inscricaoEstadual, C);
-        barra(6);
+        linhasEmpresa(tp_, R_, h, folha,
+                      core::RemoveAccents(core::FormatDate(QStringLiteral("mmmm/yyyy"), d_.dataInicial)), k);
         tp_.print(7, 1, QStringLiteral("|"), C);
         barra(7);
         tp_.print(7, 1, brancos(R_ - 1), U);

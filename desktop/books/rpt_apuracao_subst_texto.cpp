@@ -4,6 +4,7 @@
 // template's own.
 
 #include "books/rpt_apuracao_subst.h"
+#include "books/rpt_apuracao_texto.h"
 
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
@@ -14,35 +15,14 @@ using db::Row;
 
 namespace {
 
-using report::TextBold;
-using report::TextCpi17;
-using report::TextFont;
-using report::TextUnderline;
+using namespace apuracao_texto;
 
-constexpr TextFont D = 0;
-constexpr TextFont C = TextCpi17;
-constexpr TextFont CU = TextCpi17 | TextUnderline;
-constexpr TextFont CUB = TextCpi17 | TextUnderline | TextBold;
-constexpr TextFont U = TextUnderline;
-constexpr TextFont BU = TextBold | TextUnderline;
-constexpr TextFont B = TextBold;
-
-QString money(Currency x) { return core::MoneyOrBlank(x, QStringLiteral(",0.00")); }
-QString r(Currency x, int n) { return core::PadLeft(money(x), u' ', n); }
 QString c(Currency x, int n) { return core::PadCenter(money(x), u' ', n); }
-QString brancos(int n) { return QString(std::max(n, 0), u' '); }
-QString tracos(int n) { return QString(n, u'-'); }
-QString centro(const QString& t, int n) { return core::PadCenter(t, u' ', n); }
 
-struct Cinco {
-    Currency contabil, base, imposto, isentas, outras;
-};
-
+// The five columns of the substitution book's own rows.
 Cinco cincoDe(const Row& row)
 {
-    return {ValorDe(row, QStringLiteral("AP_VALOR_CONTABIL")), ValorDe(row, QStringLiteral("AP_BASE")),
-            ValorDe(row, QStringLiteral("AP_IMPOSTO")), ValorDe(row, QStringLiteral("AP_ISENTAS")),
-            ValorDe(row, QStringLiteral("AP_OUTRAS"))};
+    return apuracao_texto::cincoDe(row, {"AP_VALOR_CONTABIL", "AP_BASE", "AP_IMPOSTO", "AP_ISENTAS", "AP_OUTRAS"});
 }
 
 class Texto {
@@ -88,25 +68,7 @@ private:
         const CabecalhoLivro& h = d_.cabecalho;
         const int folha = h.folhaInicial + folhas_ - 1;
         const int k = s_ ? 55 : 110;
-        tp_.print(1, 1, tracos(R_), D);
-        tp_.print(2, s_ ? 24 : 52, QStringLiteral("LIVRO DE REGISTROS DE APURACAO DO ICMS SUBST. (MENSAL)"), CUB);
-        bordas(2);
-        bordas(3);
-        tp_.print(4, 1, QStringLiteral("|         EMPRESA:") + core::ZeroPadNumber(h.empresa, 3) + QStringLiteral(" - ")
-                            + h.razaoSocial,
-                  C);
-        tp_.print(4, k, QStringLiteral("    FOLHA/LIVRO :") + core::ZeroPadNumber(folha, 4) + u'/'
-                            + core::ZeroPadNumber(h.numeroLivro, 4),
-                  C);
-        barra(4);
-        tp_.print(5, 1, QStringLiteral("| ESTABELECIMENTO:") + core::ZeroPadNumber(h.filial, 3) + QStringLiteral(" - ")
-                            + h.nomeFilial,
-                  C);
-        tp_.print(5, k, QStringLiteral("        MES/ANO :") + livro::mesAno(d_.dataInicial), C);
-        barra(5);
-        tp_.print(6, 1, QStringLiteral("| INSCR.C.N.P.J. :") + MascaraCnpj(h.cnpj), C);
-        tp_.print(6, k, QStringLiteral("| INSCR. ESTADUAL :") + h.inscricaoEstadual, C);
-        barra(6);
+        cabecalhoFolha(tp_, R_, h, folha, d_.dataInicial, QStringLiteral("LIVRO DE REGISTROS DE APURACAO DO ICMS SUBST. (MENSAL)"), s_ ? 24 : 52, k);
         bordas(7);
         tp_.print(7, 1, brancos(R_ - 1), U);
         if (!s_) tp_.print(8, 1, QStringLiteral("|"), C);

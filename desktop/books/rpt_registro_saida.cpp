@@ -66,14 +66,7 @@ LinhaSaida linhaDe(const Row& r, const Indices& i)
         return i[k] < 0 ? nulo : r.at(i[k]);
     };
     LinhaSaida l;
-    l.ID_EMPRESA = inteiro(at(0));
-    l.ID_FILIAL = inteiro(at(1));
-    l.ID_LANCAMENTO = inteiro(at(2));
-    l.LA_NOTA_FISCAL_INICIAL = inteiro64(at(3));
-    l.LA_NOTA_FISCAL_FINAL = inteiro64(at(4));
-    l.LA_ESPECIE = texto(at(5));
-    l.LA_SERIE = texto(at(6));
-    l.ID_REPRESENTANTE = inteiro(at(7));
+    livro::camposIniciais(l, at);
     l.ID_REMETENTE_DESTINATARIO = inteiro(at(8));
     l.LA_SAIDA = data(at(9));
     l.LA_VALOR_CONTABIL = dinheiro(at(10));
@@ -382,17 +375,7 @@ std::vector<Documento> documentosDe(db::Query& q)
         const int id = inteiro(r.at(0));
         if (docs.empty() || docs.back().id != id) {
             Documento d;
-            d.id = id;
-            d.inicial = inteiro64(r.at(1));
-            d.final = inteiro64(r.at(2));
-            d.semInicial = r.at(1).isNull();
-            d.semFinal = r.at(2).isNull();
-            d.especie = texto(r.at(3));
-            d.serie = texto(r.at(4));
-            d.representante = inteiro(r.at(5));
-            d.saida = data(r.at(6));
-            d.contabil = dinheiro(r.at(7));
-            d.uf = texto(r.at(8));
+            livro::documentoDe(d, r);
             docs.push_back(std::move(d));
         }
         if (r.at(9).isNull()) continue;  // a document without lines

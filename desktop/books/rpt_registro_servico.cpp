@@ -70,14 +70,7 @@ LinhaServico linhaDe(const Row& r, const Indices& i)
         return i[k] < 0 ? nulo : r.at(i[k]);
     };
     LinhaServico l;
-    l.ID_EMPRESA = inteiro(at(0));
-    l.ID_FILIAL = inteiro(at(1));
-    l.ID_LANCAMENTO = inteiro(at(2));
-    l.LA_NOTA_FISCAL_INICIAL = inteiro64(at(3));
-    l.LA_NOTA_FISCAL_FINAL = inteiro64(at(4));
-    l.LA_ESPECIE = texto(at(5));
-    l.LA_SERIE = texto(at(6));
-    l.ID_REPRESENTANTE = inteiro(at(7));
+    livro::camposIniciais(l, at);
     l.LA_SAIDA = data(at(8));
     l.LA_VALOR_CONTABIL = dinheiro(at(9));
     l.ID_UF = texto(at(10));
@@ -159,19 +152,9 @@ std::vector<DocumentoServico> documentosDe(db::Query& q)
         const int id = inteiro(r.at(0));
         if (docs.empty() || docs.back().id != id) {
             DocumentoServico d;
-            d.id = id;
-            d.inicial = inteiro64(r.at(1));
-            d.final = inteiro64(r.at(2));
-            d.semInicial = r.at(1).isNull();
-            d.semFinal = r.at(2).isNull();
-            d.especie = texto(r.at(3));
-            d.serie = texto(r.at(4));
+            livro::documentoDe(d, r);
             d.semEspecie = r.at(3).isNull();
             d.semSerie = r.at(4).isNull();
-            d.representante = inteiro(r.at(5));
-            d.saida = data(r.at(6));
-            d.contabil = dinheiro(r.at(7));
-            d.uf = texto(r.at(8));
             docs.push_back(std::move(d));
         }
         if (r.at(9).isNull()) continue;  // a document without lines
@@ -492,7 +475,6 @@ void TextoServico::detalhe(int linha, const LinhaServico& l)
 void TextoServico::resumo(int c, const LinhaServico& l)
 {
     const bool s = layout_ == LayoutServico::Sintetico;
-    const int largura = colunas(layout_);
     const int w = s ? 13 : 40;
     if (s) {
         tp_.print(c + 1, 1, tracos(137), C);
@@ -513,18 +495,29 @@ void TextoServico::resumo(int c, const LinhaServico& l)
                   + direita(ValorISSTexto(ValorISS(aliquota_, &l)), w),
               C);
     barra(c + 6, C);
+    espacoFiscalizacao(c, {92, 65, 56}, C);
+}
+
+// Lines c+7 to c+13 of a summary: the box kept for the inspection, with
+// the bank, payment date and signature fields. The analytic layout spaces
+// its captions by the blanks in `brancosAnalitico` (before the heading,
+// before the date, before the signature).
+void TextoServico::espacoFiscalizacao(int c, const std::array<int, 3>& brancosAnalitico, report::TextFont fonteTitulo)
+{
+    const bool s = layout_ == LayoutServico::Sintetico;
+    const int largura = colunas(layout_);
     tp_.print(c + 7, 1, QString(largura, u'_'), D);
     tp_.print(c + 8, 1,
               s ? QStringLiteral("|                      ESPACO RESERVADO A FISCALIZACAO")
-                : u'|' + brancos(92) + QStringLiteral("ESPACO RESERVADO A FISCALIZACAO"),
-              C);
+                : u'|' + brancos(brancosAnalitico[0]) + QStringLiteral("ESPACO RESERVADO A FISCALIZACAO"),
+              fonteTitulo);
     for (int linha = c + 9; linha <= c + 12; ++linha) {
         if (linha == c + 11)
             tp_.print(linha, 1,
                       s ? QStringLiteral("|BANCO / ORGAO ARRECADOR:                               DATA PAGAMENTO:  /  /   "
                                          "             ASSINATURA DO RESPONSAVEL:")
-                        : QStringLiteral("|  BANCO / ORGAO ARRECADOR:") + brancos(65)
-                              + QStringLiteral("DATA PAGAMENTO:  /  /") + brancos(56)
+                        : QStringLiteral("|  BANCO / ORGAO ARRECADOR:") + brancos(brancosAnalitico[1])
+                              + QStringLiteral("DATA PAGAMENTO:  /  /") + brancos(brancosAnalitico[2])
                               + QStringLiteral("ASSINATURA DO RESPONSAVEL:"),
                       C);
         else
@@ -559,25 +552,7 @@ void TextoServico::resumoVazio(int c)
                   + (s ? brancos(13) : direita(ValorISSTexto(ValorISS(aliquota_, nullptr)), 40)),
               C);
     barra(c + 6, C);
-    tp_.print(c + 7, 1, QString(largura, u'_'), D);
-    tp_.print(c + 8, 1,
-              s ? QStringLiteral("|                      ESPACO RESERVADO A FISCALIZACAO")
-                : u'|' + brancos(54) + QStringLiteral("ESPACO RESERVADO A FISCALIZACAO"),
-              D);
-    for (int linha = c + 9; linha <= c + 12; ++linha) {
-        if (linha == c + 11)
-            tp_.print(linha, 1,
-                      s ? QStringLiteral("|BANCO / ORGAO ARRECADOR:                               DATA PAGAMENTO:  /  /   "
-                                         "             ASSINATURA DO RESPONSAVEL:")
-                        : QStringLiteral("|  BANCO / ORGAO ARRECADOR:") + brancos(24)
-                              + QStringLiteral("DATA PAGAMENTO:  /  /") + brancos(27)
-                              + QStringLiteral("ASSINATURA DO RESPONSAVEL:"),
-                      C);
-        else
-            tp_.print(linha, 1, QStringLiteral("|"), C);
-    }
-    for (int linha = c + 8; linha <= c + 12; ++linha) barra(linha, C);
-    tp_.print(c + 13, 1, QString(largura, u'_'), D);
+    espacoFiscalizacao(c, {54, 24, 27}, D);
 }
 
 int TextoServico::Mes(const MesServico& mes)

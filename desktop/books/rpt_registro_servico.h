@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,7 @@ private:
     void detalhe(int linha, const LinhaServico& l);
     void resumo(int c, const LinhaServico& l);
     void resumoVazio(int c);
+    void espacoFiscalizacao(int c, const std::array<int, 3>& brancosAnalitico, report::TextFont fonteTitulo);
     void barra(int linha, report::TextFont fonte);
 
     report::TextPrinter& tp_;

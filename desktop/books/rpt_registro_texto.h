@@ -64,6 +64,41 @@ inline Currency dinheiro(const db::Value& v) { return v.isNull() ? Currency() : 
 inline QString texto(const db::Value& v) { return v.isNull() ? QString() : v.toString(); }
 inline QDate data(const db::Value& v) { return v.isNull() ? QDate() : v.toDate(); }
 
+// The first eight fields of a listing row of the exits or services
+// register, which both procedures return in the same order; `at(k)` is the
+// value of the k-th column used.
+template <typename Linha, typename At>
+void camposIniciais(Linha& l, const At& at)
+{
+    l.ID_EMPRESA = inteiro(at(0));
+    l.ID_FILIAL = inteiro(at(1));
+    l.ID_LANCAMENTO = inteiro(at(2));
+    l.LA_NOTA_FISCAL_INICIAL = inteiro64(at(3));
+    l.LA_NOTA_FISCAL_FINAL = inteiro64(at(4));
+    l.LA_ESPECIE = texto(at(5));
+    l.LA_SERIE = texto(at(6));
+    l.ID_REPRESENTANTE = inteiro(at(7));
+}
+
+// The document's own columns 0 to 8 of a row of the exits' or services'
+// document query: id, numbers (and whether they are missing), kind, series,
+// agent, date, accounting value and state.
+template <typename Documento, typename Linha>
+void documentoDe(Documento& d, const Linha& r)
+{
+    d.id = inteiro(r.at(0));
+    d.inicial = inteiro64(r.at(1));
+    d.final = inteiro64(r.at(2));
+    d.semInicial = r.at(1).isNull();
+    d.semFinal = r.at(2).isNull();
+    d.especie = texto(r.at(3));
+    d.serie = texto(r.at(4));
+    d.representante = inteiro(r.at(5));
+    d.saida = data(r.at(6));
+    d.contabil = dinheiro(r.at(7));
+    d.uf = texto(r.at(8));
+}
+
 constexpr report::TextFont D = 0;
 constexpr report::TextFont C = report::TextCpi17;
 constexpr report::TextFont CU = report::TextCpi17 | report::TextUnderline;
