@@ -624,6 +624,25 @@ void Road::exportPdf(const QString& windowName, const QString& file)
             QTest::keyClicks(name, file);
         });
     screenshot(QStringLiteral("salvar-como"));
+    // On a busy machine the dialog may judge the name before its folder's
+    // listing came in and keep "Salvar" off: as a person would, the name is
+    // typed again until the button comes on.
+    auto typed = std::make_shared<QElapsedTimer>();
+    typed->start();
+    waitUntil(QStringLiteral("o botão \"Salvar\" ligado"), [file, typed] {
+        auto* name = qobject_cast<QLineEdit*>(widget(QString(), QStringLiteral("fileNameEdit")));
+        if (!name) return true;
+        for (QAbstractButton* b : name->window()->findChildren<QAbstractButton*>())
+            if (b->isVisible() && plain(b->text()) == QStringLiteral("Salvar") && b->isEnabled()) return true;
+        if (typed->elapsed() > 2000) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClick(name, Qt::Key_Delete);
+            QTest::keyClicks(name, file);
+            typed->start();
+        }
+        return false;
+    });
     click(QString(), QStringLiteral("Salvar"));
     expectMessage(QStringLiteral("Arquivo gravado em"), QStringLiteral("OK"));
     then(QStringLiteral("o arquivo gravado onde o usuário disse"), [file] {
