@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -134,8 +135,19 @@ PreviewWindow::PreviewWindow(Document doc, Report* report, QWidget* parent)
     connect(pageEdit_, &QLineEdit::returnPressed, this, &PreviewWindow::pageEntered);
     zoomEdit_->installEventFilter(this);
     pageEdit_->installEventFilter(this);
-    resize(900, 700);
+    sizePreviewToScreen(this);
     applyZoom();
+}
+
+void sizePreviewToScreen(QWidget* window)
+{
+    window->resize(900, 700);
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize wanted(std::max(900, area.width() * 9 / 10), std::max(700, area.height() * 9 / 10));
+    window->resize(wanted.boundedTo(area.size()));
+    window->move(area.center() - window->rect().center());
 }
 
 PreviewWindow::~PreviewWindow() = default;

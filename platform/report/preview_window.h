@@ -79,4 +79,9 @@ private:
     QStatusBar* status_ = nullptr;
 };
 
+// A preview opens over most of the screen it appears on: at a fixed small
+// size a landscape page was cut at the right and every user had to maximise
+// the window before reading a line.
+void sizePreviewToScreen(QWidget* window);
+
 }  // namespace fiscal::report

@@ -1,5 +1,6 @@
 #include "report/text_printer.h"
 
+#include "report/preview_window.h"
 #include "report/report_template.h"
 
 #include <QFile>
@@ -394,7 +395,7 @@ TextPreviewWindow::TextPreviewWindow(const TextPrinter& printer, QWidget* parent
             label_->setText(e.message());
         }
     });
-    resize(900, 700);
+    sizePreviewToScreen(this);
     gotoPage(1);
 }
 
