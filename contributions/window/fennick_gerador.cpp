@@ -1,5 +1,8 @@
 #include "fennick_gerador.h"
 
+#include "dialogs/message_boxes.h"
+#include "table/sys_dataset.h"
+
 #include <QHash>
 #include <algorithm>
 #include <map>
@@ -165,8 +168,18 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     }
     // Without the branch's data nothing can be filed: every later step
     // needs it.
-    if (filial.isEmpty() || empresa.isEmpty())
-        throw EFisEPCErro(QStringLiteral("Filial sem dados cadastrais válidos na data inicial do período!"));
+    const QString semFilial = QStringLiteral("Filial sem dados cadastrais válidos na data inicial do período!");
+    if (filial.isEmpty()) throw EFisEPCErro(semFilial);
+    if (empresa.isEmpty()) {
+        db::Query q(tx, QStringLiteral(" select * from sp_locate_filial(:id_empresa,:id_filial,:exercicio,'N') "));
+        q.bind(QStringLiteral("id_empresa"), idEmpresa);
+        q.bind(QStringLiteral("id_filial"), idFilial);
+        q.bind(QStringLiteral("exercicio"), exercicio);
+        if (q.first().isEmpty()) throw EFisEPCErro(semFilial);
+        // The branch is there, the company's settings row is not.
+        core::ShowErrorMessage(ErroPropriedadeEmpresa());
+        throw core::SilentAbort();
+    }
 
     const TMunicipio municipio = leitor.getMunicipio(inteiroDe(empresa, "RID_MUNICIPIO"));
     const TContador contador = leitor.getContador(inteiroDe(empresa, "ID_CONTADOR"));

@@ -227,6 +227,14 @@ TEST_F(Geracao, BadInputKeepsThePreviousFileAndLeavesNoRegisters)
     EXPECT_EQ(bytes(), marco);
     esperaRegistrosVazios();
     executa("UPDATE PROPRIEDADE_EMPRESA SET PR_COD_INCIDENCIA_TRIBUTARIA = '2' WHERE ID_EMPRESA = 71");
+    // No settings row at all: the same message and stop.
+    messages.clear();
+    executa("UPDATE PROPRIEDADE_EMPRESA SET ID_EMPRESA = 72 WHERE ID_EMPRESA = 71");
+    EXPECT_THROW(gera(escolhas(QDate(2024, 3, 1))), core::SilentAbort);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Erro : Propriedade empresa faltando dados verifique...");
+    EXPECT_EQ(bytes(), marco);
+    executa("UPDATE PROPRIEDADE_EMPRESA SET ID_EMPRESA = 71 WHERE ID_EMPRESA = 72");
 
     // A kind of issuer that is no number: the database layer's error.
     executa("UPDATE LANCAMENTO_SERVICO SET LA_IND_EMITENTE = 'X' WHERE ID_EMPRESA = 71 AND ID_LANCAMENTO = 1");
