@@ -206,10 +206,19 @@ int inteiro(const db::Row& row, const char* coluna)
     return row.isEmpty() ? 0 : row.value(QLatin1String(coluna)).toInt();
 }
 
+}  // namespace
+
 // The first row of a read-only query, empty when there is none.
-db::Row primeiraLinha(db::Connection& conexao, const QString& sql, const QString& parametro, int valor)
+db::Row TLeitorFennick::primeiraLinha(const QString& sql, const QString& parametro, int valor) const
 {
-    db::Transaction t(conexao, db::TransactionOptions{true});
+    if (transacao_) {
+        db::Query q(*transacao_, sql);
+        q.bind(parametro, valor);
+        db::Row row = q.first();
+        q.close();
+        return row;
+    }
+    db::Transaction t(conexao_, db::TransactionOptions{true});
     t.start();
     db::Query q(t, sql);
     q.bind(parametro, valor);
@@ -219,8 +228,6 @@ db::Row primeiraLinha(db::Connection& conexao, const QString& sql, const QString
     return row;
 }
 
-}  // namespace
-
 QString ErroPropriedadeEmpresa()
 {
     return QStringLiteral("Erro : Propriedade empresa faltando dados verifique...");
@@ -228,7 +235,7 @@ QString ErroPropriedadeEmpresa()
 
 TContador TLeitorFennick::getContador(int idContador) const
 {
-    const db::Row r = primeiraLinha(conexao_, QStringLiteral("select * from contador where id_contador = :id_contador "),
+    const db::Row r = primeiraLinha(QStringLiteral("select * from contador where id_contador = :id_contador "),
                                     QStringLiteral("id_contador"), idContador);
     TContador c;
     c.ID_CONTADOR = inteiro(r, "ID_CONTADOR");
@@ -250,7 +257,6 @@ TContador TLeitorFennick::getContador(int idContador) const
 TMunicipio TLeitorFennick::getMunicipio(int idMunicipio) const
 {
     const db::Row r = primeiraLinha(
-        conexao_,
         QStringLiteral(" select mu.mu_codigo_ibge, mu.mu_descricao, mu.id_uf  from municipio mu  where mu.id_municipio = :id_municipio"),
         QStringLiteral("id_municipio"), idMunicipio);
     TMunicipio m;
@@ -266,7 +272,7 @@ TEmpPropriedade TLeitorFennick::getPropriedade_emp() const
     TEmpPropriedade p;
     try {
         const db::Row r = primeiraLinha(
-            conexao_, QStringLiteral(" select * from propriedade_empresa pr   where pr.id_empresa =:id_empresa    "),
+            QStringLiteral(" select * from propriedade_empresa pr   where pr.id_empresa =:id_empresa    "),
             QStringLiteral("id_empresa"), cID_Empresa);
         if (r.isEmpty()) return p;
         p.ID_REGIME = inteiro(r, "ID_REGIME");

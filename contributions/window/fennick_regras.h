@@ -142,8 +142,15 @@ public:
     // The month as two digits and the year as four ("112024").
     static QString getDataAbreviada(const QDate& data);
 
+    // While set, the readers read in this transaction instead of one of
+    // their own: a generation reads everything in one view of the database.
+    void usarTransacao(db::Transaction* transacao) { transacao_ = transacao; }
+
 private:
+    db::Row primeiraLinha(const QString& sql, const QString& parametro, int valor) const;
+
     db::Connection& conexao_;
+    db::Transaction* transacao_ = nullptr;
 };
 
 }  // namespace fiscal::sped

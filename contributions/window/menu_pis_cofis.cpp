@@ -1,10 +1,13 @@
 #include "menu_pis_cofis.h"
 
 #include "data_teclado.h"
+#include "dialogs/message_boxes.h"
 #include "table/action_runner.h"
+#include "text/cp1252.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -96,7 +99,7 @@ void TListaPastas::setDirectory(const QString& pasta)
 // ---- Window ----------------------------------------------------------------------
 
 TFrmPisCofis::TFrmPisCofis(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), leitor_(conexao_.connection())
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), leitor_(conexao_.connection()), gerador_(conexao_.connection())
 {
     setObjectName(heap("FrmPisCofis"));
     setWindowTitle(heap("Sped Contribuições"));
@@ -275,7 +278,36 @@ QString TFrmPisCofis::CofinsRecolher() const
 
 void TFrmPisCofis::btn_EnviarClick()
 {
-    // The generation of the file comes with the contributions generator.
+    TEscolhasSped e;
+    e.versao = VersaoLayout();
+    e.dataInicial = DataInicial();
+    e.dataFinal = DataFinal();
+    e.nomeArquivo = NomeArquivo();
+    e.pasta = PastaArquivo();
+    e.dadosMovimento = DadosMovimento();
+    e.pisRecolher = PisRecolher();
+    e.cofinsRecolher = CofinsRecolher();
+    QString caminho;
+    try {
+        core::WaitCursor espera;
+        caminho = gerador_.Gerar(cID_Empresa(), cID_Filial(), cExercicio(), e);
+    } catch (const EReceitaNaoInformada& falta) {
+        core::ShowWarningMessage(falta.mensagem());
+        (falta.cofins() ? cb_cofis_recolher : cb_pis_recolher)->setFocus();
+        return;
+    }
+    gerarSped(caminho);
+}
+
+void TFrmPisCofis::gerarSped(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw EFisEPCErro(QStringLiteral("Não foi possível ler o arquivo gerado %1: %2").arg(caminho, arquivo.errorString()));
+    QString texto = text::fromCp1252(arquivo.readAll());
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    memoTXT->setPlainText(texto);
+    arquivoGerado_ = caminho;
 }
 
 void TFrmPisCofis::Image1Click()

@@ -6,6 +6,7 @@
 // destroys both before returning, so that nothing of the library outlives
 // its unloading.
 
+#include "fennick_gerador.h"
 #include "fennick_regras.h"
 #include "settings/sys_data_modules.h"
 
@@ -71,6 +72,11 @@ public:
     QString PisRecolher() const;
     QString CofinsRecolher() const;
 
+    // The generation behind "Gerar Sped" and the path of the last file it
+    // wrote (empty until one is written).
+    TGeradorSpedPisCofins& Gerador() { return gerador_; }
+    const QString& ArquivoGerado() const { return arquivoGerado_; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -78,10 +84,14 @@ protected:
 
 private:
     void btn_EnviarClick();
+    // Shows the written file in the memo, as it lies on the disk.
+    void gerarSped(const QString& caminho);
     void Image1Click();
 
     core::ServerConnection conexao_;
     TLeitorFennick leitor_;
+    TGeradorSpedPisCofins gerador_;
+    QString arquivoGerado_;
 
     QComboBox* cb_versao = nullptr;
     TDateTimePicker* edt_data_ini = nullptr;

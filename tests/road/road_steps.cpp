@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -245,6 +248,25 @@ void company(Road& r)
         if (!name || name->text() != kCompany) throw RoadFailure("a razão social digitada se perdeu");
     });
     r.typeInto(w, QStringLiteral("FL_CGC"), kCnpj);
+    // The company's PIS/COFINS settings, which Fennick's file carries.
+    const auto pagina = [w](const QString& nome) {
+        return [w, nome] {
+            auto* bar = Road::window(w) ? Road::window(w)->findChild<QTabBar*>() : nullptr;
+            int i = -1;
+            for (QTabBar* b : Road::window(w)->findChildren<QTabBar*>())
+                for (int k = 0; k < b->count() && i < 0; ++k)
+                    if (b->tabText(k) == nome && b->isVisible()) bar = b, i = k;
+            if (!bar || i < 0) throw RoadFailure(("a página " + nome + " não aparece").toStdString());
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        };
+    };
+    r.then(QStringLiteral("a página das propriedades"), pagina(QStringLiteral("Propriedade Empresa")));
+    r.pick(w, QStringLiteral("EM_ATIV_COMERCIAL"), QStringLiteral("Serviço"));
+    r.pick(w, QStringLiteral("PR_COD_INCIDENCIA_TRIBUTARIA"), QStringLiteral("regime cumulativo"), QStringLiteral("2 -"));
+    r.pick(w, QStringLiteral("PR_IND_APROPRIACAO_CREDITO"), QStringLiteral("Apropriação Direta"));
+    r.pick(w, QStringLiteral("PR_COD_TIPO_CONTRIBUICAO"), QStringLiteral("Exclusivamente a Alíquota Básica"));
+    r.screenshot(QStringLiteral("propriedades"));
+    r.then(QStringLiteral("a página da filial"), pagina(QStringLiteral("Detalhe Filial")));
     r.screenshot(QStringLiteral("digitada"));
     r.click(w, QStringLiteral("Salvar"));
     r.expectSaved(w, QStringLiteral("Razão Social"));
@@ -678,6 +700,57 @@ void ursik(Road& r)
     });
 }
 
+// Fennick's month file: the window of Utilitários → "Sped Contribuições",
+// the revenue codes chosen from their lists, "Gerar Sped", and the file the
+// folder list pointed at read back and compared with what the memo shows.
+void spedContribuicoes(Road& r)
+{
+    const QString w = QStringLiteral("FrmPisCofis");
+    auto file = std::make_shared<QString>();
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Sped Contribuições")});
+    r.waitDialog(w);
+    r.then(QStringLiteral("a pasta do arquivo"), [w, file] {
+        auto* pastas = qobject_cast<QListWidget*>(Road::widget(w, QStringLiteral("edt_dir_arq")));
+        if (!pastas || !pastas->currentItem()) throw RoadFailure("a lista de pastas não mostra a pasta aberta");
+        *file = QDir(pastas->currentItem()->data(Qt::UserRole).toString()).filePath(QStringLiteral("SPED_PIS_COFINS.txt"));
+        QFile::remove(*file);
+    });
+    r.pick(w, QStringLiteral("cb_pis_recolher"), QStringLiteral("810902"));
+    r.pick(w, QStringLiteral("cb_cofis_recolher"), QStringLiteral("217201"));
+    r.screenshot(QStringLiteral("escolhido"));
+    r.click(w, QStringLiteral("Gerar Sped"));
+    r.waitUntil(QStringLiteral("o arquivo no memo"), [w] {
+        auto* memo = qobject_cast<QPlainTextEdit*>(Road::widget(w, QStringLiteral("memoTXT")));
+        return memo && !memo->toPlainText().isEmpty();
+    });
+    r.screenshot(QStringLiteral("gerado"));
+    r.then(QStringLiteral("o arquivo do Sped lido de volta"), [w, file] {
+        const QByteArray bytes = readBack(*file);
+        const QList<QByteArray> lines = crlfLines(bytes, *file);
+        const QString head = QString::fromLatin1(lines.first());
+        const QString period = QStringLiteral("|%1|%2|").arg(workingMonth().toString(QStringLiteral("ddMMyyyy")),
+                                                           workingMonth().addMonths(1).addDays(-1).toString(QStringLiteral("ddMMyyyy")));
+        if (!head.startsWith(QStringLiteral("|0000|006|0|")) || !head.contains(period) ||
+            !head.contains(u'|' + kCompany + u'|') || !head.contains(QStringLiteral("|11222333000181|")))
+            throw RoadFailure(("o registro 0000 não é o da empresa no mês: " + head).toStdString());
+        const QString text = QString::fromLatin1(bytes);
+        for (const char* record : {"|0500|", "|A001|", "|F001|", "|M001|", "|9999|"})
+            if (!text.contains(QLatin1String(record)))
+                throw RoadFailure((QStringLiteral("o arquivo não tem o registro ") + QLatin1String(record)).toStdString());
+        const QString tail = QString::fromLatin1(lines.last());
+        if (tail != QStringLiteral("|9999|%1|").arg(lines.size()))
+            throw RoadFailure(QStringLiteral("o 9999 \"%1\" não conta as %2 linhas").arg(tail).arg(lines.size()).toStdString());
+        auto* memo = qobject_cast<QPlainTextEdit*>(Road::widget(w, QStringLiteral("memoTXT")));
+        if (memo->toPlainText().split(u'\n', Qt::SkipEmptyParts) != text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            throw RoadFailure("o memo não mostra o arquivo gravado");
+    });
+    r.then(QStringLiteral("a janela fechada"), [w] {
+        auto* fechar = qobject_cast<QToolButton*>(Road::widget(w, QStringLiteral("Image1")));
+        if (!fechar) throw RoadFailure("a janela do Sped não tem o botão de fechar");
+        fechar->click();
+    });
+}
+
 // The first visible window of the display whose title matches, and its
 // process; empty when there is none.
 QString xWindow(const QString& title)
@@ -1077,6 +1150,7 @@ const std::vector<Step>& roadSteps()
         {"contador", accountant},
         {"ursik", ursik},
         {"importar-nfse", trindle},
+        {"sped-contribuicoes", spedContribuicoes},
         // Their stand-in printer queue comes first on the path from here on.
         {"registro-entradas-pdf", entriesBookPdf},
         {"conferencia-entradas-pdf", entriesCheckPdf},

@@ -109,7 +109,7 @@ void readAndClose(Shown& out)
             }
             if (auto* b = child<QPushButton>(*d, "btn_Enviar")) {
                 out.botao = b->text();
-                b->click();  // generates nothing yet, and the window stays
+                b->click();  // no revenue code chosen: a message, and the window stays
             }
             if (auto* close = child<QToolButton>(*d, "Image1"))
                 close->click();
@@ -198,7 +198,9 @@ TEST_F(FennickShow, WindowOpensOnTheExerciseMonthAndCloses)
         EXPECT_EQ(s.wrap, QPlainTextEdit::NoWrap);
         EXPECT_EQ(s.botao, QStringLiteral("Gerar Sped"));
         EXPECT_EQ(s.size, QSize(743, 591));
-        EXPECT_TRUE(messages.shown().empty());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Informe o Pis a Recolher"));
+        messages.clear();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     // Nothing of the unloaded library is left behind in the caller.
@@ -215,7 +217,9 @@ TEST_F(FennickShow, LocalhostPaddedToItsWidthOpensTheEmbeddedDatabase)
         readAndClose(s);
         library->show()(61, 1, record(QLatin1String(server), where.database, QDate(2024, 2, 10)));
         EXPECT_TRUE(s.shown) << server;
-        EXPECT_TRUE(messages.shown().empty()) << server;
+        // No connection error: only the missing revenue code of the press.
+        ASSERT_EQ(messages.shown().size(), 1u) << server;
+        EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Informe o Pis a Recolher")) << server;
         messages.clear();
     }
 }
@@ -295,4 +299,54 @@ TEST(FennickStandalone, HostWithoutApplicationGetsOneForTheCall)
     host.start(QStringLiteral(FENNICK_HOST), {QStringLiteral(FENNICK_LIBRARY)});
     ASSERT_TRUE(host.waitForFinished(60000));
     EXPECT_EQ(host.exitCode(), 0) << host.readAll().constData();
+}
+
+// The accountant chooses the revenue codes and presses "Gerar Sped": the
+// file of the month lies in the folder shown, and the memo shows it.
+TEST_F(FennickShow, GerarSpedWritesTheMonthAndTheMemoShowsIt)
+{
+    {
+        db::Connection c;
+        c.open(where);
+        test::runFixture(c, QStringLiteral("fennick/sped.sql"));
+        c.commitIfActive();
+    }
+    const QString pasta = QDir(test::tempDir()).filePath(QStringLiteral("saida"));
+    QDir().mkpath(pasta);
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(pasta);  // the folder list opens on the working folder
+
+    QString memo;
+    QString focoSemCodigo;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        auto* pis = child<QComboBox>(*d, "cb_pis_recolher");
+        auto* cofins = child<QComboBox>(*d, "cb_cofis_recolher");
+        auto* gerar = child<QPushButton>(*d, "btn_Enviar");
+        if (!pis || !cofins || !gerar) return d->reject();
+        pis->setCurrentIndex(pis->findData(QStringLiteral("810902")));
+        gerar->click();  // the COFINS code is still missing
+        if (QWidget* f = d->focusWidget()) focoSemCodigo = f->objectName();
+        cofins->setCurrentIndex(cofins->findData(QStringLiteral("217201")));
+        gerar->click();
+        if (auto* m = child<QPlainTextEdit>(*d, "memoTXT")) memo = m->toPlainText();
+        d->reject();
+    });
+    timer->start(10);
+    library->show()(71, 1, record(QString(), where.database, QDate(2024, 3, 1)));
+    QDir::setCurrent(antes);
+
+    ASSERT_EQ(messages.shown().size(), 1u) << messages.shown().back().text.toStdString();
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Informe o Cofis a Recolher"));
+    EXPECT_EQ(focoSemCodigo, QStringLiteral("cb_cofis_recolher"));
+    QFile f(QDir(pasta).filePath(QStringLiteral("SPED_PIS_COFINS.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString arquivo = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(arquivo.contains(QStringLiteral("|A170|1|7|SERVICO|1000,00|")));
+    EXPECT_EQ(memo.split(u'\n', Qt::SkipEmptyParts), arquivo.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    EXPECT_TRUE(memo.startsWith(QStringLiteral("|0000|006|0|||01032024|31032024|SERVIÇOS MODELO LTDA|")));
 }
