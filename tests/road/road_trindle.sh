@@ -125,8 +125,9 @@ importar)
     [ -n "$part" ] || continue
     xdotool type --delay 15 "$part"
     sleep 0.6
+    # The tree reads a folder's children after it opens.
     xdotool key Right
-    sleep 1.5
+    sleep 2
   done
   # Every file of the folder checked.
   click 14 607
