@@ -11,7 +11,8 @@
 //
 // Prints notes/s, rows written/s (headers, tax lines, PIS/COFINS rows,
 // instalments, parties, municipalities), the raw rate and their ratio for
-// each size, and the time of the larger run over the smaller one. The bars:
+// each size with the time spent reading the XML and posting, and the time of
+// the larger run over the smaller one. The bars:
 // the ratio at least 0.30 and the time ratio at most 2.2; the exit status is
 // 1 below them.
 #include "db/database.h"
@@ -96,6 +97,7 @@ struct Medida {
     long linhas = 0;
     double segundos = 0;
     double bruto = 0;  // raw rows/s
+    double leitura = 0;  // seconds spent reading the files' XML
     double taxaLinhas() const { return linhas / segundos; }
     double razao() const { return taxaLinhas() / bruto; }
 };
@@ -133,19 +135,33 @@ Medida medir(const Modelo& m, const QString& pasta, int notas)
     int ultimo = -1;
     long passos = 0;
     AcompanhamentoImportacao a;
+    // Where the time goes: a file is read between its announcement and
+    // the bar's first step for it; the rest is the posting of its notes.
+    QElapsedTimer relogio;
+    qint64 lidoEm = -1;
+    qint64 leitura = 0;
+    a.arquivo = [&](const QString& nome, int) {
+        if (!nome.isEmpty()) lidoEm = relogio.nsecsElapsed();
+    };
     a.progresso = [&](int p) {
         ultimo = p;
         ++passos;
+        if (lidoEm >= 0) {
+            leitura += relogio.nsecsElapsed() - lidoEm;
+            lidoEm = -1;
+        }
     };
 
     const long antes = contar(c);
     ProcessaNotasXML run(c, programa);
     QElapsedTimer t;
     t.start();
+    relogio.start();
     const ResultadoImportacao r = run.importar(e, a);
     Medida md;
     md.notas = notas;
     md.segundos = t.nsecsElapsed() / 1e9;
+    md.leitura = leitura / 1e9;
     md.linhas = contar(c) - antes;
     if (r.fim != ResultadoImportacao::Fim::Normal || r.gravadas != notas)
         throw std::runtime_error(QStringLiteral("a importação gravou %1 de %2 notas").arg(r.gravadas).arg(notas).toStdString());
@@ -206,6 +222,11 @@ int main(int argc, char** argv)
             std::printf("%6d notas: %.1f s, %.0f notas/s, %ld linhas, %.0f linhas/s; inserção preparada %.0f linhas/s; "
                         "razão %.2f (mínimo 0.30)\n",
                         md.notas, md.segundos, md.notas / md.segundos, md.linhas, md.taxaLinhas(), md.bruto, md.razao());
+            std::printf("        leitura do XML %.2f s (%.0f µs por nota), gravação %.2f s (%.0f µs por nota, "
+                        "%.1f µs por linha; inserção preparada %.1f µs por linha)\n",
+                        md.leitura, md.leitura * 1e6 / md.notas, md.segundos - md.leitura,
+                        (md.segundos - md.leitura) * 1e6 / md.notas, (md.segundos - md.leitura) * 1e6 / md.linhas,
+                        1e6 / md.bruto);
             if (md.razao() < 0.30) ok = false;
         }
         const double tempo = medidas[0].segundos / medidas[1].segundos;

@@ -19,7 +19,7 @@ namespace {
 // a missing value reads as empty text.
 xml::Node filho(const xml::Node& pai, const char* nome)
 {
-    return pai.childNodes().item(QString::fromUtf8(nome));
+    return pai.childNodes().item(nome);
 }
 
 // The first child element, whatever its name; an element without children

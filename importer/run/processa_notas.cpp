@@ -228,8 +228,10 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
             }
             engine.ArquivoXML = arquivo.caminho;
             if (a.arquivo) a.arquivo(arquivo.nome, arquivo.linha);
-            // The parser keeps the notes of the files read before; this
-            // file's are those behind them.
+            // Only this file's notes are walked: those of the files before
+            // are done with, and kept they would make every later file
+            // slower to read (the run holds one file's notes, not all).
+            engine.LimpaNotasNFSe();
             const int antes = engine.getNotas_Count();
             engine.Serializa_Notas_Servico();
             ++resultado_.arquivos;

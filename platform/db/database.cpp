@@ -381,6 +381,9 @@ bool cacheable(unsigned type)
     case isc_info_sql_stmt_update:
     case isc_info_sql_stmt_delete:
     case isc_info_sql_stmt_exec_procedure:
+    // A run that keeps each of its units in a savepoint says the same three
+    // texts for every unit: prepared once, not once a unit.
+    case isc_info_sql_stmt_savepoint:
         return true;
     default:
         return false;

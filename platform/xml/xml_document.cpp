@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -324,15 +325,42 @@ Node NodeList::item(int index) const
     return Node(tree_, list[static_cast<std::size_t>(index)]);
 }
 
-Node NodeList::find(const QString& name) const
+namespace {
+
+// The element's name without its prefix, or as written, is the name (UTF-8):
+// compared in place, as a reading asks for a child by name for every value.
+bool hasName(xmlNodePtr n, const char* name, std::size_t length)
+{
+    const char* local = reinterpret_cast<const char*>(n->name);
+    if (!local) return false;
+    const std::size_t l = std::strlen(local);
+    if (l == length && std::memcmp(local, name, length) == 0) return true;
+    if (!n->ns || !n->ns->prefix) return false;
+    const char* prefix = reinterpret_cast<const char*>(n->ns->prefix);
+    const std::size_t p = std::strlen(prefix);
+    return p + 1 + l == length && std::memcmp(name, prefix, p) == 0 && name[p] == ':' &&
+           std::memcmp(name + p + 1, local, l) == 0;
+}
+
+}  // namespace
+
+Node NodeList::findUtf8(const char* name, std::size_t length) const
 {
     for (detail::RawNode* c : children()) {
         const xmlNodePtr n = raw(c);
         if (!documentLevel_ && !sameNamespace(n, raw(parent_))) continue;
-        if (fromXml(n->name) == name || qualifiedName(n) == name) return Node(tree_, c);
+        if (hasName(n, name, length)) return Node(tree_, c);
     }
     return {};
 }
+
+Node NodeList::find(const QString& name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    return findUtf8(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+Node NodeList::find(const char* name) const { return findUtf8(name, std::strlen(name)); }
 
 Node NodeList::findLocalName(const QString& localName) const
 {
@@ -350,15 +378,28 @@ Node NodeList::findWrittenName(const QString& name) const
 
 Node NodeList::item(const QString& name) const
 {
-    if (Node found = find(name)) return found;
+    const QByteArray utf8 = name.toUtf8();
+    if (Node found = findUtf8(utf8.constData(), static_cast<std::size_t>(utf8.size()))) return found;
+    return createUtf8(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+Node NodeList::item(const char* name) const
+{
+    const std::size_t length = std::strlen(name);
+    if (Node found = findUtf8(name, length)) return found;
+    return createUtf8(name, length);
+}
+
+Node NodeList::createUtf8(const char* name, std::size_t length) const
+{
+    const QByteArray utf8(name, static_cast<qsizetype>(length));
     if (!tree_ || !parent_)
-        throw Error(QStringLiteral("Elemento XML inexistente: não há onde criar \"%1\".").arg(name));
+        throw Error(QStringLiteral("Elemento XML inexistente: não há onde criar \"%1\".").arg(QString::fromUtf8(utf8)));
     if (documentLevel_)
         throw Error(QStringLiteral("O documento \"%1\" não tem o elemento raiz \"%2\".")
-                        .arg(displayName(tree_->fileName), name),
+                        .arg(displayName(tree_->fileName), QString::fromUtf8(utf8)),
                     tree_->fileName);
     const xmlNodePtr parent = raw(parent_);
-    const QByteArray utf8 = name.toUtf8();
     xmlNsPtr ns = parent->ns;
     QByteArray local = utf8;
     if (const int colon = utf8.indexOf(':'); colon > 0) {
@@ -370,7 +411,9 @@ Node NodeList::item(const QString& name) const
     }
     xmlNodePtr created =
         xmlNewChild(parent, ns, reinterpret_cast<const xmlChar*>(local.constData()), nullptr);
-    if (!created) throw Error(QStringLiteral("Não foi possível criar o elemento \"%1\".").arg(name), tree_->fileName);
+    if (!created)
+        throw Error(QStringLiteral("Não foi possível criar o elemento \"%1\".").arg(QString::fromUtf8(utf8)),
+                    tree_->fileName);
     // find() above made the parent's entry; the new element is its last child.
     tree_->children[parent_].push_back(wrap(created));
     return Node(tree_, wrap(created));

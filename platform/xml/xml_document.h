@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -100,8 +101,12 @@ public:
     // that name is appended to the parent (in its namespace) and returned,
     // so that an absent element reads as empty text.
     Node item(const QString& name) const;
+    // The same with the name in UTF-8, for readers that ask for every value
+    // by a name written in their code.
+    Node item(const char* name) const;
     // The first child of that name, or none.
     Node find(const QString& name) const;
+    Node find(const char* name) const;
     // Readers whose layout names elements otherwise (NFCom, NF-e): the first
     // child, in any namespace, whose name without the prefix or whose name
     // as written equals the name; none when there is no such child.
@@ -116,6 +121,8 @@ private:
     {
     }
     const std::vector<detail::RawNode*>& children() const;
+    Node findUtf8(const char* name, std::size_t length) const;
+    Node createUtf8(const char* name, std::size_t length) const;
     QString ownerText() const;
     [[noreturn]] void outOfRange(int index) const;
 

@@ -10,6 +10,8 @@
 
 #include "road_walk.h"
 
+#include "db/database.h"
+
 #include <QAbstractButton>
 #include <functional>
 #include <QAction>
@@ -38,8 +40,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
-#include <csignal>
-#include <sys/types.h>
 
 namespace fiscal::road {
 
@@ -751,50 +751,120 @@ void spedContribuicoes(Road& r)
     });
 }
 
-// The first visible window of the display whose title matches, and its
-// process; empty when there is none.
-QString xWindow(const QString& title)
+// A driver of a separate program's window (road_trindle.sh, with xdotool),
+// started before the menu item that starts the program; its log lands in
+// the output folder.
+std::shared_ptr<QProcess> startDriver(Road& r, const QString& what, const QString& log, const QStringList& args)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), title});
-    if (!search.waitForFinished(5000)) return {};
-    return QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+    auto driver = std::make_shared<QProcess>();
+    const QString out = r.values().outputFolder;
+    r.then(what, [driver, out, log, args] {
+        driver->setProcessChannelMode(QProcess::MergedChannels);
+        driver->setStandardOutputFile(QDir(out).filePath(log));
+        driver->start(QStringLiteral("bash"), QStringList{QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/road_trindle.sh"), out} + args);
+        if (!driver->waitForStarted(10000)) throw RoadFailure("o condutor do Trindle não partiu");
+    });
+    return driver;
 }
 
-qint64 xWindowPid(const QString& window)
+// Kelvane goes on while Trindle runs: the walk waits for the driver to end.
+void awaitDriver(Road& r, const QString& what, const std::shared_ptr<QProcess>& driver, const QString& log)
 {
-    QProcess pid;
-    pid.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window});
-    if (!pid.waitForFinished(5000)) return 0;
-    return QString::fromUtf8(pid.readAllStandardOutput()).trimmed().toLongLong();
+    const QString out = r.values().outputFolder;
+    r.waitUntil(what, [driver] { return driver->state() == QProcess::NotRunning; }, 150000);
+    r.then(what + QStringLiteral(" sem falha"), [driver, out, log] {
+        if (driver->exitStatus() != QProcess::NormalExit || driver->exitCode() != 0) {
+            QFile f(QDir(out).filePath(log));
+            f.open(QIODevice::ReadOnly);
+            throw RoadFailure(("o condutor do Trindle falhou: " + QString::fromUtf8(f.readAll())).toStdString());
+        }
+    });
+}
+
+// The installation's database, opened beside the program's own connection
+// to read back what a separate program wrote.
+std::vector<db::Row> readDatabase(const QString& sql)
+{
+    db::Connection c;
+    c.open(db::Coordinates{QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dados")).filePath(
+        QStringLiteral("FISCAL.FDB"))});
+    std::vector<db::Row> rows = c.selectAll(sql);
+    c.close();
+    return rows;
+}
+
+QString rowText(const db::Row& row)
+{
+    QStringList values;
+    for (int i = 0; i < row.size(); ++i) values << row.at(i).toString().trimmed();
+    return values.join(u'|');
 }
 
 // Trindle is a program of its own that Kelvane starts without waiting: its
-// window is looked for on the display, photographed with the company's
-// lists it opened with, and closed as the session ends it.
+// window is driven from outside (road_trindle.sh). A new installation's
+// database has no IBGE table: the first "Importar Notas" creates it, says
+// so twice and closes Trindle. Started again from the menu, Trindle imports
+// the road's file of two services taken (tests/road/nfse_tomadas.xml) from
+// the folder chosen in its tree, and the postings it wrote are read back.
 void trindle(Road& r)
 {
-    const QString title = QStringLiteral("^Tarvel Zorezovo - Importação de NFS-e$");
-    auto pid = std::make_shared<qint64>(0);
+    const QString folder = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../nfse")));
+    const QString ini = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dll")).filePath(
+        QStringLiteral("VrkTrindle.ini"));
+    r.then(QStringLiteral("a pasta das notas"), [folder] {
+        QDir().mkpath(folder);
+        const QString file = QDir(folder).filePath(QStringLiteral("nfse_tomadas.xml"));
+        QFile::remove(file);
+        if (!QFile::copy(QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/nfse_tomadas.xml"), file))
+            throw RoadFailure("o arquivo das notas não foi copiado");
+    });
+
+    const QString ibgeLog = QStringLiteral("trindle-ibge.log");
+    auto ibge = startDriver(r, QStringLiteral("o condutor do Trindle (IBGE)"), ibgeLog, {QStringLiteral("ibge")});
     r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
-    r.waitUntil(QStringLiteral("a janela do Trindle"), [title, pid] {
-        const QString window = xWindow(title);
-        if (window.isEmpty()) return false;
-        *pid = xWindowPid(window);
-        return *pid > 0;
+    awaitDriver(r, QStringLiteral("a tabela IBGE criada e o Trindle fechado"), ibge, ibgeLog);
+    r.then(QStringLiteral("a tabela IBGE lida de volta"), [] {
+        const QString n = readDatabase(QStringLiteral("select count(*) from ibge")).at(0).at(0).toString();
+        if (n != QStringLiteral("5571")) throw RoadFailure(("a tabela IBGE tem " + n + " municípios").toStdString());
     });
-    r.act(QStringLiteral("a janela do Trindle pronta"), [] { return true; }, [] { QTest::qWait(6000); });
-    r.screenshot(QStringLiteral("janela"));
-    r.then(QStringLiteral("o Trindle sem mensagem de erro"), [pid] {
-        for (const char* box : {"^Erro$", "^Atenção!$", "^Informação$"}) {
-            const QString window = xWindow(QString::fromUtf8(box));
-            if (!window.isEmpty() && xWindowPid(window) == *pid)
-                throw RoadFailure(("o Trindle abriu com uma caixa " + QByteArray(box)).toStdString());
-        }
+
+    const QString importLog = QStringLiteral("trindle-importar.log");
+    auto import = startDriver(r, QStringLiteral("o condutor do Trindle (importação)"), importLog,
+                              {QStringLiteral("importar"), folder, ini});
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+    awaitDriver(r, QStringLiteral("as notas importadas e o Trindle fechado"), import, importLog);
+    r.screenshot(QStringLiteral("importado"));
+    r.then(QStringLiteral("os lançamentos lidos de volta"), [] {
+        // The headers: number, value, ISS retained ("R"), Trindle's user 6,
+        // the import mark, the key, the provider registered from the note.
+        const std::vector<db::Row> headers = readDatabase(QStringLiteral(
+            "select l.la_nota_fiscal_inicial, l.la_especie, l.la_saida, cast(l.la_valor_contabil as integer), "
+            "cast(l.la_tot_iss as integer), "
+            "l.la_situacao, l.id_usuario, l.la_importacao, l.la_chave_nfe, r.re_cgc, r.re_razao_social, "
+            "m.mu_codigo_ibge from lancamento_servico_ent l join representante r on r.id_empresa = l.id_empresa "
+            "and r.id_representante = l.id_representante left join municipio m on m.id_municipio = r.id_municipio "
+            "where l.la_importacao = 'S' order by l.la_nota_fiscal_inicial"));
+        QStringList seen;
+        for (const db::Row& h : headers) seen << rowText(h);
+        const QStringList expected{
+            QStringLiteral("701|NFS|2025-06-10|1000|50|R|6|S|ROADNFS1|33444555000172|Limpeza Baiana Serviços Ltda|2927408"),
+            QStringLiteral("702|NFS|2025-06-10|2500|125|R|6|S|ROADNFS2|33444555000172|Limpeza Baiana Serviços Ltda|2927408"),
+        };
+        if (seen != expected)
+            throw RoadFailure(("os lançamentos importados são:\n" + seen.join(u'\n')).toStdString());
+        // One ISS line of each, with its base, rate (5 %), value and the
+        // note's value.
+        const std::vector<db::Row> lines = readDatabase(QStringLiteral(
+            "select l.la_nota_fiscal_inicial, cast(i.it_valor_base as integer), cast(i.it_aliquota as integer), "
+            "cast(i.it_valor_imposto as integer), cast(i.it_valor_contabil as integer) from item_lancamento_servico_ent i join lancamento_servico_ent l on "
+            "l.id_empresa = i.id_empresa and l.id_filial = i.id_filial and l.id_lancamento = i.id_lancamento "
+            "where l.la_importacao = 'S' order by l.la_nota_fiscal_inicial, i.id_imposto"));
+        QStringList taxes;
+        for (const db::Row& l : lines) taxes << rowText(l);
+        const QStringList expectedTaxes{QStringLiteral("701|1000|5|50|1000"), QStringLiteral("702|2500|5|125|2500")};
+        if (taxes != expectedTaxes)
+            throw RoadFailure(("as linhas de imposto importadas são:\n" + taxes.join(u'\n')).toStdString());
     });
-    r.then(QStringLiteral("o Trindle fechado"), [pid] { ::kill(static_cast<pid_t>(*pid), SIGTERM); });
-    r.waitUntil(QStringLiteral("a janela do Trindle fechada"), [title] { return xWindow(title).isEmpty(); });
 }
 
 // A file the program wrote, read back as text: a PDF through pdftotext, a

@@ -527,9 +527,9 @@ TEST(MovimentacaoServico, StatementsArePreparedOncePerRun)
     ASSERT_EQ(x.engine->importarNota(n2).situacao, ResultadoNota::Situacao::Gravada);
     const long preparados = x.c.counters().prepares;
     ASSERT_EQ(x.engine->importarNota(n3).situacao, ResultadoNota::Situacao::Gravada);
-    // Only the note's savepoint and its release, which the engine never
-    // keeps prepared.
-    EXPECT_EQ(x.c.counters().prepares, preparados + 2);
+    // Nothing: the note's savepoint and its release are kept prepared too,
+    // like every statement of the posting.
+    EXPECT_EQ(x.c.counters().prepares, preparados);
 }
 
 TEST(MovimentacaoServico, KelvanePostingAfterTheImportDoesNotCollide)

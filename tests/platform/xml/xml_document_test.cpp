@@ -165,6 +165,27 @@ TEST(XmlDocument, PrefixedChildIsFoundByItsPlainName)
     EXPECT_EQ(campos.count(), 4);
 }
 
+// The readers ask by names written in their code (UTF-8): those answer as
+// the same names given as text, near misses of the prefix included.
+TEST(XmlDocument, NamesInUtf8AnswerAsTheSameText)
+{
+    const Document doc = parse(
+        "<ns2:NFSE xmlns:ns2=\"http://nfse.example/ns\"><ns2:Nfse><ns2:Numero>12</ns2:Numero>"
+        "<ns2:Inscri\xc3\xa7\xc3\xa3o>7</ns2:Inscri\xc3\xa7\xc3\xa3o></ns2:Nfse></ns2:NFSE>");
+    const NodeList campos = doc.documentElement().childNodes().first().childNodes();
+    for (const char* nome : {"Numero", "ns2:Numero", "Inscri\xc3\xa7\xc3\xa3o", "ns2:Inscri\xc3\xa7\xc3\xa3o", "ns2:Numer",
+                             "ns:Numero", "ns2Numero", "s2:Numero", "Numero2", ":Numero", "ns2:", ""}) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(campos.find(nome), campos.find(QString::fromUtf8(nome)));
+    }
+    EXPECT_EQ(campos.find("ns2:Inscri\xc3\xa7\xc3\xa3o").text(), "7");
+    // Created once, by either form, and found again by the other.
+    const Node criado = campos.item("Competencia");
+    EXPECT_EQ(criado.name(), "ns2:Competencia");
+    EXPECT_EQ(campos.item(QStringLiteral("ns2:Competencia")), criado);
+    EXPECT_EQ(campos.count(), 3);
+}
+
 // The NFCom and NF-e readers find elements whatever their namespace.
 TEST(XmlDocument, FindByLocalOrWrittenNameInAnyNamespace)
 {

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Drives Trindle's window from outside, as a person at the keyboard and the
+# mouse does: Trindle is a program of its own that Kelvane starts without
+# waiting, so the walk inside Kelvane cannot reach its widgets. Started by
+# the walk just before the menu item "Importar NFS-e"; ends when Trindle's
+# window has gone, or fails within its time.
+#
+# usage: road_trindle.sh <output folder> ibge
+#        road_trindle.sh <output folder> importar <folder of the XML files> <VrkTrindle.ini>
+#   ibge:     "Importar Notas" on a database without the table IBGE: both
+#             messages answered, and Trindle closes by itself.
+#   importar: the branch and the default service chosen, the folder opened in the tree by
+#             typing its names, "Todas" checked, "Importar Notas"; the run
+#             has ended normally when Trindle writes its VrkTrindle.ini; then
+#             the window is closed.
+set -u
+out=$1
+mode=$2
+folder=${3:-}
+ini=${4:-}
+title='^Tarvel Zorezovo - Importação de NFS-e$'
+
+fail() {
+  echo "FALHA: $*" >&2
+  shot "trindle-$mode-falha"
+  # Kelvane does not wait for Trindle: a Trindle left behind goes.
+  [ -n "${pid:-}" ] && [ "$(cat /proc/"$pid"/comm 2>/dev/null)" = ZoltuTrindle ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+shot() {
+  command -v import >/dev/null 2>&1 && import -display "$DISPLAY" -window root "$out/$1.png" 2>/dev/null
+}
+# The first visible window whose title matches.
+window() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1
+}
+# A message box of Trindle's (its title), or nothing.
+trindleBox() {
+  local b
+  for b in $(xdotool search --onlyvisible --name '^(Informação|Erro|Atenção!?)$' 2>/dev/null); do
+    if [ "$(xdotool getwindowpid "$b" 2>/dev/null)" = "$pid" ]; then
+      echo "$b"
+      return
+    fi
+  done
+}
+answer() {
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  sleep 0.2
+  xdotool key Return
+}
+gone() {
+  local t
+  for ((t = 0; t < ${1}0; t++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    [ "$(cat /proc/"$pid"/stat 2>/dev/null | cut -d' ' -f3)" = Z ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+win=""
+for ((t = 0; t < 300; t++)); do
+  win=$(window "$title")
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "a janela do Trindle não abriu"
+pid=$(xdotool getwindowpid "$win")
+# The window fills its lists from the database once shown.
+for ((t = 0; t < 50; t++)); do
+  box=$(trindleBox)
+  [ -n "$box" ] && fail "o Trindle abriu com a mensagem \"$(xdotool getwindowname "$box")\""
+  sleep 0.1
+done
+xdotool windowactivate --sync "$win" || fail "a janela do Trindle não recebe o foco"
+sleep 0.3
+# Where the widgets lie in the window (its layout has a fixed size): the
+# branch's and the default service's lists, the folder tree's first row, "Todas" and
+# "Importar Notas" at the bottom.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+click() {
+  xdotool mousemove --window "$win" "$1" "$2" click 1
+  sleep 0.4
+}
+importar() { click $((WIDTH - 259)) $((HEIGHT - 18)); }
+
+case $mode in
+ibge)
+  shot trindle-ibge-janela
+  importar
+  for message in "Tabela IBGE" "Processo Finalizado"; do
+    box=""
+    for ((t = 0; t < 600; t++)); do
+      box=$(trindleBox)
+      [ -n "$box" ] && break
+      sleep 0.1
+    done
+    [ -n "$box" ] || fail "o Trindle não mostrou a mensagem \"$message\""
+    sleep 0.3
+    shot "trindle-ibge-$(echo "$message" | tr 'A-Z ' 'a-z-')"
+    answer "$box"
+  done
+  # The table made, Trindle closes by itself.
+  gone 30 || fail "o Trindle não fechou depois de criar a tabela IBGE"
+  exit 0
+  ;;
+importar)
+  [ -d "$folder" ] || fail "a pasta $folder não existe"
+  before=$(stat -c %y "$ini" 2>/dev/null || echo none)
+  # The branch (the list opens empty unless the settings name it) and the
+  # first service: each list's first item.
+  for list in 116 159; do
+    click 167 "$list"
+    xdotool key Down Return
+    sleep 0.5
+  done
+  # The tree: its root, then each folder of the path typed as a person
+  # finds it (the list searches what is typed) and opened with Right.
+  click 38 298
+  xdotool key Home
+  sleep 0.3
+  IFS=/ read -r -a parts <<<"${folder#/}"
+  for part in "${parts[@]}"; do
+    [ -n "$part" ] || continue
+    xdotool type --delay 15 "$part"
+    sleep 0.6
+    # The tree reads a folder's children after it opens.
+    xdotool key Right
+    sleep 2
+  done
+  # Every file of the folder checked.
+  click 14 607
+  shot trindle-importar-escolhas
+  importar
+  # A run that ended normally writes VrkTrindle.ini; a message is an error
+  # or the log's notice.
+  for ((t = 0; t < 900; t++)); do
+    box=$(trindleBox)
+    if [ -n "$box" ]; then
+      sleep 0.3
+      shot trindle-importar-mensagem
+      fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-importar-mensagem.png)"
+    fi
+    now=$(stat -c %y "$ini" 2>/dev/null || echo none)
+    [ "$now" != "$before" ] && break
+    sleep 0.1
+  done
+  [ "$now" != "$before" ] || fail "o Trindle não terminou a importação"
+  sleep 0.5
+  shot trindle-importar-fim
+  xdotool windowactivate --sync "$win"
+  xdotool key alt+F4
+  gone 10 || fail "o Trindle não fechou"
+  exit 0
+  ;;
+*)
+  fail "modo desconhecido: $mode"
+  ;;
+esac
