@@ -674,6 +674,12 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> made, const QS
         showInvoice();
         if (form().lines().lines().empty()) showNewLine();
     };
+    // The invoice's state decides whether its instalments are typed.
+    const auto actions = logic().onActionsChanged;
+    logic().onActionsChanged = [this, actions] {
+        if (actions) actions();
+        if (form().side().provided) enableInstalments();
+    };
     f.ReadRegimeContabil();
     showRecord();
     showInvoice();
@@ -756,8 +762,13 @@ void ServiceWindow::showProvided()
             GridParcela->setItem(r, 1, value);
         }
     }
+    enableInstalments();
+}
+
+void ServiceWindow::enableInstalments()
+{
     // Instalments are typed only while the invoice is.
-    const bool typing = f.defTable.isEditing();
+    const bool typing = form().defTable.isEditing();
     for (QWidget* w : std::initializer_list<QWidget*>{GridParcela, editParcelaData, editParcelaValor, btnIncluirParcela})
         w->setEnabled(typing);
 }

@@ -104,6 +104,7 @@ private:
     void showRateio();
     void showReinf();
     void showProvided();
+    void enableInstalments();
     void personTyped();
     void postEditedLine(int index);
     // The editors of the lines blank for a new line.

@@ -5,6 +5,7 @@
 // before the save's transaction, the checks in their order and the R-2020
 // import; then the PIS/COFINS recalculation of a product's detail rows, and
 // last the window and the recalculation dialog typed offscreen.
+#include "entries/tax_line_dialogs.h"
 #include "services/pis_cofins_dialog.h"
 #include "services/pis_cofins_recalculation.h"
 #include "services/service_form.h"
@@ -354,6 +355,7 @@ TEST_F(ServiceProvidedTest, GrandTotalOfThePrinterAskedBeforeTheSave)
     f->acIgnorarError();
     EXPECT_EQ(count("select count(*) from LANCAMENTO_SERVICO"), 2);
 
+    f = form();
     typed(*f, "NF", 102);
     f->PostLine(line(*f, 12, "500", "5"), -1);
     f->SaveRecord();
@@ -635,6 +637,8 @@ TEST_F(ServiceProvidedTest, TypedThroughTheWindowWithAnInstalmentAndSaved)
     w.setAsker(&answers);
     w.resize(1100, 800);
     w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(w.windowTitle(), "Notas Fiscais de Serviços Prestados");
     QStringList headerTabs, lineTabs, pages;
     for (int i = 0; i < w.tabHeader->count(); ++i) headerTabs << w.tabHeader->tabText(i);
@@ -653,15 +657,20 @@ TEST_F(ServiceProvidedTest, TypedThroughTheWindowWithAnInstalmentAndSaved)
     w.action("acNew")->trigger();
     EXPECT_TRUE(w.GridParcela->isEnabled());
     EXPECT_FALSE(w.cboMotivo->isEnabled());
-    w.editPessoa->setText("11");
+    w.editPessoa->setFocus();
+    QTest::keyClicks(w.editPessoa, "11");
     QTest::keyClick(w.editPessoa, Qt::Key_Return);
     EXPECT_EQ(w.cboFornecedor->currentText(), "CLIENTE TOMADOR");
     QTest::keyClicks(w.editEspecie, "NFS");
+    QTest::keyClick(w.editEspecie, Qt::Key_Return);
     QTest::keyClicks(w.editSerie, "1");
+    QTest::keyClick(w.editSerie, Qt::Key_Return);
+    w.editNotaInicial->setFocus();
     QTest::keyClicks(w.editNotaInicial, "777");
+    QTest::keyClick(w.editNotaInicial, Qt::Key_Return);
     w.editSaida->setFocus();
     QTest::keyClicks(w.editSaida, "20032024");
-    w.editNotaInicial->setFocus();
+    QTest::keyClick(w.editSaida, Qt::Key_Tab);
     w.cboImposto->setCurrentIndex(w.cboImposto->findData(12));
     w.editBase->setText("500,00");
     w.editBase->setModified(true);
@@ -694,6 +703,12 @@ TEST_F(ServiceProvidedTest, TypedThroughTheWindowWithAnInstalmentAndSaved)
     EXPECT_EQ(count("select count(*) from LANCAMENTO_SERVICO where LA_NOTA_FISCAL_INICIAL = 777"), 1);
     EXPECT_EQ(count("select count(*) from PARCELA_SERVICO"), 2);
     EXPECT_EQ(db().selectOne("select sum(PR_VALOR) from PARCELA_SERVICO").at(0).toCurrency(), test::money("750"));
+    // The next invoice starts at once, without instalments; given up, the
+    // grid is no longer typed in.
+    ASSERT_EQ(w.form().defTable.state(), DataSetState::Insert);
+    EXPECT_EQ(w.GridParcela->rowCount(), 0);
+    w.action("acCancel")->trigger();
+    EXPECT_FALSE(w.form().defTable.isEditing());
     EXPECT_FALSE(w.GridParcela->isEnabled());
 }
 
