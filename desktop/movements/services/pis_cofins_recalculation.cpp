@@ -52,34 +52,49 @@ void TsysRecalcularPisCofinsClass::run(db::Connection& c, const Side& side)
                                {QStringLiteral("CC"), text(side.cofinsCode)}};
     const QString rp = QStringLiteral("cast(:RP as numeric(9,3))"), rc = QStringLiteral("cast(:RC as numeric(9,3))");
     // The PIS/COFINS totals of the invoices of the period that have rows of
-    // the product, over all their rows (optionally leaving the product's out).
-    auto totals = [&](bool withoutProduct, const QString& extraHaving) {
-        const QString of = withoutProduct ? QStringLiteral("case when D.ID_PRODUTO <> :P then D.%1 else 0 end")
-                                          : QStringLiteral("D.%1");
-        return QStringLiteral(
-                   "merge into %1 L using (select D.ID_LANCAMENTO, coalesce(sum(%4), 0) as BP, "
-                   "coalesce(sum(%5), 0) as VP, coalesce(sum(%6), 0) as BC, coalesce(sum(%7), 0) as VC "
-                   "from %2 D join %1 X on X.ID_EMPRESA = D.ID_EMPRESA and X.ID_FILIAL = D.ID_FILIAL and "
-                   "X.ID_LANCAMENTO = D.ID_LANCAMENTO "
-                   "where D.ID_EMPRESA = :E and D.ID_FILIAL = :F and X.LA_SAIDA between :D1 and :D2 "
-                   "group by D.ID_LANCAMENTO having max(case when D.ID_PRODUTO = :P then 1 else 0 end) = 1%3) S "
-                   "on L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = S.ID_LANCAMENTO "
-                   "when matched then update set LA_BASE_PIS = S.BP, LA_VALOR_PIS = S.VP, LA_BASE_COFINS = S.BC, "
-                   "LA_VALOR_COFINS = S.VC")
-            .arg(H, D, extraHaving, of.arg(QStringLiteral("IT_BASE_PIS")), of.arg(QStringLiteral("IT_VALOR_PIS")),
-                 of.arg(QStringLiteral("IT_BASE_COFINS")), of.arg(QStringLiteral("IT_VALOR_COFINS")));
-    };
+    // the product, over all their rows (the other products' included).
+    const QString totals =
+        QStringLiteral(
+            "merge into %1 L using (select X.ID_LANCAMENTO, coalesce(sum(D.IT_BASE_PIS), 0) as BP, "
+            "coalesce(sum(D.IT_VALOR_PIS), 0) as VP, coalesce(sum(D.IT_BASE_COFINS), 0) as BC, "
+            "coalesce(sum(D.IT_VALOR_COFINS), 0) as VC "
+            "from %1 X join %2 D on D.ID_EMPRESA = X.ID_EMPRESA and D.ID_FILIAL = X.ID_FILIAL and "
+            "D.ID_LANCAMENTO = X.ID_LANCAMENTO "
+            "where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and X.LA_SAIDA between :D1 and :D2 "
+            "group by X.ID_LANCAMENTO having max(case when D.ID_PRODUTO = :P then 1 else 0 end) = 1) S "
+            "on L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = S.ID_LANCAMENTO "
+            "when matched then update set LA_BASE_PIS = S.BP, LA_VALOR_PIS = S.VP, LA_BASE_COFINS = S.BC, "
+            "LA_VALOR_COFINS = S.VC")
+            .arg(H, D);
+    // The invoices of the period, read in their table's order: every row of
+    // another table is then found by its key.
+    const QString periodInvoices =
+        QStringLiteral("select X.ID_LANCAMENTO from %1 X where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and "
+                       "X.LA_SAIDA between :D1 and :D2")
+            .arg(H);
 
     if (excluirAntes) {
         // The invoices whose rows of the product go and come not back (they
         // keep rows of other products, or have no PIS line) lose the
         // product's share of their totals now; the others are summed below.
+        QStringList sets;
+        for (const char* column : {"PIS", "COFINS"})
+            for (const char* part : {"BASE", "VALOR"})
+                sets << QStringLiteral("LA_%1_%2 = (select coalesce(sum(O.IT_%1_%2), 0) from %3 O where O.ID_EMPRESA = "
+                                       "L.ID_EMPRESA and O.ID_FILIAL = L.ID_FILIAL and O.ID_LANCAMENTO = "
+                                       "L.ID_LANCAMENTO and O.ID_PRODUTO <> :P)")
+                            .arg(QLatin1String(part), QLatin1String(column), D);
         exec(c,
-             totals(true, QStringLiteral(" and (count(*) > 1 or not exists (select 1 from %1 T where T.ID_EMPRESA = "
-                                         ":E and T.ID_FILIAL = :F and T.ID_LANCAMENTO = D.ID_LANCAMENTO and "
-                                         "T.ID_IMPOSTO = %2))")
-                              .arg(T)
-                              .arg(kImpostoIss)),
+             QStringLiteral(
+                 "update %1 L set %2 where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.LA_SAIDA between :D1 and :D2 "
+                 "and exists (select 1 from %3 D where D.ID_EMPRESA = L.ID_EMPRESA and D.ID_FILIAL = L.ID_FILIAL and "
+                 "D.ID_LANCAMENTO = L.ID_LANCAMENTO and D.ID_PRODUTO = :P) "
+                 "and (exists (select 1 from %3 O where O.ID_EMPRESA = L.ID_EMPRESA and O.ID_FILIAL = L.ID_FILIAL and "
+                 "O.ID_LANCAMENTO = L.ID_LANCAMENTO and O.ID_PRODUTO <> :P) "
+                 "or not exists (select 1 from %4 T where T.ID_EMPRESA = L.ID_EMPRESA and T.ID_FILIAL = L.ID_FILIAL "
+                 "and T.ID_LANCAMENTO = L.ID_LANCAMENTO and T.ID_IMPOSTO = %5))")
+                 .arg(H, sets.join(QStringLiteral(", ")), D, T)
+                 .arg(kImpostoIss),
              params);
         exec(c,
              QStringLiteral("delete from %1 D where D.ID_EMPRESA = :E and D.ID_FILIAL = :F and D.ID_PRODUTO = :P and ")
@@ -90,17 +105,17 @@ void TsysRecalcularPisCofinsClass::run(db::Connection& c, const Side& side)
         // The rows kept take the product's rates and codes over their bases.
         QStringList sets;
         if (pis)
-            sets << QStringLiteral("IT_ALIQ_PIS = %1, IT_VALOR_PIS = round(IT_BASE_PIS * %1 / 100, 4), "
+            sets << QStringLiteral("IT_ALIQ_PIS = %1, IT_VALOR_PIS = round(D.IT_BASE_PIS * %1 / 100, 4), "
                                    "IT_SITUACAO_TRIB_PIS = :CP")
                         .arg(rp);
         if (cofins)
-            sets << QStringLiteral("IT_ALIQ_COFINS = %1, IT_VALOR_COFINS = round(IT_BASE_COFINS * %1 / 100, 4), "
+            sets << QStringLiteral("IT_ALIQ_COFINS = %1, IT_VALOR_COFINS = round(D.IT_BASE_COFINS * %1 / 100, 4), "
                                    "IT_SITUACAO_TRIB_COFINS = :CC")
                         .arg(rc);
         exec(c,
-             QStringLiteral("update %1 D set %2 where D.ID_EMPRESA = :E and D.ID_FILIAL = :F and D.ID_PRODUTO = :P and ")
-                     .arg(D, sets.join(QStringLiteral(", "))) +
-                 inPeriod("D"),
+             QStringLiteral("merge into %1 D using (%2) S on D.ID_EMPRESA = :E and D.ID_FILIAL = :F and "
+                            "D.ID_LANCAMENTO = S.ID_LANCAMENTO and D.ID_PRODUTO = :P when matched then update set %3")
+                 .arg(D, periodInvoices, sets.join(QStringLiteral(", "))),
              params);
     }
 
@@ -114,7 +129,7 @@ void TsysRecalcularPisCofinsClass::run(db::Connection& c, const Side& side)
                            QStringLiteral("IT_BASE_COFINS"), QStringLiteral("IT_ALIQ_PIS"),  QStringLiteral("IT_VALOR_PIS"),
                            QStringLiteral("IT_ALIQ_COFINS"), QStringLiteral("IT_VALOR_COFINS")};
     const QString base = QStringLiteral("sum(T.IT_VALOR_BASE)");
-    QStringList values = {QStringLiteral("T.ID_EMPRESA"), QStringLiteral("T.ID_FILIAL"), QStringLiteral("T.ID_LANCAMENTO"),
+    QStringList values = {QStringLiteral("X.ID_EMPRESA"), QStringLiteral("X.ID_FILIAL"), QStringLiteral("X.ID_LANCAMENTO"),
                           QStringLiteral("cast(:P as integer)"), base, base, base,
                           pis ? rp : QStringLiteral("0"),
                           pis ? QStringLiteral("round(%1 * %2 / 100, 4)").arg(base, rp) : QStringLiteral("0"),
@@ -129,20 +144,19 @@ void TsysRecalcularPisCofinsClass::run(db::Connection& c, const Side& side)
         values << QStringLiteral("cast(:CC as varchar(2))");
     }
     exec(c,
-         QStringLiteral("insert into %1 (%2) select %3 from %4 T where T.ID_EMPRESA = :E and T.ID_FILIAL = :F and "
-                        "T.ID_IMPOSTO = %5 and ")
-                 .arg(D, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), T)
-                 .arg(kImpostoIss) +
-             inPeriod("T") +
-             QStringLiteral(" and not exists (select 1 from %1 X where X.ID_EMPRESA = T.ID_EMPRESA and X.ID_FILIAL = "
-                            "T.ID_FILIAL and X.ID_LANCAMENTO = T.ID_LANCAMENTO) "
-                            "group by T.ID_EMPRESA, T.ID_FILIAL, T.ID_LANCAMENTO")
-                 .arg(D),
+         QStringLiteral("insert into %1 (%2) select %3 from %4 X join %5 T on T.ID_EMPRESA = X.ID_EMPRESA and "
+                        "T.ID_FILIAL = X.ID_FILIAL and T.ID_LANCAMENTO = X.ID_LANCAMENTO and T.ID_IMPOSTO = %6 "
+                        "where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and X.LA_SAIDA between :D1 and :D2 and "
+                        "not exists (select 1 from %1 O where O.ID_EMPRESA = X.ID_EMPRESA and O.ID_FILIAL = "
+                        "X.ID_FILIAL and O.ID_LANCAMENTO = X.ID_LANCAMENTO) "
+                        "group by X.ID_EMPRESA, X.ID_FILIAL, X.ID_LANCAMENTO")
+             .arg(D, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), H, T)
+             .arg(kImpostoIss),
          params);
 
     // Every invoice with rows of the product: its totals over all its rows,
     // the other products' included.
-    exec(c, totals(false, QString()), params);
+    exec(c, totals, params);
 }
 
 }  // namespace fiscal::movements
