@@ -34,12 +34,6 @@ void TsysRecalcularPisCofinsClass::run(db::Connection& c, const Side& side)
     const QString& H = side.header;
     const QString& T = side.taxLines;
     const QString& D = side.detail;
-    // The invoice of a row aliased A lies in the period.
-    auto inPeriod = [&](const char* alias) {
-        return QStringLiteral("exists (select 1 from %1 H where H.ID_EMPRESA = %2.ID_EMPRESA and H.ID_FILIAL = "
-                              "%2.ID_FILIAL and H.ID_LANCAMENTO = %2.ID_LANCAMENTO and H.LA_SAIDA between :D1 and :D2)")
-            .arg(H, QLatin1String(alias));
-    };
     const auto text = [](const QString& s) { return s.trimmed().isEmpty() ? db::Value() : db::Value(s.trimmed()); };
     const db::Params params = {{QStringLiteral("E"), empresa},
                                {QStringLiteral("F"), filial},
@@ -63,8 +57,10 @@ void TsysRecalcularPisCofinsClass::run(db::Connection& c, const Side& side)
             "where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and X.LA_SAIDA between :D1 and :D2 "
             "group by X.ID_LANCAMENTO having max(case when D.ID_PRODUTO = :P then 1 else 0 end) = 1) S "
             "on L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = S.ID_LANCAMENTO "
-            "when matched then update set LA_BASE_PIS = S.BP, LA_VALOR_PIS = S.VP, LA_BASE_COFINS = S.BC, "
-            "LA_VALOR_COFINS = S.VC")
+            // An invoice whose totals are already its rows' is not written again.
+            "when matched and (L.LA_BASE_PIS is distinct from S.BP or L.LA_VALOR_PIS is distinct from S.VP or "
+            "L.LA_BASE_COFINS is distinct from S.BC or L.LA_VALOR_COFINS is distinct from S.VC) then update set "
+            "LA_BASE_PIS = S.BP, LA_VALOR_PIS = S.VP, LA_BASE_COFINS = S.BC, LA_VALOR_COFINS = S.VC")
             .arg(H, D);
     // The invoices of the period, read in their table's order: every row of
     // another table is then found by its key.
@@ -97,9 +93,9 @@ void TsysRecalcularPisCofinsClass::run(db::Connection& c, const Side& side)
                  .arg(kImpostoIss),
              params);
         exec(c,
-             QStringLiteral("delete from %1 D where D.ID_EMPRESA = :E and D.ID_FILIAL = :F and D.ID_PRODUTO = :P and ")
-                     .arg(D) +
-                 inPeriod("D"),
+             QStringLiteral("merge into %1 D using (%2) S on D.ID_EMPRESA = :E and D.ID_FILIAL = :F and "
+                            "D.ID_LANCAMENTO = S.ID_LANCAMENTO and D.ID_PRODUTO = :P when matched then delete")
+                 .arg(D, periodInvoices),
              params);
     } else if (pis || cofins) {
         // The rows kept take the product's rates and codes over their bases.
