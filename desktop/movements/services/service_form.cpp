@@ -647,7 +647,7 @@ void ServiceForm::defTableLA_VALOR_CONTABILSetText(const QString& typedText)
     // The spread difference is a new figure for the printer: its grand total
     // is asked, with the typed value, until an ISS line's is confirmed.
     if (typed && parDiferencaContabil_.contains(QLatin1Char('I')) && GrandTotalAsked())
-        grandTotalAnswered_ = PedeGrandeTotal();
+        grandTotalAnswered_ = PedeGrandeTotal(true);
 }
 
 void ServiceForm::ExcluiLinhasSemImposto()
@@ -777,7 +777,7 @@ bool ServiceForm::GrandTotalAsked() const
            text(defTable, "LA_ESPECIE").toUpper().contains(QStringLiteral("ECF"));
 }
 
-bool ServiceForm::PedeGrandeTotal()
+bool ServiceForm::PedeGrandeTotal(bool eachIssLine)
 {
     const int ecf = integer(defTable, "ID_ECF");
     const db::Row r = readOne(*context_.database,
@@ -790,7 +790,10 @@ bool ServiceForm::PedeGrandeTotal()
         const TaxInfo* tax = lines_->tax(lines_->lines()[i].taxId);
         if (!tax || tax->kind != service_kind::Iss) continue;
         const std::optional<GrandTotalValues> v = asker().grandTotalForEcf(ecf, description, value);
-        if (!v) return false;
+        if (!v) {
+            if (eachIssLine) continue;
+            return false;
+        }
         TaxLine line = lines_->lines()[i];
         // The count the dialog shows; a cleared one leaves the note.
         if (v->reducaoZ > 0) line.note = QStringLiteral("Z=") + QString::number(v->reducaoZ);
@@ -798,7 +801,7 @@ bool ServiceForm::PedeGrandeTotal()
         defTable.setModified(true);
         return true;
     }
-    return true;
+    return !eachIssLine;
 }
 
 bool ServiceForm::PrinterAdvised() const

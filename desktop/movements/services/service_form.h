@@ -165,8 +165,10 @@ public:
     // The grand total applies to a new invoice of a species with "ECF" when
     // the branch asks for it.
     bool GrandTotalAsked() const;
-    // The dialog for the first ISS line; false when it was not confirmed.
-    bool PedeGrandeTotal();
+    // The dialog for the first ISS line (false when it was not confirmed),
+    // or, in the accounting-difference pass, for each ISS line until one is
+    // confirmed (false when none was).
+    bool PedeGrandeTotal(bool eachIssLine = false);
     // The species asks for the printer and none is chosen.
     bool PrinterAdvised() const;
     QObject* printerControl = nullptr;

@@ -76,9 +76,15 @@ struct ProvidedAnswers : ServicePostingAsker {
         questions << text;
         return answer;
     }
+    std::vector<std::optional<GrandTotalValues>> nextGrandTotals;  // answered first, in order
     std::optional<GrandTotalValues> grandTotalForEcf(int, const QString&, Currency) override
     {
         ++grandTotals;
+        if (!nextGrandTotals.empty()) {
+            const std::optional<GrandTotalValues> v = nextGrandTotals.front();
+            nextGrandTotals.erase(nextGrandTotals.begin());
+            return v;
+        }
         return grandTotal;
     }
 };
@@ -362,6 +368,32 @@ TEST_F(ServiceProvidedTest, GrandTotalOfThePrinterAskedBeforeTheSave)
     EXPECT_EQ(answers.grandTotals, 2);
     EXPECT_EQ(errors(*f), QStringList());
     EXPECT_EQ(count("select count(*) from LANCAMENTO_SERVICO"), 3);
+}
+
+// Typing the accounting value with "I" in PAR_DIFERENCA_CONTABIL asks the
+// grand total for each ISS line until one is confirmed; the save then does
+// not ask again.
+TEST_F(ServiceProvidedTest, AccountingDifferenceAsksTheGrandTotalUntilAnIssLineIsConfirmed)
+{
+    branchParameter("PAR_GERAR_GRANDE_TOTAL", "S");
+    branchParameter("PAR_DIFERENCA_CONTABIL", "ESI");
+    auto f = form();
+    typed(*f, "ECF");
+    f->defTable.fieldByName("ID_ECF").setValue(1);
+    f->PostLine(line(*f, 12, "500", "5"), -1);
+    f->PostLine(line(*f, 12, "300", "2"), -1);
+    GrandTotalValues v;
+    v.reducaoZ = 7;
+    answers.nextGrandTotals = {std::nullopt, v};
+    f->defTableLA_VALOR_CONTABILSetText("700,00");
+    EXPECT_EQ(answers.grandTotals, 2);
+    ASSERT_EQ(f->lines().lines().size(), 2u);
+    EXPECT_EQ(f->lines().lines()[0].note, "");
+    EXPECT_EQ(f->lines().lines()[1].note, "Z=7");
+    f->SaveRecord();
+    ASSERT_EQ(errors(*f), QStringList());
+    EXPECT_EQ(answers.grandTotals, 2);
+    EXPECT_EQ(count("select count(*) from LANCAMENTO_SERVICO"), 1);
 }
 
 // A branch paying its ISS at a fixed rate starts every invoice as "F" and
