@@ -1070,6 +1070,17 @@ void servicesProvided(Road& r)
     r.typeInto(p, QStringLiteral("PR_NOME"), QStringLiteral("CONSULTORIA FISCAL"));
     r.click(p, QStringLiteral("Salvar"));
     r.expectSaved(p, QStringLiteral("PR_NOME"));
+    // The form is on a new product already: given up, the saved one is shown
+    // again, and the button is for it.
+    r.click(p, QStringLiteral("Cancelar"));
+    r.waitUntil(QStringLiteral("o produto salvo de volta, com o botão ativo"), [p] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(u'&') == QStringLiteral("Sim")) b->click();
+        for (QAbstractButton* b : Road::window(p)->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Recalcular Pis/Cofins")) return b->isEnabled();
+        return false;
+    });
     r.screenshot(QStringLiteral("produto"));
     r.click(p, QStringLiteral("Recalcular Pis/Cofins"));
     r.waitDialog(QStringLiteral("Recalcular Pis/Cofins"));
