@@ -21,7 +21,7 @@
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
 #include "exits/exit_window.h"
-#include "services/service_taken_window.h"
+#include "services/service_window.h"
 #include "fiscal/dm_fiscal.h"
 #include "forms/data_entry.h"
 #include "forms/dlg_default.h"
@@ -235,6 +235,17 @@ QWidget* createServicoEnt(const FormRequest& r)
     });
 }
 
+QWidget* createServico(const FormRequest& r)
+{
+    core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
+    return withAudit(r, [&](const core::FormContext& context) -> QWidget* {
+        core::ServerConnection& tarvel = r.host->hostData().TarvelConection();
+        return new movements::TDlgServico(context, r.item != nullptr, r.rights, fiscal,
+                                          tarvel.connected() ? &tarvel.connection() : context.database,
+                                          r.host->hostWidget());
+    });
+}
+
 QWidget* createEmpresa(const FormRequest& r)
 {
     core::TsysDataModules_Fiscal& fiscal = fiscalModule(r);
@@ -348,7 +359,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
                                                  QStringLiteral("TRpt_RegistroICMS"),
                                                  QStringLiteral("TsysDlgSintegra"),
-                                                 QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt")} +
+                                                 QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
+                                                 QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSaida")} +
@@ -376,6 +388,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgEntrada"), createEntrada);
     core::registerFormClass(QStringLiteral("TDlgSaida"), createSaida);
     core::registerFormClass(QStringLiteral("TDlgServicoEnt"), createServicoEnt);
+    core::registerFormClass(QStringLiteral("TDlgServico"), createServico);
     core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
     core::registerFormClass(QStringLiteral("TsysDlgAcumulador"), createAcumulador);
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);

@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -1183,6 +1184,54 @@ void ipiBookPdf(Road& r)
              QStringLiteral("013 && Imposto a recolher")});
 }
 
+// The invoices of services provided: the window from its shortcut, a new
+// invoice with the ISS instalment tab and the printer; then a product saved
+// and its "Recalcular Pis/Cofins" dialog opened with its defaults.
+void servicesProvided(Road& r)
+{
+    const QString w = QStringLiteral("TDlgServico");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+F12")));
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("Espécie"), QStringLiteral("NFS"));
+    r.screenshot(QStringLiteral("nova"));
+    r.act(QStringLiteral("a aba \"Parcelamento Retenção\""), [w] { return Road::window(w) != nullptr; },
+          [w] {
+              for (QTabWidget* tabs : Road::window(w)->findChildren<QTabWidget*>())
+                  for (int i = 0; i < tabs->count(); ++i)
+                      if (tabs->tabText(i) == QStringLiteral("Parcelamento Retenção")) tabs->setCurrentIndex(i);
+          });
+    r.screenshot(QStringLiteral("parcelamento"));
+    r.click(w, QStringLiteral("Cancelar"));
+    r.expectMessage(QStringLiteral("Confirma cancelamento"), QStringLiteral("Sim"));
+    r.click(w, QStringLiteral("Fechar"));
+
+    const QString p = QStringLiteral("TDlgCadProduto");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Produto / Serviço")});
+    r.waitWindow(p);
+    r.click(p, QStringLiteral("Novo"));
+    r.typeInto(p, QStringLiteral("PR_NOME"), QStringLiteral("CONSULTORIA FISCAL"));
+    r.click(p, QStringLiteral("Salvar"));
+    r.expectSaved(p, QStringLiteral("PR_NOME"));
+    // The form is on a new product already: given up, the saved one is shown
+    // again, and the button is for it.
+    r.click(p, QStringLiteral("Cancelar"));
+    r.waitUntil(QStringLiteral("o produto salvo de volta, com o botão ativo"), [p] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(u'&') == QStringLiteral("Sim")) b->click();
+        for (QAbstractButton* b : Road::window(p)->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Recalcular Pis/Cofins")) return b->isEnabled();
+        return false;
+    });
+    r.screenshot(QStringLiteral("produto"));
+    r.click(p, QStringLiteral("Recalcular Pis/Cofins"));
+    r.waitDialog(QStringLiteral("Recalcular Pis/Cofins"));
+    r.screenshot(QStringLiteral("recalcular"));
+    r.click(QStringLiteral("Recalcular Pis/Cofins"), QStringLiteral("Cancelar"));
+    r.click(p, QStringLiteral("Fechar"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -1231,6 +1280,7 @@ const std::vector<Step>& roadSteps()
         {"impostos-subst-ipi", substitutionAndIpiTaxes},
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
+        {"servicos-prestados", servicesProvided},
         {"sair", leave},
     };
     return steps;

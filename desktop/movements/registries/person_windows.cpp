@@ -1,5 +1,10 @@
 #include "person_windows.h"
 
+#include "services/pis_cofins_dialog.h"
+#include "settings/sys_control.h"
+
+#include <QDate>
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -136,7 +141,9 @@ TDlgCadProduto::TDlgCadProduto(core::FormContext context, bool rightsPresent, in
     if (auto* form_ = qobject_cast<QFormLayout*>(below)) form_->addRow(QString(), recalcular_);
     else if (auto* box = qobject_cast<QBoxLayout*>(below)) box->addWidget(recalcular_);
     connect(recalcular_, &QPushButton::clicked, this, [this, &form] {
-        emit recalculationRequested(form.defTable.fieldByName("ID_PRODUTO").value().toInt());
+        const int product = form.defTable.fieldByName("ID_PRODUTO").value().toInt();
+        emit recalculationRequested(product);
+        openRecalculation(product);
     });
     const auto record = form.onRecordChanged;
     form.onRecordChanged = [this, record] {
@@ -152,6 +159,35 @@ TDlgCadProduto::TDlgCadProduto(core::FormContext context, bool rightsPresent, in
 }
 
 TDlgCadProduto::~TDlgCadProduto() = default;
+
+void TDlgCadProduto::openRecalculation(int product)
+{
+    auto& form = static_cast<ProdutoForm&>(logic());
+    const core::FormContext& context = form.context();
+    if (product <= 0 || !context.database || !context.control) return;
+    const core::TsysControl& control = *context.control;
+    auto* dialog = new TsysDlgRecalcularPisCofins(*context.database, control.company, control.branch,
+                                                  QDate(control.year, std::max(1, control.month), 1), this);
+    TsysRecalcularPisCofinsClass& w = dialog->worker();
+    const core::TSysTable& t = form.defTable;
+    auto money = [&](const char* field) {
+        const core::TField& f = t.fieldByName(QLatin1String(field));
+        return f.isNull() ? Currency() : f.value().toCurrency();
+    };
+    auto code = [&](const char* field) { return t.fieldByName(QLatin1String(field)).asString().trimmed(); };
+    w.produto = product;
+    w.pisEntrada = money("PR_PIS_E");
+    w.cofinsEntrada = money("PR_COFINS_E");
+    w.pisSaida = money("PR_PIS_S");
+    w.cofinsSaida = money("PR_COFINS_S");
+    w.cstPisEntrada = code("PR_SITUACAO_TRIB_PIS_E");
+    w.cstCofinsEntrada = code("PR_SITUACAO_TRIB_COFINS_E");
+    w.cstPisSaida = code("PR_SITUACAO_TRIB_PIS_S");
+    w.cstCofinsSaida = code("PR_SITUACAO_TRIB_COFINS_S");
+    recalculation_ = dialog;
+    // Modal, without a nested event loop; it frees itself when closed.
+    dialog->open();
+}
 
 void TDlgCadProduto::updateRecalculation()
 {

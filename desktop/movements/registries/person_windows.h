@@ -5,6 +5,10 @@
 #include "registries/person_forms.h"
 #include "registries/registry_windows.h"
 
+#include "services/pis_cofins_dialog.h"
+
+#include <QPointer>
+
 class QComboBox;
 class QPushButton;
 
@@ -34,6 +38,10 @@ public:
     ~TDlgCadProduto() override;
     // "Recalcular Pis/Cofins": enabled only while a saved product is shown.
     QPushButton* recalculation() const { return recalcular_; }
+    // The dialog the button opened last, while it is open.
+    TsysDlgRecalcularPisCofins* recalculationDialog() const { return recalculation_; }
+    // The recalculation of the product's service invoices, with its rates and codes.
+    void openRecalculation(int product);
 
 signals:
     // The PIS/COFINS recalculation of the product's service invoices asked for.
@@ -42,6 +50,7 @@ signals:
 private:
     void updateRecalculation();
     QPushButton* recalcular_ = nullptr;
+    QPointer<TsysDlgRecalcularPisCofins> recalculation_;
 };
 class TDlgCadContador : public RegistryWindow {
 public:

@@ -111,6 +111,7 @@ ServiceTotals ServiceLines::recalcTotais()
 {
     ServiceTotals t;
     computed_ = Currency();
+    lastIssBase_.reset();
     for (const TaxLine& l : lines_) {
         const TaxInfo* info = tax(l.taxId);
         if (!info) continue;
@@ -118,10 +119,13 @@ ServiceTotals ServiceLines::recalcTotais()
         if (info->kind == issKind_) {
             t.iss += l.tax;
             remembered_ = Remembered{l.taxId, l.rate, l.base};
+            lastIssBase_ = l.base;
         } else if (info->kind == service_kind::Irrf) {
             t.irrf += l.tax;
         } else {
             t.outro += l.tax;
+            if (info->kind == service_kind::Pis) t.pisRetido += l.tax;
+            else if (info->kind == service_kind::Cofins) t.cofinsRetido += l.tax;
         }
     }
     t.valorContabil = computed_;

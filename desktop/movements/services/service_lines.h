@@ -36,6 +36,9 @@ Currency serviceLineTax(Currency base, Currency rate);
 
 struct ServiceTotals {
     Currency iss, irrf, outro, valorContabil;
+    // The withheld PIS ("12") and COFINS ("04") of the lines, also counted in
+    // outro; only the services-provided form keeps them in its header.
+    Currency pisRetido, cofinsRetido;
     bool operator==(const ServiceTotals&) const = default;
 };
 
@@ -77,6 +80,9 @@ public:
     ServiceTotals recalcTotais();
     const ServiceTotals& totals() const { return totals_; }
     Currency computedAccountingValue() const { return computed_; }
+    // The base of the last ISS line of the list at the last totals; none
+    // without an ISS line.
+    std::optional<Currency> lastIssBase() const { return lastIssBase_; }
 
     // The detail rows changed and their item values sum to itemTotal: an
     // invoice without lines gets the ISS line over it when the list holds
@@ -110,6 +116,7 @@ private:
     std::vector<TaxLine> lines_;
     ServiceTotals totals_;
     Currency computed_;
+    std::optional<Currency> lastIssBase_;
     Remembered remembered_;
 };
 

@@ -149,6 +149,92 @@ void ServiceTakenReinf::DeleteR2010(int id)
     tx.commit();
 }
 
+int ServiceTakenReinf::ImportR2020(int company, int branch, const QString& branchTaxNumber, const QDate& start,
+                                   const QDate& end)
+{
+    const QString number = core::ExtractDigits(branchTaxNumber);
+    if (number.size() != 14 && number.size() != 11)
+        throw ReinfInputError(QStringLiteral("O CNPJ/CPF do estabelecimento [%1] deve ter 14 ou 11 dígitos: "
+                                             "as notas não foram importadas para a tabela R-2020.")
+                                  .arg(branchTaxNumber.trimmed()));
+    db::Connection& c = connection();
+    const QString period = QLatin1String(kPeriodoSql);
+    // As the R-2010 import: each invoice in the period of its own date, and a
+    // row already staged is the same taker's invoice of that series, number
+    // and period.
+    const QString sql =
+        QStringLiteral(
+            "insert into R2020 (ID_EMPRESA, ID_FILIAL, PERAPUR, SERIE, ID_NOTA, NUMDOCTO, DTEMISSAONF, "
+            "TPINSCESTABPREST, NRINSCESTABPREST, TPINSCTOMADOR, NRINSCTOMADOR, TPSERVICO, INDOBRA) "
+            "select L.ID_EMPRESA, L.ID_FILIAL, %1, L.LA_SERIE, L.LA_NOTA_FISCAL_INICIAL, L.LA_NOTA_FISCAL_FINAL, "
+            "L.LA_SAIDA, 1, :NR, R.TIPO_INSC, trim(R.RE_CGC), cast(R.TIPO_SERVICO as integer), "
+            "case R.TIPO_INSC when 1 then 0 when 4 then 1 else null end "
+            "from LANCAMENTO_SERVICO L "
+            "join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
+            "where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.LA_SAIDA between :D1 and :D2 "
+            "and exists (select 1 from ITEM_LANCAMENTO_SERVICO I where I.ID_EMPRESA = L.ID_EMPRESA "
+            "and I.ID_FILIAL = L.ID_FILIAL and I.ID_LANCAMENTO = L.ID_LANCAMENTO and I.ID_IMPOSTO = :INSS) "
+            "and not exists (select 1 from R2020 X where X.ID_EMPRESA = L.ID_EMPRESA and X.ID_FILIAL = L.ID_FILIAL "
+            "and X.ID_NOTA = L.LA_NOTA_FISCAL_INICIAL and X.PERAPUR = %1 and X.SERIE is not distinct from L.LA_SERIE "
+            "and X.NRINSCTOMADOR is not distinct from trim(R.RE_CGC))")
+            .arg(period);
+    db::ScopedTransaction tx(c);
+    const long rows = c.execute(sql, {{QStringLiteral("NR"), number},
+                                      {QStringLiteral("E"), company},
+                                      {QStringLiteral("F"), branch},
+                                      {QStringLiteral("D1"), start},
+                                      {QStringLiteral("D2"), end},
+                                      {QStringLiteral("INSS"), kImpostoInssRetido}});
+    tx.commit();
+    return static_cast<int>(rows);
+}
+
+std::vector<R2010Listed> ServiceTakenReinf::ListR2020(int company, int branch, const QString& period)
+{
+    db::Connection& c = connection();
+    // The invoice a row came from: its series, number, taker and period.
+    const QString invoice =
+        QStringLiteral("from LANCAMENTO_SERVICO L join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
+                       "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE where L.ID_EMPRESA = X.ID_EMPRESA and "
+                       "L.ID_FILIAL = X.ID_FILIAL and L.LA_NOTA_FISCAL_INICIAL = X.ID_NOTA and %1 = X.PERAPUR and "
+                       "L.LA_SERIE is not distinct from X.SERIE and trim(R.RE_CGC) is not distinct from X.NRINSCTOMADOR")
+            .arg(QLatin1String(kPeriodoSql));
+    const QString sql =
+        QStringLiteral("select X.ID_R2020, (select first 1 R.RE_RAZAO_SOCIAL %1), "
+                       "(select first 1 case when char_length(trim(R.RE_CGC)) >= 10 then trim(R.RE_CGC) "
+                       "when char_length(trim(R.RE_CPF)) >= 11 then trim(R.RE_CPF) else null end %1), "
+                       "X.IDE_EVENTO_NRRECIBO, X.PERAPUR, X.ID_NOTA, X.DTEMISSAONF, X.TIPO_ENVIO "
+                       "from R2020 X where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and X.PERAPUR = :P "
+                       "order by X.ID_NOTA, X.ID_R2020")
+            .arg(invoice);
+    db::ScopedTransaction tx(c);
+    const std::vector<db::Row> rows =
+        c.selectAll(sql, {{QStringLiteral("E"), company}, {QStringLiteral("F"), branch}, {QStringLiteral("P"), period}});
+    tx.commit();
+    std::vector<R2010Listed> out;
+    for (const db::Row& r : rows) {
+        R2010Listed l;
+        l.id = r.at(0).toInt();
+        l.prestador = trimmed(r.at(1));
+        l.documento = trimmed(r.at(2));
+        l.recibo = trimmed(r.at(3));
+        l.periodo = trimmed(r.at(4));
+        l.nota = r.at(5).isNull() ? 0 : r.at(5).toInt();
+        l.emissao = r.at(6).isNull() ? QDate() : r.at(6).toDate();
+        l.tipoEnvio = trimmed(r.at(7));
+        out.push_back(l);
+    }
+    return out;
+}
+
+void ServiceTakenReinf::DeleteR2020(int id)
+{
+    db::Connection& c = connection();
+    db::ScopedTransaction tx(c);
+    c.execute(QStringLiteral("delete from R2020 where ID_R2020 = :ID"), {{QStringLiteral("ID"), id}});
+    tx.commit();
+}
+
 R4000Row ServiceTakenReinf::LoadR4000(int company, int branch, int invoice, const QString& personDocument)
 {
     R4000Row row;

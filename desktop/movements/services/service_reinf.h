@@ -1,8 +1,9 @@
 #pragma once
-// The EFD-Reinf staging rows of the invoices of services taken: the
+// The EFD-Reinf staging rows of the service invoices. Services taken: the
 // period's R-2010 rows imported from the invoices with a withheld
 // social-security line, and one R-4010 (individual) or R-4020 (legal
-// entity) row per invoice with its income nature. They live on the second
+// entity) row per invoice with its income nature; services provided: the
+// period's R-2020 rows. They live on the second
 // connection and each statement is committed on its own, apart from the
 // invoice's save; the withholding-events screen sends the rows left with
 // TIPO_ENVIO 'P'.
@@ -82,6 +83,14 @@ public:
     // invoice that has the row's number, provider and period.
     std::vector<R2010Listed> ListR2010(int company, int branch, const QString& period);
     void DeleteR2010(int id);
+    // Services provided, the same way: "Importar Notas para Reinf [ R2020 ]"
+    // from the invoices with a withheld social-security line, each in the
+    // period of its own date; an invoice already staged for the same taker,
+    // series, number and period is left out.
+    int ImportR2020(int company, int branch, const QString& branchTaxNumber, const QDate& start, const QDate& end);
+    // The period's rows with the taker (the listed row's "prestador").
+    std::vector<R2010Listed> ListR2020(int company, int branch, const QString& period);
+    void DeleteR2020(int id);
 
     // The invoice's row in the table its person's document calls for.
     R4000Row LoadR4000(int company, int branch, int invoice, const QString& personDocument);

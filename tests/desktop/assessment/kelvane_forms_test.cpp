@@ -273,7 +273,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginRegistroICMS", "PluginSintegra", "PluginRegistroEntrada", "PluginSaida",
                                 "PluginRegistroSaida", "PluginListNotaFaltante", "PluginGrafMovimento",
                                 "PluginEstorno", "PluginOutraReceita", "PluginRegistroServico",
-                                "PluginServicoEnt",
+                                "PluginServicoEnt", "PluginServico",
                                 "PluginListApuracao", "PluginListOutrasReceitas", "PluginListApuracaoAnual",
                                 "PluginListMensalICMS", "PluginRelEstorno",
                                 "PluginRegistroSUBST", "PluginRegistroIPI", "PluginConfSuperSimples", "PluginParcelaImobilizado"}) {
@@ -283,7 +283,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 53);
+    EXPECT_EQ(kelvane::formClassNames().size(), 54);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

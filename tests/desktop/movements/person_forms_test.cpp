@@ -417,15 +417,29 @@ TEST_F(PersonRegistries, TheRecalculationButtonIsForASavedProduct)
     EXPECT_FALSE(window.recalculation()->isEnabled());
     window.run([&] { form.acNew(); });
     form.defTable.fieldByName("PR_NOME").setValue("PRODUTO TESTE");
+    form.defTable.fieldByName("PR_PIS_S").setValue(test::money("0.65"));
     EXPECT_FALSE(window.recalculation()->isEnabled());
     window.run([&] { form.SaveRecord(); });
     ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
     EXPECT_TRUE(window.recalculation()->isEnabled());
+    control.year = 2024;
+    control.month = 5;
     int asked = 0;
     QObject::connect(&window, &TDlgCadProduto::recalculationRequested, [&](int product) { asked = product; });
     window.recalculation()->click();
     EXPECT_EQ(asked, form.defTable.fieldByName("ID_PRODUTO").value().toInt());
     EXPECT_GT(asked, 0);
+    // The dialog opens for that product, with its rates and codes, on the
+    // working month.
+    TsysDlgRecalcularPisCofins* dialog = window.recalculationDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Recalcular Pis/Cofins");
+    EXPECT_EQ(dialog->worker().produto, asked);
+    EXPECT_EQ(dialog->editDataInicial->date(), QDate(2024, 5, 1));
+    EXPECT_EQ(dialog->editDataFinal->date(), QDate(2024, 5, 1));
+    EXPECT_EQ(dialog->worker().pisSaida, test::money("0.65"));
+    dialog->close();
 }
 
 // The items of a list editor, as shown.

@@ -5,8 +5,8 @@
 // staging rows on a second connection: the period's R-2010 import and
 // page, the R-4010/R-4020 row with its payment date by the branch's
 // accounting regime. Last, the window typed offscreen.
-#include "services/service_taken_form.h"
-#include "services/service_taken_window.h"
+#include "services/service_form.h"
+#include "services/service_window.h"
 
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"

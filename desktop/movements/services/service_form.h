@@ -1,15 +1,20 @@
 #pragma once
-// The rules of the services-taken form on the base data-entry form: the
-// invoice header in defTable ("lancamento_servico_ent"), its tax lines
-// through the headless service-line engine, the PIS/COFINS detail rows
-// (ITEM_SERVICO_ENT) and the cost-centre apportionment rows as details, the
-// save's checks and the month's assessment reset inside the save's
-// transaction; and, apart from that transaction, the invoice's EFD-Reinf
-// staging rows. The window only binds and forwards.
+// The rules of the service-invoice forms on the base data-entry form, one
+// class for both sides driven by a description of what differs (tables,
+// procedures, persons, ISS kind, lists, what each side keeps on top): the
+// invoice header in defTable, its tax lines through the headless
+// service-line engine, the PIS/COFINS detail rows and the cost-centre
+// apportionment rows as details, the save's checks and the month's
+// assessment reset inside the save's transaction; and, apart from that
+// transaction, the invoice's EFD-Reinf staging rows. Services provided keep
+// besides the instalments of the withheld amount, the cancellation or loss
+// reason and the fiscal printer with its grand total. The window only binds
+// and forwards.
 
 #include "services/service_lines.h"
 #include "services/service_reinf.h"
 
+#include "entries/grand_total_dialog.h"
 #include "forms/data_entry.h"
 
 #include <memory>
@@ -28,6 +33,13 @@ public:
     virtual void warning(const QString& text) = 0;
     virtual void information(const QString& text) = 0;
     virtual bool confirm(const QString& text) = 0;
+    // The grand-total dialog of a fiscal printer in its fixed mode (services
+    // provided); none when it was not confirmed.
+    virtual std::optional<GrandTotalValues> grandTotalForEcf(int /*ecf*/, const QString& /*description*/,
+                                                             Currency /*value*/)
+    {
+        return std::nullopt;
+    }
 };
 
 // The code tables the form offers, "code=text" pairs.
@@ -40,12 +52,44 @@ const QStringList& paymentKinds();   // LA_TIPO
 const QStringList& pisCofinsSituations();  // IT_SITUACAO_TRIB_PIS / _COFINS
 const QStringList& creditOrigins();        // IT_IND_ORIGEM_CREDITO
 const QStringList& creditBases();          // IT_NAT_BASE_CREDITO
+// LA_MOTIVO_CANC for a situation: the cancellation reasons for "C", the loss
+// reasons for "E", none for another.
+QStringList cancelReasons(const QString& situation);
 }  // namespace service_values
 
-class ServiceTakenForm : public core::DataEntryForm {
+// What tells one side's form from the other's.
+struct ServiceSide {
+    QString formName;  // for the messages
+    QString caption;
+    QString tableBase;       // the table base's name
+    QString header;          // the invoice table
+    QString taxLines;        // its tax lines
+    QString detail;          // its PIS/COFINS rows
+    QString apportionment;   // its cost-centre rows
+    QString headerProcedure, lineProcedure;
+    QString personTypes;     // RE_TIPO of the persons offered
+    QString personLabel;
+    QString issKind;         // IM_TIPO of its ISS
+    QString productSuffix;   // "_E" or "_S" of the product's PIS/COFINS columns
+    QStringList invoiceTypes, situations;
+    // The data module's taxes shown on this side.
+    const std::vector<db::Row>& (core::TsysDataModules_Fiscal::*taxList)() const = nullptr;
+    // Services taken: the retention date and the R-4010/R-4020 row.
+    bool retention = false;
+    // Services provided: instalments, cancellation, fiscal printer, grand
+    // total and the withheld PIS/COFINS from the lines.
+    bool provided = false;
+    QString reinfTable;      // "R2010" or "R2020"
+};
+const ServiceSide& servicesTaken();
+const ServiceSide& servicesProvided();
+
+class ServiceForm : public core::DataEntryForm {
 public:
-    ServiceTakenForm(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal);
-    ~ServiceTakenForm() override;
+    ServiceForm(const ServiceSide& side, core::FormContext context, bool rightsPresent, int rights,
+                core::TsysDataModules_Fiscal& fiscal);
+    ~ServiceForm() override;
+    const ServiceSide& side() const { return side_; }
 
     // Creation: the percentages, the lookups and PAR_DIFERENCA_CONTABIL.
     void Initialize() override;
@@ -60,8 +104,10 @@ public:
 
     core::TDetailQuery qryItem;         // the lines as stored; the engine keeps them while editing
     core::TDetailQuery qryItemServico;  // ITEM_SERVICO_ENT
-    core::TDetailQuery qryRateio;       // LANCAMENTO_SERVICO_ENT_RATEIO, read only
-    core::TSysQuery qryRepresentante;   // persons of types "0" and "1"
+    core::TDetailQuery qryRateio;       // the apportionment, read only
+    core::TDetailQuery qryParcela;      // PARCELA_SERVICO (services provided)
+    core::TSysQuery qryRepresentante;   // persons of the side's types
+    core::TSysQuery qryEcf;             // the branch's fiscal printers (services provided)
     core::TSysQuery qryCentroCusto;
     core::TSysQuery qryConfigServico;
     core::TSysQuery qryProduto;
@@ -104,6 +150,31 @@ public:
     bool LocalizaProduto(int product);
     void RecalcPisCofins();
 
+    // ---- Services provided ----
+    const QString& parGerarGrandeTotal() const { return parGerarGrandeTotal_; }
+    const QString& parAliqFixaIss() const { return parAliqFixaIss_; }
+    // The reasons the current situation offers.
+    QStringList CancelReasons() const;
+    // Reason, publication date and occurrence are typed only for "C" and "E".
+    bool CancellationEnabled() const;
+    void AppendInstalment(const QDate& payment, Currency value);
+    void DeleteInstalment(int row);
+    // While the invoice is inserted: its unsaved instalments become one, of
+    // the last ISS line's base on the invoice's date.
+    void ReplaceInstalments();
+    // The grand total applies to a new invoice of a species with "ECF" when
+    // the branch asks for it.
+    bool GrandTotalAsked() const;
+    // The dialog for the first ISS line (false when it was not confirmed),
+    // or, in the accounting-difference pass, for each ISS line until one is
+    // confirmed (false when none was).
+    bool PedeGrandeTotal(bool eachIssLine = false);
+    // The species asks for the printer and none is chosen.
+    bool PrinterAdvised() const;
+    QObject* printerControl = nullptr;
+    QObject* reasonControl = nullptr;
+    QObject* instalmentControl = nullptr;
+
     // ---- EFD-Reinf ----
     int RegimeContabil() const { return regime_; }
     // Read when the invoice list opens (the payment date follows it).
@@ -119,10 +190,11 @@ public:
     void RemoveNature();
     // After the invoice's save, with the tab showing: the row written.
     void SaveR4000();
-    // "Importar Notas para Reinf [ R2010 ]" over the search panel's dates.
+    // "Importar Notas para Reinf [ R2010 ]" (or R2020) over the search
+    // panel's dates.
     void ImportarNotasR2010(const QDate& start, const QDate& end);
     std::vector<R2010Listed> RegistrosR2010();
-    // Delete on the R-2010 page, after its question.
+    // Delete on the R-2010 (R-2020) page, after its question.
     void ExcluiRegistroR2010(int id);
     QString BranchTaxNumber() const;
 
@@ -154,11 +226,20 @@ private:
     bool outOfMonth() const;
     void copyHeaderKeys(core::TDataSet& detail) const;
 
+    void situationChanged();
+    void instalmentChecks();
+
+    const ServiceSide& side_;
     core::TsysDataModules_Fiscal& fiscal_;
     ServicePostingAsker* asker_ = nullptr;
     std::unique_ptr<ServiceLines> lines_;
     WithholdingRates rates_;
     QString parDiferencaContabil_ = QStringLiteral("N");
+    QString parGerarGrandeTotal_ = QStringLiteral("N");
+    QString parAliqFixaIss_ = QStringLiteral("N");
+    // The grand total answered for the invoice being saved (asked before the
+    // save's transaction, so a round tried again finds it answered).
+    bool grandTotalAnswered_ = false;
     ServiceTakenReinf reinf_;
     R4000Row r4000_;
     int regime_ = 0;
@@ -167,6 +248,24 @@ private:
     bool savingDetails_ = false;
     int lastInsertedId_ = 0;
     int lastFinal_ = 0;
+};
+
+// "Notas Fiscais de Serviços Tomados".
+class ServiceTakenForm : public ServiceForm {
+public:
+    ServiceTakenForm(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal)
+        : ServiceForm(servicesTaken(), std::move(context), rightsPresent, rights, fiscal)
+    {
+    }
+};
+
+// "Notas Fiscais de Serviços Prestados".
+class ServiceProvidedForm : public ServiceForm {
+public:
+    ServiceProvidedForm(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal)
+        : ServiceForm(servicesProvided(), std::move(context), rightsPresent, rights, fiscal)
+    {
+    }
 };
 
 }  // namespace fiscal::movements

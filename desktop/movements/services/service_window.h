@@ -1,12 +1,13 @@
 #pragma once
-// The window "Notas Fiscais de Serviços Tomados" on the base data-entry
-// window: the invoice header in three tabs ("&Geral", "&SPED Pis/Cofins",
-// "&EFD Reinf R4000" with the income-nature panel), the tax lines and the
-// PIS/COFINS detail rows, the page "Registro [ R2010 ]" and the search
-// grid's import of the period's R-2010 rows. The rules live in
-// ServiceTakenForm.
+// The windows of the service invoices on the base data-entry window, one
+// class for both sides as their form: the invoice header in its tabs
+// ("&Geral", "&SPED Pis/Cofins" and, for services taken, "&EFD Reinf R4000"
+// with the income-nature panel), the tax lines and the PIS/COFINS detail
+// rows, the page "Registro [ R2010 ]" (R2020) and the search grid's import
+// of the period's rows. Services provided add the fiscal printer, the
+// cancellation reason and the instalments. The rules live in ServiceForm.
 
-#include "services/service_taken_form.h"
+#include "services/service_form.h"
 
 #include "forms/dlg_default.h"
 
@@ -27,18 +28,16 @@ namespace fiscal::movements {
 
 class DialogServiceAsker;
 
-class TDlgServicoEnt : public core::TDlgDefault {
+class ServiceWindow : public core::TDlgDefault {
     Q_OBJECT
 public:
-    TDlgServicoEnt(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
-                   db::Connection* tarvel = nullptr, QWidget* parent = nullptr);
-    ~TDlgServicoEnt() override;
+    ~ServiceWindow() override;
 
-    ServiceTakenForm& form() const { return static_cast<ServiceTakenForm&>(logic()); }
+    ServiceForm& form() const { return static_cast<ServiceForm&>(logic()); }
     void setAsker(ServicePostingAsker* asker);
 
     QLabel* lblCaption;
-    QTabWidget* tabHeader;  // "&Geral", "&SPED Pis/Cofins", "&EFD Reinf R4000"
+    QTabWidget* tabHeader;  // "&Geral", "&SPED Pis/Cofins", "&EFD Reinf R4000" (services taken)
     // "&Geral".
     QLineEdit *editLancamento, *editPessoa, *editEspecie, *editSerie, *editSubSerie, *editNotaInicial, *editNotaFinal;
     QComboBox* cboFornecedor;
@@ -47,6 +46,11 @@ public:
     QToolButton *btnAutoIncremento1, *btnAutoIncremento2;
     QComboBox *cboTipo, *cboTipoNota, *cboSituacao, *cboCusto, *cboConfig, *cboOperacao, *cboEmitente;
     QLineEdit *editChave, *editTotIss, *editTotIrrf, *editTotOutro, *editValorContabil;
+    // Services provided.
+    QComboBox *cboEcf, *cboMotivo;
+    core::TDateEdit* editDataPublicacao;
+    QLineEdit* editOcorrencia;
+    QLabel *lblMotivo = nullptr, *lblPublicacao = nullptr, *lblOcorrencia = nullptr;
     // "&SPED Pis/Cofins".
     QLineEdit *editBasePis, *editValorPis, *editBaseCofins, *editValorCofins, *editPisRet, *editCofinsRet;
     // "&EFD Reinf R4000".
@@ -69,6 +73,11 @@ public:
     QPushButton* btnIncluirServico;
     QTableWidget* GridServico;
     QTableWidget* GridRateio;  // the apportionment, read only
+    QWidget* tabParcela;       // "Parcelamento Retenção" (services provided)
+    QTableWidget* GridParcela;
+    core::TDateEdit* editParcelaData;
+    QLineEdit* editParcelaValor;
+    QPushButton* btnIncluirParcela;
     // Page "Registro [ R2010 ]".
     QWidget* tabR2010;
     QTableWidget* GridR2010;
@@ -83,6 +92,7 @@ public:
     void fillNatures(int filter);
 
 protected:
+    ServiceWindow(std::unique_ptr<core::DataEntryForm> form, const QString& caption, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -93,6 +103,8 @@ private:
     void showDetails();
     void showRateio();
     void showReinf();
+    void showProvided();
+    void enableInstalments();
     void personTyped();
     void postEditedLine(int index);
     // The editors of the lines blank for a new line.
@@ -109,6 +121,24 @@ private:
     bool decoratePending_ = false;
     bool natureIconLoaded_ = false;
     std::vector<bool> locateImported_;
+};
+
+// "Notas Fiscais de Serviços Tomados" (Ctrl+F8).
+class TDlgServicoEnt : public ServiceWindow {
+    Q_OBJECT
+public:
+    TDlgServicoEnt(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
+                   db::Connection* tarvel = nullptr, QWidget* parent = nullptr);
+    ServiceTakenForm& form() const { return static_cast<ServiceTakenForm&>(logic()); }
+};
+
+// "Notas Fiscais de Serviços Prestados" (Ctrl+F12).
+class TDlgServico : public ServiceWindow {
+    Q_OBJECT
+public:
+    TDlgServico(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
+                db::Connection* tarvel = nullptr, QWidget* parent = nullptr);
+    ServiceProvidedForm& form() const { return static_cast<ServiceProvidedForm&>(logic()); }
 };
 
 }  // namespace fiscal::movements

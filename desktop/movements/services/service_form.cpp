@@ -1,4 +1,4 @@
-#include "services/service_taken_form.h"
+#include "services/service_form.h"
 
 #include "entries/posting_fields.h"
 
@@ -129,41 +129,123 @@ const QStringList& creditBases()
     return v;
 }
 
+QStringList cancelReasons(const QString& situation)
+{
+    if (situation == QStringLiteral("C"))
+        return pairs({{"000000004", "Rasura"},
+                      {"000000005", "Erro preenchimento"},
+                      {"000000006", "Findo prazo de validade"},
+                      {"000000007", "Fora da sequencia numérica e cronológica"}});
+    if (situation == QStringLiteral("E"))
+        return pairs({{"000000001", "Roubo"}, {"000000002", "Perda"}, {"000000003", "Acidentes"}, {"000000009", "Outros"}});
+    return {};
+}
+
 }  // namespace service_values
 
-ServiceTakenForm::ServiceTakenForm(core::FormContext context, bool rightsPresent, int rights,
-                                   core::TsysDataModules_Fiscal& fiscal)
+namespace {
+
+// The list without a code the services-provided form does not offer.
+QStringList without(const QStringList& list, const QString& code)
+{
+    QStringList out;
+    for (const QString& item : list)
+        if (item.section(QLatin1Char('='), 0, 0) != code) out << item;
+    return out;
+}
+
+}  // namespace
+
+const ServiceSide& servicesTaken()
+{
+    static const ServiceSide side = [] {
+        ServiceSide s;
+        s.formName = QStringLiteral("TDlgServicoEnt");
+        s.caption = QStringLiteral("Notas Fiscais de Serviços Tomados");
+        s.tableBase = QStringLiteral("lancamento_servico_ent");
+        s.header = QStringLiteral("LANCAMENTO_SERVICO_ENT");
+        s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO_ENT");
+        s.detail = QStringLiteral("ITEM_SERVICO_ENT");
+        s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_ENT_RATEIO");
+        s.headerProcedure = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN");
+        s.lineProcedure = QStringLiteral("sp_insert_item_servico_en");
+        s.personTypes = QStringLiteral("'0', '1'");
+        s.personLabel = QStringLiteral("Fornecedor");
+        s.issKind = service_kind::IssTomado;
+        s.productSuffix = QStringLiteral("_E");
+        s.invoiceTypes = service_values::invoiceTypes();
+        s.situations = service_values::situations();
+        s.taxList = &core::TsysDataModules_Fiscal::tbImposto_Servico_Tomado;
+        s.retention = true;
+        s.reinfTable = QStringLiteral("R2010");
+        return s;
+    }();
+    return side;
+}
+
+const ServiceSide& servicesProvided()
+{
+    static const ServiceSide side = [] {
+        ServiceSide s;
+        s.formName = QStringLiteral("TDlgServico");
+        s.caption = QStringLiteral("Notas Fiscais de Serviços Prestados");
+        s.tableBase = QStringLiteral("lancamento_servico");
+        s.header = QStringLiteral("LANCAMENTO_SERVICO");
+        s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO");
+        s.detail = QStringLiteral("ITEM_SERVICO");
+        s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_RATEIO");
+        s.headerProcedure = QStringLiteral("sp_insert_lancamento_servico");
+        s.lineProcedure = QStringLiteral("sp_insert_item_servico");
+        s.personTypes = QStringLiteral("'0', '2'");
+        s.personLabel = QStringLiteral("Cliente");
+        s.issKind = service_kind::Iss;
+        s.productSuffix = QStringLiteral("_S");
+        s.invoiceTypes = without(service_values::invoiceTypes(), QStringLiteral("13"));
+        s.situations = without(service_values::situations(), QStringLiteral("4"));
+        s.taxList = &core::TsysDataModules_Fiscal::tbImposto_Servico;
+        s.provided = true;
+        s.reinfTable = QStringLiteral("R2020");
+        return s;
+    }();
+    return side;
+}
+
+ServiceForm::ServiceForm(const ServiceSide& side, core::FormContext context, bool rightsPresent, int rights,
+                         core::TsysDataModules_Fiscal& fiscal)
     : DataEntryForm(std::move(context), rightsPresent, rights),
       qryItem(context_.database, QStringLiteral("qryItem")),
       qryItemServico(context_.database, QStringLiteral("qryItemServico")),
       qryRateio(context_.database, QStringLiteral("qryRateio")),
+      qryParcela(context_.database, QStringLiteral("qryParcela")),
       qryRepresentante(context_.database, QStringLiteral("qryRepresentante")),
+      qryEcf(context_.database, QStringLiteral("qryEcf")),
       qryCentroCusto(context_.database, QStringLiteral("qryCentroCusto")),
       qryConfigServico(context_.database, QStringLiteral("qryConfigServico")),
       qryProduto(context_.database, QStringLiteral("qryProduto")),
+      side_(side),
       fiscal_(fiscal),
-      lines_(std::make_unique<ServiceLines>(std::vector<TaxInfo>{}, WithholdingRates{}))
+      lines_(std::make_unique<ServiceLines>(std::vector<TaxInfo>{}, WithholdingRates{}, side.issKind))
 {
     describeTable();
     describeDetails();
 }
 
-ServiceTakenForm::~ServiceTakenForm() = default;
+ServiceForm::~ServiceForm() = default;
 
-int ServiceTakenForm::company() const { return context_.control ? context_.control->company : 0; }
-int ServiceTakenForm::branch() const { return context_.control ? context_.control->branch : 0; }
+int ServiceForm::company() const { return context_.control ? context_.control->company : 0; }
+int ServiceForm::branch() const { return context_.control ? context_.control->branch : 0; }
 
-ServicePostingAsker& ServiceTakenForm::asker() const
+ServicePostingAsker& ServiceForm::asker() const
 {
     if (!asker_)
-        throw core::SysError(QStringLiteral("TDlgServicoEnt: nenhum diálogo para as perguntas do lançamento"));
+        throw core::SysError(side_.formName + QStringLiteral(": nenhum diálogo para as perguntas do lançamento"));
     return *asker_;
 }
 
-void ServiceTakenForm::describeTable()
+void ServiceForm::describeTable()
 {
     using namespace core;
-    defTable.tableName = QStringLiteral("lancamento_servico_ent");
+    defTable.tableName = side_.tableBase;
     defTable.multiEmpresa = true;
     defTable.multiFilial = true;
     addFields(defTable, {
@@ -176,14 +258,13 @@ void ServiceTakenForm::describeTable()
                             {"LA_SUB_SERIE", FieldType::String, "S.Série", 2},
                             {"LA_NOTA_FISCAL_INICIAL", FieldType::Integer, "Número Inicial"},
                             {"LA_NOTA_FISCAL_FINAL", FieldType::Integer, "Número Final"},
-                            {"ID_REPRESENTANTE", FieldType::Integer, "Fornecedor"},
+                            {"ID_REPRESENTANTE", FieldType::Integer, ""},
                             {"RE_DESCRICAO", FieldType::String, "Regime", 60},
                             {"ID_UF", FieldType::String, "UF", 2},
                             {"LA_TIPO", FieldType::String, "Forma Pagto.", 1},
                             {"LA_TIPO_NOTA", FieldType::String, "Tipo Nota Fiscal", 2},
                             {"LA_TIPO_NOTA_SUBS", FieldType::String, "Tipo Nota Subst.", 2},
                             {"LA_SITUACAO", FieldType::String, "Situação da Nota", 1},
-                            {"LA_DATA_RETENCAO", FieldType::Date, "Data Retenção"},
                             {"ID_CUSTO", FieldType::Integer, "Centro Custo"},
                             {"ID_CONFIGURACAO_SERVICO", FieldType::Integer, "Conf. Servico"},
                             {"LA_IND_OPERACAO", FieldType::String, "Operação", 1},
@@ -209,15 +290,22 @@ void ServiceTakenForm::describeTable()
                             {"ID_USUARIO", FieldType::Integer, "Usuário"},
                             {"DT_UPDATE", FieldType::DateTime, "Última alteração"},
                         });
+    defTable.fieldByName(QStringLiteral("ID_REPRESENTANTE")).setDisplayLabel(side_.personLabel);
+    // Only the invoices of services taken keep a retention date.
+    if (side_.retention) addFields(defTable, {{"LA_DATA_RETENCAO", FieldType::Date, "Data Retenção"}});
     for (const char* display : {"RE_DESCRICAO", "ID_UF"}) defTable.fieldByName(QLatin1String(display)).calculated = true;
     for (const char* total : {"LA_TOT_ISS", "LA_TOT_IRPF", "LA_TOT_OUTRO", "LA_BASE_PIS", "LA_VALOR_PIS",
                               "LA_BASE_COFINS", "LA_VALOR_COFINS"})
         defTable.fieldByName(QLatin1String(total)).readOnly = true;
-    for (const char* hidden : {"ID_EMPRESA", "ID_FILIAL", "ID_USUARIO", "DT_UPDATE", "ID_ECF", "LA_NUM_OCORRENCIA",
-                               "LA_DATA_PUBLICACAO", "LA_MOTIVO_CANC", "LA_OUTRO_MOTICO_CANC", "LA_TIPO_NOTA_SUBS"})
+    for (const char* hidden : {"ID_EMPRESA", "ID_FILIAL", "ID_USUARIO", "DT_UPDATE", "LA_OUTRO_MOTICO_CANC",
+                               "LA_TIPO_NOTA_SUBS"})
         defTable.fieldByName(QLatin1String(hidden)).visible = false;
+    // The services-taken form has no control for them.
+    if (!side_.provided)
+        for (const char* hidden : {"ID_ECF", "LA_NUM_OCORRENCIA", "LA_DATA_PUBLICACAO", "LA_MOTIVO_CANC"})
+            defTable.fieldByName(QLatin1String(hidden)).visible = false;
 
-    const QString table = QStringLiteral("LANCAMENTO_SERVICO_ENT");
+    const QString table = side_.header;
     const ValidOptions own = voMultiEmpresa | voMultiFilial;
     defTable.addCommand(QStringLiteral("ID_LANCAMENTO"), voKey | own).validTable = table;
     for (const char* f : {"LA_ESPECIE", "LA_SERIE", "ID_REPRESENTANTE", "LA_SAIDA"})
@@ -226,15 +314,18 @@ void ServiceTakenForm::describeTable()
     for (const char* f : {"LA_NOTA_FISCAL_INICIAL", "LA_NOTA_FISCAL_FINAL"}) defTable.addCommand(QLatin1String(f), voNotEmpty);
     for (const char* f : {"LA_TIPO", "LA_TIPO_NOTA", "ID_CUSTO", "ID_CONFIGURACAO_SERVICO"})
         defTable.addCommand(QLatin1String(f), voDuplicate);
+    // The situation is carried into the next invoice unless the branch pays
+    // its ISS at a fixed rate (Initialize takes the option off then).
+    if (side_.provided) defTable.addCommand(QStringLiteral("LA_SITUACAO"), voDuplicate);
 
-    defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN");
+    defStoredProc_Insert.storedProcName = side_.headerProcedure;
 
     defTable.onFieldChange = [this](TField& f) { fieldChanged(f); };
     defTable.beforeInsert = [this](TDataSet&) { loading_ = true; };
     defTable.afterInsert = [this](TDataSet&) { afterInsert(); };
 }
 
-void ServiceTakenForm::describeDetails()
+void ServiceForm::describeDetails()
 {
     const QString byHeader =
         QStringLiteral(" where ID_EMPRESA = :ID_EMPRESA and ID_FILIAL = :ID_FILIAL and ID_LANCAMENTO = :ID_LANCAMENTO");
@@ -243,7 +334,7 @@ void ServiceTakenForm::describeDetails()
     qryItem.masterSource = &defTable;
     qryItem.selectText = QStringLiteral("select ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, "
                                         "IT_VALOR_OUTRAS, IT_OBSERVACAO, IT_VALOR_CONTABIL, ID_EMPRESA, ID_FILIAL, "
-                                        "ID_LANCAMENTO from ITEM_LANCAMENTO_SERVICO_ENT") +
+                                        "ID_LANCAMENTO from ") + side_.taxLines +
                          byHeader + QStringLiteral(" order by RDB$DB_KEY");
     addFields(qryItem, {{"ID_IMPOSTO", FieldType::Integer, "Imposto"},
                         {"IT_VALOR_BASE", FieldType::BCD, "Base"},
@@ -269,17 +360,18 @@ void ServiceTakenForm::describeDetails()
         QStringLiteral("IT_SITUACAO_TRIB_COFINS"), QStringLiteral("IT_IND_ORIGEM_CREDITO"),
         QStringLiteral("IT_NAT_BASE_CREDITO"),  QStringLiteral("ID_EMPRESA"),
         QStringLiteral("ID_FILIAL"),            QStringLiteral("ID_LANCAMENTO")};
-    qryItemServico.selectText = QStringLiteral("select %1 from ITEM_SERVICO_ENT%2 order by ID_PRODUTO")
-                                    .arg(columns.join(QStringLiteral(", ")), byHeader);
+    qryItemServico.selectText = QStringLiteral("select %1 from %3%2 order by ID_PRODUTO")
+                                    .arg(columns.join(QStringLiteral(", ")), byHeader, side_.detail);
     QStringList sets;
     for (const QString& c : columns.mid(0, 13)) sets << c + QStringLiteral(" = :") + c;
-    qryItemServico.insertSql = QStringLiteral("insert into ITEM_SERVICO_ENT (%1) values (:%2)")
-                                   .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")));
+    qryItemServico.insertSql = QStringLiteral("insert into %3 (%1) values (:%2)")
+                                   .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")), side_.detail);
     const QString key = QStringLiteral(
         " where ID_EMPRESA = :OLD_ID_EMPRESA and ID_FILIAL = :OLD_ID_FILIAL and ID_LANCAMENTO = :OLD_ID_LANCAMENTO "
         "and ID_PRODUTO = :OLD_ID_PRODUTO");
-    qryItemServico.modifySql = QStringLiteral("update ITEM_SERVICO_ENT set ") + sets.join(QStringLiteral(", ")) + key;
-    qryItemServico.deleteSql = QStringLiteral("delete from ITEM_SERVICO_ENT") + key;
+    qryItemServico.modifySql = QStringLiteral("update ") + side_.detail + QStringLiteral(" set ") +
+                               sets.join(QStringLiteral(", ")) + key;
+    qryItemServico.deleteSql = QStringLiteral("delete from ") + side_.detail + key;
     addFields(qryItemServico, {{"ID_PRODUTO", FieldType::Integer, "Serviço"},
                                {"IT_DESCRICAO_SERVICO", FieldType::String, "Descrição", 512},
                                {"IT_VALOR", FieldType::BCD, "Valor Item"},
@@ -312,7 +404,7 @@ void ServiceTakenForm::describeDetails()
     qryRateio.tag = 999;
     qryRateio.masterSource = &defTable;
     qryRateio.selectText = QStringLiteral("select ID_CUSTO, ID_CONFIGURACAO_SERVICO, LA_VALOR_CONTABIL, ID_EMPRESA, "
-                                          "ID_FILIAL, ID_LANCAMENTO from LANCAMENTO_SERVICO_ENT_RATEIO") +
+                                          "ID_FILIAL, ID_LANCAMENTO from ") + side_.apportionment +
                            byHeader + QStringLiteral(" order by ID_CUSTO");
     addFields(qryRateio, {{"ID_CUSTO", FieldType::Integer, "Centro Custo"},
                           {"ID_CONFIGURACAO_SERVICO", FieldType::Integer, "Conf. Servico"},
@@ -321,22 +413,69 @@ void ServiceTakenForm::describeDetails()
                           {"ID_FILIAL", FieldType::Integer, "Filial"},
                           {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
 
-    for (core::TSysQuery* d : std::initializer_list<core::TSysQuery*>{
-             &qryItem, &qryItemServico, &qryRateio, &qryRepresentante, &qryCentroCusto, &qryConfigServico, &qryProduto}) {
-        d->readOnly = d != &qryItemServico;
+    // The instalments of the withheld amount, keyed by their payment date.
+    if (side_.provided) {
+        qryParcela.masterSource = &defTable;
+        qryParcela.tag = 9990;
+        qryParcela.selectText = QStringLiteral("select PR_PAGAMENTO, PR_VALOR, ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO "
+                                               "from PARCELA_SERVICO") +
+                                byHeader + QStringLiteral(" order by PR_PAGAMENTO");
+        qryParcela.insertSql = QStringLiteral("insert into PARCELA_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, "
+                                              "PR_PAGAMENTO, PR_VALOR) values (:ID_EMPRESA, :ID_FILIAL, :ID_LANCAMENTO, "
+                                              ":PR_PAGAMENTO, :PR_VALOR)");
+        const QString parcelaKey = QStringLiteral(
+            " where ID_EMPRESA = :OLD_ID_EMPRESA and ID_FILIAL = :OLD_ID_FILIAL and ID_LANCAMENTO = :OLD_ID_LANCAMENTO "
+            "and PR_PAGAMENTO = :OLD_PR_PAGAMENTO");
+        qryParcela.modifySql =
+            QStringLiteral("update PARCELA_SERVICO set PR_PAGAMENTO = :PR_PAGAMENTO, PR_VALOR = :PR_VALOR") + parcelaKey;
+        qryParcela.deleteSql = QStringLiteral("delete from PARCELA_SERVICO") + parcelaKey;
+        addFields(qryParcela, {{"PR_PAGAMENTO", FieldType::Date, "Data Pagamento"},
+                               {"PR_VALOR", FieldType::BCD, "Valor Pago"},
+                               {"ID_EMPRESA", FieldType::Integer, "Empresa"},
+                               {"ID_FILIAL", FieldType::Integer, "Filial"},
+                               {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
+        qryParcela.beforeInsert = [this](TDataSet&) { EditRecord(); };
+        qryParcela.beforeEdit = [this](TDataSet&) { EditRecord(); };
+        qryParcela.beforeDelete = [this](TDataSet&) { EditRecord(); };
+        qryParcela.beforePost = [this](TDataSet& d) { copyHeaderKeys(d); };
+    }
+
+    std::vector<core::TSysQuery*> datasets = {&qryItem,         &qryItemServico,   &qryRateio, &qryRepresentante,
+                                              &qryCentroCusto, &qryConfigServico, &qryProduto};
+    if (side_.provided) {
+        datasets.push_back(&qryParcela);
+        datasets.push_back(&qryEcf);
+    }
+    for (core::TSysQuery* d : datasets) {
+        d->readOnly = d != &qryItemServico && d != &qryParcela;
         addComponent(d);
     }
 }
 
-void ServiceTakenForm::Initialize()
+void ServiceForm::Initialize()
 {
-    DataEntryForm::Initialize();
     const int e = company(), f = branch();
+    auto parameter = [&](const char* name) {
+        const QString v =
+            fiscal_.GetParametroFilial(e, f, true, QStringLiteral("N"), QLatin1String(name)).toString().trimmed();
+        return v.isEmpty() ? QStringLiteral("N") : v;
+    };
+    if (side_.provided) {
+        parGerarGrandeTotal_ = parameter("PAR_GERAR_GRANDE_TOTAL");
+        parAliqFixaIss_ = parameter("PAR_ALIQ_FIXA_ISS");
+        // At a fixed rate every new invoice starts as "F": the situation is
+        // not carried from the last one.
+        if (parAliqFixaIss_ == QStringLiteral("S"))
+            if (core::TValidCommand* c = defTable.commandFor(QStringLiteral("LA_SITUACAO")))
+                c->setValidOptions(c->validOptions() & ~core::ValidOptions(core::voDuplicate));
+    }
+    DataEntryForm::Initialize();
     const db::Params byCompany = {{QStringLiteral("E"), e}};
     rates_ = GeneralParametersModel(fiscal_, e, f, context_.control ? context_.control->year : 0).load();
     openQuery(qryRepresentante,
               QStringLiteral("select ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CPF, RE_CGC from REPRESENTANTE "
-                             "where ID_EMPRESA = :E and RE_TIPO in ('0', '1') order by RE_RAZAO_SOCIAL"),
+                             "where ID_EMPRESA = :E and RE_TIPO in (") + side_.personTypes +
+                  QStringLiteral(") order by RE_RAZAO_SOCIAL"),
               byCompany);
     openQuery(qryCentroCusto,
               QStringLiteral("select ID_CUSTO, CU_DESCRICAO from CENTRO_CUSTO where ID_EMPRESA = :E order by CU_DESCRICAO"),
@@ -347,19 +486,22 @@ void ServiceTakenForm::Initialize()
               byCompany);
     openQuery(qryProduto, QStringLiteral("select ID_PRODUTO, PR_NOME from PRODUTO where ID_EMPRESA = :E order by PR_NOME"),
               byCompany);
-    const QString par =
-        fiscal_.GetParametroFilial(e, f, true, QStringLiteral("N"), QStringLiteral("PAR_DIFERENCA_CONTABIL")).toString().trimmed();
-    parDiferencaContabil_ = par.isEmpty() ? QStringLiteral("N") : par;
+    if (side_.provided)
+        openQuery(qryEcf,
+                  QStringLiteral("select ID_ECF, ECF_DESCRICAO, ECF_NUMERO, ECF_SERIE_FABRICACAO from ECF "
+                                 "where ID_EMPRESA = :E and ID_FILIAL = :F order by ECF_DESCRICAO"),
+                  {{QStringLiteral("E"), e}, {QStringLiteral("F"), f}});
+    parDiferencaContabil_ = parameter("PAR_DIFERENCA_CONTABIL");
     resetLines({});
 }
 
 // ---- Reading ------------------------------------------------------------------
 
-void ServiceTakenForm::LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues)
+void ServiceForm::LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues)
 {
     const db::Value id = keyValueOf(keyFields, keyValues, "ID_LANCAMENTO");
     openPostingHeader(defQuery,
-                      QStringLiteral("select L.*, G.RE_DESCRICAO, M.ID_UF from LANCAMENTO_SERVICO_ENT L "
+                      QStringLiteral("select L.*, G.RE_DESCRICAO, M.ID_UF from ") + side_.header + QStringLiteral(" L "
                                      "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
                                      "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
                                      "left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME "
@@ -368,7 +510,7 @@ void ServiceTakenForm::LoadRecord(const QStringList& keyFields, const core::Valu
                       company(), branch(), id);
 }
 
-void ServiceTakenForm::RefreshDetails()
+void ServiceForm::RefreshDetails()
 {
     DataEntryForm::RefreshDetails();
     resetLines(storedLines(qryItem));
@@ -376,10 +518,10 @@ void ServiceTakenForm::RefreshDetails()
     if (r4000Showing) OpenR4000();
 }
 
-std::vector<TaxInfo> ServiceTakenForm::taxesFor(int person) const
+std::vector<TaxInfo> ServiceForm::taxesFor(int person) const
 {
     std::vector<TaxInfo> out;
-    for (const db::Row& r : fiscal_.tbImposto_Servico_Tomado()) {
+    for (const db::Row& r : (fiscal_.*side_.taxList)()) {
         TaxInfo t;
         t.id = r.value("ID_IMPOSTO").toInt();
         t.kind = r.value("IM_TIPO").toString().trimmed();
@@ -394,9 +536,9 @@ std::vector<TaxInfo> ServiceTakenForm::taxesFor(int person) const
     return out;
 }
 
-void ServiceTakenForm::resetLines(const std::vector<TaxLine>& stored)
+void ServiceForm::resetLines(const std::vector<TaxLine>& stored)
 {
-    auto fresh = std::make_unique<ServiceLines>(taxesFor(integer(defTable, "ID_REPRESENTANTE")), rates_);
+    auto fresh = std::make_unique<ServiceLines>(taxesFor(integer(defTable, "ID_REPRESENTANTE")), rates_, side_.issKind);
     fresh->setRemembered(lines_->remembered());
     fresh->load(stored, money(defTable, "LA_VALOR_CONTABIL"));
     lines_ = std::move(fresh);
@@ -404,7 +546,7 @@ void ServiceTakenForm::resetLines(const std::vector<TaxLine>& stored)
 
 // ---- Header ---------------------------------------------------------------------
 
-void ServiceTakenForm::afterInsert()
+void ServiceForm::afterInsert()
 {
     auto set = [&](const char* field, const db::Value& v) { defTable.fieldByName(QLatin1String(field)).setValue(v); };
     set("LA_IMPORTACAO", QStringLiteral("N"));
@@ -429,13 +571,15 @@ void ServiceTakenForm::afterInsert()
         set("RE_DESCRICAO", fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_DESCRICAO")));
         set("ID_UF", fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("ID_UF")));
     }
+    if (side_.provided && parAliqFixaIss_ == QStringLiteral("S")) set("LA_SITUACAO", QStringLiteral("F"));
     loading_ = false;
     resetLines({});
     r4000_ = R4000Row{};
+    grandTotalAnswered_ = false;
     defTable.setModified(false);
 }
 
-void ServiceTakenForm::fieldChanged(TField& f)
+void ServiceForm::fieldChanged(TField& f)
 {
     if (loading_) return;
     const QString& name = f.fieldName();
@@ -449,6 +593,8 @@ void ServiceTakenForm::fieldChanged(TField& f)
             .setValue(fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("ID_UF")));
         loading_ = was;
         lines_->setTaxes(taxesFor(person));
+    } else if (name == QStringLiteral("LA_SITUACAO")) {
+        if (side_.provided) situationChanged();
     } else if (name == QStringLiteral("LA_NOTA_FISCAL_INICIAL")) {
         defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_FINAL")).setValue(f.value());
     } else if (name == QStringLiteral("LA_SAIDA")) {
@@ -457,32 +603,32 @@ void ServiceTakenForm::fieldChanged(TField& f)
     }
 }
 
-bool ServiceTakenForm::IsImported() const { return text(defTable, "LA_IMPORTACAO") == QStringLiteral("S"); }
+bool ServiceForm::IsImported() const { return text(defTable, "LA_IMPORTACAO") == QStringLiteral("S"); }
 
-std::set<int> ServiceTakenForm::ImportedInvoices() const
+std::set<int> ServiceForm::ImportedInvoices() const
 {
     std::set<int> ids;
     for (const db::Row& r : context_.database->selectAll(
-             QStringLiteral("select ID_LANCAMENTO from LANCAMENTO_SERVICO_ENT where ID_EMPRESA = :E and ID_FILIAL = :F "
+             QStringLiteral("select ID_LANCAMENTO from ") + side_.header +
+                 QStringLiteral(" where ID_EMPRESA = :E and ID_FILIAL = :F "
                             "and LA_IMPORTACAO = 'S'"),
              {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}}))
         ids.insert(r.at(0).toInt());
     return ids;
 }
 
-QString ServiceTakenForm::NumberText(const db::Value& number)
+QString ServiceForm::NumberText(const db::Value& number)
 {
     if (number.isNull()) return {};
     return QStringLiteral("%1").arg(number.toInt64(), 7, 10, QLatin1Char('0'));
 }
 
-QString ServiceTakenForm::RecordCaption() const
+QString ServiceForm::RecordCaption() const
 {
-    return IsImported() ? QStringLiteral("Notas Fiscais de Serviços Tomados [Lançamento Importado]")
-                        : QStringLiteral("Notas Fiscais de Serviços Tomados");
+    return IsImported() ? side_.caption + QStringLiteral(" [Lançamento Importado]") : side_.caption;
 }
 
-bool ServiceTakenForm::AppendRememberedIssLine()
+bool ServiceForm::AppendRememberedIssLine()
 {
     if (!defTable.isEditing() || !lines_->lines().empty() || lines_->remembered().taxId == 0) return false;
     TaxLine l = lines_->newLine();
@@ -491,16 +637,20 @@ bool ServiceTakenForm::AppendRememberedIssLine()
     return true;
 }
 
-void ServiceTakenForm::defTableLA_VALOR_CONTABILSetText(const QString& typedText)
+void ServiceForm::defTableLA_VALOR_CONTABILSetText(const QString& typedText)
 {
     EditRecord();
     const std::optional<Currency> typed = Currency::parse(typedText.trimmed());
     defTable.fieldByName(QStringLiteral("LA_VALOR_CONTABIL")).setValue(typed ? db::Value(*typed) : db::Value());
     if (typed) lines_->typedAccountingValue(*typed, parDiferencaContabil_);
     defTable.setModified(true);
+    // The spread difference is a new figure for the printer: its grand total
+    // is asked, with the typed value, until an ISS line's is confirmed.
+    if (typed && parDiferencaContabil_.contains(QLatin1Char('I')) && GrandTotalAsked())
+        grandTotalAnswered_ = PedeGrandeTotal(true);
 }
 
-void ServiceTakenForm::ExcluiLinhasSemImposto()
+void ServiceForm::ExcluiLinhasSemImposto()
 {
     for (int i = static_cast<int>(lines_->lines().size()) - 1; i >= 0; --i)
         if (lines_->lines()[static_cast<std::size_t>(i)].taxId <= 0) lines_->remove(i);
@@ -508,11 +658,11 @@ void ServiceTakenForm::ExcluiLinhasSemImposto()
 
 // ---- Tax lines ------------------------------------------------------------------
 
-TaxLine ServiceTakenForm::NewLine() const { return lines_->newLine(); }
+TaxLine ServiceForm::NewLine() const { return lines_->newLine(); }
 
-void ServiceTakenForm::ValorAliquota(TaxLine& line) const { lines_->valorAliquota(line); }
+void ServiceForm::ValorAliquota(TaxLine& line) const { lines_->valorAliquota(line); }
 
-void ServiceTakenForm::PostLine(const TaxLine& line, int index, bool recomputeTax)
+void ServiceForm::PostLine(const TaxLine& line, int index, bool recomputeTax)
 {
     EditRecord();
     lines_->post(line, index, recomputeTax);
@@ -520,7 +670,7 @@ void ServiceTakenForm::PostLine(const TaxLine& line, int index, bool recomputeTa
     showTotals();
 }
 
-void ServiceTakenForm::DeleteLine(int index)
+void ServiceForm::DeleteLine(int index)
 {
     EditRecord();
     lines_->remove(index);
@@ -528,7 +678,7 @@ void ServiceTakenForm::DeleteLine(int index)
     showTotals();
 }
 
-void ServiceTakenForm::DiscountTax(int index, const QString& percentText)
+void ServiceForm::DiscountTax(int index, const QString& percentText)
 {
     if (!defTable.isEditing()) return;
     if (lines_->discount(index, percentText)) {
@@ -537,13 +687,13 @@ void ServiceTakenForm::DiscountTax(int index, const QString& percentText)
     }
 }
 
-void ServiceTakenForm::RecalcTotais()
+void ServiceForm::RecalcTotais()
 {
     lines_->recalcTotais();
     showTotals();
 }
 
-void ServiceTakenForm::showTotals()
+void ServiceForm::showTotals()
 {
     if (!defTable.isEditing()) return;
     const ServiceTotals& t = lines_->totals();
@@ -553,33 +703,162 @@ void ServiceTakenForm::showTotals()
     defTable.fieldByName(QStringLiteral("LA_TOT_IRPF")).setValue(t.irrf);
     defTable.fieldByName(QStringLiteral("LA_TOT_OUTRO")).setValue(t.outro);
     defTable.fieldByName(QStringLiteral("LA_VALOR_CONTABIL")).setValue(t.valorContabil);
-    // Typed by the user for the last totals only.
-    defTable.fieldByName(QStringLiteral("LA_VALOR_PIS_RET")).setValue(Currency());
-    defTable.fieldByName(QStringLiteral("LA_VALOR_COFINS_RET")).setValue(Currency());
+    // Services taken: typed by the user for the last totals only. Services
+    // provided: the withheld PIS and COFINS lines.
+    defTable.fieldByName(QStringLiteral("LA_VALOR_PIS_RET")).setValue(side_.provided ? t.pisRetido : Currency());
+    defTable.fieldByName(QStringLiteral("LA_VALOR_COFINS_RET")).setValue(side_.provided ? t.cofinsRetido : Currency());
     loading_ = was;
+    ReplaceInstalments();
+}
+
+// ---- Services provided --------------------------------------------------------------
+
+QStringList ServiceForm::CancelReasons() const
+{
+    return service_values::cancelReasons(text(defTable, "LA_SITUACAO"));
+}
+
+bool ServiceForm::CancellationEnabled() const
+{
+    const QString situation = text(defTable, "LA_SITUACAO");
+    return side_.provided && (situation == QStringLiteral("C") || situation == QStringLiteral("E"));
+}
+
+void ServiceForm::situationChanged()
+{
+    if (CancellationEnabled()) {
+        // A reason of the other list does not stay.
+        const QString reason = text(defTable, "LA_MOTIVO_CANC");
+        bool known = false;
+        for (const QString& r : CancelReasons()) known = known || r.section(QLatin1Char('='), 0, 0) == reason;
+        if (!reason.isEmpty() && !known) defTable.fieldByName(QStringLiteral("LA_MOTIVO_CANC")).clear();
+        return;
+    }
+    for (const char* f : {"LA_MOTIVO_CANC", "LA_DATA_PUBLICACAO", "LA_NUM_OCORRENCIA"})
+        defTable.fieldByName(QLatin1String(f)).clear();
+}
+
+void ServiceForm::AppendInstalment(const QDate& payment, Currency value)
+{
+    AppendDetail(qryParcela);
+    qryParcela.fieldByName(QStringLiteral("PR_PAGAMENTO")).setValue(payment.isValid() ? db::Value(payment) : db::Value());
+    qryParcela.fieldByName(QStringLiteral("PR_VALOR")).setValue(value);
+    PostDetail(qryParcela);
+}
+
+void ServiceForm::DeleteInstalment(int row)
+{
+    if (!qryParcela.active() || row < 0 || row >= qryParcela.recordCount()) return;
+    qryParcela.first();
+    for (int i = 0; i < row; ++i) qryParcela.next();
+    DeleteDetail(qryParcela);
+}
+
+void ServiceForm::ReplaceInstalments()
+{
+    if (!side_.provided || defTable.state() != core::DataSetState::Insert || !qryParcela.active()) return;
+    const std::optional<Currency> base = lines_->lastIssBase();
+    if (!base) return;
+    while (qryParcela.recordCount() > 0) {
+        qryParcela.first();
+        qryParcela.deleteRecord();
+    }
+    const QDate saida = date(defTable, "LA_SAIDA");
+    qryParcela.append();
+    qryParcela.fieldByName(QStringLiteral("PR_PAGAMENTO")).setValue(saida.isValid() ? db::Value(saida) : db::Value());
+    qryParcela.fieldByName(QStringLiteral("PR_VALOR")).setValue(*base);
+    qryParcela.post();
+}
+
+bool ServiceForm::GrandTotalAsked() const
+{
+    return side_.provided && parGerarGrandeTotal_ == QStringLiteral("S") &&
+           defTable.state() == core::DataSetState::Insert &&
+           text(defTable, "LA_ESPECIE").toUpper().contains(QStringLiteral("ECF"));
+}
+
+bool ServiceForm::PedeGrandeTotal(bool eachIssLine)
+{
+    const int ecf = integer(defTable, "ID_ECF");
+    const db::Row r = readOne(*context_.database,
+                              QStringLiteral("select ECF_DESCRICAO from ECF where ID_EMPRESA = :E and ID_FILIAL = :F "
+                                             "and ID_ECF = :C"),
+                              {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("C"), ecf}});
+    const QString description = r.isEmpty() ? QString() : r.at(0).toString();
+    const Currency value = money(defTable, "LA_VALOR_CONTABIL");
+    for (std::size_t i = 0; i < lines_->lines().size(); ++i) {
+        const TaxInfo* tax = lines_->tax(lines_->lines()[i].taxId);
+        if (!tax || tax->kind != service_kind::Iss) continue;
+        const std::optional<GrandTotalValues> v = asker().grandTotalForEcf(ecf, description, value);
+        if (!v) {
+            if (eachIssLine) continue;
+            return false;
+        }
+        TaxLine line = lines_->lines()[i];
+        // The count the dialog shows; a cleared one leaves the note.
+        if (v->reducaoZ > 0) line.note = QStringLiteral("Z=") + QString::number(v->reducaoZ);
+        lines_->replace(static_cast<int>(i), line);
+        defTable.setModified(true);
+        return true;
+    }
+    return !eachIssLine;
+}
+
+bool ServiceForm::PrinterAdvised() const
+{
+    const QString species = text(defTable, "LA_ESPECIE").toUpper();
+    return side_.provided && !species.isEmpty() && QStringLiteral("ECF_CF").contains(species) &&
+           integer(defTable, "ID_ECF") <= 0;
+}
+
+void ServiceForm::instalmentChecks()
+{
+    if (!qryParcela.active()) return;
+    const QDate saida = date(defTable, "LA_SAIDA");
+    qryParcela.first();
+    for (int i = 1; i <= qryParcela.recordCount(); ++i, qryParcela.next()) {
+        const TField& payment = qryParcela.fieldByName(QStringLiteral("PR_PAGAMENTO"));
+        const TField& value = qryParcela.fieldByName(QStringLiteral("PR_VALOR"));
+        const QString n = QString::number(i);
+        if (payment.isNull())
+            defTable.AddError(QStringLiteral("Data de pagamento em branco! Parcela nº ") + n, instalmentControl,
+                              core::ekSystem, false);
+        if (value.isNull())
+            defTable.AddError(QStringLiteral("Valor de pagamento em branco! Parcela nº ") + n, instalmentControl,
+                              core::ekSystem, false);
+        if (!payment.isNull() && saida.isValid() && payment.value().toDate() < saida)
+            defTable.AddError(QStringLiteral("Data de pagamento menor que data de saída! Parcela nº ") + n,
+                              instalmentControl, core::ekSystem, false);
+    }
 }
 
 // ---- PIS/COFINS rows --------------------------------------------------------------
 
-void ServiceTakenForm::AppendDetailRow() { AppendDetail(qryItemServico); }
+void ServiceForm::AppendDetailRow() { AppendDetail(qryItemServico); }
 
-bool ServiceTakenForm::LocalizaProduto(int product)
+bool ServiceForm::LocalizaProduto(int product)
 {
+    // The product's columns of this side; services provided also take its unit value.
+    const QString x = side_.productSuffix;
     const db::Row r = readOne(*context_.database,
-                              QStringLiteral("select PR_ORIGEM_MERCADORIA, PR_SITUACAO_TRIB_PIS_E, PR_SITUACAO_TRIB_COFINS_E, "
-                                             "PR_PIS_E, PR_COFINS_E from PRODUTO where ID_EMPRESA = :E and ID_PRODUTO = :P"),
+                              QStringLiteral("select PR_ORIGEM_MERCADORIA, PR_SITUACAO_TRIB_PIS%1 as CST_PIS, "
+                                             "PR_SITUACAO_TRIB_COFINS%1 as CST_COFINS, PR_PIS%1 as ALIQ_PIS, "
+                                             "PR_COFINS%1 as ALIQ_COFINS, PR_VALOR_UNIT from PRODUTO "
+                                             "where ID_EMPRESA = :E and ID_PRODUTO = :P")
+                                  .arg(x),
                               {{QStringLiteral("E"), company()}, {QStringLiteral("P"), product}});
     if (r.isEmpty() || !qryItemServico.isEditing()) return false;
     auto set = [&](const char* field, const db::Value& v) { qryItemServico.fieldByName(QLatin1String(field)).setValue(v); };
-    set("IT_ALIQ_PIS", r.value("PR_PIS_E"));
-    set("IT_ALIQ_COFINS", r.value("PR_COFINS_E"));
+    set("IT_ALIQ_PIS", r.value("ALIQ_PIS"));
+    set("IT_ALIQ_COFINS", r.value("ALIQ_COFINS"));
     set("IT_IND_ORIGEM_CREDITO", r.value("PR_ORIGEM_MERCADORIA"));
-    set("IT_SITUACAO_TRIB_PIS", r.value("PR_SITUACAO_TRIB_PIS_E"));
-    set("IT_SITUACAO_TRIB_COFINS", r.value("PR_SITUACAO_TRIB_COFINS_E"));
+    set("IT_SITUACAO_TRIB_PIS", r.value("CST_PIS"));
+    set("IT_SITUACAO_TRIB_COFINS", r.value("CST_COFINS"));
+    if (side_.provided && !r.value("PR_VALOR_UNIT").isNull()) set("IT_VALOR", r.value("PR_VALOR_UNIT"));
     return true;
 }
 
-void ServiceTakenForm::detailFieldChanged(TField& f)
+void ServiceForm::detailFieldChanged(TField& f)
 {
     const QString& name = f.fieldName();
     auto set = [&](const char* field, const db::Value& v) { qryItemServico.fieldByName(QLatin1String(field)).setValue(v); };
@@ -601,7 +880,7 @@ void ServiceTakenForm::detailFieldChanged(TField& f)
     }
 }
 
-void ServiceTakenForm::RecalcPisCofins()
+void ServiceForm::RecalcPisCofins()
 {
     if (!defTable.isEditing()) return;
     Currency basePis, valorPis, baseCofins, valorCofins, items;
@@ -629,12 +908,12 @@ void ServiceTakenForm::RecalcPisCofins()
 
 // ---- EFD-Reinf --------------------------------------------------------------------
 
-void ServiceTakenForm::ReadRegimeContabil()
+void ServiceForm::ReadRegimeContabil()
 {
     regime_ = reinf_.available() ? reinf_.RegimeContabilReinf(company(), branch()) : 0;
 }
 
-QString ServiceTakenForm::DocumentoRepresentante() const
+QString ServiceForm::DocumentoRepresentante() const
 {
     const int person = integer(defTable, "ID_REPRESENTANTE");
     if (person <= 0) return {};
@@ -643,21 +922,21 @@ QString ServiceTakenForm::DocumentoRepresentante() const
     return movements::DocumentoRepresentante(cgc, cpf);
 }
 
-QString ServiceTakenForm::BranchTaxNumber() const
+QString ServiceForm::BranchTaxNumber() const
 {
     return fiscal_.GetValueFilial(company(), branch(), false, QString(), QStringLiteral("FL_CGC"), fiscal_.PeriodDay(false))
         .toString()
         .trimmed();
 }
 
-void ServiceTakenForm::OpenR4000()
+void ServiceForm::OpenR4000()
 {
     r4000_ = R4000Row{};
     if (!reinf_.available()) return;
     r4000_ = reinf_.LoadR4000(company(), branch(), integer(defTable, "ID_LANCAMENTO"), DocumentoRepresentante());
 }
 
-void ServiceTakenForm::PickNature(int code)
+void ServiceForm::PickNature(int code)
 {
     r4000_.individual = isIndividualDocument(DocumentoRepresentante());
     r4000_.natRend = code;
@@ -665,7 +944,7 @@ void ServiceTakenForm::PickNature(int code)
     if (regime_ >= 1) r4000_.dtfg = date(defTable, "LA_SAIDA");
 }
 
-void ServiceTakenForm::RemoveNature()
+void ServiceForm::RemoveNature()
 {
     try {
         reinf_.DeleteR4000(r4000_);
@@ -677,7 +956,7 @@ void ServiceTakenForm::RemoveNature()
     }
 }
 
-void ServiceTakenForm::SaveR4000()
+void ServiceForm::SaveR4000()
 {
     const int invoice = integer(defTable, "ID_LANCAMENTO");
     if (!r4000Showing || invoice <= 0 || !reinf_.available()) return;
@@ -700,51 +979,66 @@ void ServiceTakenForm::SaveR4000()
                      {BranchTaxNumber(), document, money(defTable, "LA_VALOR_CONTABIL")});
 }
 
-void ServiceTakenForm::ImportarNotasR2010(const QDate& start, const QDate& end)
+void ServiceForm::ImportarNotasR2010(const QDate& start, const QDate& end)
 {
     try {
-        reinf_.ImportR2010(company(), branch(), BranchTaxNumber(), start, end);
+        if (side_.provided) reinf_.ImportR2020(company(), branch(), BranchTaxNumber(), start, end);
+        else reinf_.ImportR2010(company(), branch(), BranchTaxNumber(), start, end);
     } catch (const ReinfInputError& e) {
         asker().warning(e.message());
         throw core::SilentAbort();
     }
-    asker().information(QStringLiteral("Notas Importadas para tabela R-2010"));
+    asker().information(side_.provided ? QStringLiteral("Notas Importadas para tabela R-2020")
+                                        : QStringLiteral("Notas Importadas para tabela R-2010"));
 }
 
-std::vector<R2010Listed> ServiceTakenForm::RegistrosR2010()
+std::vector<R2010Listed> ServiceForm::RegistrosR2010()
 {
     if (!reinf_.available()) return {};
-    return reinf_.ListR2010(company(), branch(), reinfPeriod(fiscal_.PeriodDay(false)));
+    const QString period = reinfPeriod(fiscal_.PeriodDay(false));
+    return side_.provided ? reinf_.ListR2020(company(), branch(), period) : reinf_.ListR2010(company(), branch(), period);
 }
 
-void ServiceTakenForm::ExcluiRegistroR2010(int id)
+void ServiceForm::ExcluiRegistroR2010(int id)
 {
-    if (id > 0 && asker().confirm(QStringLiteral("Deseja Excluir o registro dessa nota fiscal?"))) reinf_.DeleteR2010(id);
+    if (id <= 0 || !asker().confirm(QStringLiteral("Deseja Excluir o registro dessa nota fiscal?"))) return;
+    if (side_.provided) reinf_.DeleteR2020(id);
+    else reinf_.DeleteR2010(id);
 }
 
 // ---- Saving -------------------------------------------------------------------------
 
-void ServiceTakenForm::EditRecord()
+void ServiceForm::EditRecord()
 {
     const bool browsing = defTable.state() == core::DataSetState::Browse;
     DataEntryForm::EditRecord();
     if (browsing && defTable.state() == core::DataSetState::Edit && r4000Showing) OpenR4000();
 }
 
-bool ServiceTakenForm::outOfMonth() const
+bool ServiceForm::outOfMonth() const
 {
     const QDate saida = date(defTable, "LA_SAIDA");
     return saida.isValid() && (saida < fiscal_.PeriodDay(false) || saida > fiscal_.PeriodDay(true));
 }
 
-void ServiceTakenForm::SaveRecord()
+void ServiceForm::SaveRecord()
 {
     const bool wasEditing = defTable.isEditing();
+    // The grand total is asked here, before the save's transaction, so a
+    // round tried again finds it answered; a dialog not confirmed stops the
+    // save without a word.
+    if (wasEditing && GrandTotalAsked() && !grandTotalAnswered_ && !lines_->lines().empty()) {
+        if (!PedeGrandeTotal()) return;
+        grandTotalAnswered_ = true;
+    }
     DataEntryForm::SaveRecord();
-    if (wasEditing && !defTable.isEditing()) SaveR4000();
+    if (wasEditing && !defTable.isEditing()) {
+        grandTotalAnswered_ = false;
+        if (side_.retention) SaveR4000();
+    }
 }
 
-void ServiceTakenForm::defTableBeforePost()
+void ServiceForm::defTableBeforePost()
 {
     DataEntryForm::defTableBeforePost();
     const TField& inicial = defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_INICIAL"));
@@ -753,32 +1047,42 @@ void ServiceTakenForm::defTableBeforePost()
         defTable.AddError(kFinalMenor, finalNumberControl, core::ekEmpty, true);
     if (lines_->lines().empty()) defTable.AddError(kSemItem, nullptr, core::ekSystem, false);
     if (outOfMonth()) defTable.AddError(kForaDoExercicio, dateControl, core::ekEmpty, true);
+    if (side_.provided) {
+        if (PrinterAdvised())
+            defTable.AddError(QStringLiteral("É aconselhável o preenchimento do campo ECF para a espécie informada a fim "
+                                             "de evitar erros na geração da DMS !"),
+                              printerControl, core::ekEmpty, true);
+        if (CancellationEnabled() && text(defTable, "LA_MOTIVO_CANC").isEmpty())
+            defTable.AddError(QStringLiteral("Informe o motivo do Cancelamento/Extravio !"), reasonControl,
+                              core::ekEmpty, false);
+        instalmentChecks();
+    }
     if (defTable.ErrorCount() > 0) return;
     // In the save's transaction: a refused save leaves the state as it was.
     fiscal_.SetSituacaoApuracao(company(), branch(), monthOf(date(defTable, "LA_SAIDA")), QStringLiteral("0"));
     lastFinal_ = final.isNull() ? lastFinal_ : final.value().toInt();
 }
 
-void ServiceTakenForm::AfterDatabaseInsert() { lastInsertedId_ = integer(defTable, "ID_LANCAMENTO"); }
+void ServiceForm::AfterDatabaseInsert() { lastInsertedId_ = integer(defTable, "ID_LANCAMENTO"); }
 
-void ServiceTakenForm::copyHeaderKeys(TDataSet& detail) const
+void ServiceForm::copyHeaderKeys(TDataSet& detail) const
 {
     for (const char* key : {"ID_EMPRESA", "ID_FILIAL", "ID_LANCAMENTO"})
         detail.fieldByName(QLatin1String(key)).setValue(defTable.fieldByName(QLatin1String(key)).value());
 }
 
-void ServiceTakenForm::PostDetails()
+void ServiceForm::PostDetails()
 {
     db::Connection& db = *context_.database;
     const int id = integer(defTable, "ID_LANCAMENTO");
     const db::Params key = {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("L"), id}};
     if (defTable.state() == core::DataSetState::Edit)
-        db.execute(QStringLiteral("delete from ITEM_LANCAMENTO_SERVICO_ENT where ID_EMPRESA = :E and ID_FILIAL = :F "
+        db.execute(QStringLiteral("delete from ") + side_.taxLines + QStringLiteral(" where ID_EMPRESA = :E and ID_FILIAL = :F "
                                   "and ID_LANCAMENTO = :L"),
                    key);
     for (const TaxLine& l : lines_->lines()) {
         try {
-            db.executeProcedure(QStringLiteral("sp_insert_item_servico_en"),
+            db.executeProcedure(side_.lineProcedure,
                                 {{QStringLiteral("PID_EMPRESA"), company()},
                                  {QStringLiteral("PID_FILIAL"), branch()},
                                  {QStringLiteral("PID_LANCAMENTO"), id},
@@ -802,7 +1106,7 @@ void ServiceTakenForm::PostDetails()
     DataEntryForm::PostDetails();
 }
 
-void ServiceTakenForm::DatabaseDelete()
+void ServiceForm::DatabaseDelete()
 {
     fiscal_.SetSituacaoApuracao(company(), branch(), monthOf(date(defTable, "LA_SAIDA")), QStringLiteral("0"));
     DataEntryForm::DatabaseDelete();

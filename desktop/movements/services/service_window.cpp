@@ -1,4 +1,4 @@
-#include "services/service_taken_window.h"
+#include "services/service_window.h"
 
 #include "entries/tax_line_dialogs.h"
 #include "entries/tax_lines_editor.h"
@@ -31,17 +31,33 @@ namespace fiscal::movements {
 
 class DialogServiceAsker : public ServicePostingAsker {
 public:
+    DialogServiceAsker(ServiceForm& form, QWidget* parent) : form_(form), parent_(parent) {}
     void warning(const QString& text) override { core::ShowWarningMessage(text); }
     void information(const QString& text) override { core::ShowInfoMessage(text); }
     bool confirm(const QString& text) override { return core::ConfirmYesNo(text); }
+    // Only the counts are offered to a service invoice (fixed mode).
+    std::optional<GrandTotalValues> grandTotalForEcf(int ecf, const QString& description, Currency value) override
+    {
+        if (TsysFormGT::ShowGrandTotalForEcf(gt_, form_.fiscal(), form_.company(), form_.branch(), ecf, description,
+                                             true, value, parent_) != QDialog::Accepted)
+            return std::nullopt;
+        return gt_->values();
+    }
+
+private:
+    ServiceForm& form_;
+    QWidget* parent_;
+    // One dialog while the form is open: its choices outlive each call.
+    std::unique_ptr<TsysFormGT> gt_;
 };
 
 namespace {
 
+template <class Form>
 std::unique_ptr<core::DataEntryForm> makeForm(core::FormContext context, bool rightsPresent, int rights,
                                               core::TsysDataModules_Fiscal& fiscal, db::Connection* tarvel)
 {
-    auto form = std::make_unique<ServiceTakenForm>(std::move(context), rightsPresent, rights, fiscal);
+    auto form = std::make_unique<Form>(std::move(context), rightsPresent, rights, fiscal);
     form->setTarvelConnection(tarvel);
     form->Initialize();
     return form;
@@ -85,11 +101,24 @@ void fillCombo(QComboBox* combo, const QStringList& items)
 
 TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, int rights,
                                core::TsysDataModules_Fiscal& fiscal, db::Connection* tarvel, QWidget* parent)
-    : core::TDlgDefault(makeForm(std::move(context), rightsPresent, rights, fiscal, tarvel),
-                        QStringLiteral("Notas Fiscais de Serviços Tomados"), parent)
+    : ServiceWindow(makeForm<ServiceTakenForm>(std::move(context), rightsPresent, rights, fiscal, tarvel),
+                    servicesTaken().caption, parent)
 {
-    ServiceTakenForm& f = form();
-    dialogs_ = std::make_unique<DialogServiceAsker>();
+}
+
+TDlgServico::TDlgServico(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
+                         db::Connection* tarvel, QWidget* parent)
+    : ServiceWindow(makeForm<ServiceProvidedForm>(std::move(context), rightsPresent, rights, fiscal, tarvel),
+                    servicesProvided().caption, parent)
+{
+}
+
+ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> made, const QString& caption, QWidget* parent)
+    : core::TDlgDefault(std::move(made), caption, parent)
+{
+    ServiceForm& f = form();
+    const ServiceSide& side = f.side();
+    dialogs_ = std::make_unique<DialogServiceAsker>(f, this);
     f.setAsker(dialogs_.get());
 
     auto* main = new QVBoxLayout(tabMain());
@@ -117,7 +146,7 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     buddy(editLancamento);
     editSaida = new core::TDateEdit(geral);
     bindDateEdit(editSaida, QStringLiteral("LA_SAIDA"));
-    label("Data Entrada", 0, 2);
+    label(side.provided ? "Data S&aída" : "Data Entrada", 0, 2);
     g->addWidget(editSaida, 0, 3);
     buddy(editSaida);
     editPessoa = new QLineEdit(geral);
@@ -129,10 +158,10 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     for (int i = 0; i < f.qryRepresentante.recordCount(); ++i, f.qryRepresentante.next())
         cboFornecedor->addItem(f.qryRepresentante.fieldByName(QStringLiteral("RE_RAZAO_SOCIAL")).asString(),
                                f.qryRepresentante.fieldByName(QStringLiteral("ID_REPRESENTANTE")).value().toInt());
-    label("Código", 1, 0);
+    label(side.provided ? "Cod. Cliente" : "Código", 1, 0);
     g->addWidget(editPessoa, 1, 1);
     buddy(editPessoa);
-    label("Nome Fornecedor", 1, 2);
+    label(side.provided ? "Nome Cliente" : "Nome Fornecedor", 1, 2);
     g->addWidget(cboFornecedor, 1, 3, 1, 3);
     buddy(cboFornecedor);
     lblRegime = new QLabel(geral);
@@ -185,20 +214,35 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     g->addWidget(cboTipo, 4, 5);
     buddy(cboTipo);
     cboTipoNota = new QComboBox(geral);
-    bindCombo(cboTipoNota, QStringLiteral("LA_TIPO_NOTA"), service_values::invoiceTypes());
+    bindCombo(cboTipoNota, QStringLiteral("LA_TIPO_NOTA"), side.invoiceTypes);
     label("Tipo Nota Fiscal", 5, 0);
     g->addWidget(cboTipoNota, 5, 1, 1, 3);
     buddy(cboTipoNota);
     cboSituacao = new QComboBox(geral);
-    bindCombo(cboSituacao, QStringLiteral("LA_SITUACAO"), service_values::situations());
+    bindCombo(cboSituacao, QStringLiteral("LA_SITUACAO"), side.situations);
     label("Situação da Nota", 5, 4);
     g->addWidget(cboSituacao, 5, 5);
     buddy(cboSituacao);
     editDataRetencao = new core::TDateEdit(geral);
-    bindDateEdit(editDataRetencao, QStringLiteral("LA_DATA_RETENCAO"));
-    label("Data Retenção", 6, 0);
-    g->addWidget(editDataRetencao, 6, 1);
-    buddy(editDataRetencao);
+    cboEcf = new QComboBox(geral);
+    cboEcf->setObjectName(QStringLiteral("cboEcf"));
+    if (side.retention) {
+        bindDateEdit(editDataRetencao, QStringLiteral("LA_DATA_RETENCAO"));
+        label("Data Retenção", 6, 0);
+        g->addWidget(editDataRetencao, 6, 1);
+        buddy(editDataRetencao);
+        cboEcf->hide();
+    } else {
+        // Services provided: the invoice's fiscal printer in its place.
+        editDataRetencao->hide();
+        bindLookupCombo(cboEcf, QStringLiteral("ID_ECF"), f.qryEcf, QStringLiteral("ID_ECF"),
+                        QStringLiteral("ECF_DESCRICAO"));
+        cboEcf->setToolTip(
+            QStringLiteral("Selecione o ECF( Emissor de Cupom Fiscal ) no caso desta saída ter sido feita via ECF."));
+        label("ECF", 6, 0);
+        g->addWidget(cboEcf, 6, 1);
+        buddy(cboEcf);
+    }
     editDataExe = new core::TDateEdit(geral);
     bindDateEdit(editDataExe, QStringLiteral("LA_DATA_EXE_SERVICO"));
     label("Data Execução S&erviço", 6, 2);
@@ -249,6 +293,29 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     label("&Valor Contábil", 10, 0);
     g->addWidget(editValorContabil, 10, 1);
     buddy(editValorContabil);
+    // Cancellation or loss: typed only while the situation is "C" or "E".
+    cboMotivo = new QComboBox(geral);
+    cboMotivo->setObjectName(QStringLiteral("cboMotivo"));
+    editDataPublicacao = new core::TDateEdit(geral);
+    editOcorrencia = new QLineEdit(geral);
+    if (side.provided) {
+        label("Motivo Cancelamento/Extravio", 11, 0);
+        lblMotivo = last;
+        g->addWidget(cboMotivo, 11, 1, 1, 3);
+        buddy(cboMotivo);
+        bindDateEdit(editDataPublicacao, QStringLiteral("LA_DATA_PUBLICACAO"));
+        label("Data Publicação", 12, 0);
+        lblPublicacao = last;
+        g->addWidget(editDataPublicacao, 12, 1);
+        buddy(editDataPublicacao);
+        bindLineEdit(editOcorrencia, QStringLiteral("LA_NUM_OCORRENCIA"));
+        label("Num. Ocorrencia", 12, 2);
+        lblOcorrencia = last;
+        g->addWidget(editOcorrencia, 12, 3);
+        buddy(editOcorrencia);
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{cboMotivo, editDataPublicacao, editOcorrencia}) w->hide();
+    }
     tabHeader->addTab(geral, QStringLiteral("&Geral"));
 
     // ---- "&SPED Pis/Cofins" ----
@@ -319,7 +386,8 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     pv->addWidget(gridNatureza);
     pnlNatureza->hide();
     rv->addWidget(pnlNatureza, 1);
-    tabHeader->addTab(reinf, QStringLiteral("&EFD Reinf R4000"));
+    if (side.retention) tabHeader->addTab(reinf, QStringLiteral("&EFD Reinf R4000"));
+    else reinf->setParent(this), reinf->hide();
     main->addWidget(tabHeader);
 
     // ---- Lines ----
@@ -404,21 +472,46 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
     GridRateio->setObjectName(QStringLiteral("GridRateio"));
     GridRateio->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Notebook1->addTab(GridRateio, QStringLiteral("Rateio"));
+    // The instalments of the withheld amount (services provided).
+    tabParcela = new QWidget;
+    auto* pv2 = new QVBoxLayout(tabParcela);
+    auto* pe = new QHBoxLayout;
+    editParcelaData = new core::TDateEdit(tabParcela);
+    editParcelaData->setObjectName(QStringLiteral("editParcelaData"));
+    editParcelaValor = new QLineEdit(tabParcela);
+    editParcelaValor->setPlaceholderText(QStringLiteral("Valor Pago"));
+    btnIncluirParcela = new QPushButton(QStringLiteral("Incluir"), tabParcela);
+    pe->addWidget(new QLabel(QStringLiteral("Data Pagamento"), tabParcela));
+    pe->addWidget(editParcelaData);
+    pe->addWidget(new QLabel(QStringLiteral("Valor Pago"), tabParcela));
+    pe->addWidget(editParcelaValor);
+    pe->addWidget(btnIncluirParcela);
+    pe->addStretch(1);
+    pv2->addLayout(pe);
+    GridParcela = makeGrid({QStringLiteral("Data Pagamento"), QStringLiteral("Valor Pago")}, tabParcela);
+    GridParcela->setObjectName(QStringLiteral("GridParcela"));
+    pv2->addWidget(GridParcela, 1);
+    if (side.provided) Notebook1->addTab(tabParcela, QStringLiteral("Parcelamento Retenção"));
+    else tabParcela->setParent(this), tabParcela->hide();
+    f.instalmentControl = GridParcela;
+    f.printerControl = cboEcf;
+    f.reasonControl = cboMotivo;
     main->addWidget(Notebook1, 1);
 
-    // ---- Page "Registro [ R2010 ]" ----
+    // ---- Page "Registro [ R2010 ]" (services provided: "Registro [ R2020 ]") ----
     tabR2010 = new QWidget;
     tabR2010->setObjectName(QStringLiteral("tabR2010"));
     auto* r2 = new QVBoxLayout(tabR2010);
-    GridR2010 = makeGrid({QStringLiteral("Prestador"), QStringLiteral("CNPJ / CPF Prestador"),
+    GridR2010 = makeGrid({side.provided ? QStringLiteral("Tomador") : QStringLiteral("Prestador"),
+                          side.provided ? QStringLiteral("CNPJ / CPF Tomador") : QStringLiteral("CNPJ / CPF Prestador"),
                           QStringLiteral("Número Recibo"), QStringLiteral("Apuração"), QStringLiteral("Número Nota"),
                           QStringLiteral("Data Emissao"), QStringLiteral("Tipo de Envio")},
                          tabR2010);
     r2->addWidget(GridR2010);
-    pageControl()->addTab(tabR2010, QStringLiteral("Registro [ R2010 ]"));
+    pageControl()->addTab(tabR2010, QStringLiteral("Registro [ %1 ]").arg(side.reinfTable));
 
     // The search grid's menu.
-    acImportarR2010 = new QAction(QStringLiteral("Importar Notas para Reinf [ R2010 ]"), this);
+    acImportarR2010 = new QAction(QStringLiteral("Importar Notas para Reinf [ %1 ]").arg(side.reinfTable), this);
     if (auto* grid = tabLocate()->findChild<QTableWidget*>(QStringLiteral("gridLocate"))) {
         grid->setContextMenuPolicy(Qt::ActionsContextMenu);
         grid->addAction(acImportarR2010);
@@ -551,9 +644,29 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
         if (pageControl()->currentWidget() == tabR2010) act([this] { fillR2010(); });
     });
 
+    // Services provided: the reason of a cancellation or loss, the instalments.
+    connect(cboMotivo, &QComboBox::activated, this, [this](int index) {
+        if (showing_) return;
+        const QString code = cboMotivo->itemData(index).toString();
+        act([&] {
+            if (form().defTable.state() == core::DataSetState::Browse) form().EditRecord();
+            if (form().defTable.isEditing())
+                form().defTable.fieldByName(QStringLiteral("LA_MOTIVO_CANC"))
+                    .setValue(code.isEmpty() ? db::Value() : db::Value(code));
+        });
+    });
+    connect(cboSituacao, &QComboBox::activated, this, [this](int) { showInvoice(); });
+    connect(btnIncluirParcela, &QPushButton::clicked, this, [this] {
+        act([this] {
+            const std::optional<Currency> value = moneyValue(editParcelaValor);
+            form().AppendInstalment(editParcelaData->date(), value.value_or(Currency()));
+            editParcelaValor->clear();
+        });
+    });
+
     for (QWidget* w : std::initializer_list<QWidget*>{editPessoa, editEspecie, editSerie, editSubSerie, editNotaInicial,
                                                       editNotaFinal, editSaida, editValorContabil, GridItem,
-                                                      GridServico, GridR2010, gridNatureza})
+                                                      GridServico, GridR2010, gridNatureza, GridParcela})
         w->installEventFilter(this);
 
     logic().onRecordChanged = [this] {
@@ -561,12 +674,18 @@ TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, in
         showInvoice();
         if (form().lines().lines().empty()) showNewLine();
     };
+    // The invoice's state decides whether its instalments are typed.
+    const auto actions = logic().onActionsChanged;
+    logic().onActionsChanged = [this, actions] {
+        if (actions) actions();
+        if (form().side().provided) enableInstalments();
+    };
     f.ReadRegimeContabil();
     showRecord();
     showInvoice();
 }
 
-void TDlgServicoEnt::showEvent(QShowEvent* event)
+void ServiceWindow::showEvent(QShowEvent* event)
 {
     if (!natureIconLoaded_) {
         natureIconLoaded_ = true;
@@ -575,20 +694,20 @@ void TDlgServicoEnt::showEvent(QShowEvent* event)
     core::TDlgDefault::showEvent(event);
 }
 
-TDlgServicoEnt::~TDlgServicoEnt() { form().setAsker(nullptr); }
+ServiceWindow::~ServiceWindow() { form().setAsker(nullptr); }
 
-void TDlgServicoEnt::setAsker(ServicePostingAsker* asker) { form().setAsker(asker ? asker : dialogs_.get()); }
+void ServiceWindow::setAsker(ServicePostingAsker* asker) { form().setAsker(asker ? asker : dialogs_.get()); }
 
-void TDlgServicoEnt::act(const std::function<void()>& f)
+void ServiceWindow::act(const std::function<void()>& f)
 {
     run(f);
     showInvoice();
 }
 
-void TDlgServicoEnt::showInvoice()
+void ServiceWindow::showInvoice()
 {
     showing_ = true;
-    ServiceTakenForm& f = form();
+    ServiceForm& f = form();
     const core::TSysTable& t = f.defTable;
     lblCaption->setText(f.RecordCaption());
     setWindowTitle(f.RecordCaption());
@@ -598,7 +717,7 @@ void TDlgServicoEnt::showInvoice()
     for (auto [edit, field] : {std::pair{editNotaInicial, "LA_NOTA_FISCAL_INICIAL"}, std::pair{editNotaFinal, "LA_NOTA_FISCAL_FINAL"}})
         if (!edit->hasFocus())
             if (const core::TField* number = t.findField(QLatin1String(field)))
-                edit->setText(ServiceTakenForm::NumberText(number->value()));
+                edit->setText(ServiceForm::NumberText(number->value()));
     lblRegime->setText(fieldText(t, "RE_DESCRICAO"));
     lblUf->setText(fieldText(t, "ID_UF"));
     if (!editValorContabil->hasFocus()) editValorContabil->setText(fieldText(t, "LA_VALOR_CONTABIL"));
@@ -609,10 +728,52 @@ void TDlgServicoEnt::showInvoice()
     showDetails();
     showRateio();
     showReinf();
+    showProvided();
     showing_ = false;
 }
 
-void TDlgServicoEnt::showLines()
+void ServiceWindow::showProvided()
+{
+    ServiceForm& f = form();
+    if (!f.side().provided) return;
+    // The reasons of the situation shown, with the current one chosen.
+    const QString reason = fieldText(f.defTable, "LA_MOTIVO_CANC");
+    cboMotivo->clear();
+    cboMotivo->addItem(QString(), QString());
+    for (const QString& item : f.CancelReasons()) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        cboMotivo->addItem(item.mid(eq + 1), item.left(eq));
+    }
+    cboMotivo->setCurrentIndex(std::max(0, cboMotivo->findData(reason)));
+    const bool cancel = f.CancellationEnabled();
+    for (QWidget* w : std::initializer_list<QWidget*>{cboMotivo, editDataPublicacao, editOcorrencia, lblMotivo,
+                                                      lblPublicacao, lblOcorrencia})
+        if (w) w->setEnabled(cancel);
+    core::TDetailQuery& d = f.qryParcela;
+    GridParcela->setRowCount(d.active() ? d.recordCount() : 0);
+    if (d.active()) {
+        d.first();
+        for (int r = 0; r < d.recordCount(); ++r, d.next()) {
+            const core::TField& payment = d.fieldByName(QStringLiteral("PR_PAGAMENTO"));
+            GridParcela->setItem(r, 0, new QTableWidgetItem(payment.isNull() ? QString()
+                                                            : payment.value().toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+            auto* value = new QTableWidgetItem(fieldText(d, "PR_VALOR"));
+            value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            GridParcela->setItem(r, 1, value);
+        }
+    }
+    enableInstalments();
+}
+
+void ServiceWindow::enableInstalments()
+{
+    // Instalments are typed only while the invoice is.
+    const bool typing = form().defTable.isEditing();
+    for (QWidget* w : std::initializer_list<QWidget*>{GridParcela, editParcelaData, editParcelaValor, btnIncluirParcela})
+        w->setEnabled(typing);
+}
+
+void ServiceWindow::showLines()
 {
     const std::vector<TaxLine>& lines = form().lines().lines();
     const int current = GridItem->currentRow();
@@ -631,7 +792,7 @@ void TDlgServicoEnt::showLines()
         w->setEnabled(editable);
 }
 
-void TDlgServicoEnt::showDetails()
+void ServiceWindow::showDetails()
 {
     core::TDetailQuery& d = form().qryItemServico;
     const char* columns[] = {"ID_PRODUTO",     "IT_VALOR",       "IT_BASE_PIS",     "IT_ALIQ_PIS",
@@ -651,7 +812,7 @@ void TDlgServicoEnt::showDetails()
         }
 }
 
-void TDlgServicoEnt::showRateio()
+void ServiceWindow::showRateio()
 {
     core::TDetailQuery& d = form().qryRateio;
     GridRateio->setRowCount(d.active() ? d.recordCount() : 0);
@@ -670,9 +831,9 @@ void TDlgServicoEnt::showRateio()
     }
 }
 
-void TDlgServicoEnt::showReinf()
+void ServiceWindow::showReinf()
 {
-    ServiceTakenForm& f = form();
+    ServiceForm& f = form();
     const R4000Row& row = f.r4000();
     editNatureza->setText(row.natRend > 0 ? QString::number(row.natRend) : QString());
     QString natureText;
@@ -692,7 +853,7 @@ void TDlgServicoEnt::showReinf()
     editDataPagamento->setFont(font);
 }
 
-void TDlgServicoEnt::showNewLine()
+void ServiceWindow::showNewLine()
 {
     const TaxLine l = form().NewLine();
     cboImposto->setCurrentIndex(std::max(0, cboImposto->findData(form().lines().remembered().taxId)));
@@ -703,7 +864,7 @@ void TDlgServicoEnt::showNewLine()
     for (QLineEdit* e : {editBase, editAliq, editImpostoValor}) e->setModified(false);
 }
 
-void TDlgServicoEnt::fillNatures(int filter)
+void ServiceWindow::fillNatures(int filter)
 {
     const std::vector<NatureCode> natures = form().reinf().available() ? form().reinf().Natures(filter)
                                                                          : std::vector<NatureCode>{};
@@ -715,7 +876,7 @@ void TDlgServicoEnt::fillNatures(int filter)
     if (!natures.empty()) gridNatureza->setCurrentCell(0, 0);
 }
 
-void TDlgServicoEnt::pickNatureRow(int row)
+void ServiceWindow::pickNatureRow(int row)
 {
     if (row < 0 || row >= gridNatureza->rowCount()) return;
     const int code = gridNatureza->item(row, 0)->text().toInt();
@@ -725,7 +886,7 @@ void TDlgServicoEnt::pickNatureRow(int row)
     });
 }
 
-void TDlgServicoEnt::fillR2010()
+void ServiceWindow::fillR2010()
 {
     const std::vector<R2010Listed> rows = form().RegistrosR2010();
     GridR2010->setRowCount(static_cast<int>(rows.size()));
@@ -742,7 +903,7 @@ void TDlgServicoEnt::fillR2010()
     GridR2010->resizeColumnsToContents();
 }
 
-void TDlgServicoEnt::decorateLocateGrid()
+void ServiceWindow::decorateLocateGrid()
 {
     decoratePending_ = false;
     auto* grid = tabLocate()->findChild<QTableWidget*>(QStringLiteral("gridLocate"));
@@ -769,7 +930,7 @@ void TDlgServicoEnt::decorateLocateGrid()
             if (!item) continue;
             if (columns[static_cast<std::size_t>(c)] == QLatin1String("LA_NOTA_FISCAL_INICIAL") ||
                 columns[static_cast<std::size_t>(c)] == QLatin1String("LA_NOTA_FISCAL_FINAL"))
-                item->setText(ServiceTakenForm::NumberText(q.fieldByName(columns[static_cast<std::size_t>(c)]).value()));
+                item->setText(ServiceForm::NumberText(q.fieldByName(columns[static_cast<std::size_t>(c)]).value()));
             // The selected row keeps the highlighted text colour (white).
             item->setForeground(isImported ? QBrush(Qt::blue) : QBrush());
         }
@@ -778,16 +939,16 @@ void TDlgServicoEnt::decorateLocateGrid()
     showImportedLegend(grid->currentRow());
 }
 
-void TDlgServicoEnt::showImportedLegend(int row)
+void ServiceWindow::showImportedLegend(int row)
 {
     lblImportados->setVisible(row >= 0 && row < static_cast<int>(locateImported_.size()) &&
                               locateImported_[static_cast<std::size_t>(row)]);
 }
 
-void TDlgServicoEnt::personTyped()
+void ServiceWindow::personTyped()
 {
     act([this] {
-        ServiceTakenForm& f = form();
+        ServiceForm& f = form();
         const QString typed = editPessoa->text().trimmed();
         core::TField& person = f.defTable.fieldByName(QStringLiteral("ID_REPRESENTANTE"));
         if (typed == person.asString().trimmed()) return;
@@ -797,9 +958,9 @@ void TDlgServicoEnt::personTyped()
     });
 }
 
-void TDlgServicoEnt::postEditedLine(int index)
+void ServiceWindow::postEditedLine(int index)
 {
-    ServiceTakenForm& f = form();
+    ServiceForm& f = form();
     TaxLine l = index >= 0 && index < static_cast<int>(f.lines().lines().size())
                     ? f.lines().lines()[static_cast<std::size_t>(index)]
                     : f.NewLine();
@@ -816,7 +977,7 @@ void TDlgServicoEnt::postEditedLine(int index)
     GridItem->setCurrentCell(index >= 0 ? index : static_cast<int>(f.lines().lines().size()) - 1, 0);
 }
 
-void TDlgServicoEnt::GridItemTitleButtonClick(int column)
+void ServiceWindow::GridItemTitleButtonClick(int column)
 {
     if (column != ColImposto_Valor) return;
     const int row = GridItem->currentRow();
@@ -830,14 +991,16 @@ void TDlgServicoEnt::GridItemTitleButtonClick(int column)
     });
 }
 
-void TDlgServicoEnt::addDetailRow()
+void ServiceWindow::addDetailRow()
 {
-    ServiceTakenForm& f = form();
+    ServiceForm& f = form();
     if (cboServico->currentIndex() < 0) return;
     f.AppendDetailRow();
     core::TDetailQuery& d = f.qryItemServico;
     d.fieldByName(QStringLiteral("ID_PRODUTO")).setValue(cboServico->currentData().toInt());
-    d.fieldByName(QStringLiteral("IT_VALOR")).setValue(money(editValorItem));
+    // Services provided take the product's unit value unless one is typed.
+    if (!f.side().provided || !editValorItem->text().trimmed().isEmpty())
+        d.fieldByName(QStringLiteral("IT_VALOR")).setValue(money(editValorItem));
     auto choose = [&](QComboBox* c, const char* field) {
         const QString v = c->currentData().toString();
         if (!v.isEmpty()) d.fieldByName(QLatin1String(field)).setValue(v);
@@ -849,7 +1012,7 @@ void TDlgServicoEnt::addDetailRow()
     f.PostDetail(d);
 }
 
-bool TDlgServicoEnt::eventFilter(QObject* watched, QEvent* event)
+bool ServiceWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -894,7 +1057,18 @@ bool TDlgServicoEnt::eventFilter(QObject* watched, QEvent* event)
                 });
             return true;
         }
-        if (enter && watched != GridItem && watched != GridServico && watched != GridR2010) {
+        if (watched == GridParcela && key->key() == Qt::Key_Insert) {
+            if (!editParcelaData->date().isValid()) editParcelaData->setDate(form().fiscal().PeriodDay(false));
+            editParcelaData->setFocus();
+            return true;
+        }
+        if (watched == GridParcela && key->key() == Qt::Key_Delete) {
+            const int row = GridParcela->currentRow();
+            if (row >= 0 && core::ConfirmYesNo(QStringLiteral("Excluir registro selecionado?")))
+                act([&] { form().DeleteInstalment(row); });
+            return true;
+        }
+        if (enter && watched != GridItem && watched != GridServico && watched != GridR2010 && watched != GridParcela) {
             keyOnHeader(watched);
             return true;
         }
@@ -902,9 +1076,9 @@ bool TDlgServicoEnt::eventFilter(QObject* watched, QEvent* event)
     return core::TDlgDefault::eventFilter(watched, event);
 }
 
-void TDlgServicoEnt::keyOnHeader(QObject* watched)
+void ServiceWindow::keyOnHeader(QObject* watched)
 {
-    ServiceTakenForm& f = form();
+    ServiceForm& f = form();
     if (watched == editValorContabil) {
         if (!f.defTable.isEditing()) return;
         if (editValorContabil->isModified()) {
