@@ -17,6 +17,8 @@
 #include "books/listings/conferencia_form.h"
 #include "books/listings/apuracao_listagens_form.h"
 #include "books/listings/super_simples_form.h"
+#include "books/listings/cadastros_form.h"
+#include "books/listings/impostos_federais_form.h"
 #include "companies/company_registries.h"
 #include "companies/company_window.h"
 #include "entries/entry_form.h"
@@ -376,7 +378,13 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ApuracaoAnual"),
                                                  QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("TRpt_RegistroIPI")} +
-                                     QStringList{QStringLiteral("TRpt_SuperSimples"), QStringLiteral("TRpt_ParcelaImobilizado")};
+                                     QStringList{QStringLiteral("TRpt_SuperSimples"), QStringLiteral("TRpt_ParcelaImobilizado")} +
+                                     QStringList{QStringLiteral("TRpt_CodigoFiscal"), QStringLiteral("TRpt_Empresa"),
+                                                 QStringLiteral("TRpt_Representante"),
+                                                 QStringLiteral("TRpt_Detalhe_Fiscal"),
+                                                 QStringLiteral("TRpt_ListImpostoFed"),
+                                                 QStringLiteral("TRpt_RegistroConfImposto"),
+                                                 QStringLiteral("TRpt_RegistroConfImpostoTomado")};
     return names;
 }
 
@@ -426,6 +434,15 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_SuperSimples"), createListagemApuracao<books::TRpt_SuperSimples>);
     core::registerFormClass(QStringLiteral("TRpt_ParcelaImobilizado"),
                             createListagemApuracao<books::TRpt_ParcelaImobilizado>);
+    core::registerFormClass(QStringLiteral("TRpt_CodigoFiscal"), createListagemApuracao<books::TRpt_CodigoFiscal>);
+    core::registerFormClass(QStringLiteral("TRpt_Empresa"), createListagemApuracao<books::TRpt_Empresa>);
+    core::registerFormClass(QStringLiteral("TRpt_Representante"), createListagemApuracao<books::TRpt_Representante>);
+    core::registerFormClass(QStringLiteral("TRpt_Detalhe_Fiscal"), createListagemApuracao<books::TRpt_Detalhe_Fiscal>);
+    core::registerFormClass(QStringLiteral("TRpt_ListImpostoFed"), createListagemApuracao<books::TRpt_ListImpostoFed>);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroConfImposto"),
+                            createListagemApuracao<books::TRpt_RegistroConfImposto>);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroConfImpostoTomado"),
+                            createListagemApuracao<books::TRpt_RegistroConfImpostoTomado>);
 }
 
 }  // namespace fiscal::kelvane

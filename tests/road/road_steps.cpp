@@ -1232,6 +1232,56 @@ void servicesProvided(Road& r)
     r.click(p, QStringLiteral("Fechar"));
 }
 
+// The registry listings from the listings menu, exported to PDF: the
+// current fiscal codes, the road's company with its situation, its persons
+// numbered from "Página Inicial" and the month's fiscal details.
+void registryListingsPdf(Road& r)
+{
+    listingPdf(r, QStringLiteral("TRpt_CodigoFiscal"), QStringLiteral("Codigo Fiscal"),
+               QStringLiteral("listagem-codigos-fiscais.pdf"),
+               {QStringLiteral("Listagem dos Códigos Fiscais"), QStringLiteral("2.102 && COMPRA")},
+               [&r] { r.click(QStringLiteral("TRpt_CodigoFiscal"), QStringLiteral("Atual")); });
+    listingPdf(r, QStringLiteral("TRpt_Empresa"), QStringLiteral("Empresa"), QStringLiteral("listagem-empresas.pdf"),
+               {QStringLiteral("Listagem de Empresas"), QStringLiteral("001 && ") + kCompany.left(30) +
+                                                            QStringLiteral(" && Ativa")});
+    listingPdf(r, QStringLiteral("TRpt_Representante"), QStringLiteral("Pessoas"),
+               QStringLiteral("listagem-pessoas.pdf"),
+               {QStringLiteral("Listagem de Pessoas"), QStringLiteral("Folha: && 0015"), kSupplier.left(30)},
+               [&r] { r.typeInto(QStringLiteral("TRpt_Representante"), QStringLiteral("editPagina"), QStringLiteral("15")); });
+    listingPdf(r, QStringLiteral("TRpt_Detalhe_Fiscal"), QStringLiteral("Detalhamento Fiscal"),
+               QStringLiteral("listagem-detalhamento.pdf"), {QStringLiteral("Detalhamento Fiscal"), kCompany});
+}
+
+// The federal taxes: the quarter's statement under Lucro Real, the road's
+// company's regime, with its purchases block, from the listings menu and the
+// month's withholdings of services provided and taken from the check
+// listings menu, exported to PDF.
+void federalListingsPdf(Road& r)
+{
+    listingPdf(r, QStringLiteral("TRpt_ListImpostoFed"), QStringLiteral("Impostos Federais"),
+               QStringLiteral("listagem-impostos-federais.pdf"),
+               {QStringLiteral("Listagem de Impostos Federais - Lucro Real"), kCompany,
+                QStringLiteral("IRPJ a pagar"), QStringLiteral("Compras (entradas do ICMS) && 10.000,00 && 10.000,00"),
+                QStringLiteral("Ano: ") + QString::number(workingMonth().year())},
+               [&r] { r.click(QStringLiteral("TRpt_ListImpostoFed"), QStringLiteral("Lucro Real")); });
+    for (const auto& [item, w, name, title] :
+         {std::tuple{"Impostos Federais", "TRpt_RegistroConfImposto", "conferencia-retencoes.pdf",
+                     "Conferência das Retenções de Impostos Federais"},
+          std::tuple{"Impostos Federais Tomados", "TRpt_RegistroConfImpostoTomado", "conferencia-retencoes-tomadas.pdf",
+                     "Conferência das Retenções de Impostos Federais Tomados"}}) {
+        const QString window = QString::fromLatin1(w);
+        r.menu({QStringLiteral("Relatórios"), QStringLiteral("Conferências"), QString::fromUtf8(item)});
+        r.waitWindow(window);
+        r.screenshot(QStringLiteral("formulario"));
+        const QString file = QDir(r.values().outputFolder).filePath(QString::fromLatin1(name));
+        r.exportPdf(window, file);
+        const QString heading = QString::fromUtf8(title);
+        r.then(QStringLiteral("o PDF lido de volta"),
+               [file, heading] { readBack(file, {heading, kCompany, QStringLiteral("TOTAL GERAL")}); });
+        r.click(window, QStringLiteral("Fechar"));
+    }
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -1281,6 +1331,8 @@ const std::vector<Step>& roadSteps()
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
         {"servicos-prestados", servicesProvided},
+        {"listagens-cadastros-pdf", registryListingsPdf},
+        {"listagens-federais-pdf", federalListingsPdf},
         {"sair", leave},
     };
     return steps;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -328,6 +329,8 @@ void Road::typeInto(const QString& windowName, const QString& field, const QStri
                     QTest::keyClick(e, Qt::Key_Delete);
                 }
             }
+            // A number box: what it held is typed over.
+            if (auto* n = qobject_cast<QAbstractSpinBox*>(w)) n->selectAll();
             if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
                 // A text of several lines: typed line by line.
                 const QStringList lines = text.split(u'\n');

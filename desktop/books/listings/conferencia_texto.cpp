@@ -3,6 +3,8 @@
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
 
+#include <utility>
+
 namespace fiscal::books::conferencia {
 
 using db::Row;
@@ -216,6 +218,34 @@ const std::vector<LayoutConferencia>& layouts()
     return v;
 }
 
+LayoutConferencia retencao(bool tomados)
+{
+    LayoutConferencia l = novo(tomados ? "retencoes tomadas" : "retencoes", 66, 80,
+                               tomados ? QStringLiteral("CONFERENCIA DE RETENCAO DOS IMPOSTOS FEDERAIS TOMADOS")
+                                       : QStringLiteral("CONFERENCIA DE RETENCAO DOS IMPOSTOS FEDERAIS"),
+                               25, livro::CBU, 60, 133, {});
+    l.linhaPeriodo = 7;
+    l.colunaPeriodo = 2;
+    l.larguraPeriodo = 133;
+    l.rotuloPeriodo = QStringLiteral("Periodo de:");
+    l.separadorPeriodo = QStringLiteral(" à ");
+    l.tracosCabecalho = false;
+    l.linhaInicial = 6;
+    l.colunaGrupo = QStringLiteral("ID_REPRESENTANTE");
+    // Line 7 holds the period: the rows of a new page go on below their
+    // person's header.
+    l.grupoNaNovaPagina = true;
+    QString colunas = QStringLiteral("    IMPOSTO").leftJustified(68) + QStringLiteral("BASE");
+    colunas = colunas.leftJustified(105) + QStringLiteral("VALOR");
+    l.cabecalhoGrupo = {{{1, livro::CU, {lit(QStringLiteral("CLIENTE: ")), esq(Formato::Texto, "RE_RAZAO_SOCIAL", 137)}}},
+                        {{1, livro::CU, {lit(colunas.leftJustified(137))}}}};
+    l.documento = {{1,
+                    C,
+                    {esq(Formato::Texto, "IM_DESCRICAO", 68), esq(Formato::Valor, "BASE", 37),
+                     esq(Formato::Valor, "VALOR", 14)}}};
+    return l;
+}
+
 QString numero(const db::Value& v) { return v.isNull() ? QString() : core::ZeroPadNumber(v.toInt64(), 6); }
 
 QString coloca(const QString& t, Alinha a, int w)
@@ -229,10 +259,10 @@ QString coloca(const QString& t, Alinha a, int w)
 }
 
 // An amount that does not fit its column is never cut: "*" across it.
-QString quantia(Currency x, int w)
+QString quantia(Currency x, int w, Alinha a = Alinha::Direita)
 {
     const QString t = core::MoneyOrBlank(x, QStringLiteral(",0.00"));
-    return t.size() > w ? QString(w, u'*') : core::PadLeft(t, u' ', w);
+    return t.size() > w ? QString(w, u'*') : a == Alinha::Direita ? core::PadLeft(t, u' ', w) : coloca(t, a, w);
 }
 
 
@@ -242,6 +272,12 @@ const LayoutConferencia& layoutConferencia(Membro m, bool analitico)
 {
     const int base = m == Membro::Entrada ? 0 : m == Membro::Saida ? 2 : m == Membro::Servico ? 4 : 6;
     return layouts()[static_cast<size_t>(base + (analitico ? 1 : 0))];
+}
+
+const LayoutConferencia& layoutRetencao(bool tomados)
+{
+    static const LayoutConferencia prestados = retencao(false), tomadosLayout = retencao(true);
+    return tomados ? tomadosLayout : prestados;
 }
 
 int comprimento(const Impressao& i)
@@ -272,7 +308,7 @@ QString valorNaPosicao(const Segmento& s, const Row& r, int coluna, int colunaFi
 {
     if (s.formato == Formato::Literal) return s.texto;
     const db::Value& v = naPosicao(r, coluna);
-    if (s.formato == Formato::Valor) return quantia(livro::dinheiro(v), s.largura);
+    if (s.formato == Formato::Valor) return quantia(livro::dinheiro(v), s.largura, s.alinha);
     QString t;
     switch (s.formato) {
     case Formato::Data: t = livro::data(v).toString(QStringLiteral("dd/MM/yyyy")); break;
@@ -355,17 +391,25 @@ public:
         }
         tp_.print(7, 1, QStringLiteral("|"), C);
         tp_.print(7, W, QStringLiteral("|"), C);
-        tp_.print(8, 1, livro::tracos(W), D);
-        const QString periodo = QStringLiteral("PERIODO DE: ") + c_.inicio.toString(QStringLiteral("dd/MM/yyyy")) +
-                                QStringLiteral(" A ") + c_.fim.toString(QStringLiteral("dd/MM/yyyy"));
-        tp_.print(9, 1, core::PadCenter(periodo, u' ', l_.P), livro::CU);
+        if (l_.tracosCabecalho) tp_.print(8, 1, livro::tracos(W), D);
+        const QString periodo = l_.rotuloPeriodo + c_.inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                                l_.separadorPeriodo + c_.fim.toString(QStringLiteral("dd/MM/yyyy"));
+        tp_.print(l_.linhaPeriodo, l_.colunaPeriodo,
+                  core::PadCenter(periodo, u' ', l_.larguraPeriodo > 0 ? l_.larguraPeriodo : l_.P), livro::CU);
         for (int k = 0; k < l_.cabecalhos.size(); ++k) {
             if (k == 1 && l_.barraNoCabecalho2) tp_.print(11, 1, QStringLiteral("|"), C);
             tp_.print(10 + k, 1, l_.cabecalhos[k], C);
             tp_.print(10 + k, W, QStringLiteral("|"), C);
         }
-        tp_.print(l_.fimCabecalho(), 1, livro::tracos(W), D);
+        if (l_.tracosCabecalho) tp_.print(l_.fimCabecalho(), 1, livro::tracos(W), D);
         linha_ = l_.fimCabecalho();
+    }
+
+    // The header of a run of rows: the line advances, its lines follow.
+    void grupo(const std::vector<LinhaCompilada>& linhas, const Row& r)
+    {
+        linha_ += l_.avancoGrupo;
+        for (const LinhaCompilada& l : linhas) imprime(l, r);
     }
 
     void imprime(const LinhaCompilada& l, const Row& r)
@@ -384,10 +428,14 @@ public:
         if (linha_ <= l_.quebra) return;
         tp_.newPage();
         cabecalho();
+        quebrou_ = true;
     }
+    // Whether a page broke since the last call.
+    bool quebrou() { return std::exchange(quebrou_, false); }
 
     void totais(const TotaisConferencia& t, bool vazio)
     {
+        if (l_.totais.empty()) return;
         tp_.print(linha_ + 1, 1, livro::tracos(l_.colunas), D);
         QString s = QStringLiteral("| TOTAL: ");
         for (const auto& [k, w] : l_.totais) {
@@ -408,6 +456,7 @@ private:
     const CabecalhoConferencia& c_;
     int paginas_ = 0;
     int linha_ = 0;
+    bool quebrou_ = false;
 };
 
 }  // namespace
@@ -432,11 +481,23 @@ TotaisConferencia ImprimeConferencia(report::TextPrinter& tp, const LayoutConfer
                 break;
             }
     const LinhaCompilada documento(l.documento, nomesDoc), linhaItem(l.item, nomesItem);
+    std::vector<LinhaCompilada> cabecalhoGrupo;
+    for (const std::vector<Impressao>& g : l.cabecalhoGrupo) cabecalhoGrupo.emplace_back(g, nomesDoc);
+    const int grupo = l.colunaGrupo.isEmpty() ? -1 : posicaoColuna(nomesDoc, l.colunaGrupo);
+    bool primeiro = true;
+    db::Value anterior;
     const auto posicao = [](const QStringList& nomes, const char* n) { return posicaoColuna(nomes, QLatin1String(n)); };
     const int id = posicao(nomesDoc, "ID_LANCAMENTO"), contabil = posicao(nomesDoc, "LA_VALOR_CONTABIL");
     const int base = posicao(nomesItem, "IT_VALOR_BASE"), imposto = posicao(nomesItem, "IT_VALOR_IMPOSTO"),
               isentas = posicao(nomesItem, "IT_VALOR_ISENTAS"), outras = posicao(nomesItem, "IT_VALOR_OUTRAS");
     for (const Row& doc : d.documentos) {
+        if (grupo >= 0) {
+            const db::Value& chave = naPosicao(doc, grupo);
+            const bool novaPagina = run.quebrou() && l.grupoNaNovaPagina;
+            if (primeiro || novaPagina || livro::texto(chave) != livro::texto(anterior)) run.grupo(cabecalhoGrupo, doc);
+            anterior = chave;
+            primeiro = false;
+        }
         run.imprime(documento, doc);
         t.contabil += livro::dinheiro(naPosicao(doc, contabil));
         for (const Row& it : d.itensDe(livro::inteiro(naPosicao(doc, id)))) {

@@ -3,7 +3,9 @@
 // 80 columns, "Analítico" on 58 of 132, compressed at 17 cpi) is a
 // description of its title, header, document and tax-line segments and
 // totals, and one writer prints any of them over the listing's documents
-// and tax lines into the text printer's page model.
+// and tax lines into the text printer's page model. The withholding check
+// listings are layouts of the same writer: their rows are documents
+// without tax lines, under a header of each person, with no totals.
 
 #include "books/listings/conferencia.h"
 #include "books/rpt_registro_texto.h"
@@ -60,14 +62,37 @@ struct LayoutConferencia {
     bool barraNoCabecalho2 = false;  // "|" over column 1 of line 11 too
     std::vector<Impressao> documento;
     std::vector<Impressao> item;
-    std::vector<std::pair<Total, int>> totais;  // in the order of the totals line
+    std::vector<std::pair<Total, int>> totais;  // in the order of the totals line; none: no totals line
     int quebra = 54;
 
-    int fimCabecalho() const { return cabecalhos.size() > 1 ? 12 : 11; }
+    // The period line: at line 9 after the header's rule, unless moved.
+    int linhaPeriodo = 9;
+    int colunaPeriodo = 1;
+    int larguraPeriodo = 0;  // 0: P
+    QString rotuloPeriodo = QStringLiteral("PERIODO DE: ");
+    QString separadorPeriodo = QStringLiteral(" A ");
+    // The rules of line 8 and below the column headers.
+    bool tracosCabecalho = true;
+    // The line the rows follow on each page; 0: below the column headers.
+    int linhaInicial = 0;
+
+    // A header of each run of rows of one value of the column: the line
+    // advances by avancoGrupo, the header's lines follow, one a line, and
+    // the rows go on below them.
+    QString colunaGrupo;
+    int avancoGrupo = 2;
+    // The header again above the rows a new page continues.
+    bool grupoNaNovaPagina = false;
+    std::vector<std::vector<Impressao>> cabecalhoGrupo;
+
+    int fimCabecalho() const { return linhaInicial > 0 ? linhaInicial : cabecalhos.size() > 1 ? 12 : 11; }
 };
 
 // The eight layouts.
 const LayoutConferencia& layoutConferencia(Membro m, bool analitico);
+// The withholding check listing's layout of services provided or taken
+// (66 lines of 80 columns): a row per person, tax and rate.
+const LayoutConferencia& layoutRetencao(bool tomados);
 // The length of a line's text at column 1 in 17 cpi (the document's or the
 // tax line's widest print).
 int comprimento(const Impressao& i);

@@ -276,14 +276,17 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginServicoEnt", "PluginServico",
                                 "PluginListApuracao", "PluginListOutrasReceitas", "PluginListApuracaoAnual",
                                 "PluginListMensalICMS", "PluginRelEstorno",
-                                "PluginRegistroSUBST", "PluginRegistroIPI", "PluginConfSuperSimples", "PluginParcelaImobilizado"}) {
+                                "PluginRegistroSUBST", "PluginRegistroIPI", "PluginConfSuperSimples", "PluginParcelaImobilizado",
+                                "PluginRptCodigoFiscal", "PluginListEmpresa", "PluginListRepresentante",
+                                "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
+                                "PluginConfImposFedTomados"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 54);
+    EXPECT_EQ(kelvane::formClassNames().size(), 61);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
