@@ -130,20 +130,9 @@ void fill(db::Connection& c, int documents)
 
 db::Coordinates makeDatabase(const QString& folder, int documents)
 {
-    db::Coordinates where;
-    where.database = QDir(folder).absoluteFilePath(QStringLiteral("conferencia-entrada-bench.fdb"));
-    QFile::remove(where.database);
-    db::Connection::createDatabase(where, 8192, false);
-    schema::ConsoleReporter reporter;
-    const QString error = schema::createAndUpdate(where, reporter, schema::embeddedScripts(),
-                                                  where.database + QStringLiteral(".error.sql"));
-    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-    db::Connection c;
-    c.open(where);
-    for (const char* s : kSetup) c.execute(QString::fromUtf8(s));
-    fill(c, documents);
-    c.close();
-    return where;
+    return fiscal::bench::makeSchemaDatabase(folder, QStringLiteral("conferencia-entrada-bench.fdb"), kSetup, [&](db::Connection& c) {
+        fill(c, documents);
+    });
 }
 
 // The month's documents with their persons and municipalities, then their

@@ -101,20 +101,9 @@ void fill(db::Connection& c, int invoices)
 
 db::Coordinates makeDatabase(const QString& folder, int invoices)
 {
-    db::Coordinates where;
-    where.database = QDir(folder).absoluteFilePath(QStringLiteral("pis-cofins-bench.fdb"));
-    QFile::remove(where.database);
-    db::Connection::createDatabase(where, 8192, false);
-    schema::ConsoleReporter reporter;
-    const QString error = schema::createAndUpdate(where, reporter, schema::embeddedScripts(),
-                                                  where.database + QStringLiteral(".error.sql"));
-    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-    db::Connection c;
-    c.open(where);
-    for (const char* s : kSetup) c.execute(QString::fromUtf8(s));
-    fill(c, invoices);
-    c.close();
-    return where;
+    return fiscal::bench::makeSchemaDatabase(folder, QStringLiteral("pis-cofins-bench.fdb"), kSetup, [&](db::Connection& c) {
+        fill(c, invoices);
+    });
 }
 
 // One plain UPDATE of the rates and values of the product's detail rows:

@@ -1,18 +1,24 @@
 #pragma once
 // What the report benchmarks share: their command line (a size, the folder
-// of the database, --keep), the program's modules opened over the
-// benchmark's own database for one company, branch and period, and the
-// messages the run showed.
+// of the database, --keep), the benchmark's own database made by the schema
+// scripts, the program's modules opened over it for one company, branch and
+// period, and the messages the run showed.
 
+#include "console_reporter.h"
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "script_collection.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 
 namespace fiscal::bench {
 
@@ -36,6 +42,29 @@ inline bool parseReportArgs(const QStringList& line, const char* sizeOption, Rep
         if (!ok) return false;
     }
     return true;
+}
+
+// A new database of the current schema as fileName in folder (an older file
+// of that name is removed), the setup statements run on it and fill() given
+// the open connection.
+template <std::size_t N>
+db::Coordinates makeSchemaDatabase(const QString& folder, const QString& fileName, const char* const (&setup)[N],
+                                   const std::function<void(db::Connection&)>& fill)
+{
+    db::Coordinates where;
+    where.database = QDir(folder).absoluteFilePath(fileName);
+    QFile::remove(where.database);
+    db::Connection::createDatabase(where, 8192, false);
+    schema::ConsoleReporter reporter;
+    const QString error = schema::createAndUpdate(where, reporter, schema::embeddedScripts(),
+                                                  where.database + QStringLiteral(".error.sql"));
+    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+    db::Connection c;
+    c.open(where);
+    for (const char* s : setup) c.execute(QString::fromUtf8(s));
+    fill(c);
+    c.close();
+    return where;
 }
 
 struct Period {

@@ -174,23 +174,12 @@ void fillMonth(db::Connection& c, int branch, int documents)
 
 db::Coordinates makeDatabase(const QString& folder, int lines)
 {
-    db::Coordinates where;
-    where.database = QDir(folder).absoluteFilePath(QStringLiteral("sped-contribuicoes-bench.fdb"));
-    QFile::remove(where.database);
-    db::Connection::createDatabase(where, 8192, false);
-    schema::ConsoleReporter reporter;
-    const QString error = schema::createAndUpdate(where, reporter, schema::embeddedScripts(),
-                                                  where.database + QStringLiteral(".error.sql"));
-    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-    db::Connection c;
-    c.open(where);
-    for (const char* s : kSetup) c.execute(QString::fromUtf8(s));
-    c.commitIfActive();
-    fillRegistry(c);
-    fillMonth(c, 1, lines / 2);
-    fillMonth(c, 2, lines / 4);
-    c.close();
-    return where;
+    return fiscal::bench::makeSchemaDatabase(folder, QStringLiteral("sped-contribuicoes-bench.fdb"), kSetup, [&](db::Connection& c) {
+        c.commitIfActive();
+        fillRegistry(c);
+        fillMonth(c, 1, lines / 2);
+        fillMonth(c, 2, lines / 4);
+    });
 }
 
 // Branch 1's documents joined with their items, every column decoded,

@@ -23,6 +23,47 @@ QString trimmed(const db::Value& v)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
+// The staged rows of one Reinf table for a branch and period, each with the
+// person of the invoice it came from; `invoice` is the FROM ... WHERE that
+// finds that invoice for a row aliased X.
+std::vector<R2010Listed> listStaged(db::Connection& c, const char* table, const QString& invoice, int company,
+                                    int branch, const QString& period)
+{
+    const QString sql =
+        QStringLiteral("select X.ID_%1, (select first 1 R.RE_RAZAO_SOCIAL %2), "
+                       "(select first 1 case when char_length(trim(R.RE_CGC)) >= 10 then trim(R.RE_CGC) "
+                       "when char_length(trim(R.RE_CPF)) >= 11 then trim(R.RE_CPF) else null end %2), "
+                       "X.IDE_EVENTO_NRRECIBO, X.PERAPUR, X.ID_NOTA, X.DTEMISSAONF, X.TIPO_ENVIO "
+                       "from %1 X where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and X.PERAPUR = :P "
+                       "order by X.ID_NOTA, X.ID_%1")
+            .arg(QLatin1String(table), invoice);
+    db::ScopedTransaction tx(c);
+    const std::vector<db::Row> rows =
+        c.selectAll(sql, {{QStringLiteral("E"), company}, {QStringLiteral("F"), branch}, {QStringLiteral("P"), period}});
+    tx.commit();
+    std::vector<R2010Listed> out;
+    for (const db::Row& r : rows) {
+        R2010Listed l;
+        l.id = r.at(0).toInt();
+        l.prestador = trimmed(r.at(1));
+        l.documento = trimmed(r.at(2));
+        l.recibo = trimmed(r.at(3));
+        l.periodo = trimmed(r.at(4));
+        l.nota = r.at(5).isNull() ? 0 : r.at(5).toInt();
+        l.emissao = r.at(6).isNull() ? QDate() : r.at(6).toDate();
+        l.tipoEnvio = trimmed(r.at(7));
+        out.push_back(l);
+    }
+    return out;
+}
+
+void deleteStaged(db::Connection& c, const char* table, int id)
+{
+    db::ScopedTransaction tx(c);
+    c.execute(QStringLiteral("delete from %1 where ID_%1 = :ID").arg(QLatin1String(table)), {{QStringLiteral("ID"), id}});
+    tx.commit();
+}
+
 }  // namespace
 
 QString reinfPeriod(const QDate& date)
@@ -105,7 +146,6 @@ int ServiceTakenReinf::ImportR2010(int company, int branch, const QString& branc
 
 std::vector<R2010Listed> ServiceTakenReinf::ListR2010(int company, int branch, const QString& period)
 {
-    db::Connection& c = connection();
     // The invoice a row came from: its number, its provider and its period.
     const QString invoice =
         QStringLiteral("from LANCAMENTO_SERVICO_ENT L join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
@@ -113,40 +153,12 @@ std::vector<R2010Listed> ServiceTakenReinf::ListR2010(int company, int branch, c
                        "L.ID_FILIAL = X.ID_FILIAL and L.LA_NOTA_FISCAL_INICIAL = X.ID_NOTA and %1 = X.PERAPUR and "
                        "%2 is not distinct from X.CNPJPRESTADOR")
             .arg(QLatin1String(kPeriodoSql), QLatin1String(kDocumentoSql));
-    const QString sql =
-        QStringLiteral("select X.ID_R2010, (select first 1 R.RE_RAZAO_SOCIAL %1), "
-                       "(select first 1 case when char_length(trim(R.RE_CGC)) >= 10 then trim(R.RE_CGC) "
-                       "when char_length(trim(R.RE_CPF)) >= 11 then trim(R.RE_CPF) else null end %1), "
-                       "X.IDE_EVENTO_NRRECIBO, X.PERAPUR, X.ID_NOTA, X.DTEMISSAONF, X.TIPO_ENVIO "
-                       "from R2010 X where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and X.PERAPUR = :P "
-                       "order by X.ID_NOTA, X.ID_R2010")
-            .arg(invoice);
-    db::ScopedTransaction tx(c);
-    const std::vector<db::Row> rows =
-        c.selectAll(sql, {{QStringLiteral("E"), company}, {QStringLiteral("F"), branch}, {QStringLiteral("P"), period}});
-    tx.commit();
-    std::vector<R2010Listed> out;
-    for (const db::Row& r : rows) {
-        R2010Listed l;
-        l.id = r.at(0).toInt();
-        l.prestador = trimmed(r.at(1));
-        l.documento = trimmed(r.at(2));
-        l.recibo = trimmed(r.at(3));
-        l.periodo = trimmed(r.at(4));
-        l.nota = r.at(5).isNull() ? 0 : r.at(5).toInt();
-        l.emissao = r.at(6).isNull() ? QDate() : r.at(6).toDate();
-        l.tipoEnvio = trimmed(r.at(7));
-        out.push_back(l);
-    }
-    return out;
+    return listStaged(connection(), "R2010", invoice, company, branch, period);
 }
 
 void ServiceTakenReinf::DeleteR2010(int id)
 {
-    db::Connection& c = connection();
-    db::ScopedTransaction tx(c);
-    c.execute(QStringLiteral("delete from R2010 where ID_R2010 = :ID"), {{QStringLiteral("ID"), id}});
-    tx.commit();
+    deleteStaged(connection(), "R2010", id);
 }
 
 int ServiceTakenReinf::ImportR2020(int company, int branch, const QString& branchTaxNumber, const QDate& start,
@@ -191,7 +203,6 @@ int ServiceTakenReinf::ImportR2020(int company, int branch, const QString& branc
 
 std::vector<R2010Listed> ServiceTakenReinf::ListR2020(int company, int branch, const QString& period)
 {
-    db::Connection& c = connection();
     // The invoice a row came from: its series, number, taker and period.
     const QString invoice =
         QStringLiteral("from LANCAMENTO_SERVICO L join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
@@ -199,40 +210,12 @@ std::vector<R2010Listed> ServiceTakenReinf::ListR2020(int company, int branch, c
                        "L.ID_FILIAL = X.ID_FILIAL and L.LA_NOTA_FISCAL_INICIAL = X.ID_NOTA and %1 = X.PERAPUR and "
                        "L.LA_SERIE is not distinct from X.SERIE and trim(R.RE_CGC) is not distinct from X.NRINSCTOMADOR")
             .arg(QLatin1String(kPeriodoSql));
-    const QString sql =
-        QStringLiteral("select X.ID_R2020, (select first 1 R.RE_RAZAO_SOCIAL %1), "
-                       "(select first 1 case when char_length(trim(R.RE_CGC)) >= 10 then trim(R.RE_CGC) "
-                       "when char_length(trim(R.RE_CPF)) >= 11 then trim(R.RE_CPF) else null end %1), "
-                       "X.IDE_EVENTO_NRRECIBO, X.PERAPUR, X.ID_NOTA, X.DTEMISSAONF, X.TIPO_ENVIO "
-                       "from R2020 X where X.ID_EMPRESA = :E and X.ID_FILIAL = :F and X.PERAPUR = :P "
-                       "order by X.ID_NOTA, X.ID_R2020")
-            .arg(invoice);
-    db::ScopedTransaction tx(c);
-    const std::vector<db::Row> rows =
-        c.selectAll(sql, {{QStringLiteral("E"), company}, {QStringLiteral("F"), branch}, {QStringLiteral("P"), period}});
-    tx.commit();
-    std::vector<R2010Listed> out;
-    for (const db::Row& r : rows) {
-        R2010Listed l;
-        l.id = r.at(0).toInt();
-        l.prestador = trimmed(r.at(1));
-        l.documento = trimmed(r.at(2));
-        l.recibo = trimmed(r.at(3));
-        l.periodo = trimmed(r.at(4));
-        l.nota = r.at(5).isNull() ? 0 : r.at(5).toInt();
-        l.emissao = r.at(6).isNull() ? QDate() : r.at(6).toDate();
-        l.tipoEnvio = trimmed(r.at(7));
-        out.push_back(l);
-    }
-    return out;
+    return listStaged(connection(), "R2020", invoice, company, branch, period);
 }
 
 void ServiceTakenReinf::DeleteR2020(int id)
 {
-    db::Connection& c = connection();
-    db::ScopedTransaction tx(c);
-    c.execute(QStringLiteral("delete from R2020 where ID_R2020 = :ID"), {{QStringLiteral("ID"), id}});
-    tx.commit();
+    deleteStaged(connection(), "R2020", id);
 }
 
 R4000Row ServiceTakenReinf::LoadR4000(int company, int branch, int invoice, const QString& personDocument)
