@@ -6,8 +6,10 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -52,6 +54,23 @@ void umaLinha(report::DataSet& ds, const db::Row& r)
 }
 
 }  // namespace
+
+QGroupBox* GrupoPeriodo(QWidget* parent, QDateEdit*& inicial, QDateEdit*& final)
+{
+    auto* grupo = new QGroupBox(QStringLiteral("Período"), parent);
+    auto* linha = new QHBoxLayout(grupo);
+    for (QDateEdit** d : {&inicial, &final}) {
+        *d = new QDateEdit(grupo);
+        (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        (*d)->setCalendarPopup(true);
+    }
+    inicial->setObjectName(QStringLiteral("per_Inicial"));
+    final->setObjectName(QStringLiteral("per_Final"));
+    linha->addWidget(inicial);
+    linha->addWidget(new QLabel(QStringLiteral("à"), grupo));
+    linha->addWidget(final);
+    return grupo;
+}
 
 void PreencheDataSet(report::DataSet& ds, const QStringList& colunas, const std::vector<db::Row>& linhas)
 {

@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QRadioButton;
 
@@ -18,6 +19,10 @@ namespace fiscal::books {
 // Database rows as a data set of the templates, in the columns given (an
 // empty result still names its fields); money stays exact.
 void PreencheDataSet(report::DataSet& ds, const QStringList& colunas, const std::vector<db::Row>& linhas);
+
+// The "Período" group of a listing: inicial "à" final, two dd/MM/yyyy date
+// edits with their calendars, named per_Inicial and per_Final.
+QGroupBox* GrupoPeriodo(QWidget* parent, QDateEdit*& inicial, QDateEdit*& final);
 
 class TRpt_RegistroForm : public core::TsysFormReport {
     Q_OBJECT

@@ -243,21 +243,10 @@ TRpt_Representante::TRpt_Representante(core::TsysControl& settings, core::TsysDa
     ckbCheckCompraVenda = new QCheckBox(QStringLiteral("Somente os que compraram/venderam no ano"), periodo);
     ckbCheckCompraVenda->setObjectName(QStringLiteral("ckbCheckCompraVenda"));
     lp->addWidget(ckbCheckCompraVenda);
-    GbPeriodo = new QGroupBox(QStringLiteral("Período"), periodo);
+    GbPeriodo = GrupoPeriodo(periodo, per_Inicial, per_Final);
     GbPeriodo->setObjectName(QStringLiteral("GbPeriodo"));
-    auto* lg = new QHBoxLayout(GbPeriodo);
-    for (QDateEdit** d : {&per_Inicial, &per_Final}) {
-        *d = new QDateEdit(GbPeriodo);
-        (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        (*d)->setCalendarPopup(true);
-    }
-    per_Inicial->setObjectName(QStringLiteral("per_Inicial"));
-    per_Final->setObjectName(QStringLiteral("per_Final"));
     per_Inicial->setDate(fiscal.PeriodDay(false));
     per_Final->setDate(fiscal.PeriodDay(true));
-    lg->addWidget(per_Inicial);
-    lg->addWidget(new QLabel(QStringLiteral("à"), GbPeriodo));
-    lg->addWidget(per_Final);
     GbPeriodo->setEnabled(false);
     lp->addWidget(GbPeriodo);
     lp->addStretch();

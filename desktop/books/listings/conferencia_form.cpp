@@ -95,18 +95,7 @@ void TRpt_Conferencia::montaControles()
     grade->setContentsMargins(0, 0, 0, 0);
     root->insertWidget(0, painel, 0, Qt::AlignTop);
 
-    GroupPeriodo = new QGroupBox(QStringLiteral("Período"), painel);
-    auto* lp = new QHBoxLayout(GroupPeriodo);
-    for (QDateEdit** d : {&per_Inicial, &per_Final}) {
-        *d = new QDateEdit(GroupPeriodo);
-        (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        (*d)->setCalendarPopup(true);
-    }
-    per_Inicial->setObjectName(QStringLiteral("per_Inicial"));
-    per_Final->setObjectName(QStringLiteral("per_Final"));
-    lp->addWidget(per_Inicial);
-    lp->addWidget(new QLabel(QStringLiteral("à"), GroupPeriodo));
-    lp->addWidget(per_Final);
+    GroupPeriodo = GrupoPeriodo(painel, per_Inicial, per_Final);
     grade->addWidget(GroupPeriodo, 0, 0, Qt::AlignTop);
     rgTipoRel->setParent(painel);
     grade->addWidget(rgTipoRel, 0, 1, Qt::AlignTop);

@@ -217,21 +217,10 @@ TRpt_RegistroConfImposto::TRpt_RegistroConfImposto(bool tomados, core::TsysContr
     chkModoTexto->setVisible(true);
     mostraSelecao = [](core::SelManyDialog& d) { d.exec(); };
 
-    GroupPeriodo = new QGroupBox(QStringLiteral("Período"), body());
+    GroupPeriodo = GrupoPeriodo(body(), per_Inicial, per_Final);
     GroupPeriodo->setObjectName(QStringLiteral("GroupPeriodo"));
-    auto* lp = new QHBoxLayout(GroupPeriodo);
-    for (QDateEdit** d : {&per_Inicial, &per_Final}) {
-        *d = new QDateEdit(GroupPeriodo);
-        (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        (*d)->setCalendarPopup(true);
-    }
-    per_Inicial->setObjectName(QStringLiteral("per_Inicial"));
-    per_Final->setObjectName(QStringLiteral("per_Final"));
     per_Inicial->setDate(fiscal.PeriodDay(false));
     per_Final->setDate(fiscal.PeriodDay(true));
-    lp->addWidget(per_Inicial);
-    lp->addWidget(new QLabel(QStringLiteral("à"), GroupPeriodo));
-    lp->addWidget(per_Final);
     poeNaLinha(body(), GroupPeriodo);
 
     auto* selecao = new QGroupBox(QStringLiteral("Seleção"), body());
