@@ -226,17 +226,21 @@ void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
             showProperties();
         });
     };
-    auto* regime = new QComboBox(page);
-    regime->addItem(QString(), QVariant());
-    core::TSysQuery q(f.context().database);
-    q.sql.lines = QStringList{QString::fromUtf8(kLookups[0].sql)};
-    q.readOnly = true;
-    q.open();
-    q.first();
-    for (int i = 0; i < q.recordCount(); ++i, q.next())
-        regime->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
-                        q.fieldByName(QStringLiteral("ID")).value().toInt());
-    add(QStringLiteral("ID_REGIME"), regime, true);
+    // A list of ids read from the database, its texts as the query orders them.
+    auto lookup = [&](const char* sql) {
+        auto* combo = new QComboBox(page);
+        combo->addItem(QString(), QVariant());
+        core::TSysQuery q(f.context().database);
+        q.sql.lines = QStringList{QString::fromUtf8(sql)};
+        q.readOnly = true;
+        q.open();
+        q.first();
+        for (int i = 0; i < q.recordCount(); ++i, q.next())
+            combo->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
+                           q.fieldByName(QStringLiteral("ID")).value().toInt());
+        return combo;
+    };
+    add(QStringLiteral("ID_REGIME"), lookup(kLookups[0].sql), true);
     for (const auto& [name, items] : lists) {
         auto* combo = new QComboBox(page);
         combo->addItem(QString(), QVariant());
@@ -245,6 +249,11 @@ void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
             combo->addItem(item.mid(eq + 1), item.left(eq));
         }
         add(QLatin1String(name), combo, false);
+        // The company's accountant, after the special situation: the
+        // contributions file and the declarations take theirs from here.
+        if (QLatin1String(name) == QLatin1String("PR_IND_SIT_ESPECIAL"))
+            add(QStringLiteral("ID_CONTADOR"),
+                lookup("select ID_CONTADOR as ID, CO_NOME as TEXTO from CONTADOR order by CO_NOME, ID_CONTADOR"), true);
     }
 }
 

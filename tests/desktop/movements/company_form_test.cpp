@@ -487,8 +487,18 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
 {
     ScriptedMessages boxes;
     ScopedMessagePresenter scope(boxes);
+    // Two accountants, listed by name for the company's properties.
+    db().execute("insert into CONTADOR (ID_CONTADOR, ID_MUNICIPIO, CO_NOME, ID_USUARIO, DT_UPDATE) "
+                 "values (7, 2927408, 'ZULMIRA CONTADORA', 1, current_timestamp)");
+    db().execute("insert into CONTADOR (ID_CONTADOR, ID_MUNICIPIO, CO_NOME, ID_USUARIO, DT_UPDATE) "
+                 "values (8, 2927408, 'ANTONIO CONTADOR', 1, current_timestamp)");
     TDlgCadEmpresa w(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
     w.show();
+    auto* contador = qobject_cast<QComboBox*>(w.propertyEditor("ID_CONTADOR"));
+    ASSERT_NE(contador, nullptr);
+    ASSERT_EQ(contador->count(), 3);
+    EXPECT_EQ(contador->itemText(1), "ANTONIO CONTADOR");
+    EXPECT_EQ(contador->itemText(2), "ZULMIRA CONTADORA");
     w.action("acNew")->trigger();
     QTest::keyClicks(w.editRazao, "JANELA LTDA");
     QTest::keyClicks(w.editFantasia, "JANELA");
@@ -513,6 +523,7 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     EXPECT_EQ(qobject_cast<QComboBox*>(w.branchEditor("FL_MATRIZ"))->currentData().toString(), "N");
     typeBranchIn("FILIAL", "11444777000161");
     choose(w.propertyEditor("EM_ATIV_COMERCIAL"), "4");
+    choose(w.propertyEditor("ID_CONTADOR"), 7);
     w.action("acSave")->trigger();
     EXPECT_TRUE(w.form().defTable.errors().empty());
     const int company = count("select max(ID_EMPRESA) from EMPRESA where EM_FANTASIA = 'JANELA'");
@@ -537,6 +548,8 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     EXPECT_EQ(count("select count(*) from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E and EM_ATIV_COMERCIAL = '4'",
                     {{"E", company}}),
               1);
+    EXPECT_EQ(w.propertyEditor("ID_CONTADOR")->currentText(), "ZULMIRA CONTADORA");
+    EXPECT_EQ(count("select ID_CONTADOR from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E", {{"E", company}}), 7);
 }
 
 TEST_F(CompanyFormTest, TheRegistriesOfTaxOfficesMunicipalitiesAndStatesSave)
