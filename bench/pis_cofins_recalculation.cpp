@@ -11,6 +11,12 @@
 // summed again, in one transaction each. Three rounds, interleaved, the
 // best of each kept; before each run the tables are read once, untimed, so
 // that none pays for collecting the row versions the run before it left.
+// The plain UPDATE of the same invoices' PIS/COFINS totals is printed too:
+// every recalculation writes those headers besides the detail rows, so the
+// two plain statements together bound the ratio any recalculation can reach.
+// It runs before each recalculation (then the tables are read), so that both
+// start from headers last written the same way: how a header was written
+// last moves the next write of it by a fifth.
 // Both runs are held to 30 % of the plain UPDATE's rate over the same rows,
 // measured in the same run.
 //
@@ -133,6 +139,25 @@ long plainUpdate(db::Connection& c, const Currency& pis, const Currency& cofins,
     return rows;
 }
 
+// One plain UPDATE of the PIS/COFINS totals of the year's invoice headers,
+// which every recalculation writes besides the detail rows: with the plain
+// UPDATE of the detail rows it bounds the ratio any recalculation can reach.
+long plainHeaders(db::Connection& c, const Currency& pis)
+{
+    db::ScopedTransaction tx(c);
+    const long rows = c.execute(
+        QStringLiteral("update LANCAMENTO_SERVICO set LA_VALOR_PIS = round(LA_BASE_PIS * cast(:RP as numeric(9,3)) "
+                       "/ 100, 4), LA_VALOR_COFINS = round(LA_BASE_COFINS * cast(:RP as numeric(9,3)) / 100, 4) "
+                       "where ID_EMPRESA = :E and ID_FILIAL = :F and LA_SAIDA between :D1 and :D2"),
+        {{QStringLiteral("RP"), pis},
+         {QStringLiteral("E"), kCompany},
+         {QStringLiteral("F"), kBranch},
+         {QStringLiteral("D1"), QDate(kYear, 1, 1)},
+         {QStringLiteral("D2"), QDate(kYear, 12, 31)}});
+    tx.commit();
+    return rows;
+}
+
 void recalculation(db::Connection& c, bool deleteFirst, const Currency& pis, const Currency& cofins)
 {
     movements::TsysRecalcularPisCofinsClass w;
@@ -192,7 +217,7 @@ int main(int argc, char** argv)
         const db::Coordinates where = makeDatabase(folder, invoices);
         db::Connection c;
         c.open(where);
-        double bestBranch = 1e30, bestPlain = 1e30, bestKeep = 1e30, bestRebuild = 1e30;
+        double bestBranch = 1e30, bestPlain = 1e30, bestHeaders = 1e30, bestKeep = 1e30, bestRebuild = 1e30;
         long updated = 0;
         // Rates that change every round, so every statement writes.
         const Currency rates[][2] = {{Currency::fromScaled(65, 2), Currency::fromUnits(3)},
@@ -211,8 +236,16 @@ int main(int argc, char** argv)
             bestPlain = std::min(bestPlain, t.nsecsElapsed() / 1e9);
             settle(c);
             t.restart();
+            if (plainHeaders(c, pis) != updated) throw std::runtime_error("the headers differ from the rows");
+            bestHeaders = std::min(bestHeaders, t.nsecsElapsed() / 1e9);
+            settle(c);
+            t.restart();
             recalculation(c, false, cofins, pis);
             bestKeep = std::min(bestKeep, t.nsecsElapsed() / 1e9);
+            settle(c);
+            t.restart();
+            if (plainHeaders(c, cofins) != updated) throw std::runtime_error("the headers differ from the rows");
+            bestHeaders = std::min(bestHeaders, t.nsecsElapsed() / 1e9);
             settle(c);
             t.restart();
             recalculation(c, true, pis, cofins);
@@ -242,6 +275,9 @@ int main(int argc, char** argv)
                     bestBranch, branchRate);
         std::printf("plain UPDATE of the same rows chosen by their invoice's date: %.3f s, %.0f rows/s\n", bestPlain,
                     plainRate);
+        std::printf("plain UPDATE of the same invoices' PIS/COFINS totals: %.3f s; a recalculation writing both at "
+                    "no other cost would reach a ratio of %.2f\n",
+                    bestHeaders, bestPlain / (bestPlain + bestHeaders));
         std::printf("against the branch's UPDATE: keeping %.2f, rebuilding %.2f\n", keepRate / branchRate,
                     rebuildRate / branchRate);
         std::printf("recalculation keeping the rows: %.3f s, %.0f rows/s, ratio %.2f (bar %.2f) %s\n", bestKeep,

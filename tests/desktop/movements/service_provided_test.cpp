@@ -602,6 +602,32 @@ TEST_F(PisCofinsRecalculationTest, RatesOverTheKeptRowsOrRowsRebuiltAndTotalsOfA
     EXPECT_EQ(totals(2), "500,00 3,25 500,00 15,00");
 }
 
+// Without delete-first one run both updates the rows it keeps and adds the
+// missing ones: an invoice with a row of another product only gets no row of
+// the product and keeps its totals, one without rows gets its row from two
+// ISS lines summed, one with the product's row gets the rates over its base.
+TEST_F(PisCofinsRecalculationTest, OneRunKeepsAndAddsRowsButLeavesInvoicesWithOtherProductsRows)
+{
+    stored(1, 11, 1, QDate(2024, 3, 10), 12, "1", "300");
+    stored(2, 11, 2, QDate(2024, 3, 11), 12, "1", "600");
+    db().execute("INSERT INTO ITEM_LANCAMENTO_SERVICO (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, "
+                 "IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL) "
+                 "VALUES (91, 1, 2, 12, 400, 2, 0, 0, 0, 0)");
+    stored(3, 11, 3, QDate(2024, 3, 12), 12, "1", "800");
+    detail(1, 2, "300");
+    detail(3, 1, "800");
+    db().execute("update LANCAMENTO_SERVICO set LA_BASE_PIS = 111, LA_VALOR_PIS = 1 where ID_LANCAMENTO = 1");
+
+    TsysRecalcularPisCofinsClass w = worker();
+    w.Execute(db());
+    EXPECT_EQ(rows(1), QStringList{"2: 300,00 300,00 1,00 3,00 99 300,00 1,00 3,00 99"});
+    EXPECT_EQ(totals(1), "111,00 1,00 0,00 0,00");
+    EXPECT_EQ(rows(2), QStringList{"1: 1.000,00 1.000,00 0,65 6,50 01 1.000,00 3,00 30,00 02"});
+    EXPECT_EQ(totals(2), "1.000,00 6,50 1.000,00 30,00");
+    EXPECT_EQ(rows(3), QStringList{"1: 800,00 800,00 0,65 5,20 01 800,00 3,00 24,00 02"});
+    EXPECT_EQ(totals(3), "800,00 5,20 800,00 24,00");
+}
+
 // A failing statement leaves every row as it was: the run is one transaction.
 TEST_F(PisCofinsRecalculationTest, AFailureLeavesEveryRowAsBefore)
 {
