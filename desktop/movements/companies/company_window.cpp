@@ -142,7 +142,7 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     pgFilial->addTab(propertiesPage, QStringLiteral("Propriedade Empresa"));
     addPropertyEditors(propertiesPage);
     addReinfPanel(page);
-    pageLayout->addWidget(pnlReinf);
+    pageLayout->addWidget(pnlReinf, 1);
     pageLayout->addWidget(DicasQuillon);
 
     auto makeAction = [this](const QString& text, const QKeySequence& key, std::function<void()> f) {
@@ -183,9 +183,17 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     auto previous = form().onRecordChanged;
     form().onRecordChanged = [this, previous] {
         if (previous) previous();
+        loadConsumers();  // persons registered meanwhile show too
         refreshBranches();
         showReinf();
     };
+    // Editing or inserting the company turns the consumer client on or off.
+    auto actions = form().onActionsChanged;
+    form().onActionsChanged = [this, actions] {
+        if (actions) actions();
+        cboConsumidor->setEnabled(form().defTable.state() == core::DataSetState::Edit);
+    };
+    loadConsumers();
     refreshBranches();
 }
 
@@ -241,6 +249,9 @@ void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
         return combo;
     };
     add(QStringLiteral("ID_REGIME"), lookup(kLookups[0].sql), true);
+    // The company's consumer client: its persons, read for each company shown.
+    cboConsumidor = new QComboBox(page);
+    add(QStringLiteral("ID_REPRESENTANTE"), cboConsumidor, true);
     for (const auto& [name, items] : lists) {
         auto* combo = new QComboBox(page);
         combo->addItem(QString(), QVariant());
@@ -257,8 +268,31 @@ void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
     }
 }
 
+void TDlgCadEmpresa::loadConsumers()
+{
+    const TField& id = form().defTable.fieldByName(QStringLiteral("ID_EMPRESA"));
+    const int company = id.isNull() ? 0 : id.value().toInt();
+    cboConsumidor->clear();
+    cboConsumidor->addItem(QString(), QVariant());
+    if (company <= 0) return;
+    core::TSysQuery q(form().context().database);
+    q.sql.lines = QStringList{QStringLiteral(
+        "select ID_REPRESENTANTE as ID, RE_RAZAO_SOCIAL as TEXTO from REPRESENTANTE where ID_EMPRESA = :ID_EMPRESA "
+        "and RE_TIPO in ('0', '2') order by RE_RAZAO_SOCIAL, ID_REPRESENTANTE")};
+    q.sql.params = {{QStringLiteral("ID_EMPRESA"), company}};
+    q.readOnly = true;
+    q.open();
+    q.first();
+    for (int i = 0; i < q.recordCount(); ++i, q.next())
+        cboConsumidor->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
+                               q.fieldByName(QStringLiteral("ID")).value().toInt());
+}
+
 void TDlgCadEmpresa::showProperties()
 {
+    // A new company has no persons yet: the consumer client is chosen once
+    // it is saved and edited.
+    cboConsumidor->setEnabled(form().defTable.state() == core::DataSetState::Edit);
     core::TDetailQuery& q = form().qryPropriedade;
     const bool hasRow = q.active() && (q.isEditing() || !q.isEmpty());
     showing_ = true;
@@ -658,7 +692,15 @@ void TDlgCadEmpresa::addReinfPanel(QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(imgImportar);
     layout->addLayout(buttons);
-    layout->addWidget(pgReinf);
+    // The records' pages run to twenty rows: they scroll inside the panel,
+    // so the branch list keeps its room and the window's messages stay in
+    // sight below the page.
+    auto* reinfScroll = new QScrollArea(pnlReinf);
+    reinfScroll->setWidgetResizable(true);
+    reinfScroll->setFrameShape(QFrame::NoFrame);
+    reinfScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    reinfScroll->setWidget(pgReinf);
+    layout->addWidget(reinfScroll, 1);
 
     DicasQuillon = new QWidget(parent);
     DicasQuillon->setObjectName(QStringLiteral("DicasQuillon"));

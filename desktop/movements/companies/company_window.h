@@ -30,6 +30,8 @@ public:
     QLineEdit *editCodigo, *editRazao, *editFantasia;
     QTabWidget* pgFilial;  // "Detalhe Filial"
     QTableWidget* GridFilial;
+    // "Cliente Consumidor" of the properties page: the company's persons.
+    QComboBox* cboConsumidor = nullptr;
     QLabel* lblExercicio;
     QPushButton *btnNovaFilial, *btnAlterarFilial, *btnExcluirFilial;
     QAction *acNovaFilial, *acAlterarFilial, *acExcluirFilial, *acExcluirRegistro;
@@ -74,6 +76,7 @@ private:
     void addBranchEditors(QWidget* page);
     void addPropertyEditors(QWidget* page);
     void showProperties();
+    void loadConsumers();
     void branchEdited(const QString& field, const db::Value& value);
     void showBranch();
     void gridRowChanged(int row);

@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QComboBox>
+
+#include <tuple>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -500,6 +502,8 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     EXPECT_EQ(contador->itemText(1), "ANTONIO CONTADOR");
     EXPECT_EQ(contador->itemText(2), "ZULMIRA CONTADORA");
     w.action("acNew")->trigger();
+    // A company being inserted has no persons: no consumer client yet.
+    EXPECT_FALSE(w.propertyEditor("ID_REPRESENTANTE")->isEnabled());
     QTest::keyClicks(w.editRazao, "JANELA LTDA");
     QTest::keyClicks(w.editFantasia, "JANELA");
     ASSERT_EQ(w.GridFilial->rowCount(), 1);
@@ -550,6 +554,28 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
               1);
     EXPECT_EQ(w.propertyEditor("ID_CONTADOR")->currentText(), "ZULMIRA CONTADORA");
     EXPECT_EQ(count("select ID_CONTADOR from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E", {{"E", company}}), 7);
+
+    // "Cliente Consumidor": the company's clients and persons of both kinds,
+    // by name, chosen while the company is edited.
+    for (const auto& [id, name, kind] : {std::tuple{1, "VAREJO CONSUMIDOR", "2"}, std::tuple{2, "AMBOS LTDA", "0"},
+                                         std::tuple{3, "SO FORNECEDOR", "1"}})
+        db().execute("insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC, "
+                     "RE_CONTRIBUINTE, RE_TIPO) values (:E, :R, 2927408, :N, '11444777000161', 'S', :T)",
+                     {{"E", company}, {"R", id}, {"N", name}, {"T", kind}});
+    open(w.form(), company);
+    auto* consumidor = qobject_cast<QComboBox*>(w.propertyEditor("ID_REPRESENTANTE"));
+    ASSERT_NE(consumidor, nullptr);
+    ASSERT_EQ(consumidor->count(), 3);
+    EXPECT_EQ(consumidor->itemText(1), "AMBOS LTDA");
+    EXPECT_EQ(consumidor->itemText(2), "VAREJO CONSUMIDOR");
+    EXPECT_FALSE(consumidor->isEnabled());
+    w.action("acEdit")->trigger();
+    EXPECT_TRUE(consumidor->isEnabled());
+    choose(consumidor, 1);
+    w.action("acSave")->trigger();
+    EXPECT_TRUE(w.form().defTable.errors().empty());
+    EXPECT_EQ(count("select ID_REPRESENTANTE from PROPRIEDADE_EMPRESA where ID_EMPRESA = :E", {{"E", company}}), 1);
+    EXPECT_FALSE(consumidor->isEnabled());
 }
 
 TEST_F(CompanyFormTest, TheRegistriesOfTaxOfficesMunicipalitiesAndStatesSave)
