@@ -138,10 +138,11 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     sped_.SetPath(escolhas.pasta);
     sped_.SetArquivo(escolhas.nomeArquivo + QStringLiteral(".txt"));
 
-    // Every read in one read-only transaction; the month's total is summed
-    // from the very rows its A100 records are made of, so the two agree
-    // even while others post.
-    db::Transaction tx(conexao_, db::TransactionOptions{true});
+    // Every read in one read-only snapshot: the records of every block see
+    // the month as it was when the generation started, even while others
+    // post (and the month's total is summed from the very rows its A100
+    // records are made of).
+    db::Transaction tx(conexao_, db::TransactionOptions{.readOnly = true, .snapshot = true});
     tx.start();
     TLeitorFennick leitor(conexao_);
     leitor.cID_Empresa = idEmpresa;

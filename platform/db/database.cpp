@@ -195,8 +195,13 @@ QTime decodeTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(static_cas
 std::vector<unsigned char> tpbFor(const TransactionOptions& o)
 {
     std::vector<unsigned char> tpb{isc_tpb_version3,
-                                   static_cast<unsigned char>(o.readOnly ? isc_tpb_read : isc_tpb_write),
-                                   isc_tpb_read_committed, isc_tpb_rec_version};
+                                   static_cast<unsigned char>(o.readOnly ? isc_tpb_read : isc_tpb_write)};
+    if (o.snapshot) {
+        tpb.push_back(isc_tpb_concurrency);
+    } else {
+        tpb.push_back(isc_tpb_read_committed);
+        tpb.push_back(isc_tpb_rec_version);
+    }
     if (o.lockTimeoutSeconds > 0) {
         tpb.push_back(isc_tpb_wait);
         tpb.push_back(isc_tpb_lock_timeout);

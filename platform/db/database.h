@@ -87,6 +87,11 @@ struct TransactionOptions {
     // A conflicting lock waits this many seconds before failing (0: fails at
     // once, so the caller's retry loop decides).
     int lockTimeoutSeconds = 0;
+    // Every read sees the database as it was when the transaction started
+    // (rows committed by others meanwhile stay out), for runs whose reads
+    // must agree with one another; otherwise each statement sees what is
+    // committed when it runs.
+    bool snapshot = false;
 };
 
 class Connection;

@@ -219,7 +219,9 @@ void bindSintegraLines(db::Query& query, int company, int branch, const QDate& f
 SintegraSource loadSintegra(db::Connection& connection, const SintegraPeriod& period)
 {
     SintegraSource source;
-    db::Transaction tx(connection, db::TransactionOptions{true, 0});
+    // One read-only snapshot: the file's records and its totals see the
+    // month as it was when the reading started, even while others post.
+    db::Transaction tx(connection, db::TransactionOptions{.readOnly = true, .snapshot = true});
     tx.start();
 
     {

@@ -27,7 +27,8 @@ class Geracao : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        connection.open(test::schemaDatabase());
+        coordinates = test::schemaDatabase();
+        connection.open(coordinates);
         test::runFixture(connection, QStringLiteral("fennick/sped.sql"));
         connection.commitIfActive();
         pasta = QDir(test::tempDir()).filePath(QStringLiteral("sped_gerado"));
@@ -82,6 +83,7 @@ protected:
         connection.commitIfActive();
     }
 
+    db::Coordinates coordinates;
     db::Connection connection;
     QString pasta;
     std::unique_ptr<TGeradorSpedPisCofins> gerador;
@@ -137,6 +139,28 @@ TEST_F(Geracao, AprilMatchesTheFileWrittenByHand)
     EXPECT_EQ(doRegistro("F600"),
               (QStringList{"|F600|03|10042024|2200,0000|80,30|||11444777000161|14,30|66,00|0|",
                            "|F600|03|20042024|800,0000|29,20|||11444777000161|5,20|24,00|0|"}));
+}
+
+// What another user commits while the file is written stays out of it: every
+// block sees the month as it was when the generation started.
+TEST_F(Geracao, WhatOthersCommitDuringTheGenerationStaysOutOfTheFile)
+{
+    db::Connection outro;
+    outro.open(coordinates);
+    gerador->AposBloco = [&](const QString& bloco) {
+        if (bloco != QLatin1String("0")) return;
+        outro.execute("update ITEM_SERVICO set IT_VALOR_PIS = IT_VALOR_PIS + 1, IT_VALOR_COFINS = IT_VALOR_COFINS + 1 "
+                      "where ID_EMPRESA = 71");
+        outro.commitIfActive();
+    };
+    gera(escolhas(QDate(2024, 4, 1)));
+    test::expectGolden(bytes(), QStringLiteral("contributions/sped_abril_2024.txt"));
+    // The next generation sees the change.
+    const QByteArray antes = bytes();
+    gerador->AposBloco = nullptr;
+    gera(escolhas(QDate(2024, 4, 1)));
+    EXPECT_NE(bytes(), antes);
+    EXPECT_EQ(confereArquivo(caminho()), QStringList());
 }
 
 TEST_F(Geracao, TheSameParticipantAndDateJoinPisAndCofinsInOneF600)

@@ -210,6 +210,27 @@ TEST_F(DatabaseTest, LockTimeoutWaitsForTheHolder)
     }
 }
 
+// A snapshot transaction's reads all see the database as it started: a row
+// another connection commits meanwhile stays out until the next one, while a
+// read-committed transaction sees it at its next statement.
+TEST_F(DatabaseTest, ASnapshotKeepsItsReadsTogetherWhileOthersCommit)
+{
+    conn.executeRaw("create table t (id integer not null primary key, n integer)");
+    conn.execute("insert into t values (1, 10)");
+    Connection other;
+    other.open(coords);
+    for (const bool snapshot : {true, false}) {
+        SCOPED_TRACE(snapshot);
+        Transaction reading(conn, TransactionOptions{.readOnly = true, .snapshot = snapshot});
+        reading.start();
+        const auto sum = [&] { return Query(reading, "select sum(n) from t").first().at(0).toInt(); };
+        const int before = sum();
+        other.execute("update t set n = n + 1 where id = 1");
+        EXPECT_EQ(sum(), snapshot ? before : before + 1);
+        reading.commit();
+    }
+}
+
 TEST_F(DatabaseTest, StatementsArePreparedOncePerConnectionAndFreedWithIt)
 {
     conn.executeRaw("create table t (id integer not null primary key, n integer)");
