@@ -112,6 +112,16 @@ db::Coordinates makeDatabase(const QString& folder, int invoices)
     });
 }
 
+// The company, the branch and the year's two dates, with the statement's own.
+db::Params yearParams(db::Params params)
+{
+    params.insert(params.end(), {{QStringLiteral("E"), kCompany},
+                                 {QStringLiteral("F"), kBranch},
+                                 {QStringLiteral("D1"), QDate(kYear, 1, 1)},
+                                 {QStringLiteral("D2"), QDate(kYear, 12, 31)}});
+    return params;
+}
+
 // One plain UPDATE of the rates and values of the product's detail rows:
 // of the whole branch (no choice by date), or of the year's invoices, chosen
 // by their invoice's date as the recalculation chooses them.
@@ -128,13 +138,7 @@ long plainUpdate(db::Connection& c, const Currency& pis, const Currency& cofins,
                                        "D.ID_EMPRESA and H.ID_FILIAL = D.ID_FILIAL and H.ID_LANCAMENTO = "
                                        "D.ID_LANCAMENTO and H.LA_SAIDA between :D1 and :D2)")
                       : QString()),
-        {{QStringLiteral("RP"), pis},
-         {QStringLiteral("RC"), cofins},
-         {QStringLiteral("E"), kCompany},
-         {QStringLiteral("F"), kBranch},
-         {QStringLiteral("P"), kProduct},
-         {QStringLiteral("D1"), QDate(kYear, 1, 1)},
-         {QStringLiteral("D2"), QDate(kYear, 12, 31)}});
+        yearParams({{QStringLiteral("RP"), pis}, {QStringLiteral("RC"), cofins}, {QStringLiteral("P"), kProduct}}));
     tx.commit();
     return rows;
 }
@@ -149,11 +153,7 @@ long plainHeaders(db::Connection& c, const Currency& pis)
         QStringLiteral("update LANCAMENTO_SERVICO set LA_VALOR_PIS = round(LA_BASE_PIS * cast(:RP as numeric(9,3)) "
                        "/ 100, 4), LA_VALOR_COFINS = round(LA_BASE_COFINS * cast(:RP as numeric(9,3)) / 100, 4) "
                        "where ID_EMPRESA = :E and ID_FILIAL = :F and LA_SAIDA between :D1 and :D2"),
-        {{QStringLiteral("RP"), pis},
-         {QStringLiteral("E"), kCompany},
-         {QStringLiteral("F"), kBranch},
-         {QStringLiteral("D1"), QDate(kYear, 1, 1)},
-         {QStringLiteral("D2"), QDate(kYear, 12, 31)}});
+        yearParams({{QStringLiteral("RP"), pis}}));
     tx.commit();
     return rows;
 }

@@ -69,6 +69,22 @@ constexpr Lookup kLookups[] = {
                      "order by MU_DESCRICAO, ID_UF"},
 };
 
+// A blank item, then the rows of a query of ID and TEXTO columns in its order.
+void fillLookup(QComboBox* combo, db::Connection* database, const QString& sql, const db::Params& params = {})
+{
+    combo->clear();
+    combo->addItem(QString(), QVariant());
+    core::TSysQuery q(database);
+    q.sql.lines = QStringList{sql};
+    q.sql.params = params;
+    q.readOnly = true;
+    q.open();
+    q.first();
+    for (int i = 0; i < q.recordCount(); ++i, q.next())
+        combo->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
+                       q.fieldByName(QStringLiteral("ID")).value().toInt());
+}
+
 QString fieldText(const TField& f)
 {
     if (f.isNull()) return {};
@@ -237,15 +253,7 @@ void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
     // A list of ids read from the database, its texts as the query orders them.
     auto lookup = [&](const char* sql) {
         auto* combo = new QComboBox(page);
-        combo->addItem(QString(), QVariant());
-        core::TSysQuery q(f.context().database);
-        q.sql.lines = QStringList{QString::fromUtf8(sql)};
-        q.readOnly = true;
-        q.open();
-        q.first();
-        for (int i = 0; i < q.recordCount(); ++i, q.next())
-            combo->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
-                           q.fieldByName(QStringLiteral("ID")).value().toInt());
+        fillLookup(combo, f.context().database, QString::fromUtf8(sql));
         return combo;
     };
     add(QStringLiteral("ID_REGIME"), lookup(kLookups[0].sql), true);
@@ -272,20 +280,16 @@ void TDlgCadEmpresa::loadConsumers()
 {
     const TField& id = form().defTable.fieldByName(QStringLiteral("ID_EMPRESA"));
     const int company = id.isNull() ? 0 : id.value().toInt();
-    cboConsumidor->clear();
-    cboConsumidor->addItem(QString(), QVariant());
-    if (company <= 0) return;
-    core::TSysQuery q(form().context().database);
-    q.sql.lines = QStringList{QStringLiteral(
-        "select ID_REPRESENTANTE as ID, RE_RAZAO_SOCIAL as TEXTO from REPRESENTANTE where ID_EMPRESA = :ID_EMPRESA "
-        "and RE_TIPO in ('0', '2') order by RE_RAZAO_SOCIAL, ID_REPRESENTANTE")};
-    q.sql.params = {{QStringLiteral("ID_EMPRESA"), company}};
-    q.readOnly = true;
-    q.open();
-    q.first();
-    for (int i = 0; i < q.recordCount(); ++i, q.next())
-        cboConsumidor->addItem(q.fieldByName(QStringLiteral("TEXTO")).asString(),
-                               q.fieldByName(QStringLiteral("ID")).value().toInt());
+    if (company <= 0) {
+        cboConsumidor->clear();
+        cboConsumidor->addItem(QString(), QVariant());
+        return;
+    }
+    fillLookup(cboConsumidor, form().context().database,
+               QStringLiteral("select ID_REPRESENTANTE as ID, RE_RAZAO_SOCIAL as TEXTO from REPRESENTANTE where "
+                              "ID_EMPRESA = :ID_EMPRESA and RE_TIPO in ('0', '2') order by RE_RAZAO_SOCIAL, "
+                              "ID_REPRESENTANTE"),
+               {{QStringLiteral("ID_EMPRESA"), company}});
 }
 
 void TDlgCadEmpresa::showProperties()
