@@ -1,5 +1,6 @@
 #include "books/registro_form.h"
 
+#include "dialogs/day_date_edit.h"
 #include "report/report_format.h"
 #include "settings/sys_control.h"
 #include "utils/sys_format.h"
@@ -60,8 +61,7 @@ QGroupBox* GrupoPeriodo(QWidget* parent, QDateEdit*& inicial, QDateEdit*& final)
     auto* grupo = new QGroupBox(QStringLiteral("Período"), parent);
     auto* linha = new QHBoxLayout(grupo);
     for (QDateEdit** d : {&inicial, &final}) {
-        *d = new QDateEdit(grupo);
-        (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        *d = new core::TDayDateEdit(grupo);
         (*d)->setCalendarPopup(true);
     }
     inicial->setObjectName(QStringLiteral("per_Inicial"));

@@ -1,5 +1,6 @@
 #include "forms/dlg_default.h"
 
+#include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
 #include "forms/data_viewer.h"
 #include "table/action_runner.h"
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -91,9 +93,9 @@ public:
         intTo_->setObjectName(QStringLiteral("edtValorInteiroFinal"));
         intTo_->setValidator(new QIntValidator(intTo_));
         range(intFrom_, intTo_);
-        dateFrom_ = new QDateEdit(QDate::currentDate());
+        dateFrom_ = new TDayDateEdit(QDate::currentDate());
         dateFrom_->setObjectName(QStringLiteral("def_datInicial"));
-        dateTo_ = new QDateEdit(QDate::currentDate());
+        dateTo_ = new TDayDateEdit(QDate::currentDate());
         dateTo_->setObjectName(QStringLiteral("def_datFinal"));
         range(dateFrom_, dateTo_);
         panels_->addWidget(new QWidget);  // no panel
@@ -642,15 +644,19 @@ std::optional<QDate> TDateEdit::typedDate() const
 void TDateEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason && typedDate() && !typedDate()->isValid()) {
-        setCursorPosition(0);
-        return;
-    }
-    if (event->reason() == Qt::MouseFocusReason) return;
-    if (typedDate() && !typedDate()->isValid())
-        setCursorPosition(0);
+    const auto startAtTheDay = [this] {
+        if (typedDate() && !typedDate()->isValid())
+            setCursorPosition(0);
+        else
+            selectAll();
+    };
+    // A click places the cursor where it landed after the focus came: the
+    // typing is set to start at the day once the click is through, or the
+    // digits would go in from the middle and make another date.
+    if (event->reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, this, startAtTheDay);
     else
-        selectAll();
+        startAtTheDay();
 }
 
 void TDateEdit::setDate(const QDate& date)

@@ -2,6 +2,7 @@
 
 #include "common/declaration_file.h"
 #include "db/database.h"
+#include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
 #include "sintegra/sintegra_layout.h"
 
@@ -51,15 +52,12 @@ TsysDlgSintegra::TsysDlgSintegra(db::Connection& connection, int company, int br
 
     gbPeriodo = new QGroupBox(QStringLiteral("&Período"), this);
     gbPeriodo->setObjectName(QStringLiteral("gbPeriodo"));
-    dt_Inicial = new QDateEdit(form_.first, gbPeriodo);
+    dt_Inicial = new core::TDayDateEdit(form_.first, gbPeriodo);
     dt_Inicial->setObjectName(QStringLiteral("dt_Inicial"));
-    dt_Final = new QDateEdit(form_.last, gbPeriodo);
+    dt_Final = new core::TDayDateEdit(form_.last, gbPeriodo);
     dt_Final->setObjectName(QStringLiteral("dt_Final"));
     auto* period = new QHBoxLayout(gbPeriodo);
-    for (QDateEdit* e : {dt_Inicial, dt_Final}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    for (QDateEdit* e : {dt_Inicial, dt_Final}) e->setCalendarPopup(true);
     period->addWidget(dt_Inicial);
     period->addWidget(new QLabel(QStringLiteral("a"), gbPeriodo));
     period->addWidget(dt_Final);

@@ -1,5 +1,6 @@
 #include "parameters/delete_postings.h"
 
+#include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "login/user_access.h"
@@ -123,12 +124,9 @@ TsysDeleteLancamentos::TsysDeleteLancamentos(core::TsysDataModules& data, core::
     setHeading(QStringLiteral("Excluir Lançamentos"));
     setDescription(QStringLiteral("Exclui lançamentos normais e importados de uma ou várias filiais"));
     const QDate first(month.year(), month.month(), 1);
-    firstEdit = new QDateEdit(first, this);
-    lastEdit = new QDateEdit(first.addMonths(1).addDays(-1), this);
-    for (QDateEdit* e : {firstEdit, lastEdit}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    firstEdit = new core::TDayDateEdit(first, this);
+    lastEdit = new core::TDayDateEdit(first.addMonths(1).addDays(-1), this);
+    for (QDateEdit* e : {firstEdit, lastEdit}) e->setCalendarPopup(true);
     auto* dates = new QFormLayout;
     dates->addRow(QStringLiteral("Data inicial"), firstEdit);
     dates->addRow(QStringLiteral("Data final"), lastEdit);

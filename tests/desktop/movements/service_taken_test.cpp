@@ -661,7 +661,18 @@ TEST_F(ServiceTakenTest, ApportionmentRowsShownWithTheInvoice)
     w.action("acLocate")->trigger();
     auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
     fields->setCurrentIndex(fields->findText("Data Saída"));
-    w.findChild<QDateEdit*>("def_datInicial")->setDate(QDate(2024, 3, 1));
+    // A click into the date and its eight digits typed give the whole date,
+    // shown in Brazilian form whatever the machine's language.
+    auto* from = w.findChild<QDateEdit*>("def_datInicial");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* box = from->findChild<QLineEdit*>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->fontMetrics().horizontalAdvance("1"), box->height() / 2));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(from, "01032024");
+    EXPECT_EQ(from->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(from->text(), "01/03/2024");
     w.findChild<QDateEdit*>("def_datFinal")->setDate(QDate(2024, 3, 31));
     w.action("acExecuteLocate")->trigger();
     auto* grid = w.findChild<QTableWidget*>("gridLocate");

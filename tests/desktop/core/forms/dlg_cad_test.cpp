@@ -1,5 +1,6 @@
 // The countries registry window offscreen: typing, the toolbar, the error
 // window and the locate page over a real database.
+#include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
 #include "forms/dlg_default.h"
 #include "settings/sys_control.h"
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace fiscal;
 using namespace fiscal::core;
@@ -183,6 +185,46 @@ TEST(FormHelpers, PaddingCuttingAndCombos)
     TDlgDefault::SetComboValue(&combo, ds.fieldByName("TP"));
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(TDlgDefault::GetComboValue(&combo), "E");
+}
+
+}  // namespace
+
+namespace {
+
+// A click anywhere into a date box, then its eight digits, give the date
+// typed: a filled box is typed over whole, a blank one from its first place,
+// in the program's own box and in the box of period choices alike.
+TEST(DateBoxes, AClickAnywhereThenEightDigitsGiveTheTypedDate)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);  // where the focus is before each click
+    layout->addWidget(other);
+    auto* filled = new TDateEdit(&window);
+    auto* blank = new TDateEdit(&window);
+    auto* period = new TDayDateEdit(QDate(2026, 12, 17), &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{filled, blank, period}) layout->addWidget(w);
+    filled->setDate(QDate(2024, 1, 15));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Into the middle of the box: the month, or the blank places there.
+    // The keys go to the box as a person's do, a moment after the click.
+    const auto clickAndType = [other](QLineEdit* box, QWidget* keys) {
+        other->setFocus();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+        QTest::qWait(20);
+        QTest::keyClicks(keys, "31032024");
+    };
+    clickAndType(filled, filled);
+    EXPECT_EQ(filled->date(), QDate(2024, 3, 31)) << filled->text().toStdString();
+    clickAndType(blank, blank);
+    EXPECT_EQ(blank->date(), QDate(2024, 3, 31));
+    auto* periodBox = period->findChild<QLineEdit*>();
+    ASSERT_NE(periodBox, nullptr);
+    clickAndType(periodBox, period);
+    EXPECT_EQ(period->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(period->text(), "31/03/2024");
 }
 
 }  // namespace
