@@ -1,5 +1,6 @@
 #include "ursik_menu.h"
 
+#include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
 #include "table/action_runner.h"
 
@@ -36,9 +37,8 @@ QWidget* rotulado(const QString& rotulo, QWidget* campo, QWidget* parent)
 
 QDateEdit* dataHoje(const char* nome, QWidget* parent)
 {
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
+    auto* edit = new core::TDayDateEdit(QDate::currentDate(), parent);
     edit->setObjectName(QLatin1String(nome));
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edit->setCalendarPopup(true);
     return edit;
 }
