@@ -72,6 +72,26 @@ inline void addFields(core::TDataSet& ds, std::initializer_list<FieldSpec> specs
         ds.addField(QLatin1String(s.name), s.type, QString::fromUtf8(s.label)).size = s.size;
 }
 
+// The PIS/COFINS columns of a posting's detail rows (of products or of
+// services), after the row's own columns, and the posting's key.
+inline void addPisCofinsDetailFields(core::TDataSet& ds)
+{
+    using core::FieldType;
+    addFields(ds, {{"IT_BASE_PIS", FieldType::BCD, "Base PIS"},
+                   {"IT_ALIQ_PIS", FieldType::BCD, "Aliq. PIS"},
+                   {"IT_VALOR_PIS", FieldType::BCD, "Valor PIS"},
+                   {"IT_BASE_COFINS", FieldType::BCD, "Base COFINS"},
+                   {"IT_ALIQ_COFINS", FieldType::BCD, "Aliq. COFINS"},
+                   {"IT_VALOR_COFINS", FieldType::BCD, "Valor COFINS"},
+                   {"IT_SITUACAO_TRIB_PIS", FieldType::String, "CST PIS", 2},
+                   {"IT_SITUACAO_TRIB_COFINS", FieldType::String, "CST COFINS", 2},
+                   {"IT_IND_ORIGEM_CREDITO", FieldType::String, "Origem do Crédito", 1},
+                   {"IT_NAT_BASE_CREDITO", FieldType::String, "Natureza da Base", 2},
+                   {"ID_EMPRESA", FieldType::Integer, "Empresa"},
+                   {"ID_FILIAL", FieldType::Integer, "Filial"},
+                   {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
+}
+
 // The value of one key field among those a browser hands to a form's
 // LoadRecord (null when the field is not among them).
 inline db::Value keyValueOf(const QStringList& keyFields, const core::ValueArray& keyValues, const char* field)

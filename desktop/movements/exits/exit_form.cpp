@@ -280,20 +280,8 @@ void ExitForm::describeDetails()
     addFields(qryItemProduto, {{"ID_PRODUTO", FieldType::Integer, "Item"},
                                {"ID_CODIGO_FISCAL", FieldType::String, "C.Fiscal", 5},
                                {"IT_VALOR", FieldType::BCD, "Valor"},
-                               {"IT_VALOR_DESCONTO", FieldType::BCD, "Desconto"},
-                               {"IT_BASE_PIS", FieldType::BCD, "Base PIS"},
-                               {"IT_ALIQ_PIS", FieldType::BCD, "Aliq. PIS"},
-                               {"IT_VALOR_PIS", FieldType::BCD, "Valor PIS"},
-                               {"IT_BASE_COFINS", FieldType::BCD, "Base COFINS"},
-                               {"IT_ALIQ_COFINS", FieldType::BCD, "Aliq. COFINS"},
-                               {"IT_VALOR_COFINS", FieldType::BCD, "Valor COFINS"},
-                               {"IT_SITUACAO_TRIB_PIS", FieldType::String, "CST PIS", 2},
-                               {"IT_SITUACAO_TRIB_COFINS", FieldType::String, "CST COFINS", 2},
-                               {"IT_IND_ORIGEM_CREDITO", FieldType::String, "Origem do Crédito", 1},
-                               {"IT_NAT_BASE_CREDITO", FieldType::String, "Natureza da Base", 2},
-                               {"ID_EMPRESA", FieldType::Integer, "Empresa"},
-                               {"ID_FILIAL", FieldType::Integer, "Filial"},
-                               {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
+                               {"IT_VALOR_DESCONTO", FieldType::BCD, "Desconto"}});
+    addPisCofinsDetailFields(qryItemProduto);
     qryItemProduto.beforePost = [this](TDataSet& d) { copyHeaderKeys(d); };
     qryItemProduto.onFieldChange = [this](TField& f) { productFieldChanged(f); };
 
