@@ -31,7 +31,9 @@ set(_patterns
   "\\.\\./shared"                          # the sibling folder the tables came from
   "(CMAKE|PROJECT)_SOURCE_DIR}\"?/\\.\\."    # climbing out of the top folder
   "/work/shared")                        # where the tables came from, written out
-if(NOT _parent STREQUAL "/" AND NOT _parent STREQUAL "")
+# A checkout made straight into a temporary folder has no folder of its own
+# beside it: the tests' own temporary files are named there by design.
+if(NOT _parent MATCHES "^(/|/tmp|/var/tmp|)$")
   list(APPEND _patterns "${_parent_pattern}")
 endif()
 set(_faults)
