@@ -8,6 +8,7 @@
 #include "books/rpt_apuracao_icms_form.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "listing_test_support.h"
 #include "report/preview_window.h"
 #include "report/text_printer.h"
 #include "settings/sys_control.h"
@@ -24,7 +25,6 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QToolButton>
 #include <QCoreApplication>
 #include <memory>
@@ -33,6 +33,7 @@
 namespace fiscal::books {
 namespace {
 
+using report_tests::pdfPages;
 using test::money;
 
 // ---- Figures -------------------------------------------------------------
@@ -250,17 +251,6 @@ protected:
                            {{"F", filial}})
                 .at(0);
         return v.isNull() ? -1 : v.toInt();
-    }
-
-    static QStringList pdfPages(const QString& file)
-    {
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        if (!pdftotext.waitForFinished(30000)) return {};
-        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
-        for (QString& p : pages) p = p.simplified();
-        pages.removeAll(QString());
-        return pages;
     }
 
     core::TsysControl control{test::tempDir()};

@@ -7,6 +7,7 @@
 #include "books/rpt_apuracao_ipi_form.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "listing_test_support.h"
 #include "report/preview_window.h"
 #include "report/text_printer.h"
 #include "settings/sys_control.h"
@@ -23,13 +24,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPrinter>
-#include <QProcess>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace fiscal::books {
 namespace {
 
+using report_tests::pdfPages;
 using test::money;
 
 ValoresP9 dcs(const char* debito, const char* credito, const char* saldo)
@@ -219,17 +220,6 @@ protected:
                                            {{"F", filial}})
                                 .at(0);
         return v.isNull() ? -1 : v.toInt();
-    }
-
-    static QStringList pdfPages(const QString& file)
-    {
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        if (!pdftotext.waitForFinished(30000)) return {};
-        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
-        for (QString& p : pages) p = p.simplified();
-        pages.removeAll(QString());
-        return pages;
     }
 
     core::TsysControl control{test::tempDir()};

@@ -5,87 +5,26 @@
 
 #include "books/listings/apuracao_listagens.h"
 #include "books/listings/apuracao_listagens_form.h"
-#include "dialogs/message_boxes.h"
-#include "fiscal/dm_fiscal.h"
+#include "listing_test_support.h"
 #include "report/preview_window.h"
-#include "settings/sys_control.h"
-#include "settings/sys_data_modules.h"
-#include "testsupport.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
-#include <QToolButton>
-#include <gtest/gtest.h>
 
 namespace fiscal::books {
 namespace {
 
-Currency dinheiro(std::int64_t centavos)
-{
-    return Currency::fromScaled(centavos, 2);
-}
+using report_tests::dinheiro;
+using report_tests::linhaCom;
 
-class ApuracaoListagens : public ::testing::Test {
+class ApuracaoListagens : public report_tests::ListingFormTest {
 protected:
     void SetUp() override
     {
-        control.company = 71;
-        control.branch = 1;
-        control.year = 2024;
-        control.month = 3;
-        data.TarvelServer().connection().open(test::schemaDatabase());
-        test::runFixture(data.database(), QStringLiteral("desktop/books/books.sql"));
-        test::runFixture(data.database(), QStringLiteral("desktop/books/apuracao_listagens.sql"));
-        fm.LoadCurrentRegime();
-        const QString reports = test::tempDir() + QStringLiteral("/ZoltuFiscal/Reports/");
-        QDir().mkpath(reports);
-        for (const char* nome :
-             {"Apuracao.rtm", "OutrasReceitas.rtm", "ApuracaoAnual.rtm", "ApuracaoICMSAnual.rtm", "RegEstorno.rtm"}) {
-            QFile::remove(reports + QString::fromLatin1(nome));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ASSESSMENT_LISTING_TEMPLATES "/") + QString::fromLatin1(nome),
-                                    reports + QString::fromLatin1(nome)));
-        }
-        control.reportsFolder = reports;
-    }
-    void TearDown() override
-    {
-        core::setExportFileChooser({});
-        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Exports the form's report to PDF and gives the text pdftotext reads.
-    QString exportaPdf(core::TsysFormReport& form, const QString& nome)
-    {
-        const QString pdf = test::tempDir() + u'/' + nome;
-        QFile::remove(pdf);
-        form.mnuPDF->trigger();
-        core::setExportFileChooser([pdf](QWidget*, const QString&, const QString&) { return pdf; });
-        form.def_btnPrinter->click();
-        core::setExportFileChooser({});
-        for (const auto& s : mensagens.shown())
-            if (!s.text.startsWith(QStringLiteral("Arquivo gravado em"))) ADD_FAILURE() << s.text.toStdString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000)) return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    // Whether one line of the text holds every piece.
-    static bool linhaCom(const QString& texto, const QStringList& pedacos)
-    {
-        for (const QString& l : texto.split(u'\n')) {
-            bool todos = true;
-            for (const QString& p : pedacos) todos = todos && l.contains(p);
-            if (todos) return true;
-        }
-        return false;
+        abre(71, 3, {"books.sql", "apuracao_listagens.sql"});
+        copiaModelos(ASSESSMENT_LISTING_TEMPLATES, {"Apuracao.rtm", "OutrasReceitas.rtm", "ApuracaoAnual.rtm",
+                                                    "ApuracaoICMSAnual.rtm", "RegEstorno.rtm"});
     }
 
     static QString texto(const report::DataSet& ds, int linha, const char* coluna)
@@ -96,12 +35,6 @@ protected:
     {
         return ds.value(linha, QString::fromLatin1(coluna)).value<Currency>();
     }
-
-    core::TsysControl control{test::tempDir()};
-    core::TsysDataModules data{control};
-    core::TsysDataModules_Fiscal fm{data, control};
-    core::ScriptedMessages mensagens;
-    core::ScopedMessagePresenter presenter{mensagens};
 };
 
 TEST(ApuracaoListagensNomes, MonthNamesAndYearListsAreTheProgramsOwn)

@@ -9,33 +9,23 @@
 #include "books/listings/conferencia_texto.h"
 #include "books/listings/impostos_federais.h"
 #include "books/listings/impostos_federais_form.h"
-#include "dialogs/message_boxes.h"
-#include "fiscal/dm_fiscal.h"
+#include "listing_test_support.h"
 #include "report/text_printer.h"
-#include "settings/sys_control.h"
-#include "settings/sys_data_modules.h"
-#include "testsupport.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QPushButton>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
-#include <QToolButton>
-#include <gtest/gtest.h>
 
 namespace fiscal::books {
 namespace {
 
+using report_tests::linhaCom;
 using test::money;
 
 // ---- Plain rules -------------------------------------------------------------
@@ -248,67 +238,19 @@ TEST(RetencaoTexto, RowsPastLine54GoOnUnderANewPageHeader)
 
 // ---- Over the database -----------------------------------------------------------
 
-class CadastrosFederais : public ::testing::Test {
+class CadastrosFederais : public report_tests::ListingFormTest {
 protected:
     void SetUp() override
     {
-        control.company = 63;
-        control.branch = 1;
-        control.year = 2024;
-        control.month = 1;
         control.user = 963;
-        data.TarvelServer().connection().open(test::schemaDatabase());
-        test::runFixture(data.database(), QStringLiteral("desktop/books/cadastros_federais.sql"));
-        fm.LoadCurrentRegime();
-        const QString reports = test::tempDir() + QStringLiteral("/ZoltuFiscal/Reports/");
-        QDir().mkpath(reports);
-        for (const char* nome : {"CodigoFiscal.rtm", "Empresa.rtm", "Representante.rtm", "DetalheFiscal.rtm",
-                                 "RegImpostosFederaisNormal.rtm", "RegImpostosFederaisSimples.rtm",
-                                 "RegImpostosFederais.rtm", "ConfRetencaoImposto.rtm",
-                                 "ConfRetencaoImpostoTomado.rtm"}) {
-            QFile::remove(reports + QString::fromLatin1(nome));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(REGISTRY_LISTING_TEMPLATES "/") + QString::fromLatin1(nome),
-                                    reports + QString::fromLatin1(nome)))
-                << nome;
-        }
-        control.reportsFolder = reports;
+        abre(63, 1, {"cadastros_federais.sql"});
+        copiaModelos(REGISTRY_LISTING_TEMPLATES,
+                     {"CodigoFiscal.rtm", "Empresa.rtm", "Representante.rtm", "DetalheFiscal.rtm",
+                      "RegImpostosFederaisNormal.rtm", "RegImpostosFederaisSimples.rtm", "RegImpostosFederais.rtm",
+                      "ConfRetencaoImposto.rtm", "ConfRetencaoImpostoTomado.rtm"});
         PessoasRetencao(false).guarda(-1, {});
         PessoasRetencao(true).guarda(-1, {});
         EstadosRetencao().guarda(-1, {});
-    }
-    void TearDown() override
-    {
-        core::setExportFileChooser({});
-        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    QString exportaPdf(core::TsysFormReport& form, const QString& nome, bool semErros = true)
-    {
-        const QString pdf = test::tempDir() + u'/' + nome;
-        QFile::remove(pdf);
-        form.mnuPDF->trigger();
-        core::setExportFileChooser([pdf](QWidget*, const QString&, const QString&) { return pdf; });
-        form.def_btnPrinter->click();
-        core::setExportFileChooser({});
-        if (semErros)
-            for (const auto& s : mensagens.shown())
-                if (!s.text.startsWith(QStringLiteral("Arquivo gravado em"))) ADD_FAILURE() << s.text.toStdString();
-        if (!QFile::exists(pdf)) return {};
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000)) return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    static bool linhaCom(const QString& texto, const QStringList& pedacos)
-    {
-        for (const QString& l : texto.split(u'\n')) {
-            bool todos = true;
-            for (const QString& p : pedacos) todos = todos && l.contains(p);
-            if (todos) return true;
-        }
-        return false;
     }
 
     static QStringList coluna(const report::DataSet& ds, const char* nome)
@@ -317,12 +259,6 @@ protected:
         for (int i = 0; i < ds.rowCount(); ++i) v << ds.value(i, QString::fromLatin1(nome)).toString().trimmed();
         return v;
     }
-
-    core::TsysControl control{test::tempDir()};
-    core::TsysDataModules data{control};
-    core::TsysDataModules_Fiscal fm{data, control};
-    core::ScriptedMessages mensagens;
-    core::ScopedMessagePresenter presenter{mensagens};
 };
 
 TEST_F(CadastrosFederais, OldCodesAndTheBlankClassOutsideTheNames)

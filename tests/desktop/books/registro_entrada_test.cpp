@@ -18,8 +18,8 @@
 #include <QDir>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include "report/preview_window.h"
+#include "listing_test_support.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +32,7 @@
 namespace fiscal::books {
 namespace {
 
+using report_tests::pdfPages;
 using test::money;
 
 LinhaEntrada linha(int lancamento, const char* uf, const char* cfop, int imposto, const char* contabil,
@@ -509,17 +510,6 @@ protected:
         for (const report::DrawOp& op : page.ops)
             if (op.kind == report::DrawOp::Text && !op.text.isEmpty()) out << op.text;
         return out;
-    }
-
-    static QStringList pdfPages(const QString& file)
-    {
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        if (!pdftotext.waitForFinished(30000)) return {};
-        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
-        for (QString& p : pages) p = p.simplified();
-        pages.removeAll(QString());
-        return pages;
     }
 
     // Exports the form's report to a PDF file and reads its pages back.

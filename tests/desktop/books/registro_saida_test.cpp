@@ -8,6 +8,7 @@
 #include "books/rpt_registro_saida_form.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "listing_test_support.h"
 #include "report/preview_window.h"
 #include "report/text_printer.h"
 #include "settings/sys_control.h"
@@ -25,13 +26,13 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace fiscal::books {
 namespace {
 
+using report_tests::pdfPages;
 using test::money;
 
 LinhaSaida linha(int lancamento, const char* uf, const char* cfop, int imposto, const char* contabil, const char* base)
@@ -623,17 +624,6 @@ TEST_F(RegistroSaidaDatabase, FormPrintsGroupedMonthsToTheFileAndThroughThePrevi
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("000101 A 000105"));
     delete preview.data();
-}
-
-QStringList pdfPages(const QString& file)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000)) return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
-    for (QString& p : pages) p = p.simplified();
-    pages.removeAll(QString());
-    return pages;
 }
 
 // Both templates laid out over March and April: each month from a page of

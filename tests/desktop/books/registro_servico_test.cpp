@@ -9,6 +9,7 @@
 #include "books/rpt_registro_servico_form.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "listing_test_support.h"
 #include "report/preview_window.h"
 #include "report/text_printer.h"
 #include "settings/sys_control.h"
@@ -28,13 +29,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace fiscal::books {
 namespace {
 
+using report_tests::pdfPages;
 using test::money;
 
 // The text of the segment printed at a line and column of a page.
@@ -637,17 +638,6 @@ TEST_F(RegistroServicoDatabase, FormPrintsTheTextToTheFileAndThroughThePreview)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("000101 A 000103"));
     delete preview.data();
-}
-
-QStringList pdfPages(const QString& file)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000)) return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
-    for (QString& p : pages) p = p.simplified();
-    pages.removeAll(QString());
-    return pages;
 }
 
 // Both templates over January to March: each month from a page of its

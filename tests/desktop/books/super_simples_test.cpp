@@ -4,30 +4,17 @@
 
 #include "books/listings/super_simples.h"
 #include "books/listings/super_simples_form.h"
-#include "dialogs/message_boxes.h"
-#include "fiscal/dm_fiscal.h"
-#include "settings/sys_control.h"
-#include "settings/sys_data_modules.h"
-#include "testsupport.h"
+#include "listing_test_support.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
-#include <QProcess>
-#include <QToolButton>
-#include <gtest/gtest.h>
 #include <map>
 
 namespace fiscal::books {
 namespace {
 
-Currency dinheiro(std::int64_t centavos)
-{
-    return Currency::fromScaled(centavos, 2);
-}
+using report_tests::dinheiro;
+using report_tests::linhaCom;
 
 TEST(SuperSimplesReceita, TwelveMonthRevenueFollowsTheOpeningMonth)
 {
@@ -86,65 +73,13 @@ TEST(SuperSimplesReceita, AnnexIsItsFirstCharacter)
     EXPECT_EQ(AnexoSimples(QString()), QStringLiteral("Anexo "));
 }
 
-class SuperSimples : public ::testing::Test {
+class SuperSimples : public report_tests::ListingFormTest {
 protected:
     void SetUp() override
     {
-        control.company = 72;
-        control.branch = 1;
-        control.year = 2024;
-        control.month = 5;
-        data.TarvelServer().connection().open(test::schemaDatabase());
-        test::runFixture(data.database(), QStringLiteral("desktop/books/super_simples.sql"));
-        fm.LoadCurrentRegime();
-        const QString reports = test::tempDir() + QStringLiteral("/ZoltuFiscal/Reports/");
-        QDir().mkpath(reports);
-        for (const char* nome : {"ConfSuperSimples.rtm"}) {
-            QFile::remove(reports + QString::fromLatin1(nome));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ASSESSMENT_LISTING_TEMPLATES "/") + QString::fromLatin1(nome),
-                                    reports + QString::fromLatin1(nome)));
-        }
-        control.reportsFolder = reports;
+        abre(72, 5, {"super_simples.sql"});
+        copiaModelos(ASSESSMENT_LISTING_TEMPLATES, {"ConfSuperSimples.rtm"});
     }
-    void TearDown() override
-    {
-        core::setExportFileChooser({});
-        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Exports the form's report to PDF and gives the text pdftotext reads.
-    QString exportaPdf(core::TsysFormReport& form, const QString& nome)
-    {
-        const QString pdf = test::tempDir() + u'/' + nome;
-        QFile::remove(pdf);
-        form.mnuPDF->trigger();
-        core::setExportFileChooser([pdf](QWidget*, const QString&, const QString&) { return pdf; });
-        form.def_btnPrinter->click();
-        core::setExportFileChooser({});
-        for (const auto& s : mensagens.shown())
-            if (!s.text.startsWith(QStringLiteral("Arquivo gravado em"))) ADD_FAILURE() << s.text.toStdString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000)) return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    static bool linhaCom(const QString& texto, const QStringList& pedacos)
-    {
-        for (const QString& l : texto.split(u'\n')) {
-            bool todos = true;
-            for (const QString& p : pedacos) todos = todos && l.contains(p);
-            if (todos) return true;
-        }
-        return false;
-    }
-
-    core::TsysControl control{test::tempDir()};
-    core::TsysDataModules data{control};
-    core::TsysDataModules_Fiscal fm{data, control};
-    core::ScriptedMessages mensagens;
-    core::ScopedMessagePresenter presenter{mensagens};
 };
 
 TEST_F(SuperSimples, MonthRowSumsEveryBranch)
