@@ -11,8 +11,10 @@ repo=$PWD
 root=${1:-$repo/out/installation}
 bash tools/install-deps.sh
 # Paths inside the tree count relative to it, so that ccache serves another
-# clone of the same sources as well.
+# clone of the same sources as well; the debug information names the build
+# folder, which must not split the cache between clones.
 export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 cmake --install build --prefix "$root" >/dev/null

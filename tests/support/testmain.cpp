@@ -1,8 +1,16 @@
 // The main of every test program: the build's Firebird configuration, the
-// C locale and offscreen Qt, so results never depend on the machine.
+// C locale and offscreen Qt, so results never depend on the machine. Built
+// twice: with widgets, and with FISCAL_TEST_CORE for the headless engines,
+// whose tests must run with no GUI library in the process.
 #include <gtest/gtest.h>
 
+#ifdef FISCAL_TEST_CORE
+#include <QCoreApplication>
+using FiscalTestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using FiscalTestApplication = QApplication;
+#endif
 #include <QLocale>
 #include <clocale>
 #include <cstdlib>
@@ -24,7 +32,7 @@ int main(int argc, char** argv)
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     if (!std::getenv("FISCAL_TEST_DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    FiscalTestApplication app(argc, argv);
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
