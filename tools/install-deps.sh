@@ -15,7 +15,7 @@ packages=(
   firebird3.0-server-core firebird3.0-server libfbclient2 firebird-dev firebird3.0-utils
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev
-  libcurl4-openssl-dev zlib1g-dev libjpeg-dev libfmt-dev
+  libcurl4-openssl-dev zlib1g-dev libjpeg-dev
   libgtest-dev googletest
   poppler-utils
   xvfb openbox xdotool

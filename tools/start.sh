@@ -15,7 +15,7 @@ bash tools/install-deps.sh
 # folder, which must not split the cache between clones.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 cmake --install build --prefix "$root" >/dev/null
 build/schema/fiscal-install "$root"
