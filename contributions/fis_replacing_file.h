@@ -1,37 +1,11 @@
 #pragma once
-// A file that replaces the one under its final name only when it is whole.
-// The writer is pointed at the temporary file that Begin creates beside the
-// target; Commit puts it in the target's place in one rename, and Abandon
-// (or the destructor, without a commit) removes it, so that a failure
-// half-way leaves the previous file as it was.
+// The SPED and DeSTDA writers replace their file only when it is whole,
+// through the platform's replacing file.
 
-#include <QString>
+#include "text/replacing_file.h"
 
 namespace fiscal::sped {
 
-class TFisArquivoSubstituto {
-public:
-    TFisArquivoSubstituto() = default;
-    ~TFisArquivoSubstituto();
-    TFisArquivoSubstituto(const TFisArquivoSubstituto&) = delete;
-    TFisArquivoSubstituto& operator=(const TFisArquivoSubstituto&) = delete;
-
-    // Creates the temporary file, exclusively, in the target's folder and
-    // answers its path. A folder that does not exist or cannot be written
-    // throws EFisTXTClassErro naming the file and the system's reason.
-    QString Begin(const QString& target);
-    // Flushes the temporary file to the disk and renames it over the target.
-    void Commit();
-    // Removes the temporary file; the target is not touched.
-    void Abandon();
-
-    const QString& Target() const { return target_; }
-    const QString& Temporario() const { return temp_; }
-    bool Ativo() const { return !temp_.isEmpty(); }
-
-private:
-    QString target_;
-    QString temp_;
-};
+using text::TFisArquivoSubstituto;
 
 }  // namespace fiscal::sped

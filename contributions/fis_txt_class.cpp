@@ -15,11 +15,6 @@
 
 namespace fiscal::sped {
 
-EFisTXTClassErro::EFisTXTClassErro(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
-{
-}
-
 namespace {
 
 QString systemReason(int error)

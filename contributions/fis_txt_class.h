@@ -6,6 +6,7 @@
 
 #include "fis_variant.h"
 #include "text/currency.h"
+#include "text/replacing_file.h"
 
 #include <QDate>
 #include <QString>
@@ -17,15 +18,10 @@
 
 namespace fiscal::sped {
 
-// The writer's own error; its text is for the user.
-class EFisTXTClassErro : public std::runtime_error {
-public:
-    explicit EFisTXTClassErro(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
-};
+// The writer's own error; its text is for the user. It is the platform's
+// file error, so that a field that cannot be written and a file that cannot
+// be replaced reach the user through one catch.
+using EFisTXTClassErro = text::EFisArquivoErro;
 
 // Where failed field checks are reported.
 using TFisErrorEvent = std::function<void(const QString&)>;

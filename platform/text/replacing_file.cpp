@@ -1,6 +1,4 @@
-#include "fis_replacing_file.h"
-
-#include "fis_txt_class.h"
+#include "replacing_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fiscal::sped {
+namespace fiscal::text {
+
+EFisArquivoErro::EFisArquivoErro(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message)
+{
+}
 
 namespace {
 
@@ -49,7 +52,7 @@ QString TFisArquivoSubstituto::Begin(const QString& target)
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        throw EFisTXTClassErro(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(target, reason(error)));
+        throw EFisArquivoErro(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(target, reason(error)));
     }
     ::fchmod(fd, modeFor(QFile::encodeName(info.absoluteFilePath())));
     ::close(fd);
@@ -64,7 +67,7 @@ void TFisArquivoSubstituto::Commit()
     const QByteArray temp = QFile::encodeName(temp_);
     const QByteArray target = QFile::encodeName(target_);
     auto fail = [&](const QString& file, int error) {
-        throw EFisTXTClassErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(file, reason(error)));
+        throw EFisArquivoErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(file, reason(error)));
     };
     // The writer may have deleted and made the file again (Reset); one that
     // is gone is an empty new file.
@@ -95,4 +98,4 @@ void TFisArquivoSubstituto::Abandon()
     temp_.clear();
 }
 
-}  // namespace fiscal::sped
+}  // namespace fiscal::text
