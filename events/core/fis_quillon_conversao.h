@@ -16,8 +16,10 @@
 
 namespace fiscal::events {
 
-// Enumerations the layouts give no code for: the messages of the four
-// services, the component's state and a few choices of the screens.
+// Enumerations with no code of their own here: the messages of the four
+// services, the component's state, the kind of identifier consultation and
+// three choices the event writers spell themselves. The employer kind
+// (TEmpregador) is the settings' own, in fis_quillon_empregador.h.
 
 enum class TQuillonEventos {
     qneEnvioLote,
