@@ -80,6 +80,29 @@ QString TGeralConf::FormatoAlerta() const
     return QString::fromLatin1(kFormatoAlertaPadrao);
 }
 
+void TGeralConf::SetSSLLib(TSSLLib v)
+{
+    sslLib_ = v;
+    struct Familia {
+        TSSLCryptLib crypt;
+        TSSLHttpLib http;
+        TSSLXmlSignLib xmlSign;
+    };
+    static constexpr Familia familias[] = {
+        {TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},                 // libNone
+        {TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsLibXml2},        // libOpenSSL
+        {TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},   // libCapicom
+        {TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy, TSSLXmlSignLib::xsMsXmlCapicom},      // libCapicomSoap
+        {TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},       // libWinCrypt
+    };
+    if (v == TSSLLib::libCustom)
+        return;
+    const Familia& f = familias[static_cast<std::size_t>(v)];
+    sslCryptLib_ = f.crypt;
+    sslHttpLib_ = f.http;
+    sslXmlSignLib_ = f.xmlSign;
+}
+
 QString TArquivosConf::PathSchemas() const
 {
     if (pathSchemas_.isEmpty())

@@ -22,11 +22,11 @@ namespace fiscal::events {
 // The alert pattern of the field writer when the setting holds none.
 inline constexpr char kFormatoAlertaPadrao[] = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
-// The library choices keep the positions the screens store. Here signing
-// and hashing are done by OpenSSL (cryOpenSSL), the XML signature by
-// xmlsec (xsXmlSec) and HTTPS by libcurl on OpenSSL (httpOpenSSL); the
-// other values exist so that a choice that cannot sign with SHA-256 is
-// refused where signing starts.
+// The library choices keep the positions the screens store. Here hashing
+// and keys are OpenSSL's (cryOpenSSL), the XML signature is xmlsec's on
+// libxml2 (xsXmlSec and xsLibXml2 alike) and HTTPS is libcurl's on OpenSSL
+// (httpOpenSSL); the other values exist so that a choice that cannot sign
+// with SHA-256 is refused where signing starts.
 enum class TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomSoap, libWinCrypt, libCustom };
 enum class TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum class TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
@@ -62,7 +62,10 @@ public:
     void SetValidarDigest(bool v) { validarDigest_ = v; }
 
     TSSLLib SSLLib() const { return sslLib_; }
-    void SetSSLLib(TSSLLib v) { sslLib_ = v; }
+    // A preset also sets the three other libraries to its family's
+    // (libOpenSSL: cryOpenSSL, httpOpenSSL, xsLibXml2); libCustom leaves
+    // them as they are.
+    void SetSSLLib(TSSLLib v);
     TSSLCryptLib SSLCryptLib() const { return sslCryptLib_; }
     void SetSSLCryptLib(TSSLCryptLib v) { sslCryptLib_ = v; }
     TSSLHttpLib SSLHttpLib() const { return sslHttpLib_; }

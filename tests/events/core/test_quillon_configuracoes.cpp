@@ -103,6 +103,33 @@ TEST(QuillonConfiguracoes, TransportNeverGoesBelowTls12)
     }
 }
 
+TEST(QuillonConfiguracoes, LibraryPresetSetsItsCompanions)
+{
+    struct Caso {
+        TSSLLib lib;
+        TSSLCryptLib crypt;
+        TSSLHttpLib http;
+        TSSLXmlSignLib xmlSign;
+    } casos[] = {
+        {TSSLLib::libNone, TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},
+        {TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsLibXml2},
+        {TSSLLib::libCapicom, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},
+        {TSSLLib::libCapicomSoap, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy, TSSLXmlSignLib::xsMsXmlCapicom},
+        {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
+        // A custom choice keeps what the previous preset set.
+        {TSSLLib::libCustom, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
+    };
+    TConfiguracoesQuillon c;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(static_cast<int>(caso.lib));
+        c.Geral().SetSSLLib(caso.lib);
+        EXPECT_EQ(c.Geral().SSLLib(), caso.lib);
+        EXPECT_EQ(c.Geral().SSLCryptLib(), caso.crypt);
+        EXPECT_EQ(c.Geral().SSLHttpLib(), caso.http);
+        EXPECT_EQ(c.Geral().SSLXmlSignLib(), caso.xmlSign);
+    }
+}
+
 TEST(QuillonConfiguracoes, ServiceUrlIsTheHostOverTheFixedPath)
 {
     TConfiguracoesQuillon c;
@@ -150,10 +177,11 @@ TEST(QuillonConfiguracoes, AssignCopiesEverySetting)
     g.SetExibirErroSchema(false);
     g.SetSalvar(false);
     g.SetValidarDigest(false);
-    g.SetSSLLib(TSSLLib::libWinCrypt);
+    // A preset, then each companion away from it.
+    g.SetSSLLib(TSSLLib::libCapicomSoap);
     g.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-    g.SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
-    g.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    g.SetSSLHttpLib(TSSLHttpLib::httpWinINet);
+    g.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml);
     a.SetVersaoDF(TVersaoQuillon::veS01_03_00);
     a.SetTipoEmpregador(TEmpregador::tePessoaFisica);
     g.SetIdTransmissor(QStringLiteral("12345678000199"));
@@ -207,10 +235,10 @@ TEST(QuillonConfiguracoes, AssignCopiesEverySetting)
     EXPECT_FALSE(gb.ExibirErroSchema());
     EXPECT_FALSE(gb.Salvar());
     EXPECT_FALSE(gb.ValidarDigest());
-    EXPECT_EQ(gb.SSLLib(), TSSLLib::libWinCrypt);
+    EXPECT_EQ(gb.SSLLib(), TSSLLib::libCapicomSoap);
     EXPECT_EQ(gb.SSLCryptLib(), TSSLCryptLib::cryWinCrypt);
-    EXPECT_EQ(gb.SSLHttpLib(), TSSLHttpLib::httpWinHttp);
-    EXPECT_EQ(gb.SSLXmlSignLib(), TSSLXmlSignLib::xsLibXml2);
+    EXPECT_EQ(gb.SSLHttpLib(), TSSLHttpLib::httpWinINet);
+    EXPECT_EQ(gb.SSLXmlSignLib(), TSSLXmlSignLib::xsMsXml);
     EXPECT_EQ(gb.VersaoDF(), TVersaoQuillon::veS01_03_00);
     EXPECT_EQ(gb.TipoEmpregador(), TEmpregador::tePessoaFisica);
     EXPECT_EQ(gb.IdTransmissor(), QStringLiteral("12345678000199"));
