@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <utility>
 
 namespace fiscal::events {
 
