@@ -1,0 +1,192 @@
+#include "fis_quillon_configuracoes.h"
+
+#include "fis_quillon_exception.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace fiscal::events {
+
+namespace {
+
+QString comBarra(const QString& pasta)
+{
+    return pasta.endsWith(QLatin1Char('/')) ? pasta : pasta + QLatin1Char('/');
+}
+
+QString pastaDoPrograma()
+{
+    return comBarra(QCoreApplication::applicationDirPath());
+}
+
+// Creates every missing level of the folder readable by its owner only:
+// event files carry the workers' personal data.
+void criarPasta(const QString& pasta)
+{
+    const QString limpa = QDir::cleanPath(pasta);
+    qsizetype fim = limpa.startsWith(QLatin1Char('/')) ? 1 : 0;
+    while (fim <= limpa.size()) {
+        qsizetype barra = limpa.indexOf(QLatin1Char('/'), fim);
+        if (barra < 0)
+            barra = limpa.size();
+        const QString nivel = limpa.left(barra);
+        fim = barra + 1;
+        if (nivel.isEmpty() || QFileInfo(nivel).isDir())
+            continue;
+        const QByteArray nativo = QFile::encodeName(nivel);
+        if (::mkdir(nativo.constData(), 0700) == 0) {
+            // The process's umask may have taken bits away; set the mode
+            // outright so that it does not depend on it.
+            ::chmod(nativo.constData(), 0700);
+        } else if (errno != EEXIST) {
+            throw EFisException(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(nivel));
+        }
+    }
+    if (!QFileInfo(limpa).isDir())
+        throw EFisException(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(limpa));
+}
+
+QString soDigitos(const QString& texto)
+{
+    QString digitos;
+    for (const QChar c : texto) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digitos += c;
+    }
+    return digitos;
+}
+
+constexpr const char* kCaminhos[] = {
+    "/servicos/empregador/enviarloteeventos/WsEnviarLoteEventos.svc",
+    "/servicos/empregador/consultarloteeventos/WsConsultarLoteEventos.svc",
+    "/servicos/empregador/dwlcirurgico/WsConsultarIdentificadoresEventos.svc",
+    "/servicos/empregador/dwlcirurgico/WsSolicitarDownloadEventos.svc",
+};
+
+}  // namespace
+
+QString TGeralConf::FormatoAlerta() const
+{
+    static const char* const marcadores[] = {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"};
+    for (const char* marcador : marcadores) {
+        if (formatoAlerta_.contains(QLatin1String(marcador)))
+            return formatoAlerta_;
+    }
+    return QString::fromLatin1(kFormatoAlertaPadrao);
+}
+
+void TGeralConf::SetSSLLib(TSSLLib v)
+{
+    sslLib_ = v;
+    struct Familia {
+        TSSLCryptLib crypt;
+        TSSLHttpLib http;
+        TSSLXmlSignLib xmlSign;
+    };
+    static constexpr Familia familias[] = {
+        {TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},                 // libNone
+        {TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsLibXml2},        // libOpenSSL
+        {TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},   // libCapicom
+        {TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy, TSSLXmlSignLib::xsMsXmlCapicom},      // libCapicomSoap
+        {TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},       // libWinCrypt
+    };
+    if (v == TSSLLib::libCustom)
+        return;
+    const Familia& f = familias[static_cast<std::size_t>(v)];
+    sslCryptLib_ = f.crypt;
+    sslHttpLib_ = f.http;
+    sslXmlSignLib_ = f.xmlSign;
+}
+
+QString TArquivosConf::PathSchemas() const
+{
+    if (pathSchemas_.isEmpty())
+        return pastaDoPrograma() + QStringLiteral("Schemas/");
+    return comBarra(pathSchemas_);
+}
+
+QString TArquivosConf::GetPath(const QString& base, const QString& modelo, const QString& cnpj, const QDate& data) const
+{
+    const QDate dia = data.isValid() ? data : QDate::currentDate();
+    QString pasta = base.isEmpty() ? pastaDoPrograma() : comBarra(base);
+    const QString digitos = soDigitos(cnpj);
+    if (separarPorCNPJ_ && !digitos.isEmpty())
+        pasta += digitos + QLatin1Char('/');
+    if (separarPorModelo_)
+        pasta += modelo + QLatin1Char('/');
+    if (separarPorAno_)
+        pasta += dia.toString(QStringLiteral("yyyy")) + QLatin1Char('/');
+    if (separarPorMes_)
+        pasta += dia.toString(QStringLiteral("MM")) + QLatin1Char('/');
+    if (separarPorDia_)
+        pasta += dia.toString(QStringLiteral("dd")) + QLatin1Char('/');
+    if (adicionarLiteral_ && !pasta.endsWith(QLatin1Char('/') + modelo + QLatin1Char('/')))
+        pasta += modelo + QLatin1Char('/');
+    criarPasta(pasta);
+    return pasta;
+}
+
+void TWebServicesConf::SetSSLType(TSSLType v)
+{
+    sslType_ = v == TSSLType::LT_TLSv1_3 ? TSSLType::LT_TLSv1_3 : TSSLType::LT_TLSv1_2;
+}
+
+QString TServicosConfQuillon::Host(TFisTipoAmbiente ambiente, TLayOut servico) const
+{
+    return hosts_[static_cast<std::size_t>(ambiente)][static_cast<std::size_t>(servico)];
+}
+
+void TServicosConfQuillon::SetHost(TFisTipoAmbiente ambiente, TLayOut servico, const QString& host)
+{
+    QString h = host.trimmed();
+    if (h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        h.remove(0, 8);
+    while (h.endsWith(QLatin1Char('/')))
+        h.chop(1);
+    hosts_[static_cast<std::size_t>(ambiente)][static_cast<std::size_t>(servico)] = h;
+}
+
+QString TServicosConfQuillon::Secao(TFisTipoAmbiente ambiente)
+{
+    return ambiente == TFisTipoAmbiente::taHomologacao ? QStringLiteral("Quillon_H") : QStringLiteral("Quillon_P");
+}
+
+QString TServicosConfQuillon::Caminho(TLayOut servico)
+{
+    return QString::fromLatin1(kCaminhos[static_cast<std::size_t>(servico)]);
+}
+
+QString TServicosConfQuillon::Url(TFisTipoAmbiente ambiente, TLayOut servico) const
+{
+    const QString host = Host(ambiente, servico);
+    if (host.isEmpty())
+        return {};
+    return QStringLiteral("https://") + host + Caminho(servico);
+}
+
+TConfiguracoesQuillon::TConfiguracoesQuillon()
+    : sessaoIni_(QStringLiteral("Quillon")), webServices_(QStringLiteral("FisQuillonServicos"))
+{
+}
+
+void TConfiguracoesQuillon::Assign(const TConfiguracoesQuillon& outra)
+{
+    geral_.Assign(outra.geral_);
+    webServices_.Assign(outra.webServices_);
+    certificados_.Assign(outra.certificados_);
+    arquivos_.Assign(outra.arquivos_);
+    servicos_.Assign(outra.servicos_);
+}
+
+QString TConfiguracoesQuillon::GetPathQuillon(const QDate& data, const QString& cnpj) const
+{
+    const QString base = arquivos_.PathQuillon().isEmpty() ? arquivos_.PathSalvar() : arquivos_.PathQuillon();
+    return arquivos_.GetPath(base, QStringLiteral("Quillon"), cnpj, data);
+}
+
+}  // namespace fiscal::events
