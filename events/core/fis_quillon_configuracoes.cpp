@@ -77,7 +77,7 @@ QString TGeralConf::FormatoAlerta() const
         if (formatoAlerta_.contains(QLatin1String(marcador)))
             return formatoAlerta_;
     }
-    return QString::fromLatin1(kFormatoAlertaPadrao);
+    return kFormatoAlertaPadrao;
 }
 
 void TGeralConf::SetSSLLib(TSSLLib v)

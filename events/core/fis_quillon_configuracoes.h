@@ -10,6 +10,7 @@
 // withholding events have a configuration of the same shape); the Quillon
 // classes add what is particular to the payroll events.
 
+#include "fis_gerador.h"
 #include "fis_quillon_empregador.h"
 #include "fis_quillon_versoes.h"
 
@@ -19,9 +20,6 @@
 #include <utility>
 
 namespace fiscal::events {
-
-// The alert pattern of the field writer when the setting holds none.
-inline constexpr char kFormatoAlertaPadrao[] = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
 // The library choices keep the positions the screens store. Here hashing
 // and keys are OpenSSL's (cryOpenSSL), the XML signature is xmlsec's on
