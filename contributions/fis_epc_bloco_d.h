@@ -304,20 +304,20 @@ public:
     TRegistroD500& RegistroD500New() { return UltimoD010("D500").FRegistroD500.New(); }
     TRegistroD600& RegistroD600New() { return UltimoD010("D600").FRegistroD600.New(); }
     // Under the last document of its kind of the last establishment.
-    TRegistroD101& RegistroD101New() { return Ultimo(&TRegistroD010::FRegistroD100, "D101", "D100").FRegistroD101.New(); }
-    TRegistroD105& RegistroD105New() { return Ultimo(&TRegistroD010::FRegistroD100, "D105", "D100").FRegistroD105.New(); }
-    TRegistroD111& RegistroD111New() { return Ultimo(&TRegistroD010::FRegistroD100, "D111", "D100").FRegistroD111.New(); }
-    TRegistroD201& RegistroD201New() { return Ultimo(&TRegistroD010::FRegistroD200, "D201", "D200").FRegistroD201.New(); }
-    TRegistroD205& RegistroD205New() { return Ultimo(&TRegistroD010::FRegistroD200, "D205", "D200").FRegistroD205.New(); }
-    TRegistroD209& RegistroD209New() { return Ultimo(&TRegistroD010::FRegistroD200, "D209", "D200").FRegistroD209.New(); }
-    TRegistroD309& RegistroD309New() { return Ultimo(&TRegistroD010::FRegistroD300, "D309", "D300").FRegistroD309.New(); }
-    TRegistroD359& RegistroD359New() { return Ultimo(&TRegistroD010::FRegistroD350, "D359", "D350").FRegistroD359.New(); }
-    TRegistroD501& RegistroD501New() { return Ultimo(&TRegistroD010::FRegistroD500, "D501", "D500").FRegistroD501.New(); }
-    TRegistroD505& RegistroD505New() { return Ultimo(&TRegistroD010::FRegistroD500, "D505", "D500").FRegistroD505.New(); }
-    TRegistroD509& RegistroD509New() { return Ultimo(&TRegistroD010::FRegistroD500, "D509", "D500").FRegistroD509.New(); }
-    TRegistroD601& RegistroD601New() { return Ultimo(&TRegistroD010::FRegistroD600, "D601", "D600").FRegistroD601.New(); }
-    TRegistroD605& RegistroD605New() { return Ultimo(&TRegistroD010::FRegistroD600, "D605", "D600").FRegistroD605.New(); }
-    TRegistroD609& RegistroD609New() { return Ultimo(&TRegistroD010::FRegistroD600, "D609", "D600").FRegistroD609.New(); }
+    TRegistroD101& RegistroD101New() { return Ultimo(&Estab::FRegistroD100, "D101", "D100").FRegistroD101.New(); }
+    TRegistroD105& RegistroD105New() { return Ultimo(&Estab::FRegistroD100, "D105", "D100").FRegistroD105.New(); }
+    TRegistroD111& RegistroD111New() { return Ultimo(&Estab::FRegistroD100, "D111", "D100").FRegistroD111.New(); }
+    TRegistroD201& RegistroD201New() { return Ultimo(&Estab::FRegistroD200, "D201", "D200").FRegistroD201.New(); }
+    TRegistroD205& RegistroD205New() { return Ultimo(&Estab::FRegistroD200, "D205", "D200").FRegistroD205.New(); }
+    TRegistroD209& RegistroD209New() { return Ultimo(&Estab::FRegistroD200, "D209", "D200").FRegistroD209.New(); }
+    TRegistroD309& RegistroD309New() { return Ultimo(&Estab::FRegistroD300, "D309", "D300").FRegistroD309.New(); }
+    TRegistroD359& RegistroD359New() { return Ultimo(&Estab::FRegistroD350, "D359", "D350").FRegistroD359.New(); }
+    TRegistroD501& RegistroD501New() { return Ultimo(&Estab::FRegistroD500, "D501", "D500").FRegistroD501.New(); }
+    TRegistroD505& RegistroD505New() { return Ultimo(&Estab::FRegistroD500, "D505", "D500").FRegistroD505.New(); }
+    TRegistroD509& RegistroD509New() { return Ultimo(&Estab::FRegistroD500, "D509", "D500").FRegistroD509.New(); }
+    TRegistroD601& RegistroD601New() { return Ultimo(&Estab::FRegistroD600, "D601", "D600").FRegistroD601.New(); }
+    TRegistroD605& RegistroD605New() { return Ultimo(&Estab::FRegistroD600, "D605", "D600").FRegistroD605.New(); }
+    TRegistroD609& RegistroD609New() { return Ultimo(&Estab::FRegistroD600, "D609", "D600").FRegistroD609.New(); }
 
     void WriteRegistroD001() { WriteRegistroX001(); }
     void WriteRegistroD990() { WriteRegistroX990(); }
@@ -326,6 +326,7 @@ protected:
     void WriteRegistrosDoBloco() override;
 
 private:
+    using Estab = TRegistroD010;
     TRegistroD010& UltimoD010(const char* Registro) const;
     // The last document of a list of the last establishment; with no
     // establishment the document is missing too, and is the one named.

@@ -429,7 +429,9 @@ TEST(EpcBlocoD, RecordsNeedTheirParentAndGoUnderTheLastOne)
     // With an establishment, the level below still needs its document.
     t.b.RegistroD010New();
     for (const Caso& c : casos)
-        if (QString(c.pai) != "D010") EXPECT_EQ(erroDe(c.novo), mensagem(c)) << c.registro;
+        if (QString(c.pai) != "D010") {
+            EXPECT_EQ(erroDe(c.novo), mensagem(c)) << c.registro;
+        }
     EXPECT_TRUE(t.b.RegistroD001().FRegistroD010[0].FRegistroD100.IsEmpty());
 
     t.b.RegistroD500New();
@@ -666,7 +668,7 @@ TEST(EpcBloco1, TheFillsThatDifferBetweenRecords)
     TRegistro1610& cofins = t.b.Registro1610New();
     cofins.fALIQ_COFINS = money("7.6");
     cofins.fVL_BC_COFINS = money("100");
-    TRegistro1900& semCfop = t.b.Registro1900New();
+    t.b.Registro1900New();
     TRegistro1900& comCfop = t.b.Registro1900New();
     comCfop.fCFOP = 5102;
     TRegistro1010& processo = t.b.Registro1010New();
@@ -676,7 +678,6 @@ TEST(EpcBloco1, TheFillsThatDifferBetweenRecords)
     operacao.fALIQ_PIS = money("1.65");
     operacao.fVL_PIS = money("16.5");
     operacao.fVL_BC_COFINS = money("1000");
-    (void)semCfop;
 
     EXPECT_EQ(t.campo("1210", 7), "1,65");
     EXPECT_EQ(t.linhas("1610"), QStringList{"|1610||01|||0,00|100,000|7,6000|0,00|||"});
