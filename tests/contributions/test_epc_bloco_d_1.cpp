@@ -285,6 +285,7 @@ TEST(EpcBlocoD, TheCreditBaseOfAFreightItemMayBeEmpty)
 TEST(EpcBlocoD, TheCommunicationDocumentHasItsKeyFromApril2025)
 {
     BlocoD marco(QDate(2025, 3, 1));
+    marco.b0.SetDT_INI(QDate(2025, 4, 1));
     marco.b.RegistroD010New().fCNPJ = "11222333000181";
     fatura(marco.b);
     BlocoD abril(QDate(2025, 4, 1));
