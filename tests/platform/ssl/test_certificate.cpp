@@ -28,6 +28,7 @@ TEST(Certificate, ReadsBackWhatItWasMadeWith)
         {"client", pki.client, "AC Teste Zoltu"},
         {"expired", pki.expiredClient, "AC Teste Zoltu"},
         {"second CA", pki.otherCaClient, "AC Outra Teste"},
+        {"server", pki.server, "AC Teste Zoltu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,6 +52,8 @@ TEST(Certificate, ReadsBackWhatItWasMadeWith)
     EXPECT_TRUE(pki.client.commonName.endsWith(QStringLiteral(":11222333000181")));
     EXPECT_EQ(pki.client.serial, QStringLiteral("1A2B3C4D5E"));
     EXPECT_EQ(pki.client.notAfter, QDateTime(QDate(2045, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_EQ(pki.server.commonName, QStringLiteral("localhost"));
+    EXPECT_TRUE(pki.server.cnpj.isEmpty());
 }
 
 TEST(Certificate, AnExpiredCertificateReportsItsDate)

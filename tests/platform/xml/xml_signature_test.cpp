@@ -204,6 +204,14 @@ TEST(XmlSchema, IncludesResolveInsideTheFolderByTheLayoutCode)
     write(folder + QStringLiteral("/pedido-v2.xsd"), including(QStringLiteral("./tipos.xsd")));
     write(folder + QStringLiteral("/rede-v1.xsd"), including(QStringLiteral("http://127.0.0.1:%1/tipos.xsd").arg(port)));
     write(folder + QStringLiteral("/fora-v1.xsd"), including(QStringLiteral("../fora/tipos.xsd")));
+    // An import that fails to load is only a warning to libxml2: refused, it fails the schema.
+    write(folder + QStringLiteral("/importa-v1.xsd"),
+          QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                         "<xs:import namespace=\"urn:outro\" schemaLocation=\"http://127.0.0.1:%1/outro.xsd\"/>"
+                         "<xs:include schemaLocation=\"tipos.xsd\"/>"
+                         "<xs:element name=\"pedido\" type=\"T\"/></xs:schema>")
+              .arg(port)
+              .toUtf8());
     write(folder + QStringLiteral("/falta-v1.xsd"), including(QStringLiteral("nenhum.xsd")));
     ASSERT_TRUE(QDir().mkpath(QDir(fiscal::test::tempDir()).filePath(QStringLiteral("fora"))));
     write(QDir(fiscal::test::tempDir()).filePath(QStringLiteral("fora/tipos.xsd")), types("fora"));
@@ -220,6 +228,8 @@ TEST(XmlSchema, IncludesResolveInsideTheFolderByTheLayoutCode)
         {"pedido-v2.xsd", "comum", true, {}},
         {"rede-v1.xsd", "comum", false,
          QStringLiteral("Recusado: a referência \"http://127.0.0.1:%1/tipos.xsd\" não é um arquivo").arg(port)},
+        {"importa-v1.xsd", "proprio", false,
+         QStringLiteral("Recusado: a referência \"http://127.0.0.1:%1/outro.xsd\" não é um arquivo").arg(port)},
         {"fora-v1.xsd", "fora", false, QStringLiteral("sai da pasta de schemas")},
         {"falta-v1.xsd", "comum", false, QStringLiteral("arquivo de schema não encontrado: ") + folder + "/nenhum.xsd"},
         {"nao-existe-v1.xsd", "comum", false,
