@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -114,6 +115,21 @@ QString cnpjFromAltNames(X509* cert)
     return result;
 }
 
+// Many A1 files are still encrypted with RC2-40 and 3DES, which OpenSSL 3
+// keeps in its legacy provider. It is loaded (with the default one, which
+// an explicit load would otherwise leave out) the first time a file needs it,
+// and stays for the process.
+bool loadLegacyAlgorithms()
+{
+    static const bool loaded = [] {
+        OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
+        OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        ERR_clear_error();
+        return standard && legacy;
+    }();
+    return loaded;
+}
+
 QByteArray der(X509* cert)
 {
     unsigned char* out = nullptr;
@@ -158,7 +174,11 @@ Certificate Certificate::fromPkcs12(const QByteArray& bytes, const QString& pass
         throw Error(QStringLiteral("Senha do certificado inválida."));
     }
     auto impl = std::make_shared<Impl>();
-    const int parsed = PKCS12_parse(p12, pass.data(), &impl->key, &impl->cert, &impl->chain);
+    int parsed = PKCS12_parse(p12, pass.data(), &impl->key, &impl->cert, &impl->chain);
+    if (parsed != 1 && loadLegacyAlgorithms()) {
+        impl = std::make_shared<Impl>();
+        parsed = PKCS12_parse(p12, pass.data(), &impl->key, &impl->cert, &impl->chain);
+    }
     PKCS12_free(p12);
     ERR_clear_error();
     if (parsed != 1) throw Error(QStringLiteral("O certificado PKCS#12 está danificado ou a senha é inválida."));

@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -125,12 +126,32 @@ QByteArray keyPem(EVP_PKEY* key)
     return fromBio(bio);
 }
 
-QByteArray pkcs12(const Issued& issued, const Issued& ca, const QString& friendlyName)
+// The encryption of the file: OpenSSL's current default, or what older
+// issuers of A1 certificates still write (RC2-40 for the certificates, 3DES
+// for the key), made in a library context of its own so that the program's
+// context does not get the legacy algorithms from the kit.
+enum class Encryption { Current, Legacy };
+
+QByteArray pkcs12(const Issued& issued, const Issued& ca, const QString& friendlyName, Encryption encryption)
 {
     STACK_OF(X509)* chain = sk_X509_new_null();
     sk_X509_push(chain, ca.cert);
     const QByteArray name = friendlyName.toUtf8();
-    PKCS12* p12 = PKCS12_create(kTestPkcs12Password, name.constData(), issued.key, issued.cert, chain, 0, 0, 0, 0, 0);
+    PKCS12* p12 = nullptr;
+    if (encryption == Encryption::Current) {
+        p12 = PKCS12_create(kTestPkcs12Password, name.constData(), issued.key, issued.cert, chain, 0, 0, 0, 0, 0);
+    } else {
+        OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
+        OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(context, "legacy");
+        OSSL_PROVIDER* standard = OSSL_PROVIDER_load(context, "default");
+        if (legacy && standard)
+            p12 = PKCS12_create_ex(kTestPkcs12Password, name.constData(), issued.key, issued.cert, chain,
+                                   NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 0, 0, 0,
+                                   context, nullptr);
+        if (legacy) OSSL_PROVIDER_unload(legacy);
+        if (standard) OSSL_PROVIDER_unload(standard);
+        OSSL_LIB_CTX_free(context);
+    }
     sk_X509_free(chain);
     if (!p12) fail("pkcs12");
     BIO* bio = BIO_new(BIO_s_mem());
@@ -156,12 +177,12 @@ QString issuerText(X509* cert)
 }
 
 TestCertificate keep(const Issued& issued, const Issued& ca, const Request& request, const QString& cnpj,
-                     const QString& folder, const QString& stem)
+                     const QString& folder, const QString& stem, Encryption encryption = Encryption::Current)
 {
     TestCertificate result;
     result.certificatePem = certificatePem(issued.cert);
     result.keyPem = keyPem(issued.key);
-    result.pkcs12 = pkcs12(issued, ca, request.commonName);
+    result.pkcs12 = pkcs12(issued, ca, request.commonName, encryption);
     result.certificateFile = writeFile(folder, stem + QStringLiteral(".crt"), result.certificatePem);
     result.keyFile = writeFile(folder, stem + QStringLiteral(".key"), result.keyPem);
     result.pkcs12File = writeFile(folder, stem + QStringLiteral(".pfx"), result.pkcs12);
@@ -206,6 +227,8 @@ TestPki make(const QString& folder)
                                 "clientAuth,emailProtection"};
     const auto client = issue(clientRequest, ca.get());
     pki.client = keep(*client, *ca, clientRequest, QStringLiteral("12345678000195"), folder, QStringLiteral("client"));
+    pki.legacyClient = keep(*client, *ca, clientRequest, QStringLiteral("12345678000195"), folder,
+                            QStringLiteral("client-legacy"), Encryption::Legacy);
 
     const Request expiredRequest{QStringLiteral("EMPRESA VENCIDA LTDA"), 0x7E, utc(2020, 7, 1),
                                  utc(2021, 6, 30, 23, 59, 59), false, {}, "clientAuth"};

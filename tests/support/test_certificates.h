@@ -36,6 +36,7 @@ struct TestPki {
     QString otherCaFile;
     TestCertificate server;         // CN localhost; DNS localhost, IP 127.0.0.1
     TestCertificate client;         // the company's: CNPJ in the otherName, another one in the CN
+    TestCertificate legacyClient;   // the same in a file encrypted as older issuers do (RC2-40, 3DES)
     TestCertificate expiredClient;  // expired at the end of 30/06/2021
     TestCertificate otherCaClient;  // from the second CA; CNPJ only after ":" in the CN
 };

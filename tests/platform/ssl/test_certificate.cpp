@@ -26,6 +26,7 @@ TEST(Certificate, ReadsBackWhatItWasMadeWith)
     };
     const Case cases[] = {
         {"client", pki.client, "AC Teste Zoltu"},
+        {"client in a legacy-encrypted file", pki.legacyClient, "AC Teste Zoltu"},
         {"expired", pki.expiredClient, "AC Teste Zoltu"},
         {"second CA", pki.otherCaClient, "AC Outra Teste"},
         {"server", pki.server, "AC Teste Zoltu"},
