@@ -54,7 +54,8 @@ xmlParserInputPtr resolveInFolder(const char* url, const char* id, xmlParserCtxt
     const QString location = QString::fromUtf8(url ? url : "");
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
     if (location.isEmpty() || scheme.match(location).hasMatch()) {
-        refuse(QStringLiteral("a referência \"%1\" não é um arquivo da pasta de schemas e não é buscada").arg(location));
+        refuse(
+            QStringLiteral("a referência \"%1\" não é um arquivo da pasta de schemas e não é buscada").arg(location));
         return nullptr;
     }
     const QFileInfo asked(QDir::cleanPath(QDir(resolving->folder).absoluteFilePath(location)));
@@ -229,8 +230,9 @@ SchemaValidation validateWithSchema(const QByteArray& xml, const QString& schema
     xmlFreeDoc(doc);
     if (result == 0) return SchemaValidation{true, {}};
     if (messages.lines.isEmpty())
-        messages.lines.append(result < 0 ? QStringLiteral("O validador não pôde validar o documento.")
-                                         : QStringLiteral("O documento não é válido pelo schema \"%1\".").arg(schemaFile));
+        messages.lines.append(result < 0
+                                  ? QStringLiteral("O validador não pôde validar o documento.")
+                                  : QStringLiteral("O documento não é válido pelo schema \"%1\".").arg(schemaFile));
     return failed(messages.lines.join(QLatin1Char('\n')));
 }
 

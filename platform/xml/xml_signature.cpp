@@ -148,7 +148,8 @@ QByteArray serialize(xmlDocPtr doc)
     const long written = save ? xmlSaveDoc(save, doc) : -1;
     if (save) xmlSaveClose(save);
     QByteArray result;
-    if (written >= 0) result = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    if (written >= 0)
+        result = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
     // libxml2 ends the document with a line break of its own.
     if (result.endsWith('\n')) result.chop(1);

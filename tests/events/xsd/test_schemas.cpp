@@ -66,7 +66,8 @@ TEST(GovernmentSchemas, PackagesMatchTheirManifests)
         QSet<QString> listed;
         for (const QByteArray& line : lines) {
             if (line.trimmed().isEmpty()) continue;
-            const auto match = QRegularExpression(QStringLiteral("^([0-9a-f]{64})  (\\S+)$")).match(QString::fromUtf8(line));
+            const auto match =
+                QRegularExpression(QStringLiteral("^([0-9a-f]{64})  (\\S+)$")).match(QString::fromUtf8(line));
             ASSERT_TRUE(match.hasMatch()) << line.constData();
             const QString name = match.captured(2);
             listed.insert(name);

@@ -34,7 +34,8 @@ const Certificate& client()
 
 QString referenceUri(const QByteArray& signedXml)
 {
-    const auto match = QRegularExpression(QStringLiteral("<Reference URI=\"([^\"]*)\"")).match(QString::fromUtf8(signedXml));
+    const auto match =
+        QRegularExpression(QStringLiteral("<Reference URI=\"([^\"]*)\"")).match(QString::fromUtf8(signedXml));
     return match.hasMatch() ? match.captured(1) : QStringLiteral("(nenhuma)");
 }
 
@@ -71,12 +72,13 @@ TEST(XmlSignature, SignsTheNamedElementByItsIdOrTheWholeDocument)
         EXPECT_FALSE(signedXml.startsWith("<?xml"));
         // The signature closes the document element, after everything it held.
         EXPECT_TRUE(signedXml.endsWith("</Signature></" + QByteArray(c.documentElement) + ">")) << signedXml.right(80).constData();
-        for (const char* part : {"<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>",
-                                 "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>",
-                                 "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
-                                 "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                                 "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
-                                 "<KeyInfo><X509Data><X509Certificate>"})
+        for (const char* part :
+             {"<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>",
+              "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>",
+              "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
+              "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+              "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
+              "<KeyInfo><X509Data><X509Certificate>"})
             EXPECT_TRUE(signedXml.contains(part)) << part;
         const auto check = verifyEnveloped(signedXml, {fiscal::test::testPki().caPem});
         EXPECT_TRUE(check.valid) << check.message.toStdString();
