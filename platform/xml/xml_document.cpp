@@ -1,4 +1,5 @@
 #include "xml/xml_document.h"
+#include "xml/xml_parse.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <unordered_map>
 
 namespace fiscal::xml {
+
+using detail::displayName;
 
 namespace detail {
 
@@ -88,8 +91,6 @@ xmlParserInputPtr refuseEntity(void*, const xmlChar*, const xmlChar*) { return n
 // network; libxml2's limits of size and depth kept (no XML_PARSE_HUGE).
 constexpr int kParseOptions = XML_PARSE_NONET;
 
-QString displayName(const QString& name) { return name.isEmpty() ? QStringLiteral("(memória)") : name; }
-
 }  // namespace
 
 Error::Error(const QString& message, QString fileName, int line)
@@ -120,7 +121,11 @@ Document Document::fromFile(const QString& path)
     return fromBytes(bytes, path);
 }
 
-Document Document::fromBytes(const QByteArray& bytes, const QString& name)
+namespace detail {
+
+QString displayName(const QString& name) { return name.isEmpty() ? QStringLiteral("(memória)") : name; }
+
+xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doctype)
 {
     const QString shown = displayName(name);
     if (bytes.size() > kMaxDocumentBytes)
@@ -161,6 +166,20 @@ Document Document::fromBytes(const QByteArray& bytes, const QString& name)
                         .arg(shown, QString::number(report.line), why),
                     name, report.line);
     }
+    if (doctype == Doctype::Refused && (doc->intSubset || doc->extSubset)) {
+        xmlFreeDoc(doc);
+        throw Error(QStringLiteral("O arquivo XML \"%1\" declara um DOCTYPE, que não é aceito neste documento.")
+                        .arg(shown),
+                    name);
+    }
+    return doc;
+}
+
+}  // namespace detail
+
+Document Document::fromBytes(const QByteArray& bytes, const QString& name)
+{
+    xmlDocPtr doc = detail::parseSafely(bytes, name, detail::Doctype::Ignored);
     Document result;
     result.tree_ = std::make_shared<detail::Tree>();
     result.tree_->doc = doc;
