@@ -24,8 +24,6 @@
 
 namespace fiscal::nfcom {
 
-using fiscal::Currency;
-
 struct TinfNFCom {
     QString ID;         // "NFCom" and the 44-digit access key
     double Versao = 0;  // the layout version, 1.00 for this layout
