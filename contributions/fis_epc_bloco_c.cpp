@@ -226,77 +226,85 @@ const TFisCampos<TRegistroC190>& CamposC190()
     return campos;
 }
 
-const TFisCampos<TRegistroC181>& CamposC181()
+// C181 and C185: the same fields for PIS and for COFINS.
+template <typename R, typename E>
+TFisCampos<R> CamposConsolidacaoVendas(const char* Cst, E R::*MembroCst, const char* Base, TFisVariant R::*VlBc,
+                                       const char* Aliq, TFisVariant R::*Aliquota, const char* Quant,
+                                       TFisVariant R::*QuantBc, const char* AliqQuant, TFisVariant R::*AliquotaQuant,
+                                       const char* Valor, TFisVariant R::*Vl)
 {
-    using R = TRegistroC181;
-    static const TFisCampos<R> campos = {
-        CampoCodigo("CST_PIS", &R::fCST_PIS),
+    return {
+        CampoCodigo(Cst, MembroCst),
         CampoTexto("CFOP", &R::fCFOP, 4),
         CampoMoeda("VL_ITEM", &R::fVL_ITEM),
         CampoVLFill("VL_DESC", &R::fVL_DESC),
-        CampoVLFill("VL_BC_PIS", &R::fVL_BC_PIS),
-        CampoVDFill("ALIQ_PIS", &R::fALIQ_PIS, 4),
-        CampoVLFill("QUANT_BC_PIS", &R::fQUANT_BC_PIS, 3),
-        CampoVDFill("ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, 4),
-        CampoVLFill("VL_PIS", &R::fVL_PIS),
+        CampoVLFill(Base, VlBc),
+        CampoVDFill(Aliq, Aliquota, 4),
+        CampoVLFill(Quant, QuantBc, 3),
+        CampoVDFill(AliqQuant, AliquotaQuant, 4),
+        CampoVLFill(Valor, Vl),
         CampoTexto("COD_CTA", &R::fCOD_CTA),
     };
+}
+
+const TFisCampos<TRegistroC181>& CamposC181()
+{
+    using R = TRegistroC181;
+    static const TFisCampos<R> campos = CamposConsolidacaoVendas(
+        "CST_PIS", &R::fCST_PIS, "VL_BC_PIS", &R::fVL_BC_PIS, "ALIQ_PIS", &R::fALIQ_PIS, "QUANT_BC_PIS",
+        &R::fQUANT_BC_PIS, "ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, "VL_PIS", &R::fVL_PIS);
     return campos;
 }
 
 const TFisCampos<TRegistroC185>& CamposC185()
 {
     using R = TRegistroC185;
-    static const TFisCampos<R> campos = {
-        CampoCodigo("CST_COFINS", &R::fCST_COFINS),
-        CampoTexto("CFOP", &R::fCFOP, 4),
+    static const TFisCampos<R> campos = CamposConsolidacaoVendas(
+        "CST_COFINS", &R::fCST_COFINS, "VL_BC_COFINS", &R::fVL_BC_COFINS, "ALIQ_COFINS", &R::fALIQ_COFINS,
+        "QUANT_BC_COFINS", &R::fQUANT_BC_COFINS, "ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT, "VL_COFINS",
+        &R::fVL_COFINS);
+    return campos;
+}
+
+// C191 and C195: the same fields for PIS and for COFINS, but for the
+// value, a variant in C191 and a currency in C195.
+template <typename R, typename E>
+TFisCampos<R> CamposConsolidacaoCompras(const char* Cst, E R::*MembroCst, const char* Base, TFisVariant R::*VlBc,
+                                        const char* Aliq, TFisVariant R::*Aliquota, const char* Quant,
+                                        TFisVariant R::*QuantBc, const char* AliqQuant, TFisVariant R::*AliquotaQuant,
+                                        TFisCampo<R> Valor)
+{
+    return {
+        CampoTexto("CNPJ_CPF_PART", &R::fCNPJ_CPF_PART),
+        CampoCodigo(Cst, MembroCst),
+        CampoInteiro("CFOP", &R::fCFOP, 4),
         CampoMoeda("VL_ITEM", &R::fVL_ITEM),
         CampoVLFill("VL_DESC", &R::fVL_DESC),
-        CampoVLFill("VL_BC_COFINS", &R::fVL_BC_COFINS),
-        CampoVDFill("ALIQ_COFINS", &R::fALIQ_COFINS, 4),
-        CampoVLFill("QUANT_BC_COFINS", &R::fQUANT_BC_COFINS, 3),
-        CampoVDFill("ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT, 4),
-        CampoVLFill("VL_COFINS", &R::fVL_COFINS),
+        CampoVLFill(Base, VlBc, 2, 2),
+        CampoVDFill(Aliq, Aliquota, 4),
+        CampoVLFill(Quant, QuantBc, 2, 3),
+        CampoVDFill(AliqQuant, AliquotaQuant, 4),
+        std::move(Valor),
         CampoTexto("COD_CTA", &R::fCOD_CTA),
     };
-    return campos;
 }
 
 const TFisCampos<TRegistroC191>& CamposC191()
 {
     using R = TRegistroC191;
-    static const TFisCampos<R> campos = {
-        CampoTexto("CNPJ_CPF_PART", &R::fCNPJ_CPF_PART),
-        CampoCodigo("CST_PIS", &R::fCST_PIS),
-        CampoInteiro("CFOP", &R::fCFOP, 4),
-        CampoMoeda("VL_ITEM", &R::fVL_ITEM),
-        CampoVLFill("VL_DESC", &R::fVL_DESC),
-        CampoVLFill("VL_BC_PIS", &R::fVL_BC_PIS, 2, 2),
-        CampoVDFill("ALIQ_PIS", &R::fALIQ_PIS, 4),
-        CampoVLFill("QUANT_BC_PIS", &R::fQUANT_BC_PIS, 2, 3),
-        CampoVDFill("ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, 4),
-        CampoVLFill("VL_PIS", &R::fVL_PIS),
-        CampoTexto("COD_CTA", &R::fCOD_CTA),
-    };
+    static const TFisCampos<R> campos = CamposConsolidacaoCompras(
+        "CST_PIS", &R::fCST_PIS, "VL_BC_PIS", &R::fVL_BC_PIS, "ALIQ_PIS", &R::fALIQ_PIS, "QUANT_BC_PIS",
+        &R::fQUANT_BC_PIS, "ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, CampoVLFill("VL_PIS", &R::fVL_PIS));
     return campos;
 }
 
 const TFisCampos<TRegistroC195>& CamposC195()
 {
     using R = TRegistroC195;
-    static const TFisCampos<R> campos = {
-        CampoTexto("CNPJ_CPF_PART", &R::fCNPJ_CPF_PART),
-        CampoCodigo("CST_COFINS", &R::fCST_COFINS),
-        CampoInteiro("CFOP", &R::fCFOP, 4),
-        CampoMoeda("VL_ITEM", &R::fVL_ITEM),
-        CampoVLFill("VL_DESC", &R::fVL_DESC),
-        CampoVLFill("VL_BC_COFINS", &R::fVL_BC_COFINS, 2, 2),
-        CampoVDFill("ALIQ_COFINS", &R::fALIQ_COFINS, 4),
-        CampoVLFill("QUANT_BC_COFINS", &R::fQUANT_BC_COFINS, 2, 3),
-        CampoVDFill("ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT, 4),
-        CampoMoeda("VL_COFINS", &R::fVL_COFINS),
-        CampoTexto("COD_CTA", &R::fCOD_CTA),
-    };
+    static const TFisCampos<R> campos = CamposConsolidacaoCompras(
+        "CST_COFINS", &R::fCST_COFINS, "VL_BC_COFINS", &R::fVL_BC_COFINS, "ALIQ_COFINS", &R::fALIQ_COFINS,
+        "QUANT_BC_COFINS", &R::fQUANT_BC_COFINS, "ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT,
+        CampoMoeda("VL_COFINS", &R::fVL_COFINS));
     return campos;
 }
 

@@ -364,6 +364,15 @@ TEST(EpcBlocoC, TheBillsKeyFromLayout320)
         conta.FCHV_DOCe = "CHAVE";
         EXPECT_EQ(t.passo().last().toStdString(), linha);
     }
+
+    // Without block 0 the version is unknown: nothing of the bill is written.
+    BlocoC t;
+    t.b.SetBloco_0(nullptr);
+    estabelecimento(t.b);
+    t.b.RegistroC500New().fCOD_PART = "F3";
+    EXPECT_EQ(erroDe([&] { t.b.WriteRegistroC001(); }),
+              "O bloco C não está ligado ao bloco 0 para ler a versão do leiaute.");
+    EXPECT_EQ(t.b.Conteudo(), (QStringList{"|C001|0|", "|C010|11222333000181|2|"}));
 }
 
 TEST(EpcBlocoC, LimpaRegistrosEmptiesTheTreeAndEveryCounter)
