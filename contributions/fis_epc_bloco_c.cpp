@@ -39,13 +39,17 @@ bool DocumentoSemValores(const TRegistroC100& r)
            r.fCOD_SIT == sdfInutilizado;
 }
 
+// No payment is "2" from July 2012 on, "9" before; the other codes are the
+// enumeration's.
 TFisCampo<TRegistroC100> CampoIndPgto(bool SemPagamentoNovo)
 {
     using R = TRegistroC100;
-    return {"IND_PGTO", tcCodigo, fpCodigo, 0, 0, true, [SemPagamentoNovo](TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
-                if (r.fIND_PGTO == tpSemPagamento) return w.LFill(SemPagamentoNovo ? "2" : "9");
-                return w.LFill(FisCodigoToStr(r.fIND_PGTO), c.Tamanho, c.Nulo);
-            }};
+    TFisCampo<R> campo = CampoCodigo("IND_PGTO", &R::fIND_PGTO);
+    campo.Escreve = [SemPagamentoNovo](TFisTXTClass& w, const R& r, const TFisCampo<R>& c) {
+        if (r.fIND_PGTO == tpSemPagamento) return w.LFill(SemPagamentoNovo ? "2" : "9");
+        return w.LFill(FisCodigoToStr(r.fIND_PGTO), c.Tamanho, c.Nulo);
+    };
+    return campo;
 }
 
 TFisCampos<TRegistroC100> MontaCamposC100(bool SemPagamentoNovo)
@@ -215,14 +219,16 @@ TFisCampos<R> CamposConsolidacao(QDate R::*Inicio, QDate R::*Fim, const char* No
 const TFisCampos<TRegistroC180>& CamposC180()
 {
     using R = TRegistroC180;
-    static const TFisCampos<R> campos = CamposConsolidacao(&R::fDT_DOC_INI, &R::fDT_DOC_FIN, "DT_DOC_INI", "DT_DOC_FIN");
+    static const TFisCampos<R> campos =
+        CamposConsolidacao(&R::fDT_DOC_INI, &R::fDT_DOC_FIN, "DT_DOC_INI", "DT_DOC_FIN");
     return campos;
 }
 
 const TFisCampos<TRegistroC190>& CamposC190()
 {
     using R = TRegistroC190;
-    static const TFisCampos<R> campos = CamposConsolidacao(&R::fDT_REF_INI, &R::fDT_REF_FIN, "DT_REF_INI", "DT_REF_FIN");
+    static const TFisCampos<R> campos =
+        CamposConsolidacao(&R::fDT_REF_INI, &R::fDT_REF_FIN, "DT_REF_INI", "DT_REF_FIN");
     return campos;
 }
 
@@ -362,7 +368,8 @@ const TFisCampos<TRegistroC381>& CamposC381()
     using R = TRegistroC381;
     static const TFisCampos<R> campos =
         CamposConsumidor("CST_PIS", &R::fCST_PIS, "VL_BC_PIS", &R::fVL_BC_PIS, "ALIQ_PIS", &R::fALIQ_PIS,
-                         "QUANT_BC_PIS", &R::fQUANT_BC_PIS, "ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, "VL_PIS", &R::fVL_PIS);
+                         "QUANT_BC_PIS", &R::fQUANT_BC_PIS, "ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, "VL_PIS",
+                         &R::fVL_PIS);
     return campos;
 }
 
@@ -371,7 +378,8 @@ const TFisCampos<TRegistroC385>& CamposC385()
     using R = TRegistroC385;
     static const TFisCampos<R> campos = CamposConsumidor(
         "CST_COFINS", &R::fCST_COFINS, "VL_BC_COFINS", &R::fVL_BC_COFINS, "ALIQ_COFINS", &R::fALIQ_COFINS,
-        "QUANT_BC_COFINS", &R::fQUANT_BC_COFINS, "ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT, "VL_COFINS", &R::fVL_COFINS);
+        "QUANT_BC_COFINS", &R::fQUANT_BC_COFINS, "ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT, "VL_COFINS",
+        &R::fVL_COFINS);
     return campos;
 }
 
@@ -720,7 +728,7 @@ TRegistroC010& TBloco_C::UltimoC010(const char* Registro) const
 
 TRegistroC405& TBloco_C::UltimoC405(const char* Registro) const
 {
-    return FisUltimoPai(Ultimo(&TRegistroC010::FRegistroC400, "C405", "C400").FRegistroC405,
+    return FisUltimoPai(UltimoC400("C405").FRegistroC405,
                         QString::fromLatin1(Registro), QStringLiteral("C405"));
 }
 
@@ -841,7 +849,9 @@ void TBloco_C::WriteRegistroC490(TRegistroC010& r)
 void TBloco_C::WriteRegistroC500(TRegistroC010& r)
 {
     if (r.FRegistroC500.IsEmpty()) return;
-    if (!FBloco_0) throw EFisEPCErro(QStringLiteral("O bloco C não está ligado ao bloco 0 para ler a versão do leiaute."));
+    // The bill's layout depends on the version that block 0 files.
+    if (!FBloco_0)
+        throw EFisEPCErro(QStringLiteral("O bloco C não está ligado ao bloco 0 para ler a versão do leiaute."));
     const bool comChave = FBloco_0->CodVer() >= vlVersao320;
     WriteLista(
         &r.FRegistroC500, "C500", CamposC500(comChave),

@@ -652,40 +652,40 @@ public:
     TRegistroC860& RegistroC860New() { return UltimoC010("C860").FRegistroC860.New(); }
 
     // Under the last entry of their group in the last establishment.
-    TRegistroC110& RegistroC110New() { return Ultimo(&TRegistroC010::FRegistroC100, "C110", "C100").FRegistroC110.New(); }
-    TRegistroC111& RegistroC111New() { return Ultimo(&TRegistroC010::FRegistroC100, "C111", "C100").FRegistroC111.New(); }
-    TRegistroC120& RegistroC120New() { return Ultimo(&TRegistroC010::FRegistroC100, "C120", "C100").FRegistroC120.New(); }
-    TRegistroC170& RegistroC170New() { return Ultimo(&TRegistroC010::FRegistroC100, "C170", "C100").FRegistroC170.New(); }
-    TRegistroC175& RegistroC175New() { return Ultimo(&TRegistroC010::FRegistroC100, "C175", "C100").FRegistroC175.New(); }
-    TRegistroC181& RegistroC181New() { return Ultimo(&TRegistroC010::FRegistroC180, "C181", "C180").FRegistroC181.New(); }
-    TRegistroC185& RegistroC185New() { return Ultimo(&TRegistroC010::FRegistroC180, "C185", "C180").FRegistroC185.New(); }
-    TRegistroC188& RegistroC188New() { return Ultimo(&TRegistroC010::FRegistroC180, "C188", "C180").FRegistroC188.New(); }
-    TRegistroC191& RegistroC191New() { return Ultimo(&TRegistroC010::FRegistroC190, "C191", "C190").FRegistroC191.New(); }
-    TRegistroC195& RegistroC195New() { return Ultimo(&TRegistroC010::FRegistroC190, "C195", "C190").FRegistroC195.New(); }
-    TRegistroC198& RegistroC198New() { return Ultimo(&TRegistroC010::FRegistroC190, "C198", "C190").FRegistroC198.New(); }
-    TRegistroC199& RegistroC199New() { return Ultimo(&TRegistroC010::FRegistroC190, "C199", "C190").FRegistroC199.New(); }
-    TRegistroC381& RegistroC381New() { return Ultimo(&TRegistroC010::FRegistroC380, "C381", "C380").FRegistroC381.New(); }
-    TRegistroC385& RegistroC385New() { return Ultimo(&TRegistroC010::FRegistroC380, "C385", "C380").FRegistroC385.New(); }
-    TRegistroC396& RegistroC396New() { return Ultimo(&TRegistroC010::FRegistroC395, "C396", "C395").FRegistroC396.New(); }
-    TRegistroC405& RegistroC405New() { return Ultimo(&TRegistroC010::FRegistroC400, "C405", "C400").FRegistroC405.New(); }
-    TRegistroC489& RegistroC489New() { return Ultimo(&TRegistroC010::FRegistroC400, "C489", "C400").FRegistroC489.New(); }
+    TRegistroC110& RegistroC110New() { return UltimoC100("C110").FRegistroC110.New(); }
+    TRegistroC111& RegistroC111New() { return UltimoC100("C111").FRegistroC111.New(); }
+    TRegistroC120& RegistroC120New() { return UltimoC100("C120").FRegistroC120.New(); }
+    TRegistroC170& RegistroC170New() { return UltimoC100("C170").FRegistroC170.New(); }
+    TRegistroC175& RegistroC175New() { return UltimoC100("C175").FRegistroC175.New(); }
+    TRegistroC181& RegistroC181New() { return UltimoC180("C181").FRegistroC181.New(); }
+    TRegistroC185& RegistroC185New() { return UltimoC180("C185").FRegistroC185.New(); }
+    TRegistroC188& RegistroC188New() { return UltimoC180("C188").FRegistroC188.New(); }
+    TRegistroC191& RegistroC191New() { return UltimoC190("C191").FRegistroC191.New(); }
+    TRegistroC195& RegistroC195New() { return UltimoC190("C195").FRegistroC195.New(); }
+    TRegistroC198& RegistroC198New() { return UltimoC190("C198").FRegistroC198.New(); }
+    TRegistroC199& RegistroC199New() { return UltimoC190("C199").FRegistroC199.New(); }
+    TRegistroC381& RegistroC381New() { return UltimoC380("C381").FRegistroC381.New(); }
+    TRegistroC385& RegistroC385New() { return UltimoC380("C385").FRegistroC385.New(); }
+    TRegistroC396& RegistroC396New() { return UltimoC395("C396").FRegistroC396.New(); }
+    TRegistroC405& RegistroC405New() { return UltimoC400("C405").FRegistroC405.New(); }
+    TRegistroC489& RegistroC489New() { return UltimoC400("C489").FRegistroC489.New(); }
     TRegistroC481& RegistroC481New() { return UltimoC405("C481").FRegistroC481.New(); }
     TRegistroC485& RegistroC485New() { return UltimoC405("C485").FRegistroC485.New(); }
-    TRegistroC491& RegistroC491New() { return Ultimo(&TRegistroC010::FRegistroC490, "C491", "C490").FRegistroC491.New(); }
-    TRegistroC495& RegistroC495New() { return Ultimo(&TRegistroC010::FRegistroC490, "C495", "C490").FRegistroC495.New(); }
-    TRegistroC499& RegistroC499New() { return Ultimo(&TRegistroC010::FRegistroC490, "C499", "C490").FRegistroC499.New(); }
-    TRegistroC501& RegistroC501New() { return Ultimo(&TRegistroC010::FRegistroC500, "C501", "C500").FRegistroC501.New(); }
-    TRegistroC505& RegistroC505New() { return Ultimo(&TRegistroC010::FRegistroC500, "C505", "C500").FRegistroC505.New(); }
-    TRegistroC509& RegistroC509New() { return Ultimo(&TRegistroC010::FRegistroC500, "C509", "C500").FRegistroC509.New(); }
-    TRegistroC601& RegistroC601New() { return Ultimo(&TRegistroC010::FRegistroC600, "C601", "C600").FRegistroC601.New(); }
-    TRegistroC605& RegistroC605New() { return Ultimo(&TRegistroC010::FRegistroC600, "C605", "C600").FRegistroC605.New(); }
-    TRegistroC609& RegistroC609New() { return Ultimo(&TRegistroC010::FRegistroC600, "C609", "C600").FRegistroC609.New(); }
-    TRegistroC810& RegistroC810New() { return Ultimo(&TRegistroC010::FRegistroC800, "C810", "C800").FRegistroC810.New(); }
-    TRegistroC820& RegistroC820New() { return Ultimo(&TRegistroC010::FRegistroC800, "C820", "C800").FRegistroC820.New(); }
-    TRegistroC830& RegistroC830New() { return Ultimo(&TRegistroC010::FRegistroC800, "C830", "C800").FRegistroC830.New(); }
-    TRegistroC870& RegistroC870New() { return Ultimo(&TRegistroC010::FRegistroC860, "C870", "C860").FRegistroC870.New(); }
-    TRegistroC880& RegistroC880New() { return Ultimo(&TRegistroC010::FRegistroC860, "C880", "C860").FRegistroC880.New(); }
-    TRegistroC890& RegistroC890New() { return Ultimo(&TRegistroC010::FRegistroC860, "C890", "C860").FRegistroC890.New(); }
+    TRegistroC491& RegistroC491New() { return UltimoC490("C491").FRegistroC491.New(); }
+    TRegistroC495& RegistroC495New() { return UltimoC490("C495").FRegistroC495.New(); }
+    TRegistroC499& RegistroC499New() { return UltimoC490("C499").FRegistroC499.New(); }
+    TRegistroC501& RegistroC501New() { return UltimoC500("C501").FRegistroC501.New(); }
+    TRegistroC505& RegistroC505New() { return UltimoC500("C505").FRegistroC505.New(); }
+    TRegistroC509& RegistroC509New() { return UltimoC500("C509").FRegistroC509.New(); }
+    TRegistroC601& RegistroC601New() { return UltimoC600("C601").FRegistroC601.New(); }
+    TRegistroC605& RegistroC605New() { return UltimoC600("C605").FRegistroC605.New(); }
+    TRegistroC609& RegistroC609New() { return UltimoC600("C609").FRegistroC609.New(); }
+    TRegistroC810& RegistroC810New() { return UltimoC800("C810").FRegistroC810.New(); }
+    TRegistroC820& RegistroC820New() { return UltimoC800("C820").FRegistroC820.New(); }
+    TRegistroC830& RegistroC830New() { return UltimoC800("C830").FRegistroC830.New(); }
+    TRegistroC870& RegistroC870New() { return UltimoC860("C870").FRegistroC870.New(); }
+    TRegistroC880& RegistroC880New() { return UltimoC860("C880").FRegistroC880.New(); }
+    TRegistroC890& RegistroC890New() { return UltimoC860("C890").FRegistroC890.New(); }
 
     // One pass: C001 in the first only, then the establishments added since
     // the last pass with their groups, or the new groups of the last one.
@@ -712,6 +712,52 @@ private:
         return FisUltimoPai(UltimoC010(Pai).*Lista, QString::fromLatin1(Registro), QString::fromLatin1(Pai));
     }
     TRegistroC405& UltimoC405(const char* Registro) const;
+    // The last entry of a group of the last establishment, as the parent of
+    // Registro.
+    TRegistroC100& UltimoC100(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC100, Registro, "C100");
+    }
+    TRegistroC180& UltimoC180(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC180, Registro, "C180");
+    }
+    TRegistroC190& UltimoC190(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC190, Registro, "C190");
+    }
+    TRegistroC380& UltimoC380(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC380, Registro, "C380");
+    }
+    TRegistroC395& UltimoC395(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC395, Registro, "C395");
+    }
+    TRegistroC400& UltimoC400(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC400, Registro, "C400");
+    }
+    TRegistroC490& UltimoC490(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC490, Registro, "C490");
+    }
+    TRegistroC500& UltimoC500(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC500, Registro, "C500");
+    }
+    TRegistroC600& UltimoC600(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC600, Registro, "C600");
+    }
+    TRegistroC800& UltimoC800(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC800, Registro, "C800");
+    }
+    TRegistroC860& UltimoC860(const char* Registro) const
+    {
+        return Ultimo(&TRegistroC010::FRegistroC860, Registro, "C860");
+    }
 
     void WriteGruposDoC010(TRegistroC010& r);
     void WriteRegistroC100(TRegistroC010& r);
