@@ -713,51 +713,19 @@ private:
     }
     TRegistroC405& UltimoC405(const char* Registro) const;
     // The last entry of a group of the last establishment, as the parent of
-    // Registro.
-    TRegistroC100& UltimoC100(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC100, Registro, "C100");
-    }
-    TRegistroC180& UltimoC180(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC180, Registro, "C180");
-    }
-    TRegistroC190& UltimoC190(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC190, Registro, "C190");
-    }
-    TRegistroC380& UltimoC380(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC380, Registro, "C380");
-    }
-    TRegistroC395& UltimoC395(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC395, Registro, "C395");
-    }
-    TRegistroC400& UltimoC400(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC400, Registro, "C400");
-    }
-    TRegistroC490& UltimoC490(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC490, Registro, "C490");
-    }
-    TRegistroC500& UltimoC500(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC500, Registro, "C500");
-    }
-    TRegistroC600& UltimoC600(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC600, Registro, "C600");
-    }
-    TRegistroC800& UltimoC800(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC800, Registro, "C800");
-    }
-    TRegistroC860& UltimoC860(const char* Registro) const
-    {
-        return Ultimo(&TRegistroC010::FRegistroC860, Registro, "C860");
-    }
+    // the record Filho.
+    using C010 = TRegistroC010;
+    TRegistroC100& UltimoC100(const char* Filho) const { return Ultimo(&C010::FRegistroC100, Filho, "C100"); }
+    TRegistroC180& UltimoC180(const char* Filho) const { return Ultimo(&C010::FRegistroC180, Filho, "C180"); }
+    TRegistroC190& UltimoC190(const char* Filho) const { return Ultimo(&C010::FRegistroC190, Filho, "C190"); }
+    TRegistroC380& UltimoC380(const char* Filho) const { return Ultimo(&C010::FRegistroC380, Filho, "C380"); }
+    TRegistroC395& UltimoC395(const char* Filho) const { return Ultimo(&C010::FRegistroC395, Filho, "C395"); }
+    TRegistroC400& UltimoC400(const char* Filho) const { return Ultimo(&C010::FRegistroC400, Filho, "C400"); }
+    TRegistroC490& UltimoC490(const char* Filho) const { return Ultimo(&C010::FRegistroC490, Filho, "C490"); }
+    TRegistroC500& UltimoC500(const char* Filho) const { return Ultimo(&C010::FRegistroC500, Filho, "C500"); }
+    TRegistroC600& UltimoC600(const char* Filho) const { return Ultimo(&C010::FRegistroC600, Filho, "C600"); }
+    TRegistroC800& UltimoC800(const char* Filho) const { return Ultimo(&C010::FRegistroC800, Filho, "C800"); }
+    TRegistroC860& UltimoC860(const char* Filho) const { return Ultimo(&C010::FRegistroC860, Filho, "C860"); }
 
     void WriteGruposDoC010(TRegistroC010& r);
     void WriteRegistroC100(TRegistroC010& r);
