@@ -14,6 +14,7 @@
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
 #include "books/rpt_registro_servico_form.h"
+#include "books/rpt_termo_form.h"
 #include "books/listings/conferencia_form.h"
 #include "books/listings/apuracao_listagens_form.h"
 #include "books/listings/super_simples_form.h"
@@ -367,6 +368,7 @@ const QStringList& formClassNames()
                                      QStringList{QStringLiteral("TRpt_RegistroEntrada")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSaida")} +
                                      QStringList{QStringLiteral("TRpt_RegistroServico")} +
+                                     QStringList{QStringLiteral("TRpt_Termo")} +
                                      QStringList{QStringLiteral("TFrmMovimentacaoEstoque")} +
                                      QStringList{QStringLiteral("TRpt_NotasFaltantes"), QStringLiteral("TsysFormGrafMovimento")} +
                                      QStringList{QStringLiteral("TRpt_ConfEntrada"), QStringLiteral("TRpt_ConfSaida"),
@@ -414,6 +416,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
     core::registerFormClass(QStringLiteral("TRpt_RegistroServico"), createRegistroServico);
+    core::registerFormClass(QStringLiteral("TRpt_Termo"), createListagemApuracao<books::TRpt_Termo>);
     core::registerFormClass(QStringLiteral("TFrmMovimentacaoEstoque"), createMovimentacaoEstoque);
     core::registerFormClass(QStringLiteral("TRpt_NotasFaltantes"), createNotasFaltantes);
     core::registerFormClass(QStringLiteral("TsysFormGrafMovimento"), createGrafMovimento);

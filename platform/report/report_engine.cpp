@@ -345,6 +345,7 @@ private:
                 break;
             case ElementKind::Variable: {
                 LayoutContext ctx = context();
+                ctx.text = e.ownText;
                 const QVariant v = b_.variables.value(e.text)(ctx);
                 op.text = formatValue(v, e.mask, b_.separators);
                 if (isNumeric(v)) op.value = v;

@@ -19,6 +19,7 @@ struct LayoutContext {
     QString section;       // the section being printed, empty outside one
     int sectionRow = -1;   // row of the section's data set, -1 outside it or when it is empty
     bool visible = true;   // a band event may hide its band
+    QString text;          // a variable's own text in the template, empty for events
 };
 
 struct Bindings {

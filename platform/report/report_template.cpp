@@ -295,6 +295,7 @@ public:
             else if (o == u"size") e.font.size = number(tok, ++i);
             else if (o == u"family" && i + 1 < tok.size()) e.font.family = tok[++i].text;
             else if (o == u"mask" && i + 1 < tok.size()) e.mask = tok[++i].text;
+            else if (o == u"text" && e.kind == ElementKind::Variable && i + 1 < tok.size()) e.ownText = tok[++i].text;
             else if (o == u"width") e.penWidth = number(tok, ++i);
             else if (o == u"color") e.color = color(tok, ++i);
             else if (o == u"fill") e.fill = color(tok, ++i);

@@ -63,7 +63,8 @@
 //   text   X Y W H "literal"
 //   field  X Y W H DATASET.FIELD      (or FIELD of the band's data set)
 //   system X Y W H page|pages|date|time|datetime
-//   var    X Y W H NAME               (a variable the form computes)
+//   var    X Y W H NAME [text "T"]    (a variable the form computes; T is
+//                                      its own text, handed to the form)
 //   total  X Y W H sum|count DATASET.FIELD [reset group N|master|page|report|section]
 //   line   X1 Y1 X2 Y2
 //   box    X Y W H
@@ -120,6 +121,7 @@ struct Element {
     ElementKind kind = ElementKind::Text;
     QRectF rect;          // mm; for a line: from topLeft to bottomRight
     QString text;         // literal, system value, variable name or image file
+    QString ownText;      // a variable's own text ("text" option), for the form to build on
     QString dataSet;      // field and total: empty means the band's data set
     QString field;
     QString mask;

@@ -1040,6 +1040,66 @@ void servicesBookPdf(Road& r)
              QStringLiteral("ESPACO RESERVADO A FISCALIZACAO")});
 }
 
+// The numbering of the working year of the road's entries book, as the
+// books left it: first page, then the pages of each month.
+db::Row entriesBookNumbering()
+{
+    const int year = workingMonth().year();
+    for (const db::Row& row : readDatabase(QStringLiteral(
+             "select n.lv_ano, n.lv_inicial, n.lv_mes_01, n.lv_mes_02, n.lv_mes_03, n.lv_mes_04, n.lv_mes_05, "
+             "n.lv_mes_06, n.lv_mes_07, n.lv_mes_08, n.lv_mes_09, n.lv_mes_10, n.lv_mes_11, n.lv_mes_12, n.lv_numero "
+             "from numero_fiscal n join livro_fiscal l on l.id_empresa = n.id_empresa and l.id_filial = n.id_filial "
+             "and l.id_livro = n.id_livro where l.lv_tipo = '00'")))
+        if (row.at(0).toInt() == year) return row;
+    throw RoadFailure("o livro de entradas não tem numeração no ano de trabalho");
+}
+
+// The opening and closing terms of the road's entries book, reached from
+// the menu, with the road's accountant and an approval process typed in,
+// exported to PDF and read back: the branch, the book, its page total (the
+// first page, the term and the pages the books used so far), the
+// accountant; the first page made a picture to look at; the numbering as
+// it was.
+void termPdf(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_Termo");
+    auto before = std::make_shared<db::Row>();
+    r.then(QStringLiteral("a numeração do livro de entradas"), [before] { *before = entriesBookNumbering(); });
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Termo de Abertura/Encerramento")});
+    r.waitWindow(w);
+    r.pick(w, QStringLiteral("comboNumeracao"), QStringLiteral("LIVRO DE ENTRADAS"));
+    r.pick(w, QStringLiteral("wwDBLookupCombo1"), kAccountant);
+    r.typeInto(w, QStringLiteral("editOBS"), QStringLiteral("APROV. PROC. Nº 2026/0042"));
+    r.screenshot(QStringLiteral("formulario"));
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("termo.pdf"));
+    r.exportPdf(w, file);
+    r.then(QStringLiteral("o PDF lido de volta"), [file, before] {
+        int pages = 1;
+        for (int i = 1; i <= 13; ++i) pages += before->at(i).isNull() ? 0 : before->at(i).toInt();
+        const QString total = QString::number(pages);
+        readBack(file, {QStringLiteral("TERMO DE ABERTURA"), QStringLiteral("TERMO DE ENCERRAMENTO"),
+                        QStringLiteral("Contém este livro && ") + total + QStringLiteral(" && do nº 1 ao nº && ") + total,
+                        QStringLiteral("Estabelecimento: && MATRIZ SALVADOR"), QStringLiteral("C.N.P.J.: && ") + kCnpj,
+                        QStringLiteral("Livro: && LIVRO DE ENTRADAS"), QStringLiteral("Total de folhas: && ") + total,
+                        QStringLiteral("APROV. PROC. Nº 2026/0042"), QStringLiteral("MARIA DAS GRACAS && ") + kAccountant});
+    });
+    r.then(QStringLiteral("a primeira página em imagem"), [file] {
+        QProcess picture;
+        picture.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                    QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                    QStringLiteral("1"), QStringLiteral("-singlefile"), file,
+                                                    file.chopped(4) + QStringLiteral("-pagina")});
+        if (!picture.waitForFinished(30000) || picture.exitCode() != 0)
+            throw RoadFailure(("pdftoppm falhou com " + file).toStdString());
+    });
+    r.then(QStringLiteral("a numeração do livro inalterada"), [before] {
+        const db::Row after = entriesBookNumbering();
+        if (rowText(after) != rowText(*before))
+            throw RoadFailure(("o termo mudou a numeração: " + rowText(*before) + " -> " + rowText(after)).toStdString());
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The ICMS assessment book in text mode, printed to the raw printer queue.
 // The queue is a stand-in "lp" first on the program's path that keeps what
 // it is sent in a file of the output folder, as the printer would get it.
@@ -1326,6 +1386,7 @@ const std::vector<Step>& roadSteps()
         {"conferencia-entradas-texto", entriesCheckText},
         {"registro-saidas-pdf", exitsBookPdf},
         {"registro-servicos-pdf", servicesBookPdf},
+        {"termo-pdf", termPdf},
         {"apuracao-icms-texto", icmsBookText},
         {"impostos-subst-ipi", substitutionAndIpiTaxes},
         {"apuracao-subst-pdf", substitutionBookPdf},

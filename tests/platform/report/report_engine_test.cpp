@@ -506,6 +506,27 @@ TEST(ReportEngine, VariablesAreEvaluatedInTemplateOrder)
     EXPECT_FALSE(r.templ().usesVariable(QStringLiteral("ppVariable3")));
 }
 
+// A variable gets the text the template gives it, so that the form can
+// build on the template's wording; without one it gets nothing.
+TEST(ReportEngine, VariableReceivesItsOwnTemplateText)
+{
+    DataSet rows;
+    rows.setColumns({QStringLiteral("N")});
+    rows.append({1});
+    Report r;
+    r.setTemplate(parseTemplate(QStringLiteral(
+        "master M\n"
+        "band title 10\n"
+        "  var 0 0 90 5 Registro text \"com registro na Junta Nº \" bold\n"
+        "  var 0 5 90 5 Registro\n")));
+    r.setDataSet(QStringLiteral("M"), &rows);
+    r.setVariable(QStringLiteral("Registro"), [](LayoutContext& c) { return QVariant(u'[' + c.text + QStringLiteral("123]")); });
+    const Document doc = r.generate();
+    ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_EQ(texts(doc.pages[0]), (QStringList{QStringLiteral("[com registro na Junta Nº 123]"), QStringLiteral("[123]")}));
+    EXPECT_TRUE(doc.pages[0].ops[0].font.bold);
+}
+
 TEST(ReportEngine, UnboundNamesFailBeforeAnyPageOrHandler)
 {
     struct Case { const char* name; const char* fragment; };
