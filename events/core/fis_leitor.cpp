@@ -404,7 +404,8 @@ namespace {
 
 QString decodificarUtf8(const QByteArray& bytes, const QString& origem)
 {
-    QStringDecoder decoder(QStringConverter::Utf8);
+    // Stateless: a sequence cut at the end is an error, not a wait for more.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString texto = decoder.decode(bytes);
     if (decoder.hasError())
         throw EFisException(QStringLiteral("%1 não está codificado em UTF-8.").arg(origem));

@@ -264,9 +264,71 @@ TEST(Leitor, LoadsUtf8FilesAndRefusesOthers)
     EXPECT_EQ(l.Arquivo, QStringLiteral("<a><n>João</n></a>"));
     EXPECT_THROW(l.CarregarArquivo(dir + QStringLiteral("/nenhum.xml")), EFisException);
 
+    // A sequence cut at the end of the file is no UTF-8 either.
+    const QString cortado = dir + QStringLiteral("/cortado.xml");
+    {
+        QFile f(cortado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<a>Jo\xC3");
+    }
+    EXPECT_THROW(l.CarregarArquivo(cortado), EFisException);
+
     QByteArray bytes("<b>\xC3\xA7</b>");
     QBuffer buffer(&bytes);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     EXPECT_TRUE(l.CarregarArquivo(buffer));
     EXPECT_EQ(l.Arquivo, QStringLiteral("<b>ç</b>"));
+}
+
+TEST(Leitor, WalksABatchAnswerLevelByLevel)
+{
+    // What the return readers do: each level inside the one above, repeated
+    // groups by their number until one is missing.
+    TLeitor l;
+    ASSERT_TRUE(l.CarregarArquivo(test::testDataPath(QStringLiteral("events/core/retorno_consulta_lote.xml"))));
+    ASSERT_FALSE(l.rExtrai(1, QStringLiteral("retornoProcessamentoLoteEventos")).isEmpty());
+    QStringList lido;
+    l.rExtrai(2, QStringLiteral("ideEmpregador"));
+    lido << l.rCampo(T::tcStr, QStringLiteral("tpInsc")).AsString() + u' ' + l.rCampo(T::tcStr, QStringLiteral("nrInsc")).AsString();
+    l.rExtrai(2, QStringLiteral("status"));
+    lido << QString::number(l.rCampo(T::tcInt, QStringLiteral("cdResposta")).AsInteger()) + u' '
+                + l.rCampo(T::tcStr, QStringLiteral("descResposta")).AsString();
+    l.rExtrai(2, QStringLiteral("dadosRecepcaoLote"));
+    lido << l.rCampo(T::tcDatHor, QStringLiteral("dhRecepcao")).AsDateTime().toString(Qt::ISODate) + u' '
+                + l.rCampo(T::tcStr, QStringLiteral("protocoloEnvio")).AsString();
+    l.rExtrai(2, QStringLiteral("retornoEventos"));
+    for (int i = 1; !l.rExtrai(3, QStringLiteral("evento"), i).isEmpty(); ++i) {
+        lido << QStringLiteral("evento ") + l.rAtributo(QStringLiteral("Id"));
+        l.rExtrai(4, QStringLiteral("processamento"));
+        lido << QString::number(l.rCampo(T::tcInt, QStringLiteral("cdResposta")).AsInteger()) + u' '
+                    + l.rCampo(T::tcDatHor, QStringLiteral("dhProcessamento")).AsDateTime().toString(Qt::ISODate);
+        // A level that is not found keeps its last text: only a group found
+        // may be walked.
+        const bool comOcorrencias = !l.rExtrai(5, QStringLiteral("ocorrencias")).isEmpty();
+        for (int j = 1; comOcorrencias && !l.rExtrai(6, QStringLiteral("ocorrencia"), j).isEmpty(); ++j) {
+            lido << QStringLiteral("%1/%2 %3 [%4]")
+                        .arg(l.rCampo(T::tcInt, QStringLiteral("codigo")).AsInteger())
+                        .arg(l.rCampo(T::tcInt, QStringLiteral("tipo")).AsInteger())
+                        .arg(l.rCampo(T::tcStr, QStringLiteral("descricao")).AsString(),
+                             l.rCampo(T::tcStr, QStringLiteral("localizacao")).AsString());
+        }
+        if (!l.rExtrai(4, QStringLiteral("recibo")).isEmpty())
+            lido << l.rCampo(T::tcStr, QStringLiteral("nrRecibo")).AsString();
+        if (!l.rExtrai(4, QStringLiteral("tot")).isEmpty())
+            lido << l.rAtributo(QStringLiteral("tipo")) + u' ' + l.rAtributo(QStringLiteral("Id"), QStringLiteral("<evtBasesTrab"));
+    }
+    const QStringList esperado = {
+        QStringLiteral("1 12345678"),
+        QStringLiteral("201 Lote processado com sucesso"),
+        QStringLiteral("2023-05-31T10:15:30Z 1.2.202305.0000000000000012345"),
+        QStringLiteral("evento ID1123456780000002023053110150000001"),
+        QStringLiteral("201 2023-05-31T10:16:02Z"),
+        QStringLiteral("1.1.0000000012345678901"),
+        QStringLiteral("S5001 ID1999"),
+        QStringLiteral("evento ID1123456780000002023053110150000002"),
+        QStringLiteral("401 "),
+        QStringLiteral("1015/1 Período de apuração <perApur> inválido [/Quillon/evtRemun/ideEvento/perApur]"),
+        QStringLiteral("612/2 CPF informado não consta na base []"),
+    };
+    EXPECT_EQ(lido, esperado);
 }
