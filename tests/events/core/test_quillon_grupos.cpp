@@ -210,6 +210,7 @@ TEST(QuillonGrupos, ListsOwnTheirItemsInOrder)
     EXPECT_EQ(codigos, QStringList({QStringLiteral("0"), QStringLiteral("2")}));
 
     // The event collections remember their component and free their items.
+    // The component is only handed on and compared here, never reached.
     auto* componente = reinterpret_cast<TFisQuillon*>(0x10);
     {
         TQuillonCollection<Contado> eventos(componente);
