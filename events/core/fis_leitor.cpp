@@ -148,23 +148,6 @@ TValorLido lerDataHora(const QString& tag, const QString& conteudo, TFisTipoCamp
     }
 }
 
-int casasDecimais(TFisTipoCampo tipo)
-{
-    using T = TFisTipoCampo;
-    switch (tipo) {
-    case T::tcDe1: return 1;
-    case T::tcDe2: return 2;
-    case T::tcDe3: return 3;
-    case T::tcDe4: return 4;
-    case T::tcDe5: return 5;
-    case T::tcDe6: return 6;
-    case T::tcDe7: return 7;
-    case T::tcDe8: return 8;
-    case T::tcDe10: return 10;
-    default: return -1;
-    }
-}
-
 bool soDigitos(const QString& s)
 {
     if (s.isEmpty())
@@ -553,7 +536,7 @@ TValorLido TLeitor::rCampo(TFisTipoCampo Tipo, const QString& TAG, const QString
     case T::tcDe7:
     case T::tcDe8:
     case T::tcDe10:
-        return lerDecimal(conteudo, casasDecimais(Tipo), FloatIsIntString);
+        return lerDecimal(conteudo, CasasDecimais(Tipo), FloatIsIntString);
     case T::tcDat:
     case T::tcDatHor:
     case T::tcHor:
