@@ -162,22 +162,6 @@ QString padZeros(const QString& text, int width)
     return out;
 }
 
-int decimaisDe(TFisTipoCampo tipo)
-{
-    switch (tipo) {
-    case TFisTipoCampo::tcDe1: return 1;
-    case TFisTipoCampo::tcDe2: return 2;
-    case TFisTipoCampo::tcDe3: return 3;
-    case TFisTipoCampo::tcDe4: return 4;
-    case TFisTipoCampo::tcDe5: return 5;
-    case TFisTipoCampo::tcDe6: return 6;
-    case TFisTipoCampo::tcDe7: return 7;
-    case TFisTipoCampo::tcDe8: return 8;
-    case TFisTipoCampo::tcDe10: return 10;
-    default: return -1;
-    }
-}
-
 // The text of an integer field read as an integer of the given width; what
 // does not read as one is 0.
 std::int64_t readInteger(const QString& text, bool is64)
@@ -201,6 +185,22 @@ bool isBlank(QChar c)
 const char16_t kSemAcento[] = u"AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 
 }  // namespace
+
+int CasasDecimais(TFisTipoCampo tipo)
+{
+    switch (tipo) {
+    case TFisTipoCampo::tcDe1: return 1;
+    case TFisTipoCampo::tcDe2: return 2;
+    case TFisTipoCampo::tcDe3: return 3;
+    case TFisTipoCampo::tcDe4: return 4;
+    case TFisTipoCampo::tcDe5: return 5;
+    case TFisTipoCampo::tcDe6: return 6;
+    case TFisTipoCampo::tcDe7: return 7;
+    case TFisTipoCampo::tcDe8: return 8;
+    case TFisTipoCampo::tcDe10: return 10;
+    default: return -1;
+    }
+}
 
 TFisValor::TFisValor(const QDate& d) : v_(d.isValid() ? QDateTime(d, QTime(0, 0), Qt::UTC) : QDateTime()) {}
 
@@ -302,7 +302,7 @@ void TGerador::wCampo(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
     QString processado;
     bool vazio = false;
     QString alerta;
-    const int decimais = decimaisDe(Tipo);
+    const int decimais = CasasDecimais(Tipo);
     if (decimais >= 0) {
         const Decimal numero = decimalOf(valor).value_or(Decimal{});
         vazio = isZero(numero) && !obrigatorio;

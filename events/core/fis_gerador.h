@@ -53,6 +53,9 @@ enum class TFisTipoCampo {
     tcDatBol,
 };
 
+// The decimals of a decimal type code (tcDe1 .. tcDe10); -1 for the others.
+int CasasDecimais(TFisTipoCampo tipo);
+
 // The value of one field: text, integer, money, floating point, date-time
 // or boolean. A null date-time, or one on 1899-12-30, means "no date"; a
 // time alone is a date-time on that day.
