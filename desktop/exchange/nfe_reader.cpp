@@ -53,7 +53,8 @@ QString data(const QString& t, const char* nome)
     const QString d = t.left(10);
     const QRegularExpressionMatch m = forma.match(d);
     if (!m.hasMatch() || !QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid())
-        throw Recusa{QStringLiteral("A data \"%1\" do elemento %2 não é uma data válida.").arg(t, QString::fromLatin1(nome))};
+        throw Recusa{QStringLiteral("A data \"%1\" do elemento %2 não é uma data válida.")
+                         .arg(t, QString::fromLatin1(nome))};
     return d;
 }
 
@@ -75,7 +76,8 @@ void leIdentificacao(const Node& inf, TIdentificacaoNFE& id)
     const Node ide = grupo(inf, "ide");
     const QString modelo = texto(ide, "mod");
     if (modelo != QLatin1String("55"))
-        throw Recusa{QStringLiteral("O arquivo traz o modelo \"%1\", e só a NF-e (modelo 55) é importada.").arg(modelo)};
+        throw Recusa{
+            QStringLiteral("O arquivo traz o modelo \"%1\", e só a NF-e (modelo 55) é importada.").arg(modelo)};
     id.Especie = QStringLiteral("NFE");
     id.Serie = texto(ide, "serie");
     id.Numero = texto(ide, "nNF");
@@ -130,7 +132,8 @@ void leItem(const Node& det, int posicao, ModeloNfe& modelo)
     const QString cfop = texto(prod, "CFOP");
     static const QRegularExpression quatroDigitos(QStringLiteral("^\\d{4}$"));
     if (!quatroDigitos.match(cfop).hasMatch())
-        throw Recusa{QStringLiteral("O CFOP \"%1\" do item %2 não tem 4 dígitos.").arg(cfop, QString::number(posicao))};
+        throw Recusa{
+            QStringLiteral("O CFOP \"%1\" do item %2 não tem 4 dígitos.").arg(cfop, QString::number(posicao))};
     if (modelo.Produto.Cfop.isEmpty()) modelo.Produto.Cfop = cfop;
 
     const Node imposto = filho(det, "imposto");

@@ -141,6 +141,35 @@ TEST(NfeReader, IssuerWithNeitherCnpjNorCpfAndServiceTax)
     EXPECT_EQ(LerValor(m.Total.ValorIcms), money("0"));
 }
 
+// Older files date the exit with dSaiEnt; some issuers write the layout's
+// namespace with a prefix.
+TEST(NfeReader, PrefixedElementsAndTheOlderExitDate)
+{
+    const QString path = writeTempFile(
+        QStringLiteral("prefixo.xml"),
+        "<n:NFe xmlns:n=\"http://www.portalfiscal.inf.br/nfe\"><n:infNFe Id=\"NFe123\">"
+        "<n:ide><n:mod>55</n:mod><n:serie>3</n:serie><n:nNF>000000077</n:nNF>"
+        "<n:dEmi>2012-12-28</n:dEmi><n:dSaiEnt>2013-01-02</n:dSaiEnt></n:ide>"
+        "<n:emit><n:CNPJ>11222333000181</n:CNPJ></n:emit>"
+        "<n:det nItem=\"1\"><n:prod><n:CFOP>5405</n:CFOP></n:prod><n:imposto><n:ICMS><n:ICMS60>"
+        "<n:vBCSTRet>10.00</n:vBCSTRet><n:vICMSSTRet>1.80</n:vICMSSTRet></n:ICMS60></n:ICMS></n:imposto></n:det>"
+        "<n:total><n:ICMSTot><n:vICMS>0.00</n:vICMS></n:ICMSTot></n:total></n:infNFe></n:NFe>");
+    ModeloNfe m;
+    QString motivo;
+    ASSERT_TRUE(LoadXML(path, m, motivo)) << motivo.toStdString();
+    EXPECT_EQ(m.Identificacao.Numero, "000000077");
+    EXPECT_EQ(m.Identificacao.DataEmissao, "2012-12-28");
+    EXPECT_EQ(m.Identificacao.DataEntradaSaida, "2013-01-02");
+    EXPECT_EQ(m.Identificacao.ChaveAcesso, "");  // an Id that is no access key
+    EXPECT_EQ(m.Emitente.Cnpj, "11222333000181");
+    EXPECT_EQ(m.Produto.Cfop, "5405");
+    // ICMS charged before (ICMS60) gives no item of either kind.
+    EXPECT_TRUE(m.Icms.Lista().empty());
+    EXPECT_TRUE(m.Icms.ListaSubst().empty());
+    EXPECT_EQ(m.Total.ValorIcms, "0.00");
+    EXPECT_EQ(m.Total.ValorOutro, "");
+}
+
 TEST(NfeModel, MoneyTextsReadWithFourDecimals)
 {
     const struct {
@@ -221,13 +250,15 @@ TEST(NfeReader, FilesThatAreNoNfeLeaveTheModelEmpty)
         {"sem_emit", variant("<emit>", "<outro>").replace("</emit>", "</outro>"), "falta o grupo emit"},
         {"nfce", variant("<mod>55</mod>", "<mod>65</mod>"), "modelo \"65\""},
         {"sem_emissao", variant("<dhEmi>2024-03-05T09:15:00-03:00</dhEmi>", ""), "data de emissão"},
-        {"emissao_invalida", variant("2024-03-05T09:15", "2024-02-30T09:15"), "\"2024-02-30T09:15:00-03:00\" do elemento dhEmi"},
+        {"emissao_invalida", variant("2024-03-05T09:15", "2024-02-30T09:15"),
+         "\"2024-02-30T09:15:00-03:00\" do elemento dhEmi"},
         {"saida_invalida", variant("2024-03-06T14:30:00-03:00", "06/03/2024"), "\"06/03/2024\" do elemento dhSaiEnt"},
         {"numero", variant("<nNF>1234</nNF>", "<nNF>12A4</nNF>"), "número \"12A4\""},
         {"valor_item", variant("<vBC>500.00</vBC>", "<vBC>1.000.00</vBC>"), "\"1.000.00\" do elemento vBC (linha 84)"},
         {"valor_total", variant("<vOutro>12.34</vOutro>", "<vOutro>doze</vOutro>"), "\"doze\" do elemento vOutro"},
         {"cfop", variant("<CFOP>1403</CFOP>", "<CFOP>403</CFOP>"), "CFOP \"403\" do item 2"},
-        {"texto_com_elementos", variant("<xNome>Distribuidora", "<xNome><b>x</b>Distribuidora"), "contém outros elementos"},
+        {"texto_com_elementos", variant("<xNome>Distribuidora", "<xNome><b>x</b>Distribuidora"),
+         "contém outros elementos"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
