@@ -49,6 +49,15 @@ QString tempDir()
     return d->path();
 }
 
+QString writeTempFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(tempDir()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    EXPECT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+    return path;
+}
+
 db::Coordinates emptyDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("empty.fdb"), fileName); }
 
 db::Coordinates schemaDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("fiscal.fdb"), fileName); }

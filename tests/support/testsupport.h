@@ -11,6 +11,8 @@ namespace fiscal::test {
 
 // The test's own folder, removed when the test ends.
 QString tempDir();
+// Writes the bytes into a file of the test's folder and gives its path.
+QString writeTempFile(const QString& name, const QByteArray& bytes);
 
 void installTestListeners();  // called by the test main
 

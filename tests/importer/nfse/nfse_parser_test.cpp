@@ -62,14 +62,7 @@ TabelaPassos tabelaTeste(QStringList* lidas = nullptr)
 
 QString fixture(const char* name) { return fiscal::test::testDataPath(QStringLiteral("nfse/") + QLatin1String(name)); }
 
-QString writeFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = QDir(fiscal::test::tempDir()).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
+auto& writeFile = fiscal::test::writeTempFile;  // a file of the test's folder
 
 void readFile(TLayoutXML_Base& parser, const QString& path)
 {

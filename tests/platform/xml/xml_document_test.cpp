@@ -19,14 +19,7 @@ namespace {
 
 Document parse(const char* xml) { return Document::fromBytes(QByteArray(xml), QStringLiteral("teste.xml")); }
 
-QString writeFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = QDir(fiscal::test::tempDir()).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
+auto& writeFile = fiscal::test::writeTempFile;  // a file of the test's folder
 
 // The message of the Error that the call raises; fails the test when none.
 template <typename F>
