@@ -553,7 +553,8 @@ TEST(EpcBlocoC, TheFiscalPrinterHandlersChooseWhichZerosAreEmpty)
     // not written; without one it is an empty field.
     for (const bool comHandler : {false, true}) {
         BlocoC t;
-        if (comHandler) t.b.SetOnBeforeWriteRegistroC481([](const TRegistroC481&, bool&, bool&, bool&, bool&, bool&) {});
+        if (comHandler)
+            t.b.SetOnBeforeWriteRegistroC481([](const TRegistroC481&, bool&, bool&, bool&, bool&, bool&) {});
         estabelecimento(t.b);
         t.b.RegistroC400New();
         t.b.RegistroC405New();

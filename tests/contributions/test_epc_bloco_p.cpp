@@ -164,8 +164,9 @@ TEST(EpcBlocoP, WhatNeedsAParent)
     };
     for (const auto& [novo, registro, pai] : casos) {
         BlocoP t;
-        EXPECT_EQ(erroDe([&] { novo(t.b); }),
-                  QString("O registro %1 deve ser filho do registro %2, e não existe nenhum %2 pai!").arg(registro, pai));
+        const QString mensagem =
+            QString("O registro %1 deve ser filho do registro %2, e não existe nenhum %2 pai!").arg(registro, pai);
+        EXPECT_EQ(erroDe([&] { novo(t.b); }), mensagem);
         const TRegistroP001& p001 = t.b.RegistroP001();
         EXPECT_TRUE(p001.fRegistroP200.IsEmpty());
         for (int i = 0; i < p001.fRegistroP010.Count(); ++i) EXPECT_TRUE(p001.fRegistroP010[i].fRegistroP100.IsEmpty());
