@@ -50,20 +50,6 @@ const TFisCampos<TRegistroA100>& CamposA100(bool Cancelado)
     return Cancelado ? cancelado : campos;
 }
 
-const TFisCampos<TRegistroA110>& CamposA110()
-{
-    using R = TRegistroA110;
-    static const TFisCampos<R> campos = {CampoTexto("COD_INF", &R::fCOD_INF), CampoTexto("TXT_COMPL", &R::fTXT_COMPL)};
-    return campos;
-}
-
-const TFisCampos<TRegistroA111>& CamposA111()
-{
-    using R = TRegistroA111;
-    static const TFisCampos<R> campos = {CampoTexto("NUM_PROC", &R::fNUM_PROC), CampoCodigo("IND_PROC", &R::fIND_PROC)};
-    return campos;
-}
-
 const TFisCampos<TRegistroA120>& CamposA120()
 {
     using R = TRegistroA120;
@@ -125,8 +111,8 @@ void TBloco_A::WriteRegistroA100(TRegistroA010& r)
             return CamposA100(d.fCOD_SIT == sdfCancelado);
         },
         [this](TRegistroA100& d) {
-            WriteLista(&d.FRegistroA110, "A110", CamposA110());
-            WriteLista(&d.FRegistroA111, "A111", CamposA111());
+            WriteLista(&d.FRegistroA110, "A110", FisCamposInformacao<TRegistroA110>());
+            WriteLista(&d.FRegistroA111, "A111", FisCamposProcesso<TRegistroA111>());
             WriteLista(&d.FRegistroA120, "A120", CamposA120());
             WriteLista(&d.FRegistroA170, "A170", CamposA170());
         },

@@ -15,15 +15,6 @@ namespace {
 const QDate kNovoSemPagamento(2012, 7, 1);
 const QDate kInicioC860(2015, 5, 1);
 
-// The fields of every process record of the block.
-template <typename R>
-const TFisCampos<R>& CamposProcesso()
-{
-    static const TFisCampos<R> campos = {CampoTexto<R>("NUM_PROC", &R::fNUM_PROC),
-                                         CampoCodigo<R, TFisOrigemProcesso>("IND_PROC", &R::fIND_PROC)};
-    return campos;
-}
-
 const TFisCampos<TRegistroC010>& CamposC010()
 {
     using R = TRegistroC010;
@@ -109,13 +100,6 @@ void LimpaDocumentoSemValores(TRegistroC100& d)
                         &d.fVL_COFINS, &d.fVL_PIS_ST, &d.fVL_COFINS_ST})
         *v = Currency();
     if (d.fCOD_SIT == sdfInutilizado) d.fCHV_NFE.clear();
-}
-
-const TFisCampos<TRegistroC110>& CamposC110()
-{
-    using R = TRegistroC110;
-    static const TFisCampos<R> campos = {CampoTexto("COD_INF", &R::fCOD_INF), CampoTexto("TXT_COMPL", &R::fTXT_COMPL)};
-    return campos;
 }
 
 const TFisCampos<TRegistroC120>& CamposC120()
@@ -442,46 +426,115 @@ const TFisCampos<TRegistroC405>& CamposC405()
     return campos;
 }
 
-// The five optional values of the fiscal-printer records, each empty when
-// it has no value.
+// The flags of a fiscal-printer record's handler, one per optional value
+// (base, rate, quantity base, rate per unit, value): set, the value is
+// written empty when it is zero.
+using TNulosECF = std::array<bool, 5>;
+
+// The optional values of a fiscal-printer record, in written order.
 template <typename R>
-void CamposOpcionais(TFisCampos<R>& campos, const char* Base, TFisVariant R::*VlBc, const char* Aliq,
-                     TFisVariant R::*Aliquota, const char* Quant, TFisVariant R::*QuantBc, const char* AliqQuant,
-                     TFisVariant R::*AliquotaQuant, const char* Valor, TFisVariant R::*Vl)
+struct TOpcionaisECF {
+    std::array<const char*, 5> Nome;
+    std::array<TFisVariant R::*, 5> Membro;
+};
+
+// Without a handler each value is empty when it has none. With one each is
+// read as a number (no value counts as 0) and written with its decimals,
+// empty only when it is zero and its flag is set.
+template <typename R>
+void CamposOpcionais(TFisCampos<R>& campos, const TOpcionaisECF<R>& o, const TNulosECF* nulos)
 {
-    campos.push_back(CampoVDFill(Base, VlBc, 2));
-    campos.push_back(CampoVDFill(Aliq, Aliquota, 4));
-    campos.push_back(CampoVDFill(Quant, QuantBc, 3));
-    campos.push_back(CampoVDFill(AliqQuant, AliquotaQuant, 4));
-    campos.push_back(CampoVDFill(Valor, Vl, 2));
+    static constexpr std::array<int, 4> decimais = {2, 4, 3, 4};
+    for (std::size_t i = 0; i < decimais.size(); ++i)
+        campos.push_back(nulos ? CampoDFill(o.Nome[i], o.Membro[i], decimais[i], (*nulos)[i])
+                               : CampoVDFill(o.Nome[i], o.Membro[i], decimais[i]));
+    campos.push_back(nulos ? CampoMoeda(o.Nome[4], o.Membro[4], 2, (*nulos)[4])
+                           : CampoVDFill(o.Nome[4], o.Membro[4], 2));
 }
 
-const TFisCampos<TRegistroC481>& CamposC481()
+// The table of a fiscal-printer record, without a handler (nulos null) or
+// for its handler's flags.
+template <typename R>
+TFisCampos<R> MontaCamposECF(const TNulosECF* nulos);
+
+template <>
+TFisCampos<TRegistroC481> MontaCamposECF(const TNulosECF* nulos)
 {
     using R = TRegistroC481;
-    static const TFisCampos<R> campos = [] {
-        TFisCampos<R> c = {CampoCodigo("CST_PIS", &R::fCST_PIS), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
-        CamposOpcionais(c, "VL_BC_PIS", &R::fVL_BC_PIS, "ALIQ_PIS", &R::fALIQ_PIS, "QUANT_BC_PIS", &R::fQUANT_BC_PIS,
-                        "ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, "VL_PIS", &R::fVL_PIS);
-        c.push_back(CampoTexto("COD_ITEM", &R::fCOD_ITEM));
-        c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
-        return c;
-    }();
-    return campos;
+    TFisCampos<R> c = {CampoCodigo("CST_PIS", &R::fCST_PIS), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
+    CamposOpcionais(c,
+                    {{"VL_BC_PIS", "ALIQ_PIS", "QUANT_BC_PIS", "ALIQ_PIS_QUANT", "VL_PIS"},
+                     {&R::fVL_BC_PIS, &R::fALIQ_PIS, &R::fQUANT_BC_PIS, &R::fALIQ_PIS_QUANT, &R::fVL_PIS}},
+                    nulos);
+    c.push_back(CampoTexto("COD_ITEM", &R::fCOD_ITEM));
+    c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
+    return c;
 }
 
-const TFisCampos<TRegistroC485>& CamposC485()
+template <>
+TFisCampos<TRegistroC485> MontaCamposECF(const TNulosECF* nulos)
 {
     using R = TRegistroC485;
-    static const TFisCampos<R> campos = [] {
-        TFisCampos<R> c = {CampoCodigo("CST_COFINS", &R::fCST_COFINS), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
-        CamposOpcionais(c, "VL_BC_COFINS", &R::fVL_BC_COFINS, "ALIQ_COFINS", &R::fALIQ_COFINS, "QUANT_BC_COFINS",
-                        &R::fQUANT_BC_COFINS, "ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT, "VL_COFINS", &R::fVL_COFINS);
-        c.push_back(CampoTexto("COD_ITEM", &R::fCOD_ITEM));
-        c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
-        return c;
+    TFisCampos<R> c = {CampoCodigo("CST_COFINS", &R::fCST_COFINS), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
+    CamposOpcionais(c,
+                    {{"VL_BC_COFINS", "ALIQ_COFINS", "QUANT_BC_COFINS", "ALIQ_COFINS_QUANT", "VL_COFINS"},
+                     {&R::fVL_BC_COFINS, &R::fALIQ_COFINS, &R::fQUANT_BC_COFINS, &R::fALIQ_COFINS_QUANT,
+                      &R::fVL_COFINS}},
+                    nulos);
+    c.push_back(CampoTexto("COD_ITEM", &R::fCOD_ITEM));
+    c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
+    return c;
+}
+
+template <>
+TFisCampos<TRegistroC491> MontaCamposECF(const TNulosECF* nulos)
+{
+    using R = TRegistroC491;
+    TFisCampos<R> c = {CampoTexto("COD_ITEM", &R::fCOD_ITEM), CampoCodigo("CST_PIS", &R::fCST_PIS),
+                       CampoInteiro("CFOP", &R::fCFOP, 4), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
+    CamposOpcionais(c,
+                    {{"VL_BC_PIS", "ALIQ_PIS", "QUANT_BC_PIS", "ALIQ_PIS_QUANT", "VL_PIS"},
+                     {&R::fVL_BC_PIS, &R::fALIQ_PIS, &R::fQUANT_BC_PIS, &R::fALIQ_PIS_QUANT, &R::fVL_PIS}},
+                    nulos);
+    c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
+    return c;
+}
+
+template <>
+TFisCampos<TRegistroC495> MontaCamposECF(const TNulosECF* nulos)
+{
+    using R = TRegistroC495;
+    TFisCampos<R> c = {CampoTexto("COD_ITEM", &R::fCOD_ITEM), CampoCodigo("CST_COFINS", &R::fCST_COFINS),
+                       CampoInteiro("CFOP", &R::fCFOP, 4), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
+    CamposOpcionais(c,
+                    {{"VL_BC_COFINS", "ALIQ_COFINS", "QUANT_BC_COFINS", "ALIQ_COFINS_QUANT", "VL_COFINS"},
+                     {&R::fVL_BC_COFINS, &R::fALIQ_COFINS, &R::fQUANT_BC_COFINS, &R::fALIQ_COFINS_QUANT,
+                      &R::fVL_COFINS}},
+                    nulos);
+    c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
+    return c;
+}
+
+// Each table is built once: the one without a handler and one for each of
+// the 32 combinations of flags.
+template <typename R>
+const TFisCampos<R>& CamposECF(const TNulosECF* nulos)
+{
+    static const TFisCampos<R> semEvento = MontaCamposECF<R>(nullptr);
+    static const std::array<TFisCampos<R>, 32> comEvento = [] {
+        std::array<TFisCampos<R>, 32> tabelas;
+        for (std::size_t bits = 0; bits < tabelas.size(); ++bits) {
+            TNulosECF n{};
+            for (std::size_t i = 0; i < n.size(); ++i) n[i] = (bits >> i) & 1u;
+            tabelas[bits] = MontaCamposECF<R>(&n);
+        }
+        return tabelas;
     }();
-    return campos;
+    if (!nulos) return semEvento;
+    std::size_t bits = 0;
+    for (std::size_t i = 0; i < nulos->size(); ++i)
+        if ((*nulos)[i]) bits |= std::size_t{1} << i;
+    return comEvento[bits];
 }
 
 const TFisCampos<TRegistroC490>& CamposC490()
@@ -492,34 +545,6 @@ const TFisCampos<TRegistroC490>& CamposC490()
         CampoData("DT_DOC_FIN", &R::fDT_DOC_FIN),
         CampoTexto("COD_MOD", &R::fCOD_MOD),
     };
-    return campos;
-}
-
-const TFisCampos<TRegistroC491>& CamposC491()
-{
-    using R = TRegistroC491;
-    static const TFisCampos<R> campos = [] {
-        TFisCampos<R> c = {CampoTexto("COD_ITEM", &R::fCOD_ITEM), CampoCodigo("CST_PIS", &R::fCST_PIS),
-                           CampoInteiro("CFOP", &R::fCFOP, 4), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
-        CamposOpcionais(c, "VL_BC_PIS", &R::fVL_BC_PIS, "ALIQ_PIS", &R::fALIQ_PIS, "QUANT_BC_PIS", &R::fQUANT_BC_PIS,
-                        "ALIQ_PIS_QUANT", &R::fALIQ_PIS_QUANT, "VL_PIS", &R::fVL_PIS);
-        c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
-        return c;
-    }();
-    return campos;
-}
-
-const TFisCampos<TRegistroC495>& CamposC495()
-{
-    using R = TRegistroC495;
-    static const TFisCampos<R> campos = [] {
-        TFisCampos<R> c = {CampoTexto("COD_ITEM", &R::fCOD_ITEM), CampoCodigo("CST_COFINS", &R::fCST_COFINS),
-                           CampoInteiro("CFOP", &R::fCFOP, 4), CampoMoeda("VL_ITEM", &R::fVL_ITEM)};
-        CamposOpcionais(c, "VL_BC_COFINS", &R::fVL_BC_COFINS, "ALIQ_COFINS", &R::fALIQ_COFINS, "QUANT_BC_COFINS",
-                        &R::fQUANT_BC_COFINS, "ALIQ_COFINS_QUANT", &R::fALIQ_COFINS_QUANT, "VL_COFINS", &R::fVL_COFINS);
-        c.push_back(CampoTexto("COD_CTA", &R::fCOD_CTA));
-        return c;
-    }();
     return campos;
 }
 
@@ -768,8 +793,8 @@ void TBloco_C::WriteRegistroC100(TRegistroC010& r)
             return CamposC100(DocumentoSemValores(d), semPagamentoNovo);
         },
         [this](TRegistroC100& d) {
-            WriteLista(&d.FRegistroC110, "C110", CamposC110());
-            WriteLista(&d.FRegistroC111, "C111", CamposProcesso<TRegistroC111>());
+            WriteLista(&d.FRegistroC110, "C110", FisCamposInformacao<TRegistroC110>());
+            WriteLista(&d.FRegistroC111, "C111", FisCamposProcesso<TRegistroC111>());
             WriteLista(&d.FRegistroC120, "C120", CamposC120());
             WriteLista(&d.FRegistroC170, "C170", CamposC170());
             WriteLista(&d.FRegistroC175, "C175", CamposC175());
@@ -784,7 +809,7 @@ void TBloco_C::WriteRegistroC180(TRegistroC010& r)
         [this](TRegistroC180& c) {
             WriteLista(&c.FRegistroC181, "C181", CamposC181());
             WriteLista(&c.FRegistroC185, "C185", CamposC185());
-            WriteLista(&c.FRegistroC188, "C188", CamposProcesso<TRegistroC188>());
+            WriteLista(&c.FRegistroC188, "C188", FisCamposProcesso<TRegistroC188>());
         },
         {}, true);
 }
@@ -796,7 +821,7 @@ void TBloco_C::WriteRegistroC190(TRegistroC010& r)
         [this](TRegistroC190& c) {
             WriteLista(&c.FRegistroC191, "C191", CamposC191());
             WriteLista(&c.FRegistroC195, "C195", CamposC195());
-            WriteLista(&c.FRegistroC198, "C198", CamposProcesso<TRegistroC198>());
+            WriteLista(&c.FRegistroC198, "C198", FisCamposProcesso<TRegistroC198>());
             WriteLista(&c.FRegistroC199, "C199", CamposC199());
         },
         {}, true);
@@ -820,16 +845,33 @@ void TBloco_C::WriteRegistroC395(TRegistroC010& r)
         [this](TRegistroC395& c) { WriteLista(&c.FRegistroC396, "C396", CamposC396()); }, {}, true);
 }
 
+// The flags start false for each parent (a C405 or a C490); what the
+// handler leaves in them carries over to the parent's next entry. The
+// handler is called just before its entry's line is built.
+template <typename R, typename Evento>
+void TBloco_C::WriteRegistroECF(TFisRegistroList<R>* Lista, const char* Registro, const Evento& Handler)
+{
+    if (!Handler) {
+        WriteLista(Lista, Registro, CamposECF<R>(nullptr));
+        return;
+    }
+    TNulosECF nulos{};
+    WriteListaPorItem(Lista, Registro, [&Handler, &nulos](const R& r) -> const TFisCampos<R>& {
+        Handler(r, nulos[0], nulos[1], nulos[2], nulos[3], nulos[4]);
+        return CamposECF<R>(&nulos);
+    });
+}
+
 void TBloco_C::WriteRegistroC400(TRegistroC010& r)
 {
     WriteLista(
         &r.FRegistroC400, "C400", CamposC400(),
         [this](TRegistroC400& c) {
             WriteLista(&c.FRegistroC405, "C405", CamposC405(), [this](TRegistroC405& z) {
-                WriteLista(&z.FRegistroC481, "C481", CamposC481());
-                WriteLista(&z.FRegistroC485, "C485", CamposC485());
+                WriteRegistroECF(&z.FRegistroC481, "C481", FOnBeforeWriteRegistroC481);
+                WriteRegistroECF(&z.FRegistroC485, "C485", FOnBeforeWriteRegistroC485);
             });
-            WriteLista(&c.FRegistroC489, "C489", CamposProcesso<TRegistroC489>());
+            WriteLista(&c.FRegistroC489, "C489", FisCamposProcesso<TRegistroC489>());
         },
         {}, true);
 }
@@ -839,9 +881,9 @@ void TBloco_C::WriteRegistroC490(TRegistroC010& r)
     WriteLista(
         &r.FRegistroC490, "C490", CamposC490(),
         [this](TRegistroC490& c) {
-            WriteLista(&c.FRegistroC491, "C491", CamposC491());
-            WriteLista(&c.FRegistroC495, "C495", CamposC495());
-            WriteLista(&c.FRegistroC499, "C499", CamposProcesso<TRegistroC499>());
+            WriteRegistroECF(&c.FRegistroC491, "C491", FOnBeforeWriteRegistroC491);
+            WriteRegistroECF(&c.FRegistroC495, "C495", FOnBeforeWriteRegistroC495);
+            WriteLista(&c.FRegistroC499, "C499", FisCamposProcesso<TRegistroC499>());
         },
         {}, true);
 }
@@ -858,7 +900,7 @@ void TBloco_C::WriteRegistroC500(TRegistroC010& r)
         [this](TRegistroC500& c) {
             WriteLista(&c.FRegistroC501, "C501", CamposC501());
             WriteLista(&c.FRegistroC505, "C505", CamposC505());
-            WriteLista(&c.FRegistroC509, "C509", CamposProcesso<TRegistroC509>());
+            WriteLista(&c.FRegistroC509, "C509", FisCamposProcesso<TRegistroC509>());
         },
         {}, true);
 }
@@ -870,7 +912,7 @@ void TBloco_C::WriteRegistroC600(TRegistroC010& r)
         [this](TRegistroC600& c) {
             WriteLista(&c.FRegistroC601, "C601", CamposC601());
             WriteLista(&c.FRegistroC605, "C605", CamposC605());
-            WriteLista(&c.FRegistroC609, "C609", CamposProcesso<TRegistroC609>());
+            WriteLista(&c.FRegistroC609, "C609", FisCamposProcesso<TRegistroC609>());
         },
         {}, true);
 }
@@ -882,7 +924,7 @@ void TBloco_C::WriteRegistroC860(TRegistroC010& r)
         [this](TRegistroC860& c) {
             WriteLista(&c.FRegistroC870, "C870", CamposC870());
             WriteLista(&c.FRegistroC880, "C880", CamposC880());
-            WriteLista(&c.FRegistroC890, "C890", CamposProcesso<TRegistroC890>());
+            WriteLista(&c.FRegistroC890, "C890", FisCamposProcesso<TRegistroC890>());
         },
         {}, true);
 }

@@ -738,6 +738,9 @@ private:
     void WriteRegistroC500(TRegistroC010& r);
     void WriteRegistroC600(TRegistroC010& r);
     void WriteRegistroC860(TRegistroC010& r);
+    // C481, C485, C491 and C495, with or without their handler.
+    template <typename R, typename Evento>
+    void WriteRegistroECF(TFisRegistroList<R>* Lista, const char* Registro, const Evento& Handler);
 
     TWriteRegistroC481Event FOnBeforeWriteRegistroC481;
     TWriteRegistroC485Event FOnBeforeWriteRegistroC485;

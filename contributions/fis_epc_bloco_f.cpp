@@ -70,14 +70,6 @@ const TFisCampos<TRegistroF100>& CamposF100()
     return campos;
 }
 
-// F111, F129, F139 and F211: a process of no origin is written empty.
-const TFisCampos<TRegistroProcessoF>& CamposProcesso()
-{
-    using R = TRegistroProcessoF;
-    static const TFisCampos<R> campos = {CampoTexto("NUM_PROC", &R::fNUM_PROC), CampoCodigo("IND_PROC", &R::fIND_PROC)};
-    return campos;
-}
-
 // F559: the number of 20 characters, and the origin as a text of size 1,
 // so that a process of no origin is written "0".
 const TFisCampos<TRegistroF559>& CamposF559()
@@ -410,11 +402,11 @@ void TBloco_F::WriteRegistrosDoBloco()
 void TBloco_F::WriteRegistroF010(TRegistroF010& r)
 {
     WriteLista(&r.FRegistroF100, "F100", CamposF100(),
-               [this](TRegistroF100& d) { WriteLista(&d.FRegistroF111, "F111", CamposProcesso()); });
+               [this](TRegistroF100& d) { WriteLista(&d.FRegistroF111, "F111", FisCamposProcesso<TRegistroProcessoF>()); });
     WriteLista(&r.FRegistroF120, "F120", CamposF120(),
-               [this](TRegistroF120& d) { WriteLista(&d.FRegistroF129, "F129", CamposProcesso()); });
+               [this](TRegistroF120& d) { WriteLista(&d.FRegistroF129, "F129", FisCamposProcesso<TRegistroProcessoF>()); });
     WriteLista(&r.FRegistroF130, "F130", CamposF130(),
-               [this](TRegistroF130& d) { WriteLista(&d.FRegistroF139, "F139", CamposProcesso()); });
+               [this](TRegistroF130& d) { WriteLista(&d.FRegistroF139, "F139", FisCamposProcesso<TRegistroProcessoF>()); });
     WriteLista(&r.FRegistroF150, "F150", CamposF150());
     WriteRegistroF200(r);
     // F509, F519 and F569 are held under their revenues but not filed.
@@ -440,7 +432,7 @@ void TBloco_F::WriteRegistroF200(TRegistroF010& r)
     WriteLista(&r.FRegistroF200, "F200", CamposF200(), [this, comCustoIncorrido](TRegistroF200& d) {
         WriteUnico(&d.FRegistroF205, "F205", CamposF205(), comCustoIncorrido);
         WriteLista(&d.FRegistroF210, "F210", CamposF210());
-        WriteLista(&d.FRegistroF211, "F211", CamposProcesso());
+        WriteLista(&d.FRegistroF211, "F211", FisCamposProcesso<TRegistroProcessoF>());
     });
 }
 

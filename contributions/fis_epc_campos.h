@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -167,6 +168,27 @@ TFisCampo<R> CampoSe(TFisCampo<R> campo, std::type_identity_t<std::function<bool
         return condicao(r) ? escreve(w, r, c) : w.Delimitador();
     };
     return campo;
+}
+
+// The process behind a record, in every block that files one: its number
+// and its origin (a process of no origin is an empty code).
+template <typename R>
+const TFisCampos<R>& FisCamposProcesso()
+{
+    using E = std::remove_cvref_t<decltype(std::declval<R&>().fIND_PROC)>;
+    static const TFisCampos<R> campos = {CampoTexto<R>("NUM_PROC", &R::fNUM_PROC),
+                                         CampoCodigo<R, E>("IND_PROC", &R::fIND_PROC)};
+    return campos;
+}
+
+// The complementary information of a document: its code in 0450 and the
+// text that completes it.
+template <typename R>
+const TFisCampos<R>& FisCamposInformacao()
+{
+    static const TFisCampos<R> campos = {CampoTexto<R>("COD_INF", &R::fCOD_INF),
+                                         CampoTexto<R>("TXT_COMPL", &R::fTXT_COMPL)};
+    return campos;
 }
 
 // The same table with every money field in the empty-on-zero form: a zero

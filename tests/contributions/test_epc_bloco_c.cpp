@@ -375,6 +375,200 @@ TEST(EpcBlocoC, TheBillsKeyFromLayout320)
     EXPECT_EQ(t.b.Conteudo(), (QStringList{"|C001|0|", "|C010|11222333000181|2|"}));
 }
 
+// The fields this block's retail, utility and SAT records write by rules of
+// their own: integers of a size, empty on zero or not, a series of four, a
+// rate left empty under substitution, and the credit's nature of each item.
+TEST(EpcBlocoC, RetailUtilityAndSatFieldsByTheirOwnRules)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TBloco_C&)> preenche;
+        QStringList linhas;  // after C001 and C010
+    };
+    const Caso casos[] = {
+        {"C380: números do primeiro e do último documento",
+         [](TBloco_C& b) {
+             TRegistroC380& c = b.RegistroC380New();
+             c.fCOD_MOD = "02";
+             c.fNUM_DOC_FIN = 123;
+         },
+         {"|C380|02||||000123|0,00|0,00|"}},
+        {"C405: CRO e CRZ",
+         [](TBloco_C& b) {
+             b.RegistroC400New().fCOD_MOD = "2D";
+             TRegistroC405& z = b.RegistroC405New();
+             z.fCRO = 5;
+             z.fCRZ = 12;
+         },
+         {"|C400|2D|||000|", "|C405||005|000012|000000|0,00|0,00|"}},
+        {"C600: série de quatro e município de sete",
+         [](TBloco_C& b) {
+             TRegistroC600& c = b.RegistroC600New();
+             c.fCOD_MOD = "06";
+             c.fSER = "1";
+         },
+         {"|C600|06|0000000|0001|000|00|0|0||0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+        {"C870: alíquota zero vazia só com o CST 05",
+         [](TBloco_C& b) {
+             b.RegistroC860New().fCOD_MOD = "59";
+             TRegistroC870& zero = b.RegistroC870New();
+             zero.fCOD_ITEM = "P1";
+             zero.fCFOP = "5405";
+             zero.fCST_PIS = stpisValorAliquotaPorST;
+             zero.fALIQ_PIS = valor("0");
+             zero.fCST_COFINS = stcofinsValorAliquotaNormal;
+             zero.fALIQ_COFINS = valor("0");
+             TRegistroC870& taxa = b.RegistroC870New();
+             taxa.fCOD_ITEM = "P2";
+             taxa.fCFOP = "5405";
+             taxa.fCST_PIS = stpisValorAliquotaPorST;
+             taxa.fALIQ_PIS = valor("1.65");
+             taxa.fCST_COFINS = stcofinsValorAliquotaPorST;
+         },
+         {"|C860|59|000000000||000000|000000|", "|C870|P1|5405|0,00|0,00|05|0,00||0,00|01|0,00|0,0000|0,00||",
+          "|C870|P2|5405|0,00|0,00|05|0,00|1,6500|0,00|05|0,00||0,00||"}},
+        {"C501 e C505: natureza do crédito de cada item",
+         [](TBloco_C& b) {
+             TRegistroC500& conta = b.RegistroC500New();
+             conta.fCOD_PART = "F3";
+             conta.fCOD_MOD = "06";
+             conta.fNUM_DOC = 1;
+             b.RegistroC501New().fNAT_BC_CRED = bccEnergiaEletricaTermica;
+             b.RegistroC501New().fNAT_BC_CRED = bccVazio;
+             b.RegistroC505New().fNAT_BC_CRED = bccOutrasOpeComDirCredito;
+             b.RegistroC505New().fNAT_BC_CRED = bccVazio;
+         },
+         {"|C500|F3|06|00||000|000000001|||0,00|0,00||0,00|0,00||", "|C501|01|0,00|04|0,00|0,0000|0,00||",
+          "|C501|01|0,00||0,00|0,0000|0,00||", "|C505|01|0,00|13|0,00|0,0000|0,00||",
+          "|C505|01|0,00||0,00|0,0000|0,00||"}},
+    };
+    for (const Caso& caso : casos) {
+        BlocoC t;
+        estabelecimento(t.b);
+        caso.preenche(t.b);
+        EXPECT_EQ(t.passo().mid(2).join('\n').toStdString(), caso.linhas.join('\n').toStdString()) << caso.nome;
+        EXPECT_TRUE(t.erros.isEmpty()) << caso.nome;
+    }
+}
+
+// Two reductions Z and a consolidation of a fiscal printer; the items have
+// no values but for B, whose base and rate are set and whose value is 0.
+void preencheImpressora(TBloco_C& b)
+{
+    estabelecimento(b);
+    b.RegistroC400New().fCOD_MOD = "2D";
+    b.RegistroC405New();
+    b.RegistroC481New().fCOD_ITEM = "A";
+    TRegistroC481& comBase = b.RegistroC481New();
+    comBase.fCOD_ITEM = "B";
+    comBase.fVL_BC_PIS = valor("100");
+    comBase.fALIQ_PIS = valor("1.65");
+    comBase.fVL_PIS = valor("0");
+    b.RegistroC485New().fCOD_ITEM = "A";
+    b.RegistroC405New();
+    b.RegistroC481New().fCOD_ITEM = "C";
+    b.RegistroC490New().fCOD_MOD = "2D";
+    TRegistroC491& c491 = b.RegistroC491New();
+    c491.fCOD_ITEM = "A";
+    c491.fALIQ_PIS = valor("1.65");
+    b.RegistroC495New().fCOD_ITEM = "A";
+}
+
+// The flags as the handler received them, one digit each.
+QString comoChegaram(const QString& item, bool a, bool b, bool c, bool d, bool e)
+{
+    QString s = item + ":";
+    for (bool f : {a, b, c, d, e}) s += f ? '1' : '0';
+    return s;
+}
+
+TEST(EpcBlocoC, TheFiscalPrinterHandlersChooseWhichZerosAreEmpty)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TBloco_C&, QStringList&)> handlers;
+        QStringList linhas;
+        QStringList chamadas;
+    };
+    const Caso casos[] = {
+        {"sem handler: vazio o que não tem valor",
+         [](TBloco_C&, QStringList&) {},
+         {"|C481|01|0,00||||||A||", "|C481|01|0,00|100,00|1,6500|||0,00|B||", "|C485|01|0,00||||||A||",
+          "|C481|01|0,00||||||C||", "|C491|A|01|0000|0,00||1,6500|||||", "|C495|A|01|0000|0,00|||||||"},
+         {}},
+        {"handler que não muda nada: zeros com suas decimais",
+         [](TBloco_C& b, QStringList& chamadas) {
+             b.SetOnBeforeWriteRegistroC481(
+                 [&chamadas](const TRegistroC481& r, bool& a, bool& bc, bool& c, bool& d, bool& e) {
+                     chamadas << comoChegaram(r.fCOD_ITEM, a, bc, c, d, e);
+                 });
+         },
+         {"|C481|01|0,00|0,00|0,0000|0,000|0,0000|0,00|A||", "|C481|01|0,00|100,00|1,6500|0,000|0,0000|0,00|B||",
+          "|C485|01|0,00||||||A||", "|C481|01|0,00|0,00|0,0000|0,000|0,0000|0,00|C||",
+          "|C491|A|01|0000|0,00||1,6500|||||", "|C495|A|01|0000|0,00|||||||"},
+         {"A:00000", "B:00000", "C:00000"}},
+        {"VL_PIS vazio desde o primeiro item até o fim da redução",
+         [](TBloco_C& b, QStringList& chamadas) {
+             b.SetOnBeforeWriteRegistroC481(
+                 [&chamadas](const TRegistroC481& r, bool& a, bool& bc, bool& c, bool& d, bool& e) {
+                     chamadas << comoChegaram(r.fCOD_ITEM, a, bc, c, d, e);
+                     if (r.fCOD_ITEM == "A") e = true;
+                 });
+         },
+         {"|C481|01|0,00|0,00|0,0000|0,000|0,0000||A||", "|C481|01|0,00|100,00|1,6500|0,000|0,0000||B||",
+          "|C485|01|0,00||||||A||", "|C481|01|0,00|0,00|0,0000|0,000|0,0000|0,00|C||",
+          "|C491|A|01|0000|0,00||1,6500|||||", "|C495|A|01|0000|0,00|||||||"},
+         {"A:00000", "B:00001", "C:00000"}},
+        {"cada registro com o seu handler",
+         [](TBloco_C& b, QStringList& chamadas) {
+             b.SetOnBeforeWriteRegistroC485(
+                 [&chamadas](const TRegistroC485& r, bool& a, bool& bc, bool& c, bool& d, bool& e) {
+                     chamadas << "C485 " + comoChegaram(r.fCOD_ITEM, a, bc, c, d, e);
+                 });
+             b.SetOnBeforeWriteRegistroC491([](const TRegistroC491&, bool& a, bool& bc, bool& c, bool& d,
+                                               bool& e) { a = bc = c = d = e = true; });
+             b.SetOnBeforeWriteRegistroC495([&chamadas](const TRegistroC495& r, bool& a, bool& bc, bool& c,
+                                                        bool& d, bool& e) {
+                 chamadas << "C495 " + comoChegaram(r.fCOD_ITEM, a, bc, c, d, e);
+                 bc = true;
+             });
+         },
+         {"|C481|01|0,00||||||A||", "|C481|01|0,00|100,00|1,6500|||0,00|B||",
+          "|C485|01|0,00|0,00|0,0000|0,000|0,0000|0,00|A||", "|C481|01|0,00||||||C||",
+          "|C491|A|01|0000|0,00||1,6500|||||", "|C495|A|01|0000|0,00|0,00||0,000|0,0000|0,00||"},
+         {"C485 A:00000", "C495 A:00000"}},
+    };
+    for (const Caso& caso : casos) {
+        BlocoC t;
+        QStringList chamadas;
+        caso.handlers(t.b, chamadas);
+        preencheImpressora(t.b);
+        EXPECT_EQ(t.passo().filter(QRegularExpression("^\\|C4[89][15]\\|")).join('\n').toStdString(),
+                  caso.linhas.join('\n').toStdString())
+            << caso.nome;
+        EXPECT_EQ(chamadas, caso.chamadas) << caso.nome;
+    }
+
+    // A null value cannot be read as a number: with a handler the line is
+    // not written; without one it is an empty field.
+    for (const bool comHandler : {false, true}) {
+        BlocoC t;
+        if (comHandler)
+            t.b.SetOnBeforeWriteRegistroC481([](const TRegistroC481&, bool&, bool&, bool&, bool&, bool&) {});
+        estabelecimento(t.b);
+        t.b.RegistroC400New();
+        t.b.RegistroC405New();
+        t.b.RegistroC481New().fVL_BC_PIS = TFisVariant::Null();
+        if (comHandler) {
+            EXPECT_EQ(erroDe([&] { t.b.WriteRegistroC001(); }),
+                      "O valor do campo VL_BC_PIS não pode ser convertido em número.");
+            EXPECT_TRUE(t.b.Conteudo().filter(QRegularExpression("^\\|C481\\|")).isEmpty());
+        } else {
+            EXPECT_EQ(t.passo().last().toStdString(), "|C481|01|0,00||||||||");
+        }
+    }
+}
+
 TEST(EpcBlocoC, LimpaRegistrosEmptiesTheTreeAndEveryCounter)
 {
     BlocoC t;

@@ -429,7 +429,11 @@ TEST(SpedPisCofins, BlockPByItsDataBlock0AndThePeriod)
         bool comDados;
         bool com0145;
         QStringList linhasP;
+        bool comRegistros = false;  // one P010 with one P100, and one P200
     };
+    const QStringList umDeCada = {"|P001|0|", "|P010|11222333000181|",
+                                  "|P100|01122024|31122024|1000,00|00000012|1000,00|0,00|1000,00|1,5000|15,00|||",
+                                  "|P200|122024|15,00|0,00|0,00|15,00|299101|", "|P990|5|"};
     const Caso casos[] = {
         {"sem dados em 2024", QDate(2024, 12, 1), false, false, {"|P001|1|", "|P990|2|"}},
         {"com dados e 0145", QDate(2024, 12, 1), true, true, {"|P001|0|", "|P990|2|"}},
@@ -437,12 +441,33 @@ TEST(SpedPisCofins, BlockPByItsDataBlock0AndThePeriod)
         // From 2025 there is no block P, nor any count of it.
         {"sem dados em 2025", QDate(2025, 1, 1), false, false, {}},
         {"com dados em 2025", QDate(2025, 3, 1), true, true, {}},
+        {"com registros e 0145", QDate(2024, 12, 1), true, true, umDeCada, true},
+        {"com registros sem 0145", QDate(2024, 12, 1), true, false, {}, true},
+        {"com registros em 2025", QDate(2025, 1, 1), true, true, {}, true},
     };
     for (const Caso& caso : casos) {
         Arquivo t(caso.inicio);
         preencheMes(t.c);
         if (!caso.com0145) t.c.Bloco_0().Registro0145New().FCOD_INC_TRIB.clear();
         if (caso.comDados) t.c.Bloco_P().RegistroP001New().FIND_MOV = imComDados;
+        if (caso.comRegistros) {
+            TBloco_P& p = t.c.Bloco_P();
+            p.RegistroP010New().fCNPJ = "11222333000181";
+            TRegistroP100& atividade = p.RegistroP100New();
+            atividade.fDT_INI = QDate(2024, 12, 1);
+            atividade.fDT_FIM = QDate(2024, 12, 31);
+            atividade.fVL_REC_TOT_EST = money("1000");
+            atividade.fCOD_ATIV_ECON = "00000012";
+            atividade.fVL_REC_ATIV_ESTAB = money("1000");
+            atividade.fVL_BC_CONT = money("1000");
+            atividade.fALIQ_CONT = money("1.5");
+            atividade.fVL_CONT_APU = money("15");
+            TRegistroP200& consolidacao = p.RegistroP200New();
+            consolidacao.fPER_REF = "122024";
+            consolidacao.fVL_TOT_CONT_APU = money("15");
+            consolidacao.fVL_TOT_CONT_DEV = money("15");
+            consolidacao.fCOD_REC = "299101";
+        }
         t.c.SaveFileTXT();
         EXPECT_EQ(confereArquivo(t.caminho()), QStringList()) << caso.nome;
         EXPECT_EQ(t.doRegistro("P"), caso.linhasP) << caso.nome;
