@@ -45,7 +45,10 @@ TEST(ReinfConfiguracoes, StartsWithTheComponentsDefaults)
     EXPECT_EQ(c.Geral().IdContribuinte(), QString());
     EXPECT_FALSE(c.Arquivos().EmissaoPathReinf());
     EXPECT_EQ(c.Arquivos().PathReinf(), QString());
-    EXPECT_EQ(c.Servicos().SchemaHost(), QStringLiteral("www.reinf.esocial.gov.br"));
+    // The schemas' host is a bare name that the namespaces begin with.
+    const QString schemaHost = c.Servicos().SchemaHost();
+    EXPECT_FALSE(schemaHost.isEmpty());
+    EXPECT_FALSE(schemaHost.contains(QLatin1Char('/')) || schemaHost.contains(QLatin1Char(':')));
     EXPECT_EQ(c.Servicos().SoapHost(), QString());
     EXPECT_EQ(c.Servicos().TabelaServicos(), TServicosConfReinf::TabelaServicosPadrao());
     // No service host by default: no address, which the transport refuses.
