@@ -80,27 +80,29 @@ QString TGeralConf::FormatoAlerta() const
     return kFormatoAlertaPadrao;
 }
 
-void TGeralConf::SetSSLLib(TSSLLib v)
+std::optional<TBibliotecasSSL> BibliotecasDoPreset(TSSLLib preset)
 {
-    sslLib_ = v;
-    struct Familia {
-        TSSLCryptLib crypt;
-        TSSLHttpLib http;
-        TSSLXmlSignLib xmlSign;
-    };
-    static constexpr Familia familias[] = {
+    static constexpr TBibliotecasSSL familias[] = {
         {TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},                 // libNone
         {TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsLibXml2},        // libOpenSSL
         {TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},   // libCapicom
         {TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy, TSSLXmlSignLib::xsMsXmlCapicom},      // libCapicomSoap
         {TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},       // libWinCrypt
     };
-    if (v == TSSLLib::libCustom)
-        return;
-    const Familia& f = familias[static_cast<std::size_t>(v)];
-    sslCryptLib_ = f.crypt;
-    sslHttpLib_ = f.http;
-    sslXmlSignLib_ = f.xmlSign;
+    const auto posicao = static_cast<std::size_t>(preset);
+    if (posicao >= std::size(familias))
+        return std::nullopt;
+    return familias[posicao];
+}
+
+void TGeralConf::SetSSLLib(TSSLLib v)
+{
+    sslLib_ = v;
+    if (const auto f = BibliotecasDoPreset(v)) {
+        sslCryptLib_ = f->crypt;
+        sslHttpLib_ = f->http;
+        sslXmlSignLib_ = f->xmlSign;
+    }
 }
 
 QString TArquivosConf::PathSchemas() const
@@ -136,6 +138,16 @@ void TWebServicesConf::SetSSLType(TSSLType v)
     sslType_ = v == TSSLType::LT_TLSv1_3 ? TSSLType::LT_TLSv1_3 : TSSLType::LT_TLSv1_2;
 }
 
+QString HostDoServico(const QString& host)
+{
+    QString h = host.trimmed();
+    if (h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        h.remove(0, 8);
+    while (h.endsWith(QLatin1Char('/')))
+        h.chop(1);
+    return h;
+}
+
 QString TServicosConfQuillon::Host(TFisTipoAmbiente ambiente, TLayOut servico) const
 {
     return hosts_[static_cast<std::size_t>(ambiente)][static_cast<std::size_t>(servico)];
@@ -143,12 +155,7 @@ QString TServicosConfQuillon::Host(TFisTipoAmbiente ambiente, TLayOut servico) c
 
 void TServicosConfQuillon::SetHost(TFisTipoAmbiente ambiente, TLayOut servico, const QString& host)
 {
-    QString h = host.trimmed();
-    if (h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        h.remove(0, 8);
-    while (h.endsWith(QLatin1Char('/')))
-        h.chop(1);
-    hosts_[static_cast<std::size_t>(ambiente)][static_cast<std::size_t>(servico)] = h;
+    hosts_[static_cast<std::size_t>(ambiente)][static_cast<std::size_t>(servico)] = HostDoServico(host);
 }
 
 QString TServicosConfQuillon::Secao(TFisTipoAmbiente ambiente)

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace fiscal::events {
@@ -32,6 +33,21 @@ enum class TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIn
 enum class TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
 // The lowest protocol version the transport accepts.
 enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+
+// The three companion libraries of a preset. Every position maps to this
+// system's one back end all the same (OpenSSL keys and hashes, libcurl's
+// HTTPS, xmlsec's signature on libxml2): the positions stay so that the
+// screens' settings files keep their meaning.
+struct TBibliotecasSSL {
+    TSSLCryptLib crypt;
+    TSSLHttpLib http;
+    TSSLXmlSignLib xmlSign;
+    bool operator==(const TBibliotecasSSL&) const = default;
+};
+// The companions a preset sets (libOpenSSL: cryOpenSSL, httpOpenSSL,
+// xsLibXml2; libWinCrypt: cryWinCrypt, httpWinHttp, xsLibXml2 ...);
+// libCustom, or a value outside the list, sets none.
+std::optional<TBibliotecasSSL> BibliotecasDoPreset(TSSLLib preset);
 
 // The environment of the government's services, written as tpAmb "1"/"2".
 enum class TFisTipoAmbiente { taProducao, taHomologacao };
@@ -269,6 +285,10 @@ private:
     QString senha_;
     QString numeroSerie_;
 };
+
+// A service host as the settings keep it: blanks, a leading "https://" and
+// trailing "/" dropped, so that "https://" + host + path is one address.
+QString HostDoServico(const QString& host);
 
 // Our own settings of the government's payroll-event system, in one place.
 class TServicosConfQuillon {

@@ -129,7 +129,18 @@ IniFile::IniFile(QString path, IniEncoding encoding) : path_(std::move(path)), e
     const FileText file = decode(*bytes, encoding_);
     bom_ = file.bom;
     legacyCodePage_ = file.legacyCodePage;
-    const QString& text = file.text;
+    parse(file.text);
+}
+
+IniFile IniFile::fromText(const QString& text)
+{
+    IniFile profile{QString()};
+    profile.parse(text);
+    return profile;
+}
+
+void IniFile::parse(const QString& text)
+{
     bool endSeen = false;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -324,6 +335,10 @@ QList<QPair<QString, QString>> IniFile::values(const QString& section) const
 
 bool IniFile::save()
 {
+    if (path_.isEmpty()) {
+        error_ = QStringLiteral("perfil sem arquivo");
+        return false;
+    }
     if (!readable_) {
         if (error_.isEmpty()) error_ = QStringLiteral("arquivo ilegível");
         return false;

@@ -26,6 +26,9 @@ class IniFile {
 public:
     // Reads the file at once; a missing file gives an empty profile.
     explicit IniFile(QString path, IniEncoding encoding = IniEncoding::Utf8);
+    // A profile read from text held in memory (a table compiled into the
+    // program); it has no file, so save() fails.
+    static IniFile fromText(const QString& text);
 
     const QString& path() const { return path_; }
     // False when the file exists but could not be read; the profile is then
@@ -75,6 +78,7 @@ private:
         qsizetype valueStart = 0;  // position of the value within the line
     };
 
+    void parse(const QString& text);
     Found find(const QString& section, const QString& key) const;
     // Index of the header line of each section of that name.
     QList<qsizetype> headers(const QString& section) const;

@@ -371,4 +371,17 @@ TEST(NameValueLines, LoadAndSaveGiveAnIdenticalCopy)
     }
 }
 
+// A table compiled into the program reads as a file would, and has no file
+// to be written to.
+TEST(IniFile, ProfileFromTextReadsLikeAFileAndCannotBeSaved)
+{
+    IniFile ini = IniFile::fromText(QStringLiteral("[Reinf_P]\r\nChave=um\r\nchave=dois\n[Outra]\nX = 1 "));
+    EXPECT_EQ(ini.readString(QStringLiteral("REINF_P"), QStringLiteral("CHAVE")), QStringLiteral("um"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Outra"), QStringLiteral("x")), 1);
+    EXPECT_EQ(ini.keys(QStringLiteral("Reinf_P")), QStringList{QStringLiteral("Chave")});
+    ini.writeString(QStringLiteral("Outra"), QStringLiteral("Y"), QStringLiteral("2"));
+    EXPECT_FALSE(ini.save());
+    EXPECT_TRUE(IniFile::fromText(QString()).sections().isEmpty());
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The component through which the withholding screen builds, signs,
+// validates, sends and consults the EFD-Reinf events. It owns the settings
+// and the state of the running service; the event container and the three
+// services join it as they are built, reading its settings and reporting
+// through its handlers.
+#include "fis_reinf_configuracoes.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace fiscal::events::reinf {
+
+// The messages the services build or receive, as handed to
+// OnTransmissaoEventos.
+enum class TEventosReinf : std::uint8_t { erEnvioLote, erRetornoLote, erEnvioConsulta, erRetornoConsulta };
+
+class TFisReinf {
+public:
+    using TTransmissaoEventos = std::function<void(const QString& mensagem, TEventosReinf tipo)>;
+    using TStatusChange = std::function<void()>;
+
+    TFisReinf() = default;
+    TFisReinf(const TFisReinf&) = delete;
+    TFisReinf& operator=(const TFisReinf&) = delete;
+
+    TConfiguracoesReinf& Configuracoes() { return configuracoes_; }
+    const TConfiguracoesReinf& Configuracoes() const { return configuracoes_; }
+
+    // stIdle between operations; each service sets its own while it runs.
+    TStatusReinf Status() const { return status_; }
+    // Stores a status that differs from the one in force and then calls
+    // OnStatusChange; the status in force changes nothing and calls nothing.
+    void SetStatus(TStatusReinf status);
+    TStatusChange OnStatusChange;
+
+    // Called, when assigned, with each message a service builds or receives.
+    TTransmissaoEventos OnTransmissaoEventos;
+    void Transmitir(const QString& mensagem, TEventosReinf tipo) const;
+
+    // "Reinf": the model of the documents, in folder and file names.
+    static QString GetNomeModeloDFe() { return QStringLiteral("Reinf"); }
+
+    // The endpoint of a batch service for the layout and environment in
+    // force: versao in is the number to look up with (0: the layout's), out
+    // the layout's number; url is empty when the table has no address.
+    void LerServicoDeParams(TLayOutReinf layout, double& versao, QString& url) const;
+    QString LerVersaoDeParams(TLayOutReinf layout) const;
+    // "http://" + ReinfSoapHost + "/RecepcaoLoteReinf".
+    QString GetNameSpaceURI() const;
+
+private:
+    TConfiguracoesReinf configuracoes_;
+    TStatusReinf status_ = TStatusReinf::stIdle;
+};
+
+}  // namespace fiscal::events::reinf
