@@ -207,6 +207,12 @@ bool serverRefusedClientCertificate(const QString& detail)
     const QString host = hostOf(url);
     const QString shownUrl = displayUrl(url);
     if (code == CURLE_OPERATION_TIMEDOUT) throw Error(Kind::TimeOut, QStringLiteral("Connection Time Out"));
+    if (!proxy.isEmpty()) {
+        long connectCode = 0;
+        curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+        if (connectCode >= 300)
+            throw Error(Kind::Proxy, QStringLiteral("O proxy %1 recusou a conexão: código HTTP %2").arg(proxy).arg(connectCode));
+    }
     if (!proxy.isEmpty() &&
         (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT || code == CURLE_PROXY)) {
         throw Error(Kind::Proxy, QStringLiteral("Falha ao conectar pelo proxy %1: %2").arg(proxy, detail));
@@ -293,7 +299,11 @@ Response Client::send(const Request& request) const
 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    // The certificate goes to the TLS layer through OpenSSL's context, so a
+    // libcurl on another TLS library cannot serve.
+    if (curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTls) != CURLE_OK)
+        throw Error(Kind::Transport, QStringLiteral("A biblioteca libcurl instalada não atende HTTPS com OpenSSL"));
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -305,7 +315,6 @@ Response Client::send(const Request& request) const
                      settings_.minimumTls == TlsMinimum::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2);
     // Our authorities go into this request's store only.
     curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTls);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.timeoutMs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.timeoutMs));

@@ -132,6 +132,47 @@ void drainAndClose(int fd)
     close(fd);
 }
 
+// A listening socket on 127.0.0.1 at a free port.
+int listenOnLoopback(int& port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("test server: no socket");
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Serves the connections one at a time, each with socket time-outs, until
+// told to stop or a bound is reached.
+template <typename Serve>
+void acceptWithinBounds(int listenFd, const std::atomic<bool>& stopping, Serve serve)
+{
+    const auto end = Clock::now() + kLifetime;
+    int served = 0;
+    while (!stopping && Clock::now() < end && served < kMaxConnections) {
+        pollfd p{listenFd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ++served;
+        timeval timeout{kSocketTimeoutSeconds, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        serve(fd);
+    }
+}
+
 }  // namespace
 
 struct TlsTestServer::State {
@@ -191,20 +232,7 @@ TlsTestServer::TlsTestServer(TlsTestServerOptions options) : state_(std::make_un
     X509_free(ca);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
 
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("TLS test server: no socket");
-    state_->listenFd = fd;
-    const int yes = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("TLS test server: cannot listen on 127.0.0.1");
-    state_->port = ntohs(address.sin_port);
+    state_->listenFd = listenOnLoopback(state_->port);
     thread_ = std::thread([state = state_.get()] { state->run(); });
 }
 
@@ -258,23 +286,13 @@ QStringList TlsTestServer::refusedHandshakes(int atLeast) const
 
 void TlsTestServer::State::run()
 {
-    const auto end = Clock::now() + kLifetime;
-    int served = 0;
-    while (!stopping && Clock::now() < end && served < kMaxConnections) {
-        pollfd p{listenFd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        ++served;
+    acceptWithinBounds(listenFd, stopping, [this](int fd) {
         {
             std::lock_guard lock(mutex);
             ++connections;
         }
-        timeval timeout{kSocketTimeoutSeconds, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         serve(fd);
-    }
+    });
     close(listenFd);
     listenFd = -1;
 }
@@ -388,6 +406,112 @@ void TlsTestServer::State::stall(SSL* ssl, int fd)
         if (p.revents & (POLLHUP | POLLERR)) return;
         if (SSL_read(ssl, buffer, sizeof buffer) <= 0) return;
     }
+}
+
+struct TestConnectProxy::State {
+    int listenFd = -1;
+    int port = 0;
+    int refuseWith = 0;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex mutex;
+    QList<ProxiedConnection> connections;
+
+    ~State()
+    {
+        if (listenFd >= 0) close(listenFd);
+    }
+    void serve(int fd);
+};
+
+TestConnectProxy::TestConnectProxy(int refuseWith) : state_(std::make_unique<State>())
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    state_->refuseWith = refuseWith;
+    state_->listenFd = listenOnLoopback(state_->port);
+    thread_ = std::thread([state = state_.get()] {
+        acceptWithinBounds(state->listenFd, state->stopping, [state](int fd) { state->serve(fd); });
+        close(state->listenFd);
+        state->listenFd = -1;
+    });
+}
+
+TestConnectProxy::~TestConnectProxy() { stop(); }
+
+void TestConnectProxy::stop()
+{
+    state_->stopping = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+int TestConnectProxy::port() const { return state_->port; }
+
+QList<ProxiedConnection> TestConnectProxy::connections() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->connections;
+}
+
+void TestConnectProxy::State::serve(int fd)
+{
+    QByteArray head;
+    char buffer[16384];
+    while (!head.contains("\r\n\r\n") && head.size() < kMaxHead) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            close(fd);
+            return;
+        }
+        head.append(buffer, n);
+    }
+    const QList<QByteArray> lines = head.left(head.indexOf("\r\n\r\n")).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    QList<QByteArray> headers;
+    for (qsizetype i = 1; i < lines.size(); ++i) headers.append(lines[i].trimmed());
+    ProxiedConnection asked{requestLine.value(1), headerValue(headers, "Proxy-Authorization")};
+    {
+        std::lock_guard lock(mutex);
+        connections.append(asked);
+    }
+    // Only a tunnel to this machine's loopback address: nothing leaves it.
+    bool ok = false;
+    const int targetPort = asked.target.startsWith("127.0.0.1:") ? asked.target.mid(10).toInt(&ok) : 0;
+    const int refusal = refuseWith ? refuseWith : (requestLine.value(0) != "CONNECT" || !ok ? 403 : 0);
+    if (refusal) {
+        const QByteArray answer = "HTTP/1.1 " + QByteArray::number(refusal) + " Refused\r\nContent-Length: 0\r\n" +
+                                  (refusal == 407 ? "Proxy-Authenticate: Basic realm=\"teste\"\r\n" : "") + "\r\n";
+        send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL);
+        drainAndClose(fd);
+        return;
+    }
+    const int target = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(targetPort));
+    if (target < 0 || connect(target, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const QByteArray answer = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+        send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL);
+        if (target >= 0) close(target);
+        drainAndClose(fd);
+        return;
+    }
+    const QByteArray established = "HTTP/1.1 200 Connection established\r\n\r\n";
+    send(fd, established.constData(), established.size(), MSG_NOSIGNAL);
+    // Relays both ways until one side hangs up.
+    const auto end = Clock::now() + kMaxStall;
+    pollfd both[2] = {{fd, POLLIN, 0}, {target, POLLIN, 0}};
+    while (!stopping && Clock::now() < end) {
+        if (poll(both, 2, 50) <= 0) continue;
+        bool open = true;
+        for (int side = 0; side < 2 && open; ++side) {
+            if (!(both[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = recv(both[side].fd, buffer, sizeof buffer, 0);
+            open = n > 0 && send(both[1 - side].fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+        }
+        if (!open) break;
+    }
+    close(target);
+    close(fd);
 }
 
 }  // namespace fiscal::test

@@ -79,4 +79,30 @@ private:
     std::thread thread_;
 };
 
+struct ProxiedConnection {
+    QByteArray target;         // of the CONNECT request: host and port
+    QByteArray authorization;  // its Proxy-Authorization, empty when absent
+};
+
+// An HTTP proxy of the tests' own on 127.0.0.1 at a free port: it answers a
+// CONNECT to 127.0.0.1 by tunnelling it (any other target is forbidden), or
+// with the refusal code given, and records what each connection asked.
+// Bounded like the server.
+class TestConnectProxy {
+public:
+    explicit TestConnectProxy(int refuseWith = 0);
+    ~TestConnectProxy();
+    TestConnectProxy(const TestConnectProxy&) = delete;
+    TestConnectProxy& operator=(const TestConnectProxy&) = delete;
+
+    int port() const;
+    QList<ProxiedConnection> connections() const;
+    void stop();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::thread thread_;
+};
+
 }  // namespace fiscal::test

@@ -259,21 +259,72 @@ TEST(HttpsClient, AnAnswerCutOffHalfWayIsATransportErrorAndNoAnswer)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-TEST(HttpsClient, AProxyThatCannotBeReachedIsNamedAndItsPasswordIsNot)
+Settings throughProxy(int port)
 {
-    TlsTestServer server;
-    const int port = closedPort();
     Settings settings;
     settings.proxyHost = QStringLiteral("127.0.0.1");
     settings.proxyPort = QString::number(port);
     settings.proxyUser = QStringLiteral("usuario");
     settings.proxyPassword = QStringLiteral("Segredo#Proxy-77");
-    const Error error = failure(
-        [&] { companyClient(settings).send({server.url(QStringLiteral("/servico")), "<a/>", QStringLiteral("text/xml"), {}}); });
-    EXPECT_EQ(error.kind(), Error::Kind::Proxy);
-    EXPECT_TRUE(error.message().startsWith(QStringLiteral("Falha ao conectar pelo proxy 127.0.0.1:%1: ").arg(port)))
-        << error.message().toStdString();
-    EXPECT_FALSE(error.message().contains(QStringLiteral("Segredo")));
+    return settings;
+}
+
+TEST(HttpsClient, TheRequestGoesThroughTheConfiguredProxyWithItsCredentials)
+{
+    TlsTestServer server;
+    server.route("GET", "/lotes/P1", {200, "application/xml", QStringLiteral("http/consulta-lote-resposta.xml")});
+    fiscal::test::TestConnectProxy proxy;
+    const Response answer = companyClient(throughProxy(proxy.port()))
+                                .send({server.url(QStringLiteral("/lotes/P1")), {}, QStringLiteral("application/xml"), {}});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, dataFile(QStringLiteral("http/consulta-lote-resposta.xml")));
+    const auto asked = proxy.connections();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].target, "127.0.0.1:" + QByteArray::number(server.port()));
+    EXPECT_EQ(asked[0].authorization, "Basic " + QByteArray("usuario:Segredo#Proxy-77").toBase64());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].clientCommonName, testPki().client.commonName);
+}
+
+TEST(HttpsClient, TheEnvironmentsProxyIsNotFollowed)
+{
+    TlsTestServer server;
+    server.queue({200, "text/xml", QStringLiteral("http/envio-lote-resposta.xml")});
+    fiscal::test::TestConnectProxy proxy;
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+    const char* const variables[] = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+    for (const char* variable : variables) qputenv(variable, address);
+    const Response answer =
+        companyClient().send({server.url(QStringLiteral("/servico")), "<a/>", QStringLiteral("text/xml"), {}});
+    for (const char* variable : variables) qunsetenv(variable);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(proxy.connections().isEmpty());
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(HttpsClient, AProxyThatFailsIsNamedAndItsPasswordIsNot)
+{
+    TlsTestServer server;
+    fiscal::test::TestConnectProxy refusing(407);
+    const int closed = closedPort();
+    const struct {
+        const char* what;
+        int port;
+        QString message;  // its beginning
+    } cases[] = {
+        {"a closed port", closed, QStringLiteral("Falha ao conectar pelo proxy 127.0.0.1:%1: ").arg(closed)},
+        {"a proxy that refuses", refusing.port(),
+         QStringLiteral("O proxy 127.0.0.1:%1 recusou a conexão: código HTTP 407").arg(refusing.port())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Error error = failure([&] {
+            companyClient(throughProxy(c.port)).send({server.url(QStringLiteral("/servico")), "<a/>", QStringLiteral("text/xml"), {}});
+        });
+        EXPECT_EQ(error.kind(), Error::Kind::Proxy);
+        EXPECT_TRUE(error.message().startsWith(c.message)) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("Segredo")));
+    }
     EXPECT_EQ(server.connections(), 0);
 }
 
