@@ -333,42 +333,52 @@ TEST(HttpsClient, BadInputIsRefusedBeforeAnyConnection)
     TlsTestServer server;
     const QString good = server.url(QStringLiteral("/servico"));
     const QString missingCa = fiscal::test::tempDir() + QStringLiteral("/nenhuma-ac.crt");
+    const QString emptyCa = fiscal::test::tempDir() + QStringLiteral("/vazia.crt");
+    QFile empty(emptyCa);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("nenhum certificado aqui\n");
+    empty.close();
     const QString port = QString::number(server.port());
+    const QString xml = QStringLiteral("text/xml");
+    // The message, then the request and the settings.
     const struct {
         const char* what;
+        QString message;
         QString url;
         QString mime;
         QString action;
+        QString proxyHost;
         QString proxyPort;
         QString caFile;
-        QString message;
     } cases[] = {
-        {"empty URL", {}, "text/xml", {}, {}, {}, "URL inválida: vazia"},
-        {"plain http", "http://127.0.0.1:" + port + "/servico", "text/xml", {}, {}, {},
-         "URL inválida: http://127.0.0.1:" + port + "/servico"},
-        {"other scheme", "ftp://127.0.0.1/x", "text/xml", {}, {}, {}, "URL inválida: ftp://127.0.0.1/x"},
-        {"no host", "https:///servico", "text/xml", {}, {}, {}, "URL inválida: https:///servico"},
-        {"a blank", good + " x", "text/xml", {}, {}, {}, "URL inválida: " + good + " x"},
-        {"a line break", good + "\r\nX-Extra: 1", "text/xml", {}, {}, {}, "URL inválida: " + good + "??X-Extra: 1"},
-        {"a tab", good + "\tx", "text/xml", {}, {}, {}, "URL inválida: " + good + "?x"},
-        {"the password of the URL is not shown", "http://usuario:Segredo9@127.0.0.1/x", "text/xml", {}, {}, {},
-         "URL inválida: http://127.0.0.1/x"},
-        {"SOAPAction with a line break", good, "text/xml", "acao\r\nX-Extra: 1", {}, {},
-         "SOAPAction inválido: contém quebra de linha ou caractere de controle"},
-        {"MIME type with a line break", good, "text/xml\nX-Extra: 1", {}, {}, {},
-         "Tipo MIME inválido: contém quebra de linha ou caractere de controle"},
-        {"no MIME type", good, {}, {}, {}, {}, "Tipo MIME inválido: vazio"},
-        {"proxy port", good, "text/xml", {}, "porta", {}, "Porta do proxy inválida: porta"},
-        {"CA file missing", good, "text/xml", {}, {}, missingCa,
-         "Arquivo de autoridades certificadoras não pôde ser lido: " + missingCa},
+        {"empty URL", "URL inválida: vazia", {}, xml, {}, {}, {}, {}},
+        {"plain http", "URL inválida: http://127.0.0.1:" + port + "/servico", "http://127.0.0.1:" + port + "/servico",
+         xml, {}, {}, {}, {}},
+        {"other scheme", "URL inválida: ftp://127.0.0.1/x", "ftp://127.0.0.1/x", xml, {}, {}, {}, {}},
+        {"no host", "URL inválida: https:///servico", "https:///servico", xml, {}, {}, {}, {}},
+        {"no host but a port", "URL inválida: https://:8443/servico", "https://:8443/servico", xml, {}, {}, {}, {}},
+        {"a blank", "URL inválida: " + good + " x", good + " x", xml, {}, {}, {}, {}},
+        {"a line break", "URL inválida: " + good + "??X-Extra: 1", good + "\r\nX-Extra: 1", xml, {}, {}, {}, {}},
+        {"a tab", "URL inválida: " + good + "?x", good + "\tx", xml, {}, {}, {}, {}},
+        {"the password of the URL is not shown", "URL inválida: http://127.0.0.1/x",
+         "http://usuario:Segredo9@127.0.0.1/x", xml, {}, {}, {}, {}},
+        {"SOAPAction with a line break", "SOAPAction inválido: contém quebra de linha ou caractere de controle", good,
+         xml, "acao\r\nX-Extra: 1", {}, {}, {}},
+        {"MIME type with a line break", "Tipo MIME inválido: contém quebra de linha ou caractere de controle", good,
+         "text/xml\nX-Extra: 1", {}, {}, {}, {}},
+        {"no MIME type", "Tipo MIME inválido: vazio", good, {}, {}, {}, {}, {}},
+        {"proxy port", "Porta do proxy inválida: porta", good, xml, {}, "127.0.0.1", "porta", {}},
+        {"proxy host", "Proxy inválido: proxy?interno", good, xml, {}, "proxy\tinterno", "3128", {}},
+        {"CA file missing", "Arquivo de autoridades certificadoras não pôde ser lido: " + missingCa, good, xml, {}, {},
+         {}, missingCa},
+        {"CA file without a certificate", "Arquivo de autoridades certificadoras sem certificado: " + emptyCa, good, xml,
+         {}, {}, {}, emptyCa},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Settings settings;
-        if (!c.proxyPort.isEmpty()) {
-            settings.proxyHost = QStringLiteral("127.0.0.1");
-            settings.proxyPort = c.proxyPort;
-        }
+        settings.proxyHost = c.proxyHost;
+        settings.proxyPort = c.proxyPort;
         settings.caFile = c.caFile;
         const Error error =
             failure([&] { companyClient(settings).send({c.url, "<a/>", c.mime, c.action}); });
