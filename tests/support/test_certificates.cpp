@@ -220,6 +220,13 @@ TestPki make(const QString& folder)
     const auto server = issue(serverRequest, ca.get());
     pki.server = keep(*server, *ca, serverRequest, {}, folder, QStringLiteral("server"));
 
+    const Request otherNameRequest{QStringLiteral("servidor.invalid"), 0x52, from, now.addYears(5), false,
+                                   QStringLiteral("DNS:servidor.invalid"), "serverAuth"};
+    const auto otherName = issue(otherNameRequest, ca.get());
+    pki.otherNameServer = keep(*otherName, *ca, otherNameRequest, {}, folder, QStringLiteral("server-other-name"));
+    const auto otherCaServer = issue(serverRequest, otherCa.get());
+    pki.otherCaServer = keep(*otherCaServer, *otherCa, serverRequest, {}, folder, QStringLiteral("server-other-ca"));
+
     // The CNPJ of the otherName wins over the one after ":" in the CN.
     const Request clientRequest{QStringLiteral("EMPRESA TESTE LTDA:11222333000181"), 0x1A2B3C4D5E, from,
                                 utc(2045, 12, 31, 23, 59, 59), false,

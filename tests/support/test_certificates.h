@@ -3,7 +3,8 @@
 // per test program, through OpenSSL), so that no key or certificate lives in
 // the repository: a test CA, a server certificate for 127.0.0.1 and
 // localhost, a company's client certificate with its CNPJ in a
-// password-protected PKCS#12, an expired one, and one from a second CA.
+// password-protected PKCS#12, an expired one, and one from a second CA;
+// servers for another name and from the second CA, which a client refuses.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +36,8 @@ struct TestPki {
     QByteArray otherCaPem;
     QString otherCaFile;
     TestCertificate server;         // CN localhost; DNS localhost, IP 127.0.0.1
+    TestCertificate otherNameServer;  // from the test CA, for another name only
+    TestCertificate otherCaServer;    // localhost and 127.0.0.1, from the second CA
     TestCertificate client;         // the company's: CNPJ in the otherName, another one in the CN
     TestCertificate legacyClient;   // the same in a file encrypted as older issuers do (RC2-40, 3DES)
     TestCertificate expiredClient;  // expired at the end of 30/06/2021
