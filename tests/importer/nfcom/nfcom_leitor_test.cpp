@@ -1,11 +1,13 @@
 #include "nfcom/nfcom_conversao.h"
 #include "nfcom/nfcom_notas.h"
+#include "nfse/nfse_parser.h"
 
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 #include <type_traits>
@@ -435,4 +437,257 @@ TEST(NfcomLeitura, EveryGroupReachesItsFields)
     lista.LoadFromFile(fixture("c10_todos_os_grupos.xml"));
     ASSERT_EQ(lista.Count(), 1);
     fiscal::test::expectGolden(campos(lista.Items(0).NFCom()), QStringLiteral("nfcom/c10_todos_os_grupos.campos"));
+}
+
+// C1 changed in one place and read from memory: the fault each change makes,
+// or what the change reads.
+TEST(NfcomLeitura, OneChangeToAnAuthorisedDocument)
+{
+    const QString c1 = lerArquivo(fixture("c1_autorizada.xml"));
+    const QString idEVersao = QStringLiteral("Id=\"NFCom") + kChave1 + QStringLiteral("\" versao=\"1.00\"");
+    struct Troca {
+        QString de;
+        QString para;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Troca> trocas;
+        const char* falha;         // the whole message, or its start when inicioDaFalha
+        bool inicioDaFalha = false;
+        std::function<void(const TNFCom&)> confere = nullptr;
+    };
+    const auto ide = [](const char* antes, const char* depois) {
+        return Troca{QString::fromUtf8(antes), QString::fromUtf8(depois)};
+    };
+    const Caso casos[] = {
+        {"sem Id", {{idEVersao, QStringLiteral("versao=\"1.00\"")}}, "Não encontrei o atributo: Id"},
+        {"sem versao", {{idEVersao, QStringLiteral("Id=\"NFCom") + kChave1 + u'"'}}, "Não encontrei o atributo: versao"},
+        {"versao que não é número",
+         {{idEVersao, QStringLiteral("Id=\"NFCom") + kChave1 + QStringLiteral("\" versao=\"abc\"")}},
+         "O atributo \"versao\" do elemento \"infNFCom\" não é um número: \"abc\" (arquivo \"(memória)\", linha 4)."},
+        {"assinante sem tpAssinante", {ide("<tpAssinante>3</tpAssinante>", "")},
+         "Valor string inválido para TtpAssinante: "},
+        {"dhEmi que não é data", {ide("2024-01-15T09:45:30-03:00", "15/01/2024")},
+         "O elemento \"dhEmi\" não contém uma data (aaaa-mm-dd ou aaaa-mm-ddThh:mm:ss): \"15/01/2024\" "
+         "(arquivo \"(memória)\", linha 13)."},
+        {"ICMSUFDest sem cUFDest", {ide("</COFINS>", "</COFINS><ICMSUFDest><vBCUFDest>1</vBCUFDest></ICMSUFDest>")},
+         "O atributo \"cUFDest\" do elemento \"ICMSUFDest\" não foi informado (arquivo \"(memória)\", linha 92)."},
+        {"tpAmb fora da tabela", {ide("<tpAmb>2</tpAmb>\n        <mod>", "<tpAmb>3</tpAmb>\n        <mod>")},
+         "Valor string inválido para TFisTipoAmbiente: 3"},
+        {"XML mal formado", {ide("</emit>", "")}, "O arquivo XML \"(memória)\" não pôde ser lido (linha ", true},
+        {"indPrePago 0", {ide("</verProc>", "</verProc><indPrePago>0</indPrePago>")}, nullptr, false,
+         [](const TNFCom& n) { EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiNao); }},
+        {"indPrePago 1", {ide("</verProc>", "</verProc><indPrePago>1</indPrePago>")}, nullptr, false,
+         [](const TNFCom& n) { EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiSim); }},
+        {"CPF do destinatário", {ide("<CNPJ>98765432000155</CNPJ>", "<CPF>12345678909</CPF>")}, nullptr, false,
+         [](const TNFCom& n) { EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("12345678909")); }},
+        // "ide" is found by its name as written only; the other groups in
+        // any namespace.
+        {"ide e emit com prefixo",
+         {ide("<NFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\">",
+              "<NFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" xmlns:n=\"http://www.portalfiscal.inf.br/nfcom\">"),
+          ide("<ide>", "<n:ide>"), ide("</ide>", "</n:ide>"), ide("<emit>", "<n:emit>"), ide("</emit>", "</n:emit>")},
+         nullptr, false,
+         [](const TNFCom& n) {
+             EXPECT_EQ(n.Ide.nNF, 0);
+             EXPECT_EQ(n.Emit.xNome, QStringLiteral("Telecom Exemplo Ltda"));
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QString texto = c1;
+        for (const Troca& t : caso.trocas) {
+            ASSERT_TRUE(texto.contains(t.de)) << t.de.toStdString();
+            texto.replace(t.de, t.para);
+        }
+        TNotasFiscais lista;
+        const QString erro = erroDe([&] { lista.LoadFromString(texto); });
+        if (caso.inicioDaFalha)
+            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(caso.falha))) << erro.toStdString();
+        else
+            EXPECT_EQ(erro, caso.falha ? QString::fromUtf8(caso.falha) : QString());
+        ASSERT_EQ(lista.Count(), 1);
+        if (caso.confere) caso.confere(lista.Items(0).NFCom());
+    }
+}
+
+// How a text splits into documents, whatever it holds.
+TEST(NfcomLeitura, TheTextSplitsAtTheEndTags)
+{
+    const QString minimo = QStringLiteral("<NFCom><infNFCom Id=\"NFCom%1\" versao=\"1.00\"/></NFCom>");
+    struct Caso {
+        const char* nome;
+        QString texto;
+        int documentos;
+        const char* inicioDaFalha;  // nullptr: no failure
+        QStringList ids = {};
+    };
+    const Caso casos[] = {
+        {"vazio", QString(), 0, nullptr},
+        {"só a marca de fim", QStringLiteral("</NFCom>"), 1, "O arquivo XML \"(memória)\" não pôde ser lido"},
+        // The protocol's end tag before the document's: the pass still takes
+        // text, and the broken piece fails.
+        {"fim de protocolo antes", QStringLiteral("<a></a></nfcomProc>") + minimo.arg(1), 1,
+         "O arquivo XML \"(memória)\" não pôde ser lido"},
+        {"dois documentos entre brancos", QStringLiteral("  \n") + minimo.arg(1) + QStringLiteral(" \r\n\t ") + minimo.arg(2) +
+                                              QStringLiteral("\n"),
+         2, nullptr, {QStringLiteral("NFCom1"), QStringLiteral("NFCom2")}},
+        // An "nfcomProc" without its NFCom: the document is kept, empty.
+        {"protocolo sem NFCom", QStringLiteral("<nfcomProc><!-- </NFCom> --></nfcomProc>"), 1, nullptr, {QString()}},
+        {"resto sem marca de fim", minimo.arg(1) + QStringLiteral("<NFCom><infNFCom"), 1, nullptr,
+         {QStringLiteral("NFCom1")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TNotasFiscais lista;
+        bool algum = false;
+        const QString erro = erroDe([&] { algum = lista.LoadFromString(caso.texto); });
+        if (caso.inicioDaFalha)
+            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(caso.inicioDaFalha))) << erro.toStdString();
+        else {
+            EXPECT_EQ(erro, QString());
+            EXPECT_EQ(algum, caso.documentos > 0);
+        }
+        ASSERT_EQ(lista.Count(), caso.documentos);
+        for (int i = 0; i < caso.ids.size(); ++i) {
+            EXPECT_EQ(lista.Items(i).NFCom().infNFCom.ID, caso.ids[i]);
+            EXPECT_TRUE(lista.Items(i).XMLAssinado().isEmpty());
+        }
+    }
+
+    // Many documents in one text: each pass takes one, and the end tags are
+    // searched once over the text, not once per document.
+    QString muitos;
+    constexpr int kMuitos = 30000;
+    for (int i = 0; i < kMuitos; ++i) muitos += minimo.arg(i);
+    TNotasFiscais lista;
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(lista.LoadFromString(muitos));
+    ASSERT_EQ(lista.Count(), kMuitos);
+    EXPECT_EQ(lista.Items(kMuitos - 1).NFCom().infNFCom.ID, QStringLiteral("NFCom%1").arg(kMuitos - 1));
+    // Searching the whole remainder again on every pass takes some thirty
+    // seconds here; the single search, about one.
+    EXPECT_LT(relogio.elapsed(), 10000);
+}
+
+// Bad files are refused with a message that names the file, or give no
+// document when they hold none.
+TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QByteArray c1 = [] {
+        QFile f(fixture("c1_autorizada.xml"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    const QByteArray binario = QByteArray::fromHex("00ff10e2809cfeff0d0a1b") .repeated(100);
+    struct Caso {
+        const char* nome;
+        std::optional<QByteArray> bytes;  // nullopt: no file at all
+        int documentos;
+        const char* inicioDaFalha;        // %1 stands for the path
+    };
+    const Caso casos[] = {
+        {"inexistente", std::nullopt, 0, "Não foi possível abrir o arquivo da NFCom \"%1\": "},
+        {"vazio", QByteArray(), 0, nullptr},
+        {"binário", binario, 0, nullptr},
+        {"binário com marca de fim", binario + "</NFCom>" + binario, 1, "O arquivo XML \"%1\" não pôde ser lido (linha "},
+        {"cortado depois do documento", c1.left(c1.indexOf("</NFCom>") + 8), 1,
+         "O arquivo XML \"%1\" não pôde ser lido (linha "},
+        {"cortado no meio", c1.left(c1.size() / 2), 0, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString caminho = pasta.filePath(QString::fromUtf8(caso.nome) + QStringLiteral(".xml"));
+        if (caso.bytes) {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*caso.bytes);
+        }
+        TNotasFiscais lista;
+        const QString erro = erroDe([&] { lista.LoadFromFile(caminho); });
+        if (caso.inicioDaFalha)
+            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(caso.inicioDaFalha).replace(QStringLiteral("%1"), caminho)))
+                << erro.toStdString();
+        else
+            EXPECT_EQ(erro, QString());
+        EXPECT_EQ(lista.Count(), caso.documentos);
+    }
+
+    // Above the XML size limit the file is refused before it is read.
+    const QString enorme = pasta.filePath(QStringLiteral("enorme.xml"));
+    {
+        QFile f(enorme);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(xml::kMaxDocumentBytes + 1));
+    }
+    TNotasFiscais lista;
+    EXPECT_EQ(erroDe([&] { lista.LoadFromFile(enorme); }),
+              QStringLiteral("O arquivo da NFCom \"%1\" tem 67108865 bytes, acima do limite de 67108864 bytes.").arg(enorme));
+    EXPECT_EQ(lista.Count(), 0);
+}
+
+TEST(NfcomLeitura, TheListAndItsDocuments)
+{
+    TNotasFiscais lista;
+    lista.Configuracoes.tpAmb = TFisTipoAmbiente::taHomologacao;
+    lista.Configuracoes.tpEmis = TFisTipoEmissao::teOffLine;
+    TNotaFiscal& nova = lista.Add();
+    EXPECT_EQ(nova.NFCom().Ide.modelo, 62);
+    EXPECT_EQ(nova.NFCom().infNFCom.Versao, 1.0);
+    EXPECT_EQ(nova.NFCom().Ide.tpAmb, TFisTipoAmbiente::taHomologacao);
+    EXPECT_EQ(nova.NFCom().Ide.tpEmis, TFisTipoEmissao::teOffLine);
+    EXPECT_EQ(erroDe([&] { lista.Items(1); }), QStringLiteral("Índice da lista fora dos limites (1)"));
+    EXPECT_EQ(erroDe([&] { lista.Items(-1); }), QStringLiteral("Índice da lista fora dos limites (-1)"));
+
+    // True while the list holds a document, also one of an earlier call.
+    EXPECT_TRUE(lista.LoadFromString(QString()));
+    EXPECT_EQ(erroDe([&] { lista.LoadFromString(lerArquivo(fixture("c2_sem_protocolo.xml")), true); }),
+              QStringLiteral("Este programa não gera o XML das NFCom: carregue-as sem gerá-las."));
+    EXPECT_EQ(lista.Count(), 1);
+
+    // A second reading into the same document rebuilds the subscriber's
+    // terminals and appends to the items.
+    const QString c9 = lerArquivo(fixture("c9_dois_termadic.xml"));
+    nova.LerXML(c9);
+    nova.LerXML(c9);
+    EXPECT_EQ(nova.NFCom().assinante.TermAdic.Count(), 2);
+    EXPECT_EQ(nova.NFCom().Det.Count(), 2);
+
+    // The reader on its own.
+    TNFComXmlReader semDestino(nullptr);
+    semDestino.Arquivo = c9;
+    EXPECT_EQ(erroDe([&] { semDestino.LerXml(); }),
+              QStringLiteral("Destino não informado, informe a classe [TNFCom] de destino."));
+    TNFCom modelo;
+    TNFComXmlReader leitor(&modelo);
+    EXPECT_EQ(erroDe([&] { leitor.LerXml(); }), QStringLiteral("Arquivo xml da NFCom não carregado."));
+    leitor.Arquivo = QStringLiteral("<nfcomProc><protNFCom><infProt><tpAmb>1</tpAmb><cStat>217</cStat></infProt>"
+                                    "</protNFCom></nfcomProc>");
+    EXPECT_FALSE(leitor.LerXml());
+    EXPECT_EQ(modelo.procNFCom.cStat, 217);
+    leitor.Arquivo = QStringLiteral("<NFComProc><NFCom><infNFCom Id=\"a\" versao=\"1\"/></NFCom></NFComProc>");
+    EXPECT_EQ(erroDe([&] { leitor.LerXml(); }), QStringLiteral("Arquivo xml incorreto."));
+}
+
+// The NFS-e parser loads an NFCom file through the list: the list is
+// emptied first, and the documents are not yet turned into notes, which
+// the parser reports.
+TEST(NfcomLeitura, TheParserLoadsAnNFComFileThroughTheList)
+{
+    TNotasFiscais lista;
+    lista.LoadFromFile(fixture("c6_dois_documentos.xml"));
+    fiscal::nfse::TLayoutXML_Base parser;
+    parser.NFSeCom = true;
+    parser.NFSeMod62 = &lista;
+    parser.ArquivoXML = fixture("c2_sem_protocolo.xml");
+    parser.LoadXML();
+    ASSERT_EQ(lista.Count(), 1);
+    EXPECT_EQ(lista.Items(0).NomeArq, fixture("c2_sem_protocolo.xml"));
+    parser.SerializaNFSe();
+    EXPECT_TRUE(parser.Notas.empty());
+    EXPECT_TRUE(parser.ErrosSerializacao.join(u'\n').contains(
+        QStringLiteral("As NFCom carregadas ainda não são convertidas em notas de serviço.")));
 }
