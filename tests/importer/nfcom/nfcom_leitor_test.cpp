@@ -616,6 +616,34 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
         EXPECT_EQ(lista.Count(), caso.documentos);
     }
 
+    // The declared code page is honoured: Latin-1 bytes, and UTF-8 behind a
+    // byte-order mark.
+    const QByteArray c7 = [] {
+        QFile f(fixture("c7_utf8_acentos.xml"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    struct Codificacao {
+        const char* nome;
+        QByteArray bytes;
+    };
+    for (const Codificacao& c :
+         {Codificacao{"latin1", QString::fromUtf8(c7).replace(QStringLiteral("UTF-8"), QStringLiteral("ISO-8859-1"))
+                                     .replace(QStringLiteral("Ω"), QStringLiteral("?"))
+                                     .toLatin1()},
+          Codificacao{"bom", QByteArray("\xEF\xBB\xBF") + c7}}) {
+        SCOPED_TRACE(c.nome);
+        const QString caminho = pasta.filePath(QString::fromUtf8(c.nome) + QStringLiteral(".xml"));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        TNotasFiscais lista;
+        EXPECT_EQ(erroDe([&] { lista.LoadFromFile(caminho); }), QString());
+        ASSERT_EQ(lista.Count(), 1);
+        EXPECT_EQ(lista.Items(0).NFCom().Emit.xNome, QStringLiteral("Comunicação São João Ltda"));
+    }
+
     // Above the XML size limit the file is refused before it is read.
     const QString enorme = pasta.filePath(QStringLiteral("enorme.xml"));
     {
