@@ -92,6 +92,9 @@ std::optional<QDateTime> lerMes(const QString& texto)
     return QDateTime(dia, QTime(0, 0), Qt::UTC);
 }
 
-TIndicador lerIndicador(const QString& texto) { return texto.trimmed() == u'1' ? TIndicador::tiSim : TIndicador::tiNao; }
+TIndicador lerIndicador(const QString& texto)
+{
+    return texto.trimmed() == u'1' ? TIndicador::tiSim : TIndicador::tiNao;
+}
 
 }  // namespace fiscal::nfcom

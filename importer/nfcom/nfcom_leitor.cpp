@@ -363,7 +363,8 @@ void lerIBSCBS(const Grupo& g, TIBSCBS& t)
             tg.vTribCBS = c.moeda("vTribCBS");
         }
     }
-    if (const xml::Node estorno = g.filho("gEstornoCred")) lerGEstornoCred(Grupo(estorno, Busca::Exata), t.gEstornoCred);
+    if (const xml::Node estorno = g.filho("gEstornoCred"))
+        lerGEstornoCred(Grupo(estorno, Busca::Exata), t.gEstornoCred);
 }
 
 void lerImposto(const Grupo& g, TImposto& imp)
@@ -621,7 +622,8 @@ bool TNFComXmlReader::LerXml()
     xml::Node documento = raiz;
     if (raiz.name() == u"nfcomProc") {
         const xml::NodeList filhos = raiz.childNodes();
-        if (const xml::Node prot = filhos.findLocalName(QStringLiteral("protNFCom"))) lerProtocolo(prot, FNFCom->procNFCom);
+        if (const xml::Node prot = filhos.findLocalName(QStringLiteral("protNFCom")))
+            lerProtocolo(prot, FNFCom->procNFCom);
         documento = filhos.findLocalName(QStringLiteral("NFCom"));
     }
     if (!documento) return false;

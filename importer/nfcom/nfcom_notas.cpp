@@ -39,7 +39,8 @@ bool temAssinatura(const QString& texto)
     return texto.contains(assinatura);
 }
 
-bool ehBranco(QChar c) { return c.isSpace() || c == QChar(0); }
+// What a trim takes away around a document: blanks and control characters.
+bool ehBranco(QChar c) { return c.unicode() <= 0x20 || c.isSpace(); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@ namespace xml = fiscal::xml;
 namespace {
 
 const QString kChave1 = QStringLiteral("29240112345678000199620010000012341012345678");
+const QString kDeclaracaoEProcesso = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfcomProc ");
 const QString kChave2 = QStringLiteral("29240112345678000199620010000012351076543213");
 
 QString fixture(const char* nome) { return testDataPath(QStringLiteral("nfcom/") + QLatin1StringView(nome)); }
@@ -71,7 +72,10 @@ private:
     {
         return v.toString();
     }
-    static QString texto(const QDateTime& v) { return v.isNull() ? QString() : v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+    static QString texto(const QDateTime& v)
+    {
+        return v.isNull() ? QString() : v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
     template <typename E>
         requires std::is_enum_v<E>
     static QString texto(E v)
@@ -125,7 +129,8 @@ void item(Campos& c, const QString& p, const TDetCollectionItem& d)
         const QString q = p + ".ICMSUFDest[" + QString::number(k) + "]";
         c(q + ".cUFDest", u.cUFDest); c(q + ".vBCUFDest", u.vBCUFDest); c(q + ".pFCPUFDest", u.pFCPUFDest);
         c(q + ".pICMSUFDest", u.pICMSUFDest); c(q + ".pICMSInter", u.pICMSInter); c(q + ".vFCPUFDest", u.vFCPUFDest);
-        c(q + ".vICMSUFDest", u.vICMSUFDest); c(q + ".vICMSUFEmi", u.vICMSUFEmi); c(q + ".cBenefUFDest", u.cBenefUFDest);
+        c(q + ".vICMSUFDest", u.vICMSUFDest); c(q + ".vICMSUFEmi", u.vICMSUFEmi);
+        c(q + ".cBenefUFDest", u.cBenefUFDest);
     }
     c(p + ".indSemCST", im.indSemCST);
     c(p + ".PIS.CST", im.PIS.CST); c(p + ".PIS.vBC", im.PIS.vBC); c(p + ".PIS.pPIS", im.PIS.pPIS);
@@ -186,7 +191,8 @@ QByteArray campos(const TNFCom& n)
     c("Ide.indCessaoMeiosRede", i.indCessaoMeiosRede); c("Ide.indNotaEntrada", i.indNotaEntrada);
     c("Ide.dhCont", i.dhCont); c("Ide.xJust", i.xJust); c("Ide.gCompraGov.tpEnteGov", i.gCompraGov.tpEnteGov);
     c("Ide.gCompraGov.pRedutor", i.gCompraGov.pRedutor);
-    c("Emit.CNPJ", n.Emit.CNPJ); c("Emit.IE", n.Emit.IE); c("Emit.IEUFDest", n.Emit.IEUFDest); c("Emit.CRT", n.Emit.CRT);
+    c("Emit.CNPJ", n.Emit.CNPJ); c("Emit.IE", n.Emit.IE); c("Emit.IEUFDest", n.Emit.IEUFDest);
+    c("Emit.CRT", n.Emit.CRT);
     c("Emit.xNome", n.Emit.xNome); c("Emit.xFant", n.Emit.xFant);
     endereco(c, "Emit.EnderEmit", n.Emit.EnderEmit);
     c("Dest.xNome", n.Dest.xNome); c("Dest.CNPJCPF", n.Dest.CNPJCPF); c("Dest.idOutros", n.Dest.idOutros);
@@ -234,7 +240,8 @@ QByteArray campos(const TNFCom& n)
     endereco(c, "gFat.enderCorresp", ft.enderCorresp);
     c("gFat.gPIX.urlQRCodePIX", ft.gPIX.urlQRCodePIX);
     c("gFatCentral.CNPJ", n.gFatCentral.CNPJ); c("gFatCentral.cUF", n.gFatCentral.cUF);
-    for (int k = 0; k < n.autXML.Count(); ++k) c("autXML[" + QString::number(k) + "].CNPJCPF", n.autXML.Items(k).CNPJCPF);
+    for (int k = 0; k < n.autXML.Count(); ++k)
+        c("autXML[" + QString::number(k) + "].CNPJCPF", n.autXML.Items(k).CNPJCPF);
     c("infAdic.infAdFisco", n.infAdic.infAdFisco); c("infAdic.infCpl", n.infAdic.infCpl);
     const TinfRespTec& r = n.infRespTec;
     c("infRespTec.CNPJ", r.CNPJ); c("infRespTec.xContato", r.xContato); c("infRespTec.email", r.email);
@@ -306,7 +313,8 @@ TEST(NfcomConversao, ContentTypesReadTheirTexts)
                           Data{"202413", std::nullopt}})
         EXPECT_EQ(lerMes(QString::fromUtf8(m.texto)), m.valor) << m.texto;
 
-    for (const char* t : {"0", "2", "", "sim", "11"}) EXPECT_EQ(lerIndicador(QString::fromUtf8(t)), TIndicador::tiNao) << t;
+    for (const char* t : {"0", "2", "", "sim", "11"})
+        EXPECT_EQ(lerIndicador(QString::fromUtf8(t)), TIndicador::tiNao) << t;
     EXPECT_EQ(lerIndicador(QStringLiteral("1")), TIndicador::tiSim);
 }
 
@@ -357,7 +365,7 @@ TEST(NfcomLeitura, FilesGiveTheirDocumentsOrFailAsTheirFaultSays)
              EXPECT_EQ(n.Signature.URI, QStringLiteral("#NFCom") + kChave1);
              EXPECT_EQ(n.Signature.DigestValue, QStringLiteral("ZGlnZXN0LWRhLW5mY29t"));
              EXPECT_EQ(n.Signature.X509Certificate, QStringLiteral("Y2VydGlmaWNhZG8tZG8tZW1pdGVudGU="));
-             EXPECT_TRUE(nota.XMLOriginal().startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfcomProc ")));
+             EXPECT_TRUE(nota.XMLOriginal().startsWith(kDeclaracaoEProcesso));
              EXPECT_TRUE(nota.XMLOriginal().endsWith(QStringLiteral("</nfcomProc>")));
              EXPECT_EQ(nota.XMLAssinado(), nota.XMLOriginal());
          }},
@@ -388,7 +396,7 @@ TEST(NfcomLeitura, FilesGiveTheirDocumentsOrFailAsTheirFaultSays)
              EXPECT_EQ(l.Items(1).NFCom().procNFCom.chDFe, kChave2);
              EXPECT_EQ(l.Items(1).NomeArq, caminho);
              // The second document keeps its own declaration.
-             EXPECT_TRUE(l.Items(1).XMLOriginal().startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfcomProc ")));
+             EXPECT_TRUE(l.Items(1).XMLOriginal().startsWith(kDeclaracaoEProcesso));
          }},
         // Declared UTF-8: the accents survive; a letter that Windows-1252
         // cannot hold does not.
@@ -529,8 +537,8 @@ TEST(NfcomLeitura, TheTextSplitsAtTheEndTags)
         // text, and the broken piece fails.
         {"fim de protocolo antes", QStringLiteral("<a></a></nfcomProc>") + minimo.arg(1), 1,
          "O arquivo XML \"(memória)\" não pôde ser lido"},
-        {"dois documentos entre brancos", QStringLiteral("  \n") + minimo.arg(1) + QStringLiteral(" \r\n\t ") + minimo.arg(2) +
-                                              QStringLiteral("\n"),
+        {"dois documentos entre brancos",
+         QStringLiteral("  \n") + minimo.arg(1) + QStringLiteral(" \r\n\t ") + minimo.arg(2) + QStringLiteral("\n"),
          2, nullptr, {QStringLiteral("NFCom1"), QStringLiteral("NFCom2")}},
         // An "nfcomProc" without its NFCom: the document is kept, empty.
         {"protocolo sem NFCom", QStringLiteral("<nfcomProc><!-- </NFCom> --></nfcomProc>"), 1, nullptr, {QString()}},
@@ -582,7 +590,7 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
     }();
-    const QByteArray binario = QByteArray::fromHex("00ff10e2809cfeff0d0a1b") .repeated(100);
+    const QByteArray binario = QByteArray::fromHex("00ff10e2809cfeff0d0a1b").repeated(100);
     struct Caso {
         const char* nome;
         std::optional<QByteArray> bytes;  // nullopt: no file at all
@@ -593,7 +601,8 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
         {"inexistente", std::nullopt, 0, "Não foi possível abrir o arquivo da NFCom \"%1\": "},
         {"vazio", QByteArray(), 0, nullptr},
         {"binário", binario, 0, nullptr},
-        {"binário com marca de fim", binario + "</NFCom>" + binario, 1, "O arquivo XML \"%1\" não pôde ser lido (linha "},
+        {"binário com marca de fim", binario + "</NFCom>" + binario, 1,
+         "O arquivo XML \"%1\" não pôde ser lido (linha "},
         {"cortado depois do documento", c1.left(c1.indexOf("</NFCom>") + 8), 1,
          "O arquivo XML \"%1\" não pôde ser lido (linha "},
         {"cortado no meio", c1.left(c1.size() / 2), 0, nullptr},
@@ -653,7 +662,8 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
     }
     TNotasFiscais lista;
     EXPECT_EQ(erroDe([&] { lista.LoadFromFile(enorme); }),
-              QStringLiteral("O arquivo da NFCom \"%1\" tem 67108865 bytes, acima do limite de 67108864 bytes.").arg(enorme));
+              QStringLiteral("O arquivo da NFCom \"%1\" tem 67108865 bytes, acima do limite de 67108864 bytes.")
+                  .arg(enorme));
     EXPECT_EQ(lista.Count(), 0);
 }
 
