@@ -1,0 +1,170 @@
+#include "nfcom_notas.h"
+
+#include "nfcom_tipos.h"
+#include "text/cp1252.h"
+#include "xml/xml_document.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <array>
+
+namespace fiscal::nfcom {
+
+namespace {
+
+const QString kDeclaracaoUtf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+// The text declares UTF-8: within its first 50 characters, lower-cased,
+// "encoding" stands before "utf-8".
+bool declaraUtf8(const QString& texto)
+{
+    const QString inicio = texto.left(50).toLower();
+    const qsizetype encoding = inicio.indexOf(QLatin1StringView("encoding"));
+    return encoding >= 0 && inicio.indexOf(QLatin1StringView("utf-8"), encoding + 8) >= 0;
+}
+
+// The text without its leading byte-order mark and XML declaration.
+QString semDeclaracao(const QString& texto)
+{
+    static const QRegularExpression declaracao(QStringLiteral("^\\x{FEFF}?\\s*<\\?xml\\s.*?\\?>"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    QString resto = texto;
+    if (resto.startsWith(QChar(0xFEFF))) resto.remove(0, 1);
+    return resto.remove(declaracao);
+}
+
+bool temAssinatura(const QString& texto)
+{
+    static const QRegularExpression assinatura(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?Signature[\\s>/]"));
+    return texto.contains(assinatura);
+}
+
+// What a trim takes away around a document: blanks and control characters.
+bool ehBranco(QChar c) { return c.unicode() <= 0x20 || c.isSpace(); }
+
+}  // namespace
+
+TNotaFiscal::TNotaFiscal(const TConfiguracoesNFCom& configuracoes) : FNFComR(&FNFCom)
+{
+    FNFCom.Ide.modelo = 62;
+    FNFCom.infNFCom.Versao = VersaoNFComToDbl(TVersaoNFCom::ve100);
+    FNFCom.Ide.tpAmb = configuracoes.tpAmb;
+    FNFCom.Ide.tpEmis = configuracoes.tpEmis;
+}
+
+bool TNotaFiscal::LerXML(const QString& AXML)
+{
+    FXMLOriginal = declaraUtf8(AXML) ? AXML : kDeclaracaoUtf8 + semDeclaracao(AXML);
+    FXMLAssinado = temAssinatura(FXMLOriginal) ? FXMLOriginal : QString();
+    FNFComR.Arquivo = FXMLOriginal;
+    FNFComR.LerXml();
+    return true;
+}
+
+bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFCom)
+{
+    QFile arquivo(CaminhoArquivo);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível abrir o arquivo da NFCom \"%1\": %2")
+                       .arg(CaminhoArquivo, arquivo.errorString()));
+    const auto grandeDemais = [&](qint64 tamanho) {
+        return Erro(QStringLiteral("O arquivo da NFCom \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
+                        .arg(CaminhoArquivo, QString::number(tamanho), QString::number(xml::kMaxDocumentBytes)));
+    };
+    if (arquivo.size() > xml::kMaxDocumentBytes) throw grandeDemais(arquivo.size());
+    // A file that grows while it is read is cut at the limit plus one byte.
+    const QByteArray bytes = arquivo.read(xml::kMaxDocumentBytes + 1);
+    if (bytes.size() > xml::kMaxDocumentBytes) throw grandeDemais(bytes.size());
+    if (arquivo.error() != QFileDevice::NoError)
+        throw Erro(QStringLiteral("Não foi possível ler o arquivo da NFCom \"%1\": %2")
+                       .arg(CaminhoArquivo, arquivo.errorString()));
+
+    const int antes = Count();
+    const bool algum = carregarTexto(text::fromCp1252(bytes), AGerarNFCom, CaminhoArquivo);
+    for (int i = antes; i < Count(); ++i) FItens[static_cast<std::size_t>(i)]->NomeArq = CaminhoArquivo;
+    return algum;
+}
+
+bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFCom)
+{
+    return carregarTexto(AXMLString, AGerarNFCom, QString());
+}
+
+bool TNotasFiscais::carregarTexto(const QString& AXMLString, bool gerar, const QString& nomeArquivo)
+{
+    if (gerar) throw Erro(QStringLiteral("Este programa não gera o XML das NFCom: carregue-as sem gerá-las."));
+
+    // A declared UTF-8 text was widened byte by byte: it goes back to its
+    // bytes and is decoded as UTF-8. Either way the text is then held in
+    // Windows-1252, as the documents have always been split: a letter the
+    // code page cannot hold becomes '?'.
+    QString texto = AXMLString;
+    if (declaraUtf8(texto)) texto = semDeclaracao(QString::fromUtf8(text::toCp1252(texto)));
+    texto = text::fromCp1252(text::toCp1252(texto));
+
+    static const QString fimNFCom = QStringLiteral("</NFCom>");
+    static const std::array<QString, 3> fimProtocolo = {
+        QStringLiteral("</NFComProc>"), QStringLiteral("</nfcomProc>"), QStringLiteral("</procNFCom>")};
+
+    // The remainder is the text from inicio on. Every pass takes at least one
+    // end tag out of it, so the loop ends on any text; the next place of each
+    // end tag is searched again only once the remainder has passed it, so a
+    // text of many documents is searched once, not once per document.
+    qsizetype inicio = 0;
+    constexpr qsizetype kDesconhecida = -2;
+    std::array<qsizetype, 3> proximo = {kDesconhecida, kDesconhecida, kDesconhecida};
+    const auto fimDoProtocolo = [&](std::size_t k) {
+        if (proximo[k] == -1) return qsizetype(-1);  // none after this point either
+        if (proximo[k] < inicio) proximo[k] = texto.indexOf(fimProtocolo[k], inicio);
+        return proximo[k];
+    };
+
+    qsizetype fim = texto.indexOf(fimNFCom, inicio);
+    while (fim >= 0) {
+        qsizetype depois = fim + fimNFCom.size();
+        for (std::size_t k = 0; k < fimProtocolo.size(); ++k) {
+            if (const qsizetype p = fimDoProtocolo(k); p >= 0) {
+                depois = p + fimProtocolo[k].size();
+                break;
+            }
+        }
+        const QString documento = texto.mid(inicio, depois - inicio);
+        inicio = depois;
+        while (inicio < texto.size() && ehBranco(texto[inicio])) ++inicio;
+
+        TNotaFiscal& nota = Add();
+        nota.Leitor().NomeArquivo = nomeArquivo;
+        nota.LerXML(documento);
+        fim = texto.indexOf(fimNFCom, inicio);
+    }
+    return Count() > 0;
+}
+
+TNotaFiscal& TNotasFiscais::Add() { return *FItens.emplace_back(std::make_unique<TNotaFiscal>(Configuracoes)); }
+
+TNotaFiscal& TNotasFiscais::Items(int Index)
+{
+    if (Index < 0 || Index >= Count()) throw ErroIndiceLista(Index);
+    return *FItens[static_cast<std::size_t>(Index)];
+}
+
+const TNotaFiscal& TNotasFiscais::Items(int Index) const
+{
+    if (Index < 0 || Index >= Count()) throw ErroIndiceLista(Index);
+    return *FItens[static_cast<std::size_t>(Index)];
+}
+
+void TNotasFiscais::carregar(const QString& arquivo)
+{
+    Clear();
+    LoadFromFile(arquivo, false);
+}
+
+void TNotasFiscais::serializar(nfse::TLayoutXML_Base&)
+{
+    // The NFCom documents become service notes in a step of their own; until
+    // it is built, the parser reports the file instead of taking nothing.
+    throw Erro(QStringLiteral("As NFCom carregadas ainda não são convertidas em notas de serviço."));
+}
+
+}  // namespace fiscal::nfcom
