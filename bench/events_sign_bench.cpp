@@ -77,9 +77,16 @@ public:
     Piso()
     {
         const auto& pki = test::testPki();
-        chave_ = xmlSecOpenSSLAppPkcs12LoadMemory(reinterpret_cast<const xmlSecByte*>(pki.client.pkcs12.constData()),
-                                                  static_cast<xmlSecSize>(pki.client.pkcs12.size()),
-                                                  test::kTestPkcs12Password, nullptr, nullptr);
+        // The company's key with its own certificate alone, as the event
+        // base writes it in KeyInfo: both roads sign the same document.
+        chave_ = xmlSecOpenSSLAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(pki.client.keyPem.constData()),
+                                               static_cast<xmlSecSize>(pki.client.keyPem.size()),
+                                               xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+        if (chave_ &&
+            xmlSecOpenSSLAppKeyCertLoadMemory(chave_, reinterpret_cast<const xmlSecByte*>(pki.client.certificatePem.constData()),
+                                              static_cast<xmlSecSize>(pki.client.certificatePem.size()),
+                                              xmlSecKeyDataFormatPem) < 0)
+            throw std::runtime_error("the floor's certificate did not load");
         xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(kSchemaOficial.constData());
         schema_ = parser ? xmlSchemaParse(parser) : nullptr;
         if (parser) xmlSchemaFreeParserCtxt(parser);
