@@ -93,7 +93,7 @@ TEST(QuillonEvento, IdsByEmployerKind)
          "ID2123456789090002024030514070900123"},
         {"a federal body: the whole CNPJ", TEmpregador::teOrgaoPublicoExecutivoFederal, "12345678000100", 99998, {},
          "ID1123456780001002024030514070999998"},
-        {"a public body: the root", TEmpregador::teOrgaoPublico, "12.345.678/0001-00", 1, {},
+        {"a formatted number is counted and cut as written", TEmpregador::teOrgaoPublico, "12.345.678/0001-00", 1, {},
          "ID2123456000000002024030514070900001"},
         {"a longer sequence keeps its first five digits", TEmpregador::tePessoaJuridica, "12345678", 1234567, {},
          "ID1123456780000002024030514070912345"},
@@ -129,24 +129,69 @@ TEST(QuillonEvento, EventsOfOneSecondGetDistinctIds)
 
 TEST(QuillonEvento, HeadNamespaceAndSchemaFollowTheLayout)
 {
-    Componente comp;
-    comp.quillon.Configuracoes().Arquivos().SetPathSchemas(fiscal::test::tempDir());
-    TEvtMonitTeste evento(&comp.quillon);
-    evento.GerarXML();
-    evento.Gerador.ArquivoFormatoXML.clear();
-    evento.GerarCabecalho(QStringLiteral("evtAdmissao"));
-    evento.GerarRodape();
-    const QString ns = QStringLiteral("http://www.esocial.gov.br/schema/evt/evtAdmissao/v_S_01_02_00");
-    EXPECT_EQ(evento.Gerador.ArquivoFormatoXML,
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><eSocial xmlns=\"") + ns +
-                  QStringLiteral("\"></eSocial>"));
-    EXPECT_EQ(comp.quillon.SSL().NameSpaceURI, ns);
+    struct Caso {
+        TVersaoQuillon versao;
+        QString tag;
+        TQuillonSchema schema;
+        QString ns;
+        QString arquivo;
+    };
+    const Caso casos[] = {
+        {TVersaoQuillon::veS01_02_00, "evtAdmissao", TQuillonSchema::schevtAdmissao,
+         "http://www.esocial.gov.br/schema/evt/evtAdmissao/v_S_01_02_00", "evtAdmissao-v_S_01_02_00.xsd"},
+        {TVersaoQuillon::veS01_03_00, "evtToxic", TQuillonSchema::schEvtToxic,
+         "http://www.esocial.gov.br/schema/evt/evtToxic/v_S_01_03_00", "EvtToxic-v_S_01_03_00.xsd"},
+        {TVersaoQuillon::ve02_05_00, "evtMonit", TQuillonSchema::schevtMonit,
+         "http://www.esocial.gov.br/schema/evt/evtMonit/v02_05_00", "evtMonit-v02_05_00.xsd"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        Componente comp;
+        comp.geral().SetVersaoDF(c.versao);
+        comp.quillon.Configuracoes().Arquivos().SetPathSchemas(fiscal::test::tempDir());
+        TQuillonEvento evento(&comp.quillon);
+        EXPECT_FALSE(evento.GerarXML());
+        EXPECT_EQ(evento.VersaoDF, c.versao);
+        evento.GerarCabecalho(c.tag);
+        evento.GerarRodape();
+        EXPECT_EQ(evento.Gerador.ArquivoFormatoXML,
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><eSocial xmlns=\"") + c.ns +
+                      QStringLiteral("\"></eSocial>"));
+        EXPECT_EQ(comp.quillon.SSL().NameSpaceURI, c.ns);
 
-    evento.XMLAssinado = QStringLiteral("<eSocial/>");
-    const QString mensagem = mensagemDe<EFisQuillonException>([&] { evento.Validar(TQuillonSchema::schevtAdmissao); });
-    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Falha na validação dos dados do evento: evtAdmissao-v_S_01_02_00\r\n")))
-        << mensagem.toStdString();
-    EXPECT_TRUE(mensagem.contains(QStringLiteral("evtAdmissao-v_S_01_02_00.xsd"))) << mensagem.toStdString();
+        // An empty schemas folder: the validator names the file it looked for.
+        evento.XMLAssinado = QStringLiteral("<eSocial/>");
+        const QString mensagem = mensagemDe<EFisQuillonException>([&] { evento.Validar(c.schema); });
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Falha na validação dos dados do evento: ") +
+                                        c.arquivo.chopped(4) + QStringLiteral("\r\n")))
+            << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(c.arquivo)) << mensagem.toStdString();
+    }
+}
+
+// Each generation takes the writer's options from the settings as they are
+// then, so a change reaches the next event generated.
+TEST(QuillonEvento, GenerationCopiesTheWritersOptionsFromTheSettings)
+{
+    Componente comp;
+    TQuillonEvento evento(&comp.quillon);
+    comp.geral().SetFormatoAlerta(QStringLiteral("%TAG%: %MSG%"));
+    comp.geral().SetRetirarAcentos(false);
+    comp.geral().SetRetirarEspacos(false);
+    comp.geral().SetIdentarXML(true);
+    comp.geral().SetVersaoDF(TVersaoQuillon::veS01_03_00);
+    evento.GerarXML();
+    EXPECT_EQ(evento.Gerador.Opcoes.FormatoAlerta, QStringLiteral("%TAG%: %MSG%"));
+    EXPECT_FALSE(evento.Gerador.Opcoes.RetirarAcentos);
+    EXPECT_FALSE(evento.Gerador.Opcoes.RetirarEspacos);
+    EXPECT_TRUE(evento.Gerador.Opcoes.IdentarXML);
+    EXPECT_EQ(evento.VersaoDF, TVersaoQuillon::veS01_03_00);
+
+    comp.geral().SetFormatoAlerta(QStringLiteral("sem marcadores"));
+    comp.geral().SetIdentarXML(false);
+    evento.GerarXML();
+    EXPECT_EQ(evento.Gerador.Opcoes.FormatoAlerta, kFormatoAlertaPadrao);
+    EXPECT_FALSE(evento.Gerador.Opcoes.IdentarXML);
 }
 
 // The document the test event writes is the official sample, tag for tag.
