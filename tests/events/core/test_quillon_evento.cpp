@@ -398,16 +398,17 @@ TEST(QuillonEvento, SavedEventsAreUtf8AndPrivate)
     Componente comp;
     comp.geral().SetRetirarAcentos(false);
     TEvtMonitTeste evento(&comp.quillon);
-    evento.NmMed = QStringLiteral("JOÃO DA CONCEIÇÃO");
+    evento.NmMed = QStringLiteral("Maria da Anunciação");
     ASSERT_TRUE(evento.GerarXML());
     evento.SetXML(evento.Assinar(evento.XML(), QStringLiteral("evtMonit")));
+    EXPECT_NO_THROW(evento.Validar(TQuillonSchema::schevtMonit));
 
     const QString pasta = fiscal::test::tempDir() + QStringLiteral("/eventos/2024");
     evento.SaveToFile(pasta + QStringLiteral("/") + evento.Id + QStringLiteral(".txt"));
     const QString caminho = pasta + QStringLiteral("/") + evento.Id + QStringLiteral(".xml");
     const QByteArray bytes = lerArquivo(caminho);
     EXPECT_EQ(bytes, evento.XML().toUtf8());
-    EXPECT_TRUE(bytes.contains(QStringLiteral("<nmMed>JOÃO DA CONCEIÇÃO</nmMed>").toUtf8()));
+    EXPECT_TRUE(bytes.contains(QStringLiteral("<nmMed>Maria da Anunciação</nmMed>").toUtf8()));
     const auto verificacao = fiscal::xml::verifyEnveloped(bytes, {fiscal::test::testPki().caPem});
     EXPECT_TRUE(verificacao.valid) << verificacao.message.toStdString();
     EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("/") + evento.Id + QStringLiteral(".txt")));
