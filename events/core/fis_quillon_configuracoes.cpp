@@ -24,9 +24,26 @@ QString pastaDoPrograma()
     return comBarra(QCoreApplication::applicationDirPath());
 }
 
-// Creates every missing level of the folder readable by its owner only:
-// event files carry the workers' personal data.
-void criarPasta(const QString& pasta)
+QString soDigitos(const QString& texto)
+{
+    QString digitos;
+    for (const QChar c : texto) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digitos += c;
+    }
+    return digitos;
+}
+
+constexpr const char* kCaminhos[] = {
+    "/servicos/empregador/enviarloteeventos/WsEnviarLoteEventos.svc",
+    "/servicos/empregador/consultarloteeventos/WsConsultarLoteEventos.svc",
+    "/servicos/empregador/dwlcirurgico/WsConsultarIdentificadoresEventos.svc",
+    "/servicos/empregador/dwlcirurgico/WsSolicitarDownloadEventos.svc",
+};
+
+}  // namespace
+
+void CriarPastaReservada(const QString& pasta)
 {
     const QString limpa = QDir::cleanPath(pasta);
     qsizetype fim = limpa.startsWith(QLatin1Char('/')) ? 1 : 0;
@@ -50,25 +67,6 @@ void criarPasta(const QString& pasta)
     if (!QFileInfo(limpa).isDir())
         throw EFisException(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(limpa));
 }
-
-QString soDigitos(const QString& texto)
-{
-    QString digitos;
-    for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digitos += c;
-    }
-    return digitos;
-}
-
-constexpr const char* kCaminhos[] = {
-    "/servicos/empregador/enviarloteeventos/WsEnviarLoteEventos.svc",
-    "/servicos/empregador/consultarloteeventos/WsConsultarLoteEventos.svc",
-    "/servicos/empregador/dwlcirurgico/WsConsultarIdentificadoresEventos.svc",
-    "/servicos/empregador/dwlcirurgico/WsSolicitarDownloadEventos.svc",
-};
-
-}  // namespace
 
 QString TGeralConf::FormatoAlerta() const
 {
@@ -129,7 +127,7 @@ QString TArquivosConf::GetPath(const QString& base, const QString& modelo, const
         pasta += dia.toString(QStringLiteral("dd")) + QLatin1Char('/');
     if (adicionarLiteral_ && !pasta.endsWith(QLatin1Char('/') + modelo + QLatin1Char('/')))
         pasta += modelo + QLatin1Char('/');
-    criarPasta(pasta);
+    CriarPastaReservada(pasta);
     return pasta;
 }
 
@@ -193,7 +191,9 @@ void TConfiguracoesQuillon::Assign(const TConfiguracoesQuillon& outra)
 QString TConfiguracoesQuillon::GetPathQuillon(const QDate& data, const QString& cnpj) const
 {
     const QString base = arquivos_.PathQuillon().isEmpty() ? arquivos_.PathSalvar() : arquivos_.PathQuillon();
-    return arquivos_.GetPath(base, QStringLiteral("Quillon"), cnpj, data);
+    // The certificate is read only when its CNPJ names a folder.
+    const QString doc = cnpj.isEmpty() && arquivos_.SepararPorCNPJ() && cnpjCertificado_ ? cnpjCertificado_() : cnpj;
+    return arquivos_.GetPath(base, QStringLiteral("Quillon"), doc, data);
 }
 
 }  // namespace fiscal::events

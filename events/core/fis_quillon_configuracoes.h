@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -131,6 +132,11 @@ private:
     QString idEmpregador_;
     TEmpregador tipoEmpregador_ = TEmpregador::tePessoaJuridica;
 };
+
+// Creates every missing level of the folder readable by its owner only
+// (mode 0700): event files carry the workers' personal data. A folder that
+// cannot be created throws EFisException.
+void CriarPastaReservada(const QString& pasta);
 
 class TArquivosConf {
 public:
@@ -358,8 +364,12 @@ public:
 
     // The folder of the event files of an employer and date:
     // Arquivos().GetPath below PathQuillon (the save folder when empty) with
-    // the model "Quillon".
+    // the model "Quillon". With no cnpj, the certificate's CNPJ names the
+    // employer's folder.
     QString GetPathQuillon(const QDate& data, const QString& cnpj) const;
+    // Where the certificate's CNPJ comes from: the component that holds the
+    // certificate sets it.
+    void SetFonteCNPJCertificado(std::function<QString()> fonte) { cnpjCertificado_ = std::move(fonte); }
 
 private:
     QString sessaoIni_;
@@ -368,6 +378,7 @@ private:
     TWebServicesConf webServices_;
     TCertificadosConf certificados_;
     TServicosConfQuillon servicos_;
+    std::function<QString()> cnpjCertificado_;
 };
 
 }  // namespace fiscal::events

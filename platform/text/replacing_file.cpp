@@ -54,7 +54,7 @@ QString TFisArquivoSubstituto::Begin(const QString& target)
         const int error = errno;
         throw EFisArquivoErro(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(target, reason(error)));
     }
-    ::fchmod(fd, modeFor(QFile::encodeName(info.absoluteFilePath())));
+    ::fchmod(fd, modo_ >= 0 ? static_cast<mode_t>(modo_) : modeFor(QFile::encodeName(info.absoluteFilePath())));
     ::close(fd);
     target_ = info.absoluteFilePath();
     temp_ = QFile::decodeName(pattern);
@@ -74,7 +74,7 @@ void TFisArquivoSubstituto::Commit()
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fail(target_, errno);
     // The writer's Reset may have made the file anew with the default mode.
-    ::fchmod(fd, modeFor(target));
+    ::fchmod(fd, modo_ >= 0 ? static_cast<mode_t>(modo_) : modeFor(target));
     if (::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);

@@ -39,6 +39,10 @@ public:
     // Removes the temporary file; the target is not touched.
     void Abandon();
 
+    // The mode the file gets (0600 for files of personal data) in place of
+    // the replaced file's own or the process's default; before Begin.
+    void SetModo(unsigned modo) { modo_ = static_cast<int>(modo); }
+
     const QString& Target() const { return target_; }
     const QString& Temporario() const { return temp_; }
     bool Ativo() const { return !temp_.isEmpty(); }
@@ -46,6 +50,7 @@ public:
 private:
     QString target_;
     QString temp_;
+    int modo_ = -1;
 };
 
 }  // namespace fiscal::text
