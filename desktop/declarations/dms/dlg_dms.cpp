@@ -9,12 +9,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace fiscal::dms {
 
@@ -50,8 +52,14 @@ TsysDlgDMS::TsysDlgDMS(core::TsysDataModules_Fiscal& fiscal, int company, int br
     gbFile->setObjectName(QStringLiteral("gbFile"));
     EditArquivo = new QLineEdit(form_.folder, gbFile);
     EditArquivo->setObjectName(QStringLiteral("EditArquivo"));
-    (new QHBoxLayout(gbFile))->addWidget(EditArquivo);
+    SpeedButton1 = new QToolButton(gbFile);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    auto* fileRow = new QHBoxLayout(gbFile);
+    fileRow->addWidget(EditArquivo);
+    fileRow->addWidget(SpeedButton1);
     body()->addWidget(gbFile);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 
     LabelMsg = new QLabel(QStringLiteral("Por favor aguarde...isso pode levar alguns minutos."), this);
     LabelMsg->setObjectName(QStringLiteral("LabelMsg"));
@@ -63,6 +71,8 @@ TsysDlgDMS::TsysDlgDMS(core::TsysDataModules_Fiscal& fiscal, int company, int br
     Animate->setVisible(false);
     body()->addWidget(LabelMsg);
     body()->addWidget(Animate);
+    // The choices keep their height at the top of a tall page.
+    body()->addStretch();
 
     btnDMS = new QPushButton(QStringLiteral("Gerar DMS"), this);
     btnDMS->setObjectName(QStringLiteral("btnDMS"));
@@ -78,7 +88,23 @@ void TsysDlgDMS::showEvent(QShowEvent* event)
     if (core::dialogContext().hosted) {
         EditArquivo->setText(QDir::toNativeSeparators(form_.targetFolder(nullptr)));
         EditArquivo->setReadOnly(true);
+        SpeedButton1->setVisible(false);
     }
+}
+
+void TsysDlgDMS::SpeedButton1Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Local do Arquivo"), EditArquivo->text().trimmed());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The dialog speaks the program's language whatever the machine's is.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Procurar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Pasta:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Escolher"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    EditArquivo->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 void TsysDlgDMS::setBusy(bool busy)

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 
 namespace fiscal::dms {
 
@@ -26,10 +27,13 @@ public:
 
     // "Gerar DMS".
     void GeraDMS();
+    // The folder picker beside the folder's edit.
+    void SpeedButton1Click();
 
     QGroupBox *def_GroupBoxMes, *GroupBox1, *gbFile;
     QComboBox *def_cboMes, *cboTipoServico;
     QLineEdit* EditArquivo;
+    QToolButton* SpeedButton1;
     QPushButton* btnDMS;
     QProgressBar* Animate;
     QLabel* LabelMsg;

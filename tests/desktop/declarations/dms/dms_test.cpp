@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -346,6 +347,7 @@ TEST(DmsDialog, GeneratesTheChosenMonthIntoTheTypedFolder)
     EXPECT_EQ(dlg.cboTipoServico->currentText(), QStringLiteral("SG - Outros Serviços Tributados pelo ISS"));
     EXPECT_EQ(dlg.EditArquivo->text(), QDir::toNativeSeparators(DmsForm::defaultFolder()));
     EXPECT_FALSE(dlg.LabelMsg->isVisible());
+    EXPECT_TRUE(dlg.SpeedButton1->isVisible());
 
     const QString folder = folderOf("dialogo");
     dlg.def_cboMes->setCurrentIndex(2);
@@ -367,6 +369,16 @@ TEST(DmsDialog, GeneratesTheChosenMonthIntoTheTypedFolder)
     EXPECT_EQ(messages.shown().front().kind, core::MessageKind::Error);
     EXPECT_EQ(messages.shown().front().text, QStringLiteral("Não foi informado o código de Atividade!!!"));
     EXPECT_EQ(readAll(folder + QStringLiteral("/12345600109_032009_SG.DFI")), QByteArray("ARQUIVO ANTERIOR\r\n"));
+
+    // A folder that is not there is told, and nothing is made.
+    messages.clear();
+    b.data.database().execute(QStringLiteral("UPDATE PARAMETRO_FILIAL SET PAR_ATIVIDADE_MUNICIPAL = '1234' WHERE ID_EMPRESA = 73"));
+    dlg.EditArquivo->setText(folder + QStringLiteral("/nao_existe"));
+    dlg.btnDMS->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().front().kind, core::MessageKind::Error);
+    EXPECT_TRUE(messages.shown().front().text.contains(QStringLiteral("nao_existe"))) << messages.shown().front().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/nao_existe")));
     dlg.close();
 }
 
@@ -384,6 +396,7 @@ TEST(DmsDialog, InTheHostedModeTheFileGoesToTheClientsFolderWhateverIsTyped)
         TsysDlgDMS dlg(b.fiscal, kCompany, kBranch, 2009, 3);
         dlg.show();
         EXPECT_TRUE(dlg.EditArquivo->isReadOnly());
+        EXPECT_FALSE(dlg.SpeedButton1->isVisible());
         dlg.EditArquivo->setText(folderOf("outro_cliente"));
         dlg.btnDMS->click();
         dlg.close();
