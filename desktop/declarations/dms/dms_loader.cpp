@@ -115,7 +115,8 @@ private:
         if (text.isEmpty()) throw DmsError(QStringLiteral("Não foi informado o código de Atividade!!!"));
         bool ok = false;
         const qlonglong code = text.toLongLong(&ok);
-        if (!ok || !core::IsAllDigits(text.startsWith(u'-') ? text.mid(1) : text))
+        // A code is a whole number of digits only: no sign, no separators.
+        if (!ok || !core::IsAllDigits(text))
             throw DmsError(QStringLiteral("O código de Atividade Municipal \"%1\" não é um número válido.").arg(text));
         if (code == 0) throw DmsError(QStringLiteral("Não foi informado o código de Atividade!!!"));
         return code;

@@ -284,6 +284,8 @@ TEST(DmsFile, ARefusedRunLeavesThePreviousFileAsItWas)
          "Não foi informado o código de Atividade!!!"},
         {{QStringLiteral("UPDATE PARAMETRO_FILIAL SET PAR_ATIVIDADE_MUNICIPAL = '12A4' WHERE ID_EMPRESA = 73")},
          "O código de Atividade Municipal \"12A4\" não é um número válido."},
+        {{QStringLiteral("UPDATE PARAMETRO_FILIAL SET PAR_ATIVIDADE_MUNICIPAL = '-12' WHERE ID_EMPRESA = 73")},
+         "O código de Atividade Municipal \"-12\" não é um número válido."},
         {{QStringLiteral("DELETE FROM IMPOSTO_REGIME WHERE ID_IMPOSTO = 9731")},
          "Nota de Serviço n. 100 sem imposto tipo ISS"},
         {{QStringLiteral("DELETE FROM IMPOSTO_REGIME WHERE ID_IMPOSTO = 9732")},
