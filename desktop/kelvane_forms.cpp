@@ -40,6 +40,7 @@
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
+#include "dms/dlg_dms.h"
 #include "stock/stock_window.h"
 #include "brovik/brovik_copy.h"
 #include "dialogs/message_boxes.h"
@@ -330,6 +331,12 @@ QWidget* createSintegra(const FormRequest& r)
                                          QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
+QWidget* createDMS(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new dms::TsysDlgDMS(fiscalModule(r), c.company, c.branch, c.year, c.month, r.host->hostWidget());
+}
+
 // The stock browser reads the Brovik database of the alias "Automacao";
 // without it the window does not open.
 QWidget* createMovimentacaoEstoque(const FormRequest& r)
@@ -361,7 +368,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
                                                  QStringLiteral("TRpt_RegistroICMS"),
-                                                 QStringLiteral("TsysDlgSintegra"),
+                                                 QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDMS"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -413,6 +420,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMS"), createRegistroICMS);
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
+    core::registerFormClass(QStringLiteral("TsysDlgDMS"), createDMS);
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
     core::registerFormClass(QStringLiteral("TRpt_RegistroServico"), createRegistroServico);

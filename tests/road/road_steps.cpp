@@ -11,6 +11,7 @@
 #include "road_walk.h"
 
 #include "db/database.h"
+#include "utils/sys_format.h"
 
 #include <QAbstractButton>
 #include <functional>
@@ -219,6 +220,33 @@ void municipality(Road& r, const QString& w, const QString& field, const QString
     r.typeOrPick(w, field, name, state, ibge);
 }
 
+// A click on the visible tab of that caption in the window.
+std::function<void()> tabPage(const QString& w, const QString& caption)
+{
+    return [w, caption] {
+        auto* bar = Road::window(w) ? Road::window(w)->findChild<QTabBar*>() : nullptr;
+        int i = -1;
+        for (QTabBar* b : Road::window(w)->findChildren<QTabBar*>())
+            for (int k = 0; k < b->count() && i < 0; ++k)
+                if (b->tabText(k) == caption && b->isVisible()) bar = b, i = k;
+        if (!bar || i < 0) throw RoadFailure(("a página " + caption + " não aparece").toStdString());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    };
+}
+
+// An edited record stays on the page: saved when "Salvar" is off again.
+void expectEditSaved(Road& r, const QString& w, const QString& what)
+{
+    r.waitUntil(what, [w, what] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure((what + ": " + box->text()).toStdString());
+        QWidget* window = Road::window(w);
+        if (!window) return false;
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Salvar")) return !b->isEnabled();
+        return false;
+    });
+}
+
 void company(Road& r)
 {
     const QString w = QStringLiteral("TDlgCadEmpresa");
@@ -250,17 +278,7 @@ void company(Road& r)
     });
     r.typeInto(w, QStringLiteral("FL_CGC"), kCnpj);
     // The company's PIS/COFINS settings, which Fennick's file carries.
-    const auto pagina = [w](const QString& nome) {
-        return [w, nome] {
-            auto* bar = Road::window(w) ? Road::window(w)->findChild<QTabBar*>() : nullptr;
-            int i = -1;
-            for (QTabBar* b : Road::window(w)->findChildren<QTabBar*>())
-                for (int k = 0; k < b->count() && i < 0; ++k)
-                    if (b->tabText(k) == nome && b->isVisible()) bar = b, i = k;
-            if (!bar || i < 0) throw RoadFailure(("a página " + nome + " não aparece").toStdString());
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        };
-    };
+    const auto pagina = [w](const QString& nome) { return tabPage(w, nome); };
     r.then(QStringLiteral("a página das propriedades"), pagina(QStringLiteral("Propriedade Empresa")));
     r.pick(w, QStringLiteral("EM_ATIV_COMERCIAL"), QStringLiteral("Serviço"));
     r.pick(w, QStringLiteral("PR_COD_INCIDENCIA_TRIBUTARIA"), QStringLiteral("regime cumulativo"), QStringLiteral("2 -"));
@@ -1208,15 +1226,7 @@ void substitutionAndIpiTaxes(Road& r)
     }
     r.screenshot(QStringLiteral("regime"));
     r.click(g, QStringLiteral("Salvar"));
-    // An edited record stays on the page: saved when "Salvar" is off again.
-    r.waitUntil(QStringLiteral("o regime salvo"), [g] {
-        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("o regime disse: " + box->text()).toStdString());
-        QWidget* w = Road::window(g);
-        if (!w) return false;
-        for (QToolButton* b : w->findChildren<QToolButton*>())
-            if (b->text().remove(u'&') == QStringLiteral("Salvar")) return !b->isEnabled();
-        return false;
-    });
+    expectEditSaved(r, g, QStringLiteral("o regime salvo"));
     r.click(g, QStringLiteral("Fechar"));
 }
 
@@ -1342,6 +1352,59 @@ void federalListingsPdf(Road& r)
     }
 }
 
+// The DMS of the working month: the branch's municipal activity and CGA
+// registration typed on the company's branch page, then Relatórios, "DMS",
+// the month, the kind SG and the road's folder; the file of the generated
+// name read back. The road posts no service of its own in the month, so
+// the file is the opening and the closing records.
+void dms(Road& r)
+{
+    const QString c = QStringLiteral("TDlgCadEmpresa");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Empresas/Filiais")});
+    r.waitWindow(c);
+    r.click(c, QStringLiteral("Localizar"));
+    r.pick(c, QStringLiteral("cboFieldLocate"), QStringLiteral("Razão Social"));
+    r.click(c, QStringLiteral("Localizar"));
+    r.locate(c, kCompany);
+    r.click(c, QStringLiteral("Editar"));
+    r.then(QStringLiteral("a página da filial"), tabPage(c, QStringLiteral("Detalhe Filial")));
+    r.typeInto(c, QStringLiteral("PAR_ATIVIDADE_MUNICIPAL"), QStringLiteral("1234"));
+    r.typeInto(c, QStringLiteral("PAR_CGA_INCRICAO"), QStringLiteral("123456"));
+    r.typeInto(c, QStringLiteral("PAR_CGA_ORDEM"), QStringLiteral("001"));
+    r.typeInto(c, QStringLiteral("PAR_CGA_DIGITO"), QStringLiteral("09"));
+    r.screenshot(QStringLiteral("parametros"));
+    r.click(c, QStringLiteral("Salvar"));
+    // The branch's data in force since the opening is mended, not renewed.
+    r.expectMessage(QStringLiteral("Você realizou uma alteração no cadastro da filial"), QStringLiteral("Não"),
+                    QStringLiteral("correcao"));
+    expectEditSaved(r, c, QStringLiteral("a filial salva"));
+    r.click(c, QStringLiteral("Fechar"));
+
+    const QString w = QStringLiteral("sysDlgDMS");
+    const QString folder = r.values().outputFolder;
+    const QString month = workingMonth().toString(QStringLiteral("MMyyyy"));
+    const QString file = QDir(folder).filePath(QStringLiteral("12345600109_") + month + QStringLiteral("_SG.DFI"));
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("DMS")});
+    r.waitWindow(w);
+    r.pick(w, QStringLiteral("def_cboMes"), core::MonthCaptions().at(workingMonth().month() - 1));
+    r.pick(w, QStringLiteral("cboTipoServico"), QStringLiteral("SG - Outros Serviços Tributados pelo ISS"));
+    r.typeInto(w, QStringLiteral("EditArquivo"), QDir::toNativeSeparators(folder));
+    r.screenshot(QStringLiteral("digitado"));
+    r.click(w, QStringLiteral("Gerar DMS"));
+    r.expectMessage(QStringLiteral("DMS gerada com SUCESSO !"), QStringLiteral("OK"), QStringLiteral("gerada"));
+    r.then(QStringLiteral("o arquivo lido de volta"), [file, month] {
+        const QList<QByteArray> lines = crlfLines(readBack(file), file);
+        const QString cnpj = QString(kCnpj).remove(u'.').remove(u'/').remove(u'-');
+        const QString opening = QStringLiteral("IN") + month + cnpj + QStringLiteral("12345600109SG");
+        if (lines.isEmpty() || QString::fromLatin1(lines.first()) != opening)
+            throw RoadFailure(("o registro IN não é o da filial no mês: " + QString::fromLatin1(lines.value(0))).toStdString());
+        const QString closing = QStringLiteral("F%1").arg(lines.size() - 1, 5, 10, QChar(u'0'));
+        if (QString::fromLatin1(lines.last()) != closing)
+            throw RoadFailure(("o registro F não conta as linhas: " + QString::fromLatin1(lines.last())).toStdString());
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -1392,6 +1455,7 @@ const std::vector<Step>& roadSteps()
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
         {"servicos-prestados", servicesProvided},
+        {"dms", dms},
         {"listagens-cadastros-pdf", registryListingsPdf},
         {"listagens-federais-pdf", federalListingsPdf},
         {"sair", leave},
