@@ -20,7 +20,7 @@ namespace {
 // program's blue, drawn here so that no picture file has to travel along.
 QPixmap wizardPicture()
 {
-    const QSize size(150, 250);
+    const QSize size(150, 215);
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -39,23 +39,23 @@ QPixmap wizardPicture()
         p.setPen(QPen(QColor(0xa0, 0xb4, 0xc8), 1.5));
         for (qreal y = r.top() + 10; y < r.bottom() - 6; y += 8) p.drawLine(QPointF(r.left() + 7, y), QPointF(r.right() - 7, y));
     };
-    sheet(QRectF(20, 30, 60, 78));
-    sheet(QRectF(70, 142, 60, 78));
+    sheet(QRectF(20, 24, 60, 70));
+    sheet(QRectF(70, 121, 60, 70));
 
     p.setPen(QPen(QColor(0xf2, 0xa9, 0x00), 5, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     QPainterPath down;
-    down.moveTo(90, 60);
-    down.cubicTo(125, 70, 125, 105, 108, 128);
+    down.moveTo(90, 50);
+    down.cubicTo(125, 60, 125, 90, 108, 108);
     p.drawPath(down);
     QPainterPath up;
-    up.moveTo(60, 190);
-    up.cubicTo(25, 180, 25, 145, 42, 122);
+    up.moveTo(60, 165);
+    up.cubicTo(25, 155, 25, 125, 42, 106);
     p.drawPath(up);
     p.setBrush(QColor(0xf2, 0xa9, 0x00));
     p.setPen(Qt::NoPen);
-    p.drawPolygon(QPolygonF({QPointF(98, 126), QPointF(116, 122), QPointF(106, 138)}));
-    p.drawPolygon(QPolygonF({QPointF(52, 124), QPointF(34, 128), QPointF(44, 112)}));
+    p.drawPolygon(QPolygonF({QPointF(98, 106), QPointF(116, 102), QPointF(106, 118)}));
+    p.drawPolygon(QPolygonF({QPointF(52, 108), QPointF(34, 112), QPointF(44, 96)}));
     return pixmap;
 }
 

@@ -129,6 +129,8 @@ TEST(WizardForm, LooksAsDesignedAtStart)
     EXPECT_FALSE(w.btnVoltar()->isEnabled());
     EXPECT_FALSE(w.btnAvancar()->isEnabled());
     EXPECT_EQ(w.cancelButton()->text(), u"&Cancelar");
+    w.show();  // its controls fit the client area
+    EXPECT_EQ(w.size(), QSize(715, 370));
 }
 
 TEST(WizardForm, ButtonsWalkTheNotebookAndFinishOnTheLastPage)
