@@ -4,6 +4,7 @@
 #include "select_alias.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,6 +95,24 @@ bool WidgetMessagePresenter::editDuplicates(DuplicationsModel& model)
     return dlg.exec() == QDialog::Accepted;
 }
 
+std::optional<QString> WidgetMessagePresenter::saveFile(const SaveFileQuestion& question)
+{
+    QFileDialog dialog(owner(), question.title, QString(), question.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The chosen file is overwritten without a second question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(question.defaultSuffix);
+    dialog.selectFile(question.fileName);
+    // The dialog speaks the program's language whatever the machine's is.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Salvar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
 // ---- scripted answers ----
 
 void ScriptedMessages::showMessage(MessageKind kind, const QString& message) { shown_.push_back({kind, message}); }
@@ -145,6 +164,16 @@ bool ScriptedMessages::editDuplicates(DuplicationsModel&)
     return r;
 }
 
+std::optional<QString> ScriptedMessages::saveFile(const SaveFileQuestion& question)
+{
+    asked_.push_back({QStringLiteral("savefile"), question.title + u'|' + question.filter, question.fileName});
+    if (saveFiles_.empty()) return std::nullopt;
+    const auto [chosen, file] = saveFiles_.front();
+    saveFiles_.pop_front();
+    if (!chosen) return std::nullopt;
+    return file;
+}
+
 // ---- the presenter in force ----
 
 namespace {
@@ -194,6 +223,8 @@ QString SelectAlias(const QStringList& aliases, const QString& preselected)
 {
     return messagePresenter().selectAlias(aliases, preselected);
 }
+
+std::optional<QString> AskSaveFile(const SaveFileQuestion& question) { return messagePresenter().saveFile(question); }
 
 bool IsAcceptableClientCode(const QString& code)
 {

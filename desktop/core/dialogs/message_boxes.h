@@ -18,6 +18,16 @@ class DuplicationsModel;
 enum class MessageKind { Error, Warning, Information };
 enum class ConfirmResult { Yes, No, Cancel };
 
+// The save dialog's question: its title, the file name it proposes, its
+// filter in Qt's form ("TXT (*.txt)") and the extension added to a name
+// typed without one.
+struct SaveFileQuestion {
+    QString title;
+    QString fileName;
+    QString filter;
+    QString defaultSuffix;
+};
+
 // Titles and captions the boxes show.
 QString messageTitle(MessageKind kind);  // "Erro", "Atenção!", "Informação"
 QString confirmTitle();                  // "Confirmação"
@@ -35,6 +45,8 @@ public:
     virtual QString selectAlias(const QStringList& aliases, const QString& preselected) = 0;
     // The duplications dialog over the model; true on OK.
     virtual bool editDuplicates(DuplicationsModel& model) = 0;
+    // The file chosen in the save dialog, nothing when it was cancelled.
+    virtual std::optional<QString> saveFile(const SaveFileQuestion& question) = 0;
 };
 
 // The Qt boxes (modal, owned by the active window).
@@ -46,6 +58,7 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial) override;
     QString selectAlias(const QStringList& aliases, const QString& preselected) override;
     bool editDuplicates(DuplicationsModel& model) override;
+    std::optional<QString> saveFile(const SaveFileQuestion& question) override;
 };
 
 // Answers given in advance and a record of what was shown. A question
@@ -58,9 +71,9 @@ public:
         QString text;
     };
     struct Asked {
-        QString what;  // "yesno", "yesnocancel", "input", "alias", "duplicates"
-        QString text;     // the message, the caption or the preselected alias
-        QString initial;  // the text an input box was preset with
+        QString what;  // "yesno", "yesnocancel", "input", "alias", "duplicates", "savefile"
+        QString text;     // the message, the caption, the preselected alias or the save title|filter
+        QString initial;  // the text an input box or the save dialog was preset with
     };
 
     void answerYesNo(bool yes) { yesNo_.push_back(yes); }
@@ -68,6 +81,7 @@ public:
     void answerInput(std::optional<QString> text) { inputs_.push_back({text.has_value(), text.value_or(QString())}); }
     void answerAlias(QString alias) { aliases_.push_back(std::move(alias)); }
     void answerDuplicates(bool ok) { duplicates_.push_back(ok); }
+    void answerSaveFile(std::optional<QString> file) { saveFiles_.push_back({file.has_value(), file.value_or(QString())}); }
 
     const std::vector<Shown>& shown() const { return shown_; }
     const std::vector<Asked>& asked() const { return asked_; }
@@ -79,6 +93,7 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial) override;
     QString selectAlias(const QStringList& aliases, const QString& preselected) override;
     bool editDuplicates(DuplicationsModel& model) override;
+    std::optional<QString> saveFile(const SaveFileQuestion& question) override;
 
 private:
     std::deque<bool> yesNo_;
@@ -86,6 +101,7 @@ private:
     std::deque<std::pair<bool, QString>> inputs_;  // confirmed, text
     std::deque<QString> aliases_;
     std::deque<bool> duplicates_;
+    std::deque<std::pair<bool, QString>> saveFiles_;  // chosen, file
     std::vector<Shown> shown_;
     std::vector<Asked> asked_;
 };
@@ -118,6 +134,9 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& i
 // The alias choice list of the multi-alias start: the entry selected when
 // the list closed, empty when none was.
 QString SelectAlias(const QStringList& aliases, const QString& preselected);
+
+// The save dialog: the chosen file, nothing when the user gave up.
+std::optional<QString> AskSaveFile(const SaveFileQuestion& question);
 
 // The client code of the hosted mode ("Informe o Código do Cliente"). The
 // code names an alias and folders, so only letters, digits, "-" and "_"

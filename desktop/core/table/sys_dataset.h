@@ -27,6 +27,9 @@ private:
     QString message_;
 };
 
+// Raises the table's error with the message; the action runner shows it.
+[[noreturn]] inline void RaiseDatabaseError(const QString& message) { throw EsysDatabaseError(message); }
+
 // Wrong arguments given to the SQL builders.
 class SysError : public std::runtime_error {
 public:

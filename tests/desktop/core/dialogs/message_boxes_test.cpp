@@ -1,11 +1,13 @@
 #include "dialogs/duplicate_dlg.h"
 #include "dialogs/message_boxes.h"
 #include "dialogs/select_alias.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,9 +167,36 @@ TEST(ScriptedMessages, UnansweredQuestionsActLikeEscape)
     EXPECT_FALSE(ConfirmYesNo(QStringLiteral("a")));
     EXPECT_EQ(ConfirmYesNoCancel(QStringLiteral("b")), ConfirmResult::Cancel);
     EXPECT_EQ(SelectAlias({QStringLiteral("Fiscal")}, QStringLiteral("Fiscal")), u"");
+    EXPECT_EQ(AskSaveFile({QStringLiteral("Gravar"), QStringLiteral("a.txt"), QString(), QString()}), std::nullopt);
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].kind, MessageKind::Warning);
-    EXPECT_EQ(script.asked().size(), 3u);
+    EXPECT_EQ(script.asked().size(), 4u);
+}
+
+TEST(MessageBoxes, TheSaveDialogProposesTheNameAndAddsTheDefaultExtension)
+{
+    const SaveFileQuestion question{QStringLiteral("Gravar arquivo de erros"), QStringLiteral("Erros.txt"),
+                                    QStringLiteral("TXT (*.txt)"), QStringLiteral("txt")};
+    const QString folder = fiscal::test::tempDir();
+    QString title, proposed, saveCaption;
+    whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        title = dlg->windowTitle();
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposed = name->text();
+        saveCaption = dlg->labelText(QFileDialog::Accept);
+        name->setText(folder + QStringLiteral("/resumo"));
+        click(dlg, QStringLiteral("Salvar"));
+    });
+    EXPECT_EQ(AskSaveFile(question), folder + QStringLiteral("/resumo.txt"));
+    EXPECT_EQ(title, u"Gravar arquivo de erros");
+    EXPECT_EQ(proposed, u"Erros.txt");
+    EXPECT_EQ(saveCaption, u"Salvar");
+
+    whenModal(pressEscape);
+    EXPECT_EQ(AskSaveFile(question), std::nullopt);
 }
 
 const QStringList kAliases{QStringLiteral("Contabil"), QStringLiteral("Fiscal"), QStringLiteral("Fiscal0042")};

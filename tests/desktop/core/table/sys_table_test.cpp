@@ -2,6 +2,8 @@
 // the in-memory table.
 #include "dialogs/duplicate_dlg.h"
 #include "ini/ini_file.h"
+#include "dialogs/message_boxes.h"
+#include "table/action_runner.h"
 #include "table/sys_table.h"
 #include "testsupport.h"
 
@@ -53,6 +55,17 @@ TEST(SysTable, NoRightsItemRefusesEveryChange)
     t.setRightsItem(true, rightInsert | rightEdit);
     EXPECT_THROW(t.deleteRecord(), EsysDatabaseError);
     EXPECT_NO_THROW(t.edit());
+}
+
+TEST(SysTable, RaiseDatabaseErrorEndsTheActionInTheErrorBox)
+{
+    ScriptedMessages messages;
+    ScopedMessagePresenter scope(messages);
+    EXPECT_FALSE(RunAction([] { RaiseDatabaseError(QStringLiteral("Arquivo de importação inválido!")); }));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages.shown()[0].text, u"Arquivo de importação inválido!");
+    EXPECT_THROW(RaiseDatabaseError(QStringLiteral("x")), EsysDatabaseError);
 }
 
 TEST(SysTable, ValidationMessagesAreExact)
