@@ -31,11 +31,13 @@ inline constexpr const char* kDefaultDatabasePassword = "plumtree7";
 
 // The text that stops a program whose stored database password cannot be
 // read (another installation's key file, a damaged value): it names where
-// the value is, never the value.
+// the value is, never the value, and asks for it again instead of trying
+// another password in its place.
 inline QString unreadablePasswordText(const QString& settingsFile, const QString& section, const QString& key,
                                       const QString& reason)
 {
-    return QStringLiteral("Não foi possível ler a senha do banco de dados (chave %1 da seção [%2] do arquivo %3): %4")
+    return QStringLiteral("A senha do banco de dados guardada em chave %1 da seção [%2] do arquivo %3 não pode ser "
+                          "lida; informe-a novamente.\n%4")
         .arg(key, section, settingsFile, reason);
 }
 
