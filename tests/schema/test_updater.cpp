@@ -489,21 +489,33 @@ TEST(HostedRun, FatalErrorsOfTheRun)
         bool writeSettings;
         QStringList aliases;
         const char* contains;
+        QByteArray settings;  // written over the settings file when given
     };
     const std::vector<Case> cases = {
         {"settings file missing", false, {"Fiscal"}, "Fiscal.ini"},
         {"alias unknown", true, {"Folha"}, "Alias Fiscal"},
+        // Files that would read as all defaults are named with the reason.
+        {"aliases file empty", true, {}, "aliases.ini não pode ser lido: está vazio."},
+        {"settings file in UTF-16", true, {"Fiscal"}, "Fiscal.ini não pode ser lido: não é um texto de configuração",
+         QByteArray("\xFF\xFE[\0F\0]\0", 8)},
+        {"settings file with CR alone", true, {"Fiscal"}, "Fiscal.ini não pode ser lido: as linhas são separadas só por CR",
+         "[Fiscal]\rServerName=Fiscal\r"},
     };
     for (const Case& c : cases) {
         const Installation inst = prepareInstallation(false, c.aliases);
         if (!c.writeSettings) QFile::remove(inst.root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
+        if (!c.settings.isEmpty()) {
+            QFile f(inst.root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.settings);
+        }
         RecordingReporter reporter;
         const RunResult result = UpdateRun(reporter, embeddedScripts(), QString(), inst.root).AtualizaBancos();
         EXPECT_TRUE(result.fatal) << c.name;
         EXPECT_FALSE(result.ok) << c.name;
         ASSERT_EQ(reporter.messages.size(), 2) << c.name;
         EXPECT_TRUE(reporter.messages[0].startsWith(QStringLiteral("Não foi possível atualizar banco de dados. \n\n"))) << c.name;
-        EXPECT_TRUE(reporter.messages[0].contains(QLatin1String(c.contains))) << reporter.messages[0].toStdString();
+        EXPECT_TRUE(reporter.messages[0].contains(QString::fromUtf8(c.contains))) << reporter.messages[0].toStdString();
         EXPECT_EQ(reporter.messages[1], QStringLiteral("Bancos de Dados Atualizados : ")) << c.name;
         QDir(inst.root).removeRecursively();
     }
