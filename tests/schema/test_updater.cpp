@@ -738,3 +738,77 @@ TEST(Settings, DatabasePasswordFromTheSettingsFile)
     }
 }
 #endif
+
+#ifdef FISCAL_HAVE_SECRET_BOX
+#include <sys/stat.h>
+
+namespace {
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return 0xFFFF;
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+// Laid out under umask 000 (and over programs installed as 0777), the
+// installation still ends with modes that let no other user change what the
+// programs load or where they connect; the server password given at
+// installation is stored encrypted, and the key is the owner's alone.
+TEST(Programs, InstallToolSetsTheModesWhateverTheUmask)
+{
+    const QString root = test::tempDir() + QStringLiteral("/umask");
+    QDir().mkpath(root + QStringLiteral("/Dll/plugins"));
+    writeFile(root + QStringLiteral("/Dll/libHallox.so"), QStringLiteral("\x7F" "ELF"));
+    writeFile(root + QStringLiteral("/Dll/leia-me.txt"), QStringLiteral("texto"));
+    for (const char* f : {"", "/Dll", "/Dll/plugins", "/Dll/libHallox.so", "/Dll/leia-me.txt"})
+        ASSERT_EQ(::chmod(QFile::encodeName(root + QLatin1String(f)).constData(), 0777), 0) << f;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), root + QStringLiteral("/Dll/ligado")));
+    const unsigned hostnameMode = modeOf(QStringLiteral("/etc/hostname"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Modo-1"));
+    env.insert(QStringLiteral("FISCAL_DATABASE_PASSWORD"), QStringLiteral("Servidor#9"));
+    QProcess install;
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("umask 000; exec \"$0\" \"$1\""),
+                                              test::binaryDir() + QStringLiteral("/schema/fiscal-install"), root});
+    install.closeWriteChannel();
+    ASSERT_TRUE(install.waitForFinished(180000));
+    const QByteArray output = install.readAllStandardOutput() + install.readAllStandardError();
+    ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("Servidor#9"));
+
+    const struct {
+        const char* path;
+        unsigned mode;
+    } expected[] = {
+        {"", 0755},
+        {"/Fiscal", 0755},
+        {"/Fiscal/firebird", 0755},
+        {"/Fiscal/firebird/firebird.conf", 0644},
+        {"/Dll", 0755},
+        {"/Dll/plugins", 0755},
+        {"/Dll/libHallox.so", 0755},
+        {"/Dll/leia-me.txt", 0644},
+        {"/Dll/firebird", 0755},
+        {"/Dados", 0755},
+        {"/Dados/FISCAL.FDB", 0660},
+        {"/ZoltuFiscal", 0755},
+        {"/ZoltuFiscal/Reports", 0755},
+        {"/ZoltuFiscal/Fiscal.ini", 0644},
+        {"/ZoltuFiscal/aliases.ini", 0644},
+        {"/ZoltuFiscal/natureza_rendimentos.csv", 0644},
+        {"/ZoltuFiscal/fiscal.key", 0600},
+    };
+    for (const auto& e : expected) EXPECT_EQ(modeOf(root + QLatin1String(e.path)), e.mode) << e.path;
+    EXPECT_EQ(modeOf(QStringLiteral("/etc/hostname")), hostnameMode) << "a link is never followed";
+
+    const QString settings = readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
+    EXPECT_FALSE(settings.contains(QStringLiteral("Servidor#9")));
+    EXPECT_TRUE(settings.contains(QStringLiteral("\nDatabasePassword=aes256gcm$"))) << settings.toStdString();
+    EXPECT_EQ(readSettings(root, QStringLiteral("Fiscal")).password, QStringLiteral("Servidor#9"));
+}
+#endif
