@@ -99,13 +99,14 @@ TConfiguracao::TConfiguracao(QString programFolder, QString workingDirectory)
     }
 }
 
-QString TConfiguracao::arquivoIniPrograma() const { return programFolder_ + fArquivoIni; }
+QString TConfiguracao::pastaConfiguracao() const { return modulePath(root_, "ZoltuFiscal\\"); }
+QString TConfiguracao::arquivoIniPrograma() const { return pastaConfiguracao() + fArquivoIni; }
 QString TConfiguracao::arquivoFiscal() const { return modulePath(root_, "ZoltuFiscal\\Fiscal.ini"); }
 QString TConfiguracao::arquivoAliasesFiscal() const { return modulePath(root_, "ZoltuFiscal\\aliases.ini"); }
 QString TConfiguracao::arquivoAutomacao() const { return modulePath(root_, "ZoltuAutomacao\\Automacao.ini"); }
 QString TConfiguracao::arquivoBrovik() const { return modulePath(programFolder_, "Brovik.ini"); }
 QString TConfiguracao::arquivoBrovikPrimario() const { return modulePath(programFolder_, "Brovik\\Brovik.ini"); }
-QString TConfiguracao::arquivoLogErros() const { return modulePath(programFolder_, "LogErrosNFSe.txt"); }
+QString TConfiguracao::arquivoLogErros() const { return pastaConfiguracao() + QStringLiteral("LogErrosNFSe.txt"); }
 
 void TConfiguracao::LerIni()
 {

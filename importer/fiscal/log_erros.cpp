@@ -24,9 +24,9 @@ BlocoLog& BlocoLog::campo(const QString& rotulo, const QString& valor, int largu
     return linha(rotulo.leftJustified(largura) + QStringLiteral(": ") + valor);
 }
 
-ArquivoLog ArquivoLog::naPasta(const QString& pastaPrograma)
+ArquivoLog ArquivoLog::naPasta(const QString& pasta)
 {
-    return ArquivoLog(QDir(pastaPrograma).filePath(QString::fromLatin1(kNomeArquivo)));
+    return ArquivoLog(QDir(pasta).filePath(QString::fromLatin1(kNomeArquivo)));
 }
 
 void ArquivoLog::esvaziar() const { gravar({}); }

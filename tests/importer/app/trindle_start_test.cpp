@@ -313,7 +313,7 @@ TEST(TrindleStart, WithoutFiscalSettingsWritesTheDefaultsAndDoesNotConnect)
     const db::Coordinates brovik = test::seededBrovikDatabase();
     writeFile(inst.program + QStringLiteral("/Brovik/Brovik.ini"),
               "[Brovik]\nHostPath=" + brovik.database.toUtf8() + "\nEmpresa=2\n");
-    writeFile(inst.program + QStringLiteral("/LogErrosNFSe.txt"), "erro antigo\n");
+    writeFile(inst.errorLog(), "erro antigo\n");
     TrindleSession session(inst.program, inst.working,
                            {QStringLiteral("trindle"), QStringLiteral("localhost"), brovik.database});
     EXPECT_FALSE(session.iniciar());
@@ -322,9 +322,9 @@ TEST(TrindleStart, WithoutFiscalSettingsWritesTheDefaultsAndDoesNotConnect)
     EXPECT_EQ(session.empresas.count(), 0);
     EXPECT_EQ(readFile(inst.trindleIni()),
               QByteArray("[Dados]\nDiretorioNFe=\nAbaAtiva_Entrada_Saida=0\nMunicipio=0\n"));
-    EXPECT_EQ(readFile(inst.program + QStringLiteral("/LogErrosNFSe.txt")), QByteArray());
+    EXPECT_EQ(readFile(inst.errorLog()), QByteArray());
     // Emptied, the log is still its owner's only.
-    EXPECT_EQ(QFile::permissions(inst.program + QStringLiteral("/LogErrosNFSe.txt")) &
+    EXPECT_EQ(QFile::permissions(inst.errorLog()) &
                   (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 

@@ -48,6 +48,7 @@ struct Importacao : ::testing::Test {
     void SetUp() override
     {
         QDir().mkpath(programa);
+        QDir().mkpath(raiz + QStringLiteral("/ZoltuFiscal"));
         QDir().mkpath(notas);
         cfg.fArquivoIni = QStringLiteral("VrkTrindle.ini");
         c.open(banco);
@@ -56,7 +57,7 @@ struct Importacao : ::testing::Test {
     ProcessaNotasXML& execucao()
     {
         if (!run) {
-            run = std::make_unique<ProcessaNotasXML>(c, programa, &cfg);
+            run = std::make_unique<ProcessaNotasXML>(c, cfg.pastaConfiguracao(), &cfg);
             run->hoje = kHoje;
         }
         return *run;
@@ -108,8 +109,8 @@ struct Importacao : ::testing::Test {
                                      "and la_chave_nfe = '%1'")
                           .arg(chave));
     }
-    QString ini() const { return programa + QStringLiteral("/VrkTrindle.ini"); }
-    QString log() const { return programa + QStringLiteral("/LogErrosNFSe.txt"); }
+    QString ini() const { return raiz + QStringLiteral("/ZoltuFiscal/VrkTrindle.ini"); }
+    QString log() const { return raiz + QStringLiteral("/ZoltuFiscal/LogErrosNFSe.txt"); }
 };
 
 TEST_F(Importacao, NoteOfAnotherTakerStopsTheRunAfterTheNotesBeforeIt)
