@@ -1,5 +1,7 @@
 #include "update_run.h"
 
+#include "formula_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +112,8 @@ void UpdateRun::updateAlias(Updater& updater, const Alias& alias, const QString&
     }
     try {
         const DatabaseResult r = updater.updateDatabase(connection);
+        // Tables a version added become readable to the formulas too.
+        grantFormulaReading(connection);
         result.failedStatements += r.failedStatements;
         connection.close();
     } catch (...) {

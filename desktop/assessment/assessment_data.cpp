@@ -1,5 +1,7 @@
 #include "assessment/assessment_data.h"
 
+#include "db/stored_password.h"
+
 #include <QDateTime>
 #include <QSet>
 
@@ -260,11 +262,27 @@ std::vector<Row> FiscalAssessmentData::ImpostoServicoRetencao(int company, const
     return drain(q);
 }
 
+db::Connection& FiscalAssessmentData::formulaReader()
+{
+    if (!reader_ || !reader_->isOpen()) {
+        // The same database under the formulas' own user: whatever text a
+        // formula sends, the engine lets it read only what it was granted.
+        db::Coordinates where = db().coordinates();
+        where.user = QLatin1String(db::kFormulaReaderUser);
+        where.password.clear();
+        where.role.clear();
+        auto reader = std::make_unique<db::Connection>();
+        reader->open(where);
+        reader_ = std::move(reader);
+    }
+    return *reader_;
+}
+
 std::vector<Row> FiscalAssessmentData::SelectReadOnly(const QString& sql)
 {
     db::TransactionOptions options;
     options.readOnly = true;
-    db::Transaction tr(db(), options);
+    db::Transaction tr(formulaReader(), options);
     tr.start();
     db::Query q(tr, sql);
     q.setParamCheck(false);

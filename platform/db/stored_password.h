@@ -19,6 +19,11 @@ namespace fiscal::db {
 // encrypted with the installation's key file beside the settings file.
 inline constexpr const char* kDatabasePasswordKey = "DatabasePassword";
 
+// The database user of the assessment's formulas: it may only read the
+// tables and views that formulas need (the schema grants them). The
+// embedded engine checks its privileges without a password.
+inline constexpr const char* kFormulaReaderUser = "FORMULA_LEITURA";
+
 // The database password of a section as the programs read it: the default
 // password while the key is missing, a value typed in the clear as it is, an
 // encrypted one opened with the key file beside fileName. An encrypted value
