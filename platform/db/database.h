@@ -26,8 +26,13 @@ struct Coordinates {
 };
 
 // The database user's password while the settings hold none: a deployment
-// setting that the desktop program and the updater read alike.
+// setting that the desktop program and the updater read alike. It serves the
+// embedded engine, which checks no password; a server is never tried with it.
 inline constexpr const char* kDefaultDatabasePassword = "plumtree7";
+
+// True when a database path names its host ("host:path", "host/port:path");
+// a single letter before the first ':' is a drive letter, not a host.
+inline bool namesItsHost(const QString& database) { return database.indexOf(u':') > 1; }
 
 // The text that stops a program whose stored database password cannot be
 // read (another installation's key file, a damaged value): it names where

@@ -16,13 +16,6 @@ bool isLocalServer(const QString& server)
     return s.isEmpty() || s.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
-// A single letter before the first ':' is a drive letter, not a host.
-bool namesItsHost(const QString& database)
-{
-    const qsizetype colon = database.indexOf(u':');
-    return colon > 1;
-}
-
 }  // namespace
 
 QString storedDatabasePassword(const IniFile& ini, const QString& section, const QString& fileName,

@@ -765,8 +765,11 @@ TEST(Programs, InstallToolSetsTheModesWhateverTheUmask)
     writeFile(root + QStringLiteral("/Dll/leia-me.txt"), QStringLiteral("texto"));
     for (const char* f : {"", "/Dll", "/Dll/plugins", "/Dll/libHallox.so", "/Dll/leia-me.txt"})
         ASSERT_EQ(::chmod(QFile::encodeName(root + QLatin1String(f)).constData(), 0777), 0) << f;
-    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), root + QStringLiteral("/Dll/ligado")));
-    const unsigned hostnameMode = modeOf(QStringLiteral("/etc/hostname"));
+    // A link to a file elsewhere is never followed.
+    const QString elsewhere = test::tempDir() + QStringLiteral("/alheio.txt");
+    writeFile(elsewhere, QStringLiteral("de outro"));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, root + QStringLiteral("/Dll/ligado")));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Modo-1"));
@@ -804,7 +807,7 @@ TEST(Programs, InstallToolSetsTheModesWhateverTheUmask)
         {"/ZoltuFiscal/fiscal.key", 0600},
     };
     for (const auto& e : expected) EXPECT_EQ(modeOf(root + QLatin1String(e.path)), e.mode) << e.path;
-    EXPECT_EQ(modeOf(QStringLiteral("/etc/hostname")), hostnameMode) << "a link is never followed";
+    EXPECT_EQ(modeOf(elsewhere), 0600u) << "a link is never followed";
 
     const QString settings = readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
     EXPECT_FALSE(settings.contains(QStringLiteral("Servidor#9")));

@@ -180,6 +180,45 @@ TEST(TrindleSettings, UnreadableEncryptedPasswordNamesTheKeyNotTheValue)
     }
 }
 
+// A settings file the connection must come from, but that reads as nothing,
+// stops the load with the file and the reason instead of connecting with
+// the defaults.
+TEST(TrindleSettings, SettingsThatReadAsNothingAreReported)
+{
+    struct Case {
+        const char* name;
+        TTipoSystema target;
+        const char* file;
+        QByteArray content;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"fiscal empty", TTipoSystema::tpFiscal, "ZoltuFiscal/Fiscal.ini", "", "está vazio"},
+        {"fiscal in UTF-16", TTipoSystema::tpFiscal, "ZoltuFiscal/Fiscal.ini", QByteArray("\xFF\xFE[\0F\0]\0", 8),
+         "arquivo binário ou em UTF-16"},
+        {"alias file with CR alone", TTipoSystema::tpFiscal, "ZoltuFiscal/aliases.ini",
+         "[Fiscal]\rServerName=/dados/f.fdb\r", "separadas só por CR"},
+        {"automacao empty", TTipoSystema::tpAutomacao, "ZoltuAutomacao/Automacao.ini", " \n", "está vazio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation inst;
+        QDir(inst.root).removeRecursively();
+        Installation fresh;
+        writeFile(fresh.fiscalIni(), "[Fiscal]\nServerName=Fiscal\n");
+        const QString path = fresh.root + u'/' + QString::fromUtf8(c.file);
+        writeFile(path, c.content);
+        TConfiguracao cfg = fresh.configuracao(c.target);
+        try {
+            cfg.LoadDados();
+            ADD_FAILURE() << "read as defaults";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo de configuração ") + path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(TrindleSettings, EmptyHostPathTakesTheDatabaseOfTheAlias)
 {
     Installation inst;

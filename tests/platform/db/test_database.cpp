@@ -410,6 +410,28 @@ TEST(StoredDatabasePassword, DefaultClearAndEncryptedValues)
     EXPECT_THROW(storedDatabasePassword(ini, "Outra", file), Error);
 }
 
+// The built-in password is the embedded engine's only: a server is never
+// tried with it, so nothing reaches the network and the message says what
+// to set.
+TEST(StoredDatabasePassword, BuiltInPasswordIsNeverSentToAServer)
+{
+    for (const char* where : {"srv:/dados/fiscal.fdb", "10.0.0.9/3051:/dados/fiscal.fdb", "localhost:fiscal"}) {
+        Connection c;
+        try {
+            c.open({where, "SYSDBA", kDefaultDatabasePassword});
+            ADD_FAILURE() << where;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível conectar ao banco de dados %1: nenhuma senha foi "
+                                                  "definida para o servidor (a senha padrão vale só para o banco "
+                                                  "embutido); informe-a na chave DatabasePassword das configurações.")
+                                       .arg(where));
+        }
+        EXPECT_FALSE(c.isOpen());
+    }
+    EXPECT_FALSE(namesItsHost("C:/dados/fiscal.fdb"));
+    EXPECT_FALSE(namesItsHost("/dados/fiscal.fdb"));
+}
+
 // A stored value that begins as an encrypted one but does not open (its
 // base64 altered, cut, or sealed with another key) stops the reader with the
 // file and the key named; it is never taken as a password typed in the clear.
