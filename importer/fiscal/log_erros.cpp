@@ -84,9 +84,12 @@ void ArquivoLog::gravar(const QStringList& linhas) const
     const QByteArray nome = QFile::encodeName(caminho_);
     const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                           S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        throw falha(errno == ELOOP ? QStringLiteral("é um link simbólico")
-                                   : QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) {
+        if (errno == ELOOP) throw falha(QStringLiteral("é um link simbólico"));
+        // A pipe without a reader refuses a writer that will not wait.
+        if (errno == ENXIO) throw falha(QStringLiteral("não é um arquivo comum"));
+        throw falha(QString::fromLocal8Bit(std::strerror(errno)));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

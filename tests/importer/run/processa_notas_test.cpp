@@ -467,7 +467,8 @@ TEST(ArquivoLogErros, WhatIsNoPlainFileInTheLogsPlaceIsRefused)
             ADD_FAILURE() << c.caminho.toStdString();
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("Não foi possível gravar o arquivo de erros %1: %2").arg(c.caminho, QString::fromUtf8(c.motivo)));
+                      QStringLiteral("Não foi possível gravar o arquivo de erros %1: %2").arg(c.caminho, QString::fromUtf8(c.motivo)))
+                << e.what();
         }
     }
     EXPECT_EQ(lerArquivo(alvo), QByteArray("de outro\n"));
