@@ -3,6 +3,7 @@
 // over several aliases, and the programs themselves.
 
 #include "brovik_database.h"
+#include "db/stored_password.h"
 #include "console_reporter.h"
 #include "fiscal_version.h"
 #include "installation.h"
@@ -534,6 +535,15 @@ TEST(Programs, AmbrelBringsTheInstallationDatabaseToTheBuildVersion)
     EXPECT_EQ(ambrel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ambrel.exitCode(), 0) << ambrel.readAllStandardError().toStdString();
     EXPECT_EQ(versionsOf(inst.database(QStringLiteral("Fiscal"))), QStringList{QLatin1String(fiscal::kVersion)});
+
+    // The updated database lets the formulas' user read the books and
+    // nothing of the users, the audit trail or the sequences.
+    db::Connection formulas;
+    formulas.open(db::Coordinates{inst.database(QStringLiteral("Fiscal")), QLatin1String(db::kFormulaReaderUser)});
+    EXPECT_EQ(formulas.selectOne(QStringLiteral("select count(*) from MUNICIPIO")).at(0).toInt(), 5571);
+    for (const char* sql : {"select count(*) from USUARIO", "select count(*) from LOG_RECORD",
+                            "select gen_id(SQ_R2010, 1) from rdb$database"})
+        EXPECT_THROW(formulas.selectOne(QString::fromLatin1(sql)), db::Error) << sql;
 }
 
 TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
