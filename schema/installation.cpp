@@ -100,10 +100,11 @@ QString setInstallationModes(const QString& root)
     return {};
 }
 
-QString storeDatabasePassword(const QString& root, const QString& password)
+QString storeDatabasePassword(const QString& root, const QString& key, const QString& password)
 {
 #ifndef FISCAL_HAVE_SECRET_BOX
     (void)root;
+    (void)key;
     (void)password;
     return QStringLiteral("Esta versão não guarda senhas cifradas.");
 #else
@@ -111,7 +112,7 @@ QString storeDatabasePassword(const QString& root, const QString& password)
     IniFile ini(path);
     if (!ini.isReadable()) return ini.errorString();
     try {
-        ini.writeString(QStringLiteral("Fiscal"), QLatin1String(db::kDatabasePasswordKey),
+        ini.writeString(QStringLiteral("Fiscal"), key,
                         ssl::encryptSecret(password, ssl::secretKeyPath(QFileInfo(path).absolutePath())));
     } catch (const ssl::Error& e) {
         return e.message();

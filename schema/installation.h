@@ -24,10 +24,11 @@ QString createLayout(const QString& root, const QString& firebirdSource);
 // or empty.
 QString setInstallationModes(const QString& root);
 
-// Stores the database administrator's password of a server installation in
-// ZoltuFiscal/Fiscal.ini, encrypted with the installation's key file.
+// Stores a password of a server installation under the key (the database
+// administrator's DatabasePassword, the formulas' user's FormulaPassword)
+// in ZoltuFiscal/Fiscal.ini, encrypted with the installation's key file.
 // Returns the error's text, or empty.
-QString storeDatabasePassword(const QString& root, const QString& password);
+QString storeDatabasePassword(const QString& root, const QString& key, const QString& password);
 
 // Copies a folder; symbolic links are copied as links. Returns false on the
 // first failure.

@@ -1,6 +1,8 @@
 #include "assessment/assessment_data.h"
 
 #include "db/stored_password.h"
+#include "ini/ini_file.h"
+#include "settings/sys_control.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -271,6 +273,13 @@ db::Connection& FiscalAssessmentData::formulaReader()
         where.user = QLatin1String(db::kFormulaReaderUser);
         where.password.clear();
         where.role.clear();
+        // A server checks the user's password, kept beside the database's.
+        if (db::namesItsHost(where.database)) {
+            const core::TsysControl& control = m_.control();
+            const QString path = control.settingsFilePath();
+            where.password = db::storedDatabasePassword(IniFile(path), control.systemName, path, QString(),
+                                                        QLatin1String(db::kFormulaPasswordKey));
+        }
         auto reader = std::make_unique<db::Connection>();
         reader->open(where);
         reader_ = std::move(reader);

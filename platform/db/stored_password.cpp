@@ -19,9 +19,8 @@ bool isLocalServer(const QString& server)
 }  // namespace
 
 QString storedDatabasePassword(const IniFile& ini, const QString& section, const QString& fileName,
-                               const QString& defaultPassword)
+                               const QString& defaultPassword, const QString& key)
 {
-    const QString key = QLatin1String(kDatabasePasswordKey);
     if (!ini.valueExists(section, key)) return defaultPassword;
     const QString stored = ini.readString(section, key);
     // A value typed by hand in the clear is taken as it is.

@@ -5,11 +5,13 @@
 // database of the sibling system Brovik with its Automação settings; a real
 // installation uses that system's own database instead. The password of
 // the database administrator of a server installation comes from
-// FISCAL_DATABASE_PASSWORD, or is asked with --senha-banco, and is stored
-// encrypted; without it the embedded engine needs none. Whatever the umask,
+// FISCAL_DATABASE_PASSWORD, or is asked with --senha-banco, and that of the
+// formulas' user from FISCAL_FORMULA_PASSWORD; both are stored encrypted,
+// and without them the embedded engine needs none. Whatever the umask,
 // the installation ends with the modes of setInstallationModes.
 #include "brovik_database.h"
 #include "console_reporter.h"
+#include "db/stored_password.h"
 #include "installation.h"
 #include "initial_rights.h"
 #include "ssl/password_hash.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -161,9 +164,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
     }
-    if (!databaseAdminPassword.isEmpty()) {
-        error = storeDatabasePassword(root, databaseAdminPassword);
-        databaseAdminPassword.fill(u'\0');
+    // The formulas' user of a server, made there by its administrator.
+    QString formulaPassword = qEnvironmentVariable("FISCAL_FORMULA_PASSWORD");
+    for (auto [key, secret] : {std::pair{fiscal::db::kDatabasePasswordKey, &databaseAdminPassword},
+                               std::pair{fiscal::db::kFormulaPasswordKey, &formulaPassword}}) {
+        if (secret->isEmpty()) continue;
+        error = storeDatabasePassword(root, QLatin1String(key), *secret);
+        secret->fill(u'\0');
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;

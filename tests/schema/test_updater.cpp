@@ -4,6 +4,7 @@
 
 #include "brovik_database.h"
 #include "db/stored_password.h"
+#include "ini/ini_file.h"
 #include "console_reporter.h"
 #include "fiscal_version.h"
 #include "installation.h"
@@ -784,6 +785,7 @@ TEST(Programs, InstallToolSetsTheModesWhateverTheUmask)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Modo-1"));
     env.insert(QStringLiteral("FISCAL_DATABASE_PASSWORD"), QStringLiteral("Servidor#9"));
+    env.insert(QStringLiteral("FISCAL_FORMULA_PASSWORD"), QStringLiteral("Formulas#3"));
     QProcess install;
     install.setProcessEnvironment(env);
     install.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("umask 000; exec \"$0\" \"$1\""),
@@ -823,5 +825,10 @@ TEST(Programs, InstallToolSetsTheModesWhateverTheUmask)
     EXPECT_FALSE(settings.contains(QStringLiteral("Servidor#9")));
     EXPECT_TRUE(settings.contains(QStringLiteral("\nDatabasePassword=aes256gcm$"))) << settings.toStdString();
     EXPECT_EQ(readSettings(root, QStringLiteral("Fiscal")).password, QStringLiteral("Servidor#9"));
+    EXPECT_FALSE(settings.contains(QStringLiteral("Formulas#3")));
+    const QString settingsPath = root + QStringLiteral("/ZoltuFiscal/Fiscal.ini");
+    EXPECT_EQ(db::storedDatabasePassword(IniFile(settingsPath), QStringLiteral("Fiscal"), settingsPath, QString(),
+                                         QLatin1String(db::kFormulaPasswordKey)),
+              QStringLiteral("Formulas#3"));
 }
 #endif

@@ -407,6 +407,9 @@ TEST(StoredDatabasePassword, DefaultClearAndEncryptedValues)
     EXPECT_EQ(storedDatabasePassword(ini, "Claro", file), "digitada");
     EXPECT_EQ(storedDatabasePassword(ini, "Falta", file), kDefaultDatabasePassword);
     EXPECT_EQ(storedDatabasePassword(ini, "Falta", file, "outra"), "outra");
+    // The formulas' user's password is read the same way under its own key.
+    EXPECT_EQ(storedDatabasePassword(ini, "Claro", file, QString(), kFormulaPasswordKey), QString());
+    EXPECT_EQ(storedDatabasePassword(ini, "Modulo", file, QString(), "DatabasePassword"), "Seg#2026");
     EXPECT_THROW(storedDatabasePassword(ini, "Outra", file), Error);
 }
 
