@@ -58,6 +58,8 @@ QString unreadable(const QString& path, const QString& why)
     return QStringLiteral("O arquivo de configuração %1 não pode ser lido: %2.").arg(path, why);
 }
 
+QString tooLarge() { return QStringLiteral("tem mais de 1 MiB, grande demais para um arquivo de configuração"); }
+
 // Reads a whole file; nullopt with the reason when it cannot be read. Only a
 // plain file of at most kMaxSettingsBytes is read: a device, a pipe or a
 // huge file put in a settings file's place would otherwise block the
@@ -76,7 +78,7 @@ std::optional<QByteArray> readFile(const QString& path, QString* error)
     if (::fstat(fd, &st) != 0) why = QString::fromLocal8Bit(std::strerror(errno));
     else if (S_ISDIR(st.st_mode)) why = QStringLiteral("é uma pasta");
     else if (!S_ISREG(st.st_mode)) why = QStringLiteral("não é um arquivo comum (dispositivo, pipe ou soquete)");
-    else if (st.st_size > kMaxSettingsBytes) why = QStringLiteral("tem mais de 1 MiB, grande demais para um arquivo de configuração");
+    else if (st.st_size > kMaxSettingsBytes) why = tooLarge();
     QByteArray bytes;
     if (why.isEmpty()) {
         bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
@@ -91,10 +93,10 @@ std::optional<QByteArray> readFile(const QString& path, QString* error)
             if (n == 0) break;
             got += n;
             // Grown since it was measured: read on, up to the cap.
-            if (got == bytes.size() && got <= kMaxSettingsBytes) bytes.resize(std::min<qsizetype>(got * 2, kMaxSettingsBytes + 1));
+            if (got == bytes.size() && got <= kMaxSettingsBytes)
+                bytes.resize(std::min<qsizetype>(got * 2, kMaxSettingsBytes + 1));
         }
-        if (why.isEmpty() && got > kMaxSettingsBytes)
-            why = QStringLiteral("tem mais de 1 MiB, grande demais para um arquivo de configuração");
+        if (why.isEmpty() && got > kMaxSettingsBytes) why = tooLarge();
         bytes.truncate(got);
     }
     ::close(fd);
