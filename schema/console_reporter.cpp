@@ -1,5 +1,7 @@
 #include "console_reporter.h"
 
+#include "formula_reader.h"
+
 #include <QFileInfo>
 #include <cstdio>
 
@@ -34,6 +36,7 @@ QString createAndUpdate(const db::Coordinates& where, Reporter& reporter, const 
         connection.open(where);
         Updater updater(reporter, items, errorFile);
         const DatabaseResult result = updater.updateDatabase(connection);
+        grantFormulaReading(connection);
         connection.close();
         if (!result.clean()) return QStringLiteral("%1 comando(s) falharam").arg(result.failedStatements);
         return {};

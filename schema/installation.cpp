@@ -6,6 +6,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "db/stored_password.h"
+#include "ini/ini_file.h"
+#ifdef FISCAL_HAVE_SECRET_BOX
+#include "ssl/secret_box.h"
+#endif
+
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace fiscal::schema {
 
 namespace {
@@ -32,7 +41,86 @@ QByteArray incomeNatureTable()
     return file.readAll();
 }
 
+// Sets the mode of a plain file or folder; a link is never followed.
+bool setMode(const QString& path, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
+    return (st.st_mode & 07777) == mode || ::chmod(native.constData(), mode) == 0;
+}
+
+// A program or library by what it holds (an ELF image or a script), not by
+// its mode: under umask 000 every file may carry the execute bits.
+bool isProgram(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(4);
+    return head == QByteArrayLiteral("\x7F" "ELF") || head.startsWith("#!");
+}
+
+// A folder of programs and libraries with everything below it.
+bool setProgramModes(const QString& folder)
+{
+    if (!setMode(folder, 0755)) return false;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) continue;
+        if (!setMode(path, info.isDir() ? 0755 : isProgram(path) ? 0755 : 0644)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+QString setInstallationModes(const QString& root)
+{
+    const QDir dir(root);
+    auto failed = [&](const QString& path) { return QStringLiteral("Não foi possível ajustar as permissões de ") + path; };
+    for (const char* folder : {"", "Dados", "ZoltuFiscal", "ZoltuFiscal/Reports", "ZoltuAutomacao"})
+        if (!setMode(dir.filePath(QLatin1String(folder)), 0755)) return failed(dir.filePath(QLatin1String(folder)));
+    for (const char* folder : {"Fiscal", "Dll"})
+        if (!setProgramModes(dir.filePath(QLatin1String(folder)))) return failed(dir.filePath(QLatin1String(folder)));
+    const struct {
+        const char* file;
+        mode_t mode;
+    } files[] = {
+        {"ZoltuFiscal/Fiscal.ini", 0644},      {"ZoltuFiscal/aliases.ini", 0644},
+        {"ZoltuFiscal/natureza_rendimentos.csv", 0644}, {"ZoltuAutomacao/Automacao.ini", 0644},
+        {"ZoltuFiscal/fiscal.key", 0600},      {"ZoltuAutomacao/fiscal.key", 0600},
+        {"Dados/FISCAL.FDB", 0660},            {"Dados/BROVIK.FDB", 0660},
+    };
+    for (const auto& f : files)
+        if (!setMode(dir.filePath(QLatin1String(f.file)), f.mode)) return failed(dir.filePath(QLatin1String(f.file)));
+    return {};
+}
+
+QString storeDatabasePassword(const QString& root, const QString& key, const QString& password)
+{
+#ifndef FISCAL_HAVE_SECRET_BOX
+    (void)root;
+    (void)key;
+    (void)password;
+    return QStringLiteral("Esta versão não guarda senhas cifradas.");
+#else
+    const QString path = QDir(root).filePath(QStringLiteral("ZoltuFiscal/Fiscal.ini"));
+    IniFile ini(path);
+    if (!ini.isReadable()) return ini.errorString();
+    try {
+        ini.writeString(QStringLiteral("Fiscal"), key,
+                        ssl::encryptSecret(password, ssl::secretKeyPath(QFileInfo(path).absolutePath())));
+    } catch (const ssl::Error& e) {
+        return e.message();
+    }
+    if (!ini.save()) return ini.errorString();
+    return {};
+#endif
+}
 
 QString installationDatabase(const QString& root)
 {

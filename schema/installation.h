@@ -15,6 +15,21 @@ QString installationDatabase(const QString& root);
 // Fiscal/firebird and Dll/firebird. Returns the error's text, or empty.
 QString createLayout(const QString& root, const QString& firebirdSource);
 
+// Gives the installation the modes it needs whatever the umask it was made
+// under: every folder and every program or library of Fiscal/ and Dll/
+// 0755, the other files there and the settings 0644, the key file 0600, the
+// databases of Dados/ 0660. Nobody but the owner may then change what every
+// program loads (the libraries of Dll/) or where it connects (the aliases).
+// Symbolic links are left alone, never followed. Returns the error's text,
+// or empty.
+QString setInstallationModes(const QString& root);
+
+// Stores a password of a server installation under the key (the database
+// administrator's DatabasePassword, the formulas' user's FormulaPassword)
+// in ZoltuFiscal/Fiscal.ini, encrypted with the installation's key file.
+// Returns the error's text, or empty.
+QString storeDatabasePassword(const QString& root, const QString& key, const QString& password);
+
 // Copies a folder; symbolic links are copied as links. Returns false on the
 // first failure.
 bool copyFolder(const QString& from, const QString& to);

@@ -1,5 +1,7 @@
 #include "update_run.h"
 
+#include "formula_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,14 +70,17 @@ UpdaterSettings readSettings(const QString& root, const QString& module)
 
     UpdaterSettings settings;
     const QString aliasPath = aliasesFile(root, module);
+    // Both files are needed: one that reads as nothing (empty, binary, cut
+    // into lines by CR alone) would send the run on with defaults.
+    const IniFile ini(path);
+    if (!ini.problem().isEmpty()) throw FatalError(ini.problem());
     NameValueLines lines;
     if (!lines.load(path)) throw FatalError(QStringLiteral("Não foi possível ler o arquivo de configuração: ") + path);
     settings.hosted = lines.value(QStringLiteral("MultiAliasWeb")) == QLatin1String("1");
-    const IniFile ini(path);
     settings.password = databasePassword(ini, path);
     const IniFile aliases(aliasPath);
-    if (!aliases.isReadable())
-        throw FatalError(QStringLiteral("Não foi possível ler o arquivo de aliases: ") + aliasPath);
+    if (!aliases.isReadable() || (!settings.hosted && !aliases.problem().isEmpty()))
+        throw FatalError(aliases.problem());
     for (const QString& name : aliases.sections())
         settings.aliases.push_back({name, aliases.readString(name, QStringLiteral("ServerName")),
                                     aliases.readString(name, QStringLiteral("UserName"))});
@@ -107,6 +112,8 @@ void UpdateRun::updateAlias(Updater& updater, const Alias& alias, const QString&
     }
     try {
         const DatabaseResult r = updater.updateDatabase(connection);
+        // Tables a version added become readable to the formulas too.
+        grantFormulaReading(connection);
         result.failedStatements += r.failedStatements;
         connection.close();
     } catch (...) {

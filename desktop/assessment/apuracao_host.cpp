@@ -336,7 +336,15 @@ void TDlgApuracao::RegistraFuncoes()
         qryExecSQL_.fill({});
         if (!isSingleSelect(a.string(0)))
             throw RuntimeError(QStringLiteral("ExecSQL: somente um comando SELECT pode ser executado !"));
-        return qry(data_.SelectReadOnly(a.string(0)));
+        try {
+            return qry(data_.SelectReadOnly(a.string(0)));
+        } catch (const db::Error& e) {
+            // The engine's refusal (a sequence, the users, a procedure) or
+            // any other failure of the formula's own statement.
+            const QString tax = current_ ? current_->Nome_Imposto : QString();
+            throw RuntimeError(QStringLiteral("ExecSQL: a fórmula do imposto %1 não pôde ler o banco de dados: %2")
+                                   .arg(tax, e.message()));
+        }
     });
 
     // ---- Dates --------------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "assessment/assessment_data.h"
 
+#include "db/stored_password.h"
+#include "ini/ini_file.h"
+#include "settings/sys_control.h"
+
 #include <QDateTime>
 #include <QSet>
 
@@ -260,11 +264,34 @@ std::vector<Row> FiscalAssessmentData::ImpostoServicoRetencao(int company, const
     return drain(q);
 }
 
+db::Connection& FiscalAssessmentData::formulaReader()
+{
+    if (!reader_ || !reader_->isOpen()) {
+        // The same database under the formulas' own user: whatever text a
+        // formula sends, the engine lets it read only what it was granted.
+        db::Coordinates where = db().coordinates();
+        where.user = QLatin1String(db::kFormulaReaderUser);
+        where.password.clear();
+        where.role.clear();
+        // A server checks the user's password, kept beside the database's.
+        if (db::namesItsHost(where.database)) {
+            const core::TsysControl& control = m_.control();
+            const QString path = control.settingsFilePath();
+            where.password = db::storedDatabasePassword(IniFile(path), control.systemName, path, QString(),
+                                                        QLatin1String(db::kFormulaPasswordKey));
+        }
+        auto reader = std::make_unique<db::Connection>();
+        reader->open(where);
+        reader_ = std::move(reader);
+    }
+    return *reader_;
+}
+
 std::vector<Row> FiscalAssessmentData::SelectReadOnly(const QString& sql)
 {
     db::TransactionOptions options;
     options.readOnly = true;
-    db::Transaction tr(db(), options);
+    db::Transaction tr(formulaReader(), options);
     tr.start();
     db::Query q(tr, sql);
     q.setParamCheck(false);

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace fiscal::assessment {
@@ -83,7 +84,10 @@ public:
     virtual std::vector<db::Row> ImpostoAcumuladoMes(int company, const QDate& month) = 0;
     virtual std::vector<db::Row> ImpostoServicoRetencao(int company, const QDate& month) = 0;
     // A formula's own statement, already checked to be one SELECT: it runs
-    // in a read-only transaction of its own.
+    // in a read-only transaction of its own, through the database user of
+    // the formulas, which may read the books and nothing else (no users,
+    // rights, sequences or procedures). Throws db::Error with the engine's
+    // refusal.
     virtual std::vector<db::Row> SelectReadOnly(const QString& sql) = 0;
     // The other debits and credits row of a sub-period (R-prefixed outputs of
     // the locate procedure; empty when none) and its writer, which also sets
@@ -151,7 +155,9 @@ public:
 
 private:
     db::Connection& db() { return m_.database(); }
+    db::Connection& formulaReader();
     core::TsysDataModules_Fiscal& m_;
+    std::unique_ptr<db::Connection> reader_;  // opened at a formula's first statement
 };
 
 }  // namespace fiscal::assessment

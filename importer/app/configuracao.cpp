@@ -36,6 +36,14 @@ QString modulePath(const QString& folder, const char* name)
     return folder + QString::fromLatin1(name).replace(u'\\', u'/');
 }
 
+// A settings file the connection comes from: one that reads as nothing
+// (unreadable, empty, binary, lines broken by CR alone) would connect with
+// defaults; its problem, naming the file, stops the load instead.
+void requireSettings(const IniFile& ini)
+{
+    if (!ini.problem().isEmpty()) throw db::Error(ini.problem());
+}
+
 std::uint32_t unsignedOrZero(int value)
 {
     return value < 0 ? 0u : static_cast<std::uint32_t>(value);
@@ -99,13 +107,14 @@ TConfiguracao::TConfiguracao(QString programFolder, QString workingDirectory)
     }
 }
 
-QString TConfiguracao::arquivoIniPrograma() const { return programFolder_ + fArquivoIni; }
+QString TConfiguracao::pastaConfiguracao() const { return modulePath(root_, "ZoltuFiscal\\"); }
+QString TConfiguracao::arquivoIniPrograma() const { return pastaConfiguracao() + fArquivoIni; }
 QString TConfiguracao::arquivoFiscal() const { return modulePath(root_, "ZoltuFiscal\\Fiscal.ini"); }
 QString TConfiguracao::arquivoAliasesFiscal() const { return modulePath(root_, "ZoltuFiscal\\aliases.ini"); }
 QString TConfiguracao::arquivoAutomacao() const { return modulePath(root_, "ZoltuAutomacao\\Automacao.ini"); }
 QString TConfiguracao::arquivoBrovik() const { return modulePath(programFolder_, "Brovik.ini"); }
 QString TConfiguracao::arquivoBrovikPrimario() const { return modulePath(programFolder_, "Brovik\\Brovik.ini"); }
-QString TConfiguracao::arquivoLogErros() const { return modulePath(programFolder_, "LogErrosNFSe.txt"); }
+QString TConfiguracao::arquivoLogErros() const { return pastaConfiguracao() + QStringLiteral("LogErrosNFSe.txt"); }
 
 void TConfiguracao::LerIni()
 {
@@ -146,6 +155,7 @@ void TConfiguracao::lerBrovik(const QString& fileName, const QString& section, c
 {
     // A peer's file, read only: it holds a secret of that module.
     const IniFile ini(fileName, IniEncoding::Windows1252);
+    requireSettings(ini);
     lerConexao(ini, section);
     fUserName = ini.readString(section, QStringLiteral("LoginServerName"), defaultUser);
     fPassword = senhaBrovik(ini, section, fileName);
@@ -163,12 +173,15 @@ void TConfiguracao::LoadDados()
     case TTipoSystema::tpFiscal: {
         const QString fileName = arquivoFiscal();
         const IniFile ini(fileName);
+        requireSettings(ini);
         lerConexao(ini, kFiscal);
         // A fresh installation names its database through the alias of the
         // desktop program instead of a path.
         if (fDatabase.trimmed().isEmpty()) {
             const QString alias = ini.readString(kFiscal, QStringLiteral("ServerName"), kFiscal);
-            fDatabase = IniFile(arquivoAliasesFiscal()).readString(alias, QStringLiteral("ServerName"));
+            const IniFile aliases(arquivoAliasesFiscal());
+            requireSettings(aliases);
+            fDatabase = aliases.readString(alias, QStringLiteral("ServerName"));
         }
         fUserName = QStringLiteral("sysdba");
         fPassword = db::storedDatabasePassword(ini, kFiscal, fileName);

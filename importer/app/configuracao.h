@@ -1,6 +1,7 @@
 #pragma once
-// The import program's settings: its own file "VrkTrindle.ini" beside the
-// program (the folder, document tab and municipal layout of the last run),
+// The import program's settings: its own file "VrkTrindle.ini" in the
+// installation's settings folder "ZoltuFiscal/" (the folder, document tab
+// and municipal layout of the last run),
 // and the connection data of the target database, which the program never
 // keeps but reads from the settings files of the modules that own the
 // databases: the fiscal desktop program's "ZoltuFiscal/Fiscal.ini" and the
@@ -47,16 +48,20 @@ public:
     QString programFolder() const { return programFolder_; }
     // The parent of the working directory, with a trailing '/'.
     QString installationRoot() const { return root_; }
+    // The installation's settings folder "ZoltuFiscal/", where the program's
+    // own file and its error log lie: the folder of the programs and shared
+    // libraries (Dll/) need not be writable by those who import.
+    QString pastaConfiguracao() const;
     QString arquivoIniPrograma() const;
     QString arquivoFiscal() const;
     QString arquivoAliasesFiscal() const;
     QString arquivoAutomacao() const;
     QString arquivoBrovik() const;
     QString arquivoBrovikPrimario() const;
-    // The error log of the import runs, in the program's folder.
+    // The error log of the import runs, in the settings folder.
     QString arquivoLogErros() const;
 
-    QString fArquivoIni;  // set by the window to "VrkTrindle.ini"
+    QString fArquivoIni;  // set by the window to "VrkTrindle.ini", in the settings folder
     QString fDiretorioNotas;
     std::uint32_t fAbaAtiva = 0;
     QString fDatabase;

@@ -161,7 +161,9 @@ bool TrindleSession::iniciar()
 
     // The error log starts empty at every start. It will hold tax numbers
     // and names, so it is readable by its owner only, as the run keeps it.
-    {
+    // A link in its place is left for the run to refuse by name: emptying
+    // the log through it would empty a file elsewhere.
+    if (!QFileInfo(configuracao_->arquivoLogErros()).isSymLink()) {
         QSaveFile log(configuracao_->arquivoLogErros());
         if (log.open(QIODevice::WriteOnly)) {
             log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

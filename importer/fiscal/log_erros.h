@@ -1,6 +1,7 @@
 #pragma once
-// The import program's error log ("LogErrosNFSe.txt" in its folder): a text
-// of blocks that the writers and the import run add one after the other. A
+// The import program's error log ("LogErrosNFSe.txt" in the installation's
+// settings folder): a text of blocks that the writers and the import run add
+// one after the other. A
 // block is added by reading the file, appending the block and saving the
 // file back, so the file always holds what was written before, whoever
 // wrote it. The file is UTF-8 like the program's other files, and since it
@@ -40,8 +41,8 @@ class ArquivoLog {
 public:
     static constexpr const char* kNomeArquivo = "LogErrosNFSe.txt";
 
-    // The log "LogErrosNFSe.txt" in the program's folder.
-    static ArquivoLog naPasta(const QString& pastaPrograma);
+    // The log "LogErrosNFSe.txt" in that folder.
+    static ArquivoLog naPasta(const QString& pasta);
     explicit ArquivoLog(QString caminho) : caminho_(std::move(caminho)) {}
 
     const QString& caminho() const { return caminho_; }

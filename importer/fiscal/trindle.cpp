@@ -20,8 +20,8 @@ ValoresTipo valoresTipo(TTipoImportacao tipo)
     return {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("5.933")};
 }
 
-TTrindle::TTrindle(db::Transaction& transacao, QString pastaPrograma)
-    : transacao_(transacao), pasta_(std::move(pastaPrograma)), log_(ArquivoLog::naPasta(pasta_))
+TTrindle::TTrindle(db::Transaction& transacao, QString pastaLog)
+    : transacao_(transacao), pasta_(std::move(pastaLog)), log_(ArquivoLog::naPasta(pasta_))
 {
 }
 

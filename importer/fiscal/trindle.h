@@ -88,8 +88,8 @@ struct ResultadoNota {
 class TTrindle : public ContextoMovimentacao {
 public:
     // The connection of the target database and the transaction the run
-    // holds; the program's folder (where "LogErrosNFSe.txt" lies).
-    TTrindle(db::Transaction& transacao, QString pastaPrograma);
+    // holds; the folder of "LogErrosNFSe.txt" (the settings folder).
+    TTrindle(db::Transaction& transacao, QString pastaLog);
     ~TTrindle();
 
     // ---- the run's settings (with those of ContextoMovimentacao) ---------

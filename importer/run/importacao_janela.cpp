@@ -36,7 +36,7 @@ void ImportacaoJanela::importar(TrindleJanela& janela)
 {
     TrindleSession& s = janela.sessao();
     TConfiguracao& cfg = s.configuracao();
-    if (!run_) run_ = std::make_unique<ProcessaNotasXML>(s.conexao(), cfg.programFolder());
+    if (!run_) run_ = std::make_unique<ProcessaNotasXML>(s.conexao(), cfg.pastaConfiguracao());
     // The settings object is made anew by every start.
     run_->configuracao = &cfg;
     run_->senhaOculta = cfg.fPassword;

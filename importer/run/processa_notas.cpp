@@ -80,8 +80,8 @@ QString mensagemServicoPadrao()
 
 QString mensagemSelecioneEmpresa() { return QStringLiteral("Selecione a empresa e a filial"); }
 
-ProcessaNotasXML::ProcessaNotasXML(db::Connection& connection, QString programFolder, TConfiguracao* cfg)
-    : configuracao(cfg), connection_(connection), pasta_(std::move(programFolder))
+ProcessaNotasXML::ProcessaNotasXML(db::Connection& connection, QString pastaLog, TConfiguracao* cfg)
+    : configuracao(cfg), connection_(connection), pasta_(std::move(pastaLog))
 {
 }
 

@@ -113,10 +113,11 @@ public:
     // Notes written between two commits inside one file.
     static constexpr int kNotasPorCommit = 1000;
 
-    // connection: the target database, as the window holds it; programFolder:
-    // where "LogErrosNFSe.txt" lies; configuracao: the settings object whose
-    // "VrkTrindle.ini" a complete run writes (none: nothing is written).
-    ProcessaNotasXML(db::Connection& connection, QString programFolder, TConfiguracao* configuracao = nullptr);
+    // connection: the target database, as the window holds it; pastaLog:
+    // where "LogErrosNFSe.txt" lies (the settings folder); configuracao: the
+    // settings object whose "VrkTrindle.ini" a complete run writes (none:
+    // nothing is written).
+    ProcessaNotasXML(db::Connection& connection, QString pastaLog, TConfiguracao* configuracao = nullptr);
 
     // The settings object (the window makes it anew at every start).
     TConfiguracao* configuracao = nullptr;

@@ -57,7 +57,10 @@ int main(int argc, char** argv)
     const QString pasta = QCoreApplication::applicationDirPath();
     db::useFirstEngineConfig({QDir(pasta).filePath(QStringLiteral("firebird")), QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)});
 
-    QString banco, empresa, filial, layoutTexto, tipo, servico, custo, usuario, pastaLog = pasta;
+    // The log lies in the installation's settings folder beside Dll/, which
+    // those who import need not be able to write into.
+    QString banco, empresa, filial, layoutTexto, tipo, servico, custo, usuario,
+        pastaLog = QDir::cleanPath(pasta + QStringLiteral("/../ZoltuFiscal"));
     QStringList arquivos;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -97,11 +100,13 @@ int main(int argc, char** argv)
         db::Coordinates c;
         c.database = banco;
         if (!usuario.isEmpty()) c.user = usuario;
-        // An embedded file needs no password; a server takes the
-        // environment's or the installation's default.
-        c.password = !senha.isEmpty() ? senha : banco.contains(u':') && !QFileInfo(banco).exists()
-                                                    ? QString::fromLatin1(db::kDefaultDatabasePassword)
-                                                    : QString();
+        // An embedded file needs no password; a server takes only the one
+        // the environment gives: the built-in one is no server's password.
+        if (senha.isEmpty() && banco.contains(u':') && !QFileInfo(banco).exists()) {
+            escrever(stderr, QStringLiteral("Informe a senha do banco de dados do servidor na variável FISCAL_DB_PASSWORD."));
+            return 2;
+        }
+        c.password = senha;
         conexao.open(c);
     } catch (const std::exception& e) {
         QString texto = QString::fromUtf8(e.what());

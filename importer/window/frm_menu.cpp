@@ -306,6 +306,9 @@ void TFrmMenu::montar()
         bt_fechar_log->setFixedWidth(28);
         titulo->addWidget(bt_fechar_log);
         layout->addLayout(titulo);
+        lb_arquivo_log = nomeado(new QLabel(pn_log_erros), "lb_arquivo_log");
+        lb_arquivo_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(lb_arquivo_log);
         memo_log_erros = nomeado(new QPlainTextEdit(pn_log_erros), "memo_log_erros");
         memo_log_erros->setReadOnly(true);
         memo_log_erros->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -506,6 +509,7 @@ void TFrmMenu::atualizar()
     MaskEdit1->setPalette(cores);
 
     memo_log_erros->setPlainText(j.memoErros);
+    lb_arquivo_log->setText(QDir::toNativeSeparators(janela_->sessao().configuracao().arquivoLogErros()));
     pn_log_erros->move(j.painelErrosPosicao);
     pn_log_erros->setVisible(j.painelErrosVisivel);
     if (j.painelErrosVisivel) pn_log_erros->raise();

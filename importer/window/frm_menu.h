@@ -84,6 +84,7 @@ private:
     QLabel* lb_TotalEntrada = nullptr;
     QLabel* lb_nome_xml = nullptr;
     QLabel* lb_status = nullptr;
+    QLabel* lb_arquivo_log = nullptr;  // where the error log lies
     QProgressBar* rsBarra_Processo = nullptr;
     QPushButton* btn_importar = nullptr;
     QPushButton* RzBitBtn1 = nullptr;

@@ -1071,6 +1071,13 @@ void Connection::setForcedWrites(const Coordinates& where, bool on)
 void Connection::open(const Coordinates& where)
 {
     close();
+    // The built-in password is only the embedded engine's, which checks
+    // none: a server that accepted it would be open to anyone who read it.
+    if (namesItsHost(where.database) && where.password == QLatin1String(kDefaultDatabasePassword))
+        throw Error(QStringLiteral("Não foi possível conectar ao banco de dados %1: nenhuma senha foi definida para o "
+                                   "servidor (a senha padrão vale só para o banco embutido); informe-a na chave "
+                                   "DatabasePassword das configurações.")
+                        .arg(where.database));
     Status st;
     IXpbBuilder* dpb = dpbFor(where, st);
     IProvider* prov = master()->getDispatcher();

@@ -26,16 +26,23 @@ struct Coordinates {
 };
 
 // The database user's password while the settings hold none: a deployment
-// setting that the desktop program and the updater read alike.
+// setting that the desktop program and the updater read alike. It serves the
+// embedded engine, which checks no password; a server is never tried with it.
 inline constexpr const char* kDefaultDatabasePassword = "plumtree7";
+
+// True when a database path names its host ("host:path", "host/port:path");
+// a single letter before the first ':' is a drive letter, not a host.
+inline bool namesItsHost(const QString& database) { return database.indexOf(u':') > 1; }
 
 // The text that stops a program whose stored database password cannot be
 // read (another installation's key file, a damaged value): it names where
-// the value is, never the value.
+// the value is, never the value, and asks for it again instead of trying
+// another password in its place.
 inline QString unreadablePasswordText(const QString& settingsFile, const QString& section, const QString& key,
                                       const QString& reason)
 {
-    return QStringLiteral("Não foi possível ler a senha do banco de dados (chave %1 da seção [%2] do arquivo %3): %4")
+    return QStringLiteral("A senha do banco de dados guardada em chave %1 da seção [%2] do arquivo %3 não pode ser "
+                          "lida; informe-a novamente.\n%4")
         .arg(key, section, settingsFile, reason);
 }
 

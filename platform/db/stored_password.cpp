@@ -16,19 +16,11 @@ bool isLocalServer(const QString& server)
     return s.isEmpty() || s.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
-// A single letter before the first ':' is a drive letter, not a host.
-bool namesItsHost(const QString& database)
-{
-    const qsizetype colon = database.indexOf(u':');
-    return colon > 1;
-}
-
 }  // namespace
 
 QString storedDatabasePassword(const IniFile& ini, const QString& section, const QString& fileName,
-                               const QString& defaultPassword)
+                               const QString& defaultPassword, const QString& key)
 {
-    const QString key = QLatin1String(kDatabasePasswordKey);
     if (!ini.valueExists(section, key)) return defaultPassword;
     const QString stored = ini.readString(section, key);
     // A value typed by hand in the clear is taken as it is.

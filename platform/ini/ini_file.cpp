@@ -5,9 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fiscal {
 namespace {
@@ -46,17 +53,55 @@ QByteArray encode(const QString& text, IniEncoding encoding, bool bom, bool lega
     return bom ? kUtf8Bom + text.toUtf8() : text.toUtf8();
 }
 
-// Reads a whole file; nullopt with the reason when it cannot be read.
+QString unreadable(const QString& path, const QString& why)
+{
+    return QStringLiteral("O arquivo de configuração %1 não pode ser lido: %2.").arg(path, why);
+}
+
+QString tooLarge() { return QStringLiteral("tem mais de 1 MiB, grande demais para um arquivo de configuração"); }
+
+// Reads a whole file; nullopt with the reason when it cannot be read. Only a
+// plain file of at most kMaxSettingsBytes is read: a device, a pipe or a
+// huge file put in a settings file's place would otherwise block the
+// program or fill its memory. The pipe is opened without waiting for a
+// writer, and the size is checked again while reading.
 std::optional<QByteArray> readFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        *error = QFileInfo(path).isDir() ? QStringLiteral("é uma pasta") : file.errorString();
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *error = unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+    struct stat st {};
+    QString why;
+    if (::fstat(fd, &st) != 0) why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISDIR(st.st_mode)) why = QStringLiteral("é uma pasta");
+    else if (!S_ISREG(st.st_mode)) why = QStringLiteral("não é um arquivo comum (dispositivo, pipe ou soquete)");
+    else if (st.st_size > kMaxSettingsBytes) why = tooLarge();
+    QByteArray bytes;
+    if (why.isEmpty()) {
+        bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (n == 0) break;
+            got += n;
+            // Grown since it was measured: read on, up to the cap.
+            if (got == bytes.size() && got <= kMaxSettingsBytes)
+                bytes.resize(std::min<qsizetype>(got * 2, kMaxSettingsBytes + 1));
+        }
+        if (why.isEmpty() && got > kMaxSettingsBytes) why = tooLarge();
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    if (!why.isEmpty()) {
+        *error = unreadable(path, why);
         return std::nullopt;
     }
     return bytes;
@@ -76,6 +121,21 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString folded(const QString& name) { return name.toCaseFolded(); }
+
+QString keyOf(const QString& section, const QString& key) { return folded(section) + QChar(u'\0') + folded(key); }
+
+// What makes a file that was read unfit to hold settings, or empty.
+QString contentProblemOf(const QByteArray& bytes)
+{
+    if (bytes.trimmed().isEmpty()) return QStringLiteral("está vazio");
+    if (bytes.contains('\0') || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("não é um texto de configuração (arquivo binário ou em UTF-16)");
+    if (!bytes.contains('\n') && bytes.trimmed().contains('\r'))
+        return QStringLiteral("as linhas são separadas só por CR, sem LF");
+    return {};
+}
 
 // The name of a section header line, or nullopt for any other line.
 std::optional<QString> headerName(const QString& line)
@@ -126,6 +186,8 @@ IniFile::IniFile(QString path, IniEncoding encoding) : path_(std::move(path)), e
         readable_ = false;
         return;
     }
+    const QString problem = contentProblemOf(*bytes);
+    if (!problem.isEmpty()) contentProblem_ = unreadable(path_, problem);
     const FileText file = decode(*bytes, encoding_);
     bom_ = file.bom;
     legacyCodePage_ = file.legacyCodePage;
@@ -166,29 +228,39 @@ void IniFile::parse(const QString& text)
     }
 }
 
-IniFile::Found IniFile::find(const QString& section, const QString& key) const
+QString IniFile::problem() const { return readable_ ? contentProblem_ : error_; }
+
+const IniFile::Index& IniFile::index() const
 {
-    bool inSection = false;
+    if (index_) return *index_;
+    Index built;
+    std::optional<QString> section;  // folded; none before the first header
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         if (const auto name = headerName(lines_[i].text)) {
-            inSection = sameName(*name, section);
-        } else if (inSection) {
+            section = folded(*name);
+            auto& list = built.headers[*section];
+            if (list.isEmpty()) built.sections.append(*name);
+            list.append(i);
+        } else if (section) {
             const auto k = keyLine(lines_[i].text);
-            if (k && sameName(k->key, key)) return {i, k->valueStart};
+            if (!k) continue;
+            const QString id = *section + QChar(u'\0') + folded(k->key);
+            if (!built.keys.contains(id)) built.keys.insert(id, i);  // the first occurrence wins
         }
     }
-    return {};
+    index_ = std::move(built);
+    return *index_;
 }
 
-QList<qsizetype> IniFile::headers(const QString& section) const
+IniFile::Found IniFile::find(const QString& section, const QString& key) const
 {
-    QList<qsizetype> out;
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
-        const auto name = headerName(lines_[i].text);
-        if (name && sameName(*name, section)) out.append(i);
-    }
-    return out;
+    const auto& keys = index().keys;
+    const auto it = keys.constFind(keyOf(section, key));
+    if (it == keys.constEnd()) return {};
+    return {*it, keyLine(lines_[*it].text)->valueStart};
 }
+
+QList<qsizetype> IniFile::headers(const QString& section) const { return index().headers.value(folded(section)); }
 
 qsizetype IniFile::sectionEnd(qsizetype header) const
 {
@@ -201,6 +273,7 @@ void IniFile::insertLine(qsizetype at, const QString& text)
 {
     if (at > 0 && lines_[at - 1].end.isEmpty()) lines_[at - 1].end = newline_;
     lines_.insert(at, Line{text, newline_});
+    dropIndex();
     modified_ = true;
 }
 
@@ -272,6 +345,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
             const auto k = keyLine(lines_[i].text);
             if (k && sameName(k->key, key)) {
                 lines_.removeAt(i);
+                dropIndex();
                 modified_ = true;
                 continue;
             }
@@ -287,6 +361,7 @@ void IniFile::eraseSection(const QString& section)
         if (const auto name = headerName(lines_[i].text)) inSection = sameName(*name, section);
         if (inSection) {
             lines_.removeAt(i);
+            dropIndex();
             modified_ = true;
         } else {
             ++i;
@@ -298,15 +373,7 @@ bool IniFile::sectionExists(const QString& section) const { return !headers(sect
 
 bool IniFile::valueExists(const QString& section, const QString& key) const { return find(section, key).line >= 0; }
 
-QStringList IniFile::sections() const
-{
-    QStringList out;
-    for (const Line& line : lines_) {
-        const auto name = headerName(line.text);
-        if (name && !out.contains(*name, Qt::CaseInsensitive)) out.append(*name);
-    }
-    return out;
-}
+QStringList IniFile::sections() const { return index().sections; }
 
 QStringList IniFile::keys(const QString& section) const
 {
@@ -318,16 +385,16 @@ QStringList IniFile::keys(const QString& section) const
 QList<QPair<QString, QString>> IniFile::values(const QString& section) const
 {
     QList<QPair<QString, QString>> out;
-    QStringList seen;
-    bool inSection = false;
-    for (const Line& line : lines_) {
-        if (const auto name = headerName(line.text)) {
-            inSection = sameName(*name, section);
-        } else if (inSection) {
-            const auto k = keyLine(line.text);
-            if (!k || seen.contains(k->key, Qt::CaseInsensitive)) continue;
-            seen.append(k->key);
-            out.append({k->key, line.text.mid(k->valueStart).trimmed()});
+    QSet<QString> seen;
+    for (const qsizetype header : headers(section)) {
+        const qsizetype end = sectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i) {
+            const auto k = keyLine(lines_[i].text);
+            if (!k) continue;
+            const QString id = folded(k->key);
+            if (seen.contains(id)) continue;
+            seen.insert(id);
+            out.append({k->key, lines_[i].text.mid(k->valueStart).trimmed()});
         }
     }
     return out;

@@ -6,12 +6,18 @@
 // "1"/"0". Writing back changes only the lines it must, so hand-written
 // comments, unknown keys and the order of lines survive.
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace fiscal {
+
+// No settings file comes near this size; a larger one is refused unread.
+inline constexpr qsizetype kMaxSettingsBytes = 1024 * 1024;
 
 enum class IniEncoding {
     // Our own files. A file that is not valid UTF-8 (an older one written
@@ -24,17 +30,26 @@ enum class IniEncoding {
 
 class IniFile {
 public:
-    // Reads the file at once; a missing file gives an empty profile.
+    // Reads the file at once; a missing file gives an empty profile. Only a
+    // plain file of at most kMaxSettingsBytes is read.
     explicit IniFile(QString path, IniEncoding encoding = IniEncoding::Utf8);
     // A profile read from text held in memory (a table compiled into the
     // program); it has no file, so save() fails.
     static IniFile fromText(const QString& text);
 
     const QString& path() const { return path_; }
-    // False when the file exists but could not be read; the profile is then
+    // False when the file exists but could not be read (a folder, a device
+    // or pipe, a file above the cap, no permission); the profile is then
     // empty and save() refuses to replace the file.
     bool isReadable() const { return readable_; }
+    // The message of the last failure, naming the file and the reason.
     QString errorString() const { return error_; }
+    // Why the settings a caller requires cannot come from this file, naming
+    // the file: unreadable, empty, not text (binary or UTF-16), or broken
+    // into lines by CR alone. Empty when the file is usable or missing (a
+    // missing file is the caller's to judge). Such a file reads as all
+    // defaults, which must not pass in silence where a setting is needed.
+    QString problem() const;
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     // Decimal text; a missing, empty or non-numeric value gives the default.
@@ -79,6 +94,17 @@ private:
     };
 
     void parse(const QString& text);
+    // Where each section's headers and each key's first line are, built on
+    // the first look-up and dropped when lines are added or removed, so that
+    // reading every key of a large file stays linear.
+    struct Index {
+        QHash<QString, QList<qsizetype>> headers;  // folded section name
+        QHash<QString, qsizetype> keys;            // folded section '\0' folded key
+        QStringList sections;                      // in file order, as first spelled
+    };
+    const Index& index() const;
+    void dropIndex() { index_.reset(); }
+
     Found find(const QString& section, const QString& key) const;
     // Index of the header line of each section of that name.
     QList<qsizetype> headers(const QString& section) const;
@@ -93,7 +119,9 @@ private:
     bool legacyCodePage_ = false;
     QString newline_ = QStringLiteral("\n");
     QString error_;
+    QString contentProblem_;
     QList<Line> lines_;
+    mutable std::optional<Index> index_;
 };
 
 // A text file taken as plain "name=value" lines, the way several programs

@@ -58,19 +58,32 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 
 // Reads the key; false when the file does not exist. A file that exists but
 // is not a key of ours is an error, never replaced: the secrets stored with
-// it would be lost.
+// it would be lost. The name is never followed as a link, nor opened when it
+// is a device or a pipe: a link planted in its place would make us read, and
+// tighten the mode of, a file elsewhere.
 bool readKey(const QString& path, Key& key)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return false;
+        if (errno == ELOOP)
+            throw Error(QStringLiteral("A chave de criptografia [%1] é um link simbólico e não é seguida: "
+                                       "ponha no lugar dele o próprio arquivo da chave.")
+                            .arg(path));
         throw keyError(path);
     }
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == kSecretKeyBytes;
-    // Only the owner may read it; a copy that lost its mode is closed again.
-    if (ok && (st.st_mode & 077) != 0) ::fchmod(fd, S_IRUSR | S_IWUSR);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Error(QStringLiteral("A chave de criptografia [%1] não é um arquivo comum.").arg(path));
+    }
+    bool ok = st.st_size == kSecretKeyBytes;
+    // Only the owner may read it: a copy of our own key that lost its mode
+    // is closed again, but never a file of another user or one that is also
+    // reachable under another name.
+    if (ok && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid() && st.st_nlink == 1)
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
     size_t got = 0;
     while (ok && got < static_cast<size_t>(kSecretKeyBytes)) {
         const ssize_t n = ::read(fd, key.data() + got, static_cast<size_t>(kSecretKeyBytes) - got);
@@ -155,19 +168,20 @@ QString encryptSecret(const QString& secret, const QString& keyFile)
 
 bool isEncryptedSecret(const QString& text)
 {
-    const QByteArray latin = text.toLatin1();
-    if (QString::fromLatin1(latin) != text || !latin.startsWith(kPrefix)) return false;
-    auto decoded = QByteArray::fromBase64Encoding(latin.mid(kPrefix.size()), QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && (*decoded).size() >= kNonceBytes + kTagBytes;
+    // The prefix alone decides: a stored value whose body was damaged must
+    // fail to open, never pass for a password typed in the clear.
+    return text.startsWith(QLatin1String(kPrefix));
 }
 
 QString decryptSecret(const QString& encrypted, const QString& keyFile)
 {
-    if (!isEncryptedSecret(encrypted)) throw openError();
+    const QByteArray latin = encrypted.toLatin1();
+    if (QString::fromLatin1(latin) != encrypted || !latin.startsWith(kPrefix)) throw openError();
+    auto decoded = QByteArray::fromBase64Encoding(latin.mid(kPrefix.size()), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || (*decoded).size() < kNonceBytes + kTagBytes) throw openError();
     Key key;
     if (!readKey(keyFile, key)) throw keyError(keyFile);
-    const QByteArray raw =
-        *QByteArray::fromBase64Encoding(encrypted.toLatin1().mid(kPrefix.size()), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray raw = *decoded;
     const auto* nonce = reinterpret_cast<const unsigned char*>(raw.constData());
     const auto* cipher = nonce + kNonceBytes;
     const int cipherLen = static_cast<int>(raw.size()) - kNonceBytes - kTagBytes;

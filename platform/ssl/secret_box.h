@@ -30,9 +30,10 @@ QString encryptSecret(const QString& secret, const QString& keyFile);
 // or it does not open with this key. The key is never created here.
 QString decryptSecret(const QString& encrypted, const QString& keyFile);
 
-// True when the text has the form encryptSecret gives (it may still fail to
-// open with a given key). Lets a reader tell an encrypted setting from one
-// written by hand in the clear.
+// True when the text begins as encryptSecret's texts do (it may still fail
+// to open, damaged or made with another key). Lets a reader tell an
+// encrypted setting from one written by hand in the clear: a damaged one is
+// still encrypted, and must be refused rather than used as text.
 bool isEncryptedSecret(const QString& text);
 
 // Length of the stored text for a secret of that many UTF-8 bytes; column

@@ -1,11 +1,17 @@
-// fiscal-install [--demo-brovik] <installation root>: lays out a fresh
-// installation, creates its database through the schema engine and sets the
-// first supervisor's password (from FISCAL_SUPERVISOR_PASSWORD, or asked on
-// the terminal). --demo-brovik also lays out a demonstration database of
-// the sibling system Brovik with its Automação settings; a real
-// installation uses that system's own database instead.
+// fiscal-install [--demo-brovik] [--senha-banco] <installation root>: lays
+// out a fresh installation, creates its database through the schema engine
+// and sets the first supervisor's password (from FISCAL_SUPERVISOR_PASSWORD,
+// or asked on the terminal). --demo-brovik also lays out a demonstration
+// database of the sibling system Brovik with its Automação settings; a real
+// installation uses that system's own database instead. The password of
+// the database administrator of a server installation comes from
+// FISCAL_DATABASE_PASSWORD, or is asked with --senha-banco, and that of the
+// formulas' user from FISCAL_FORMULA_PASSWORD; both are stored encrypted,
+// and without them the embedded engine needs none. Whatever the umask,
+// the installation ends with the modes of setInstallationModes.
 #include "brovik_database.h"
 #include "console_reporter.h"
+#include "db/stored_password.h"
 #include "installation.h"
 #include "initial_rights.h"
 #include "ssl/password_hash.h"
@@ -21,6 +27,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,7 +39,6 @@ namespace {
 // The seeded group of the first supervisor.
 constexpr int kSupervisorGroup = 1;
 
-#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
 std::string readHidden(const char* prompt)
 {
     std::fprintf(stderr, "%s", prompt);
@@ -49,6 +56,33 @@ std::string readHidden(const char* prompt)
     std::fprintf(stderr, "\n");
     return line;
 }
+
+// The database administrator's password of a server installation; false
+// when it was asked for and not given twice alike.
+bool databasePassword(bool ask, QString& password)
+{
+    const QByteArray fromEnv = qgetenv("FISCAL_DATABASE_PASSWORD");
+    if (!fromEnv.isEmpty()) {
+        password = QString::fromUtf8(fromEnv);
+        return true;
+    }
+    if (!ask) return true;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string first = readHidden("Senha do administrador do banco de dados (servidor): ");
+        if (first.empty()) {
+            std::fprintf(stderr, "A senha não pode ficar vazia.\n");
+            continue;
+        }
+        if (first == readHidden("Confirme a senha: ")) {
+            password = QString::fromStdString(first);
+            return true;
+        }
+        std::fprintf(stderr, "As senhas não conferem.\n");
+    }
+    return false;
+}
+
+#ifdef FISCAL_HAVE_FIRST_SUPERVISOR
 
 // The login dialog takes no longer password: a supervisor with one could
 // never log in, and the new database would be of no use.
@@ -96,11 +130,27 @@ bool supervisorPassword(QString& password)
 
 int main(int argc, char** argv)
 {
+    // Nothing made here is writable by others, whatever the caller's umask;
+    // the modes the installation needs are then set one by one at the end.
+    ::umask(022);
     QCoreApplication app(argc, argv);
-    const bool demoBrovik = argc == 3 && QByteArray(argv[1]) == "--demo-brovik";
-    if (argc != 2 && !demoBrovik) {
-        std::fprintf(stderr, "uso: fiscal-install [--demo-brovik] <pasta da instalação>\n");
+    bool demoBrovik = false;
+    bool askDatabasePassword = false;
+    int arg = 1;
+    for (; arg < argc - 1; ++arg) {
+        const QByteArray option(argv[arg]);
+        if (option == "--demo-brovik") demoBrovik = true;
+        else if (option == "--senha-banco") askDatabasePassword = true;
+        else break;
+    }
+    if (arg != argc - 1 || QByteArray(argv[arg]).startsWith("--")) {
+        std::fprintf(stderr, "uso: fiscal-install [--demo-brovik] [--senha-banco] <pasta da instalação>\n");
         return 2;
+    }
+    QString databaseAdminPassword;
+    if (!databasePassword(askDatabasePassword, databaseAdminPassword)) {
+        std::fprintf(stderr, "Senha do banco de dados não definida.\n");
+        return 1;
     }
     const QString root = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath());
 
@@ -113,6 +163,18 @@ int main(int argc, char** argv)
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
+    }
+    // The formulas' user of a server, made there by its administrator.
+    QString formulaPassword = qEnvironmentVariable("FISCAL_FORMULA_PASSWORD");
+    for (auto [key, secret] : {std::pair{fiscal::db::kDatabasePasswordKey, &databaseAdminPassword},
+                               std::pair{fiscal::db::kFormulaPasswordKey, &formulaPassword}}) {
+        if (secret->isEmpty()) continue;
+        error = storeDatabasePassword(root, QLatin1String(key), *secret);
+        secret->fill(u'\0');
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            return 1;
+        }
     }
     fiscal::db::useEngineConfig(QDir(root).filePath(QStringLiteral("Fiscal/firebird")));
 
@@ -162,6 +224,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;
         }
+    }
+    error = setInstallationModes(root);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
     }
     std::fprintf(stdout, "Instalação pronta em %s\n", root.toUtf8().constData());
     return 0;

@@ -828,7 +828,7 @@ QString rowText(const db::Row& row)
 void trindle(Road& r)
 {
     const QString folder = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../nfse")));
-    const QString ini = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dll")).filePath(
+    const QString ini = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../ZoltuFiscal")).filePath(
         QStringLiteral("VrkTrindle.ini"));
     r.then(QStringLiteral("a pasta das notas"), [folder] {
         QDir().mkpath(folder);

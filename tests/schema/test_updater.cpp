@@ -3,6 +3,8 @@
 // over several aliases, and the programs themselves.
 
 #include "brovik_database.h"
+#include "db/stored_password.h"
+#include "ini/ini_file.h"
 #include "console_reporter.h"
 #include "fiscal_version.h"
 #include "installation.h"
@@ -489,21 +491,33 @@ TEST(HostedRun, FatalErrorsOfTheRun)
         bool writeSettings;
         QStringList aliases;
         const char* contains;
+        QByteArray settings;  // written over the settings file when given
     };
     const std::vector<Case> cases = {
         {"settings file missing", false, {"Fiscal"}, "Fiscal.ini"},
         {"alias unknown", true, {"Folha"}, "Alias Fiscal"},
+        // Files that would read as all defaults are named with the reason.
+        {"aliases file empty", true, {}, "aliases.ini não pode ser lido: está vazio."},
+        {"settings file in UTF-16", true, {"Fiscal"}, "Fiscal.ini não pode ser lido: não é um texto de configuração",
+         QByteArray("\xFF\xFE[\0F\0]\0", 8)},
+        {"settings file with CR alone", true, {"Fiscal"}, "Fiscal.ini não pode ser lido: as linhas são separadas só por CR",
+         "[Fiscal]\rServerName=Fiscal\r"},
     };
     for (const Case& c : cases) {
         const Installation inst = prepareInstallation(false, c.aliases);
         if (!c.writeSettings) QFile::remove(inst.root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
+        if (!c.settings.isEmpty()) {
+            QFile f(inst.root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.settings);
+        }
         RecordingReporter reporter;
         const RunResult result = UpdateRun(reporter, embeddedScripts(), QString(), inst.root).AtualizaBancos();
         EXPECT_TRUE(result.fatal) << c.name;
         EXPECT_FALSE(result.ok) << c.name;
         ASSERT_EQ(reporter.messages.size(), 2) << c.name;
         EXPECT_TRUE(reporter.messages[0].startsWith(QStringLiteral("Não foi possível atualizar banco de dados. \n\n"))) << c.name;
-        EXPECT_TRUE(reporter.messages[0].contains(QLatin1String(c.contains))) << reporter.messages[0].toStdString();
+        EXPECT_TRUE(reporter.messages[0].contains(QString::fromUtf8(c.contains))) << reporter.messages[0].toStdString();
         EXPECT_EQ(reporter.messages[1], QStringLiteral("Bancos de Dados Atualizados : ")) << c.name;
         QDir(inst.root).removeRecursively();
     }
@@ -522,6 +536,15 @@ TEST(Programs, AmbrelBringsTheInstallationDatabaseToTheBuildVersion)
     EXPECT_EQ(ambrel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ambrel.exitCode(), 0) << ambrel.readAllStandardError().toStdString();
     EXPECT_EQ(versionsOf(inst.database(QStringLiteral("Fiscal"))), QStringList{QLatin1String(fiscal::kVersion)});
+
+    // The updated database lets the formulas' user read the books and
+    // nothing of the users, the audit trail or the sequences.
+    db::Connection formulas;
+    formulas.open(db::Coordinates{inst.database(QStringLiteral("Fiscal")), QLatin1String(db::kFormulaReaderUser)});
+    EXPECT_EQ(formulas.selectOne(QStringLiteral("select count(*) from MUNICIPIO")).at(0).toInt(), 5571);
+    for (const char* sql : {"select count(*) from USUARIO", "select count(*) from LOG_RECORD",
+                            "select gen_id(SQ_R2010, 1) from rdb$database"})
+        EXPECT_THROW(formulas.selectOne(QString::fromLatin1(sql)), db::Error) << sql;
 }
 
 TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
@@ -724,5 +747,88 @@ TEST(Settings, DatabasePasswordFromTheSettingsFile)
             EXPECT_EQ(readSettings(root, QStringLiteral("Fiscal")).password, c.password) << c.name;
         }
     }
+}
+#endif
+
+#ifdef FISCAL_HAVE_SECRET_BOX
+#include <sys/stat.h>
+
+namespace {
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return 0xFFFF;
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+// Laid out under umask 000 (and over programs installed as 0777), the
+// installation still ends with modes that let no other user change what the
+// programs load or where they connect; the server password given at
+// installation is stored encrypted, and the key is the owner's alone.
+TEST(Programs, InstallToolSetsTheModesWhateverTheUmask)
+{
+    const QString root = test::tempDir() + QStringLiteral("/umask");
+    QDir().mkpath(root + QStringLiteral("/Dll/plugins"));
+    writeFile(root + QStringLiteral("/Dll/libHallox.so"), QStringLiteral("\x7F" "ELF"));
+    writeFile(root + QStringLiteral("/Dll/leia-me.txt"), QStringLiteral("texto"));
+    for (const char* f : {"", "/Dll", "/Dll/plugins", "/Dll/libHallox.so", "/Dll/leia-me.txt"})
+        ASSERT_EQ(::chmod(QFile::encodeName(root + QLatin1String(f)).constData(), 0777), 0) << f;
+    // A link to a file elsewhere is never followed.
+    const QString elsewhere = test::tempDir() + QStringLiteral("/alheio.txt");
+    writeFile(elsewhere, QStringLiteral("de outro"));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, root + QStringLiteral("/Dll/ligado")));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Modo-1"));
+    env.insert(QStringLiteral("FISCAL_DATABASE_PASSWORD"), QStringLiteral("Servidor#9"));
+    env.insert(QStringLiteral("FISCAL_FORMULA_PASSWORD"), QStringLiteral("Formulas#3"));
+    QProcess install;
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("umask 000; exec \"$0\" \"$1\""),
+                                              test::binaryDir() + QStringLiteral("/schema/fiscal-install"), root});
+    install.closeWriteChannel();
+    ASSERT_TRUE(install.waitForFinished(180000));
+    const QByteArray output = install.readAllStandardOutput() + install.readAllStandardError();
+    ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("Servidor#9"));
+
+    const struct {
+        const char* path;
+        unsigned mode;
+    } expected[] = {
+        {"", 0755},
+        {"/Fiscal", 0755},
+        {"/Fiscal/firebird", 0755},
+        {"/Fiscal/firebird/firebird.conf", 0644},
+        {"/Dll", 0755},
+        {"/Dll/plugins", 0755},
+        {"/Dll/libHallox.so", 0755},
+        {"/Dll/leia-me.txt", 0644},
+        {"/Dll/firebird", 0755},
+        {"/Dados", 0755},
+        {"/Dados/FISCAL.FDB", 0660},
+        {"/ZoltuFiscal", 0755},
+        {"/ZoltuFiscal/Reports", 0755},
+        {"/ZoltuFiscal/Fiscal.ini", 0644},
+        {"/ZoltuFiscal/aliases.ini", 0644},
+        {"/ZoltuFiscal/natureza_rendimentos.csv", 0644},
+        {"/ZoltuFiscal/fiscal.key", 0600},
+    };
+    for (const auto& e : expected) EXPECT_EQ(modeOf(root + QLatin1String(e.path)), e.mode) << e.path;
+    EXPECT_EQ(modeOf(elsewhere), 0600u) << "a link is never followed";
+
+    const QString settings = readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"));
+    EXPECT_FALSE(settings.contains(QStringLiteral("Servidor#9")));
+    EXPECT_TRUE(settings.contains(QStringLiteral("\nDatabasePassword=aes256gcm$"))) << settings.toStdString();
+    EXPECT_EQ(readSettings(root, QStringLiteral("Fiscal")).password, QStringLiteral("Servidor#9"));
+    EXPECT_FALSE(settings.contains(QStringLiteral("Formulas#3")));
+    const QString settingsPath = root + QStringLiteral("/ZoltuFiscal/Fiscal.ini");
+    EXPECT_EQ(db::storedDatabasePassword(IniFile(settingsPath), QStringLiteral("Fiscal"), settingsPath, QString(),
+                                         QLatin1String(db::kFormulaPasswordKey)),
+              QStringLiteral("Formulas#3"));
 }
 #endif

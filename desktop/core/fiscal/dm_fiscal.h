@@ -112,6 +112,7 @@ public:
     TsysDataModules_Fiscal& operator=(const TsysDataModules_Fiscal&) = delete;
 
     db::Connection& database() const;
+    const TsysControl& control() const { return control_; }
 
     // ---- Regime and taxes ---------------------------------------------
 

@@ -31,12 +31,14 @@ QString withTrailingSlash(const QString& folder)
     return folder + u'/';
 }
 
-// An identical copy, replacing an older one.
+// An identical copy, replacing an older one. A file above the settings
+// files' cap is not copied (the reading refuses it and says why).
 void copyFile(const QString& from, const QString& to)
 {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = source.readAll();
+    if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxSettingsBytes) return;
+    const QByteArray bytes = source.read(kMaxSettingsBytes + 1);
+    if (bytes.size() > kMaxSettingsBytes) return;
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly)) return;
     target.write(bytes);

@@ -185,6 +185,48 @@ TEST_F(AssessmentDatabase, FormulaSqlIsReadOnly)
     EXPECT_EQ(adapter.SelectReadOnly("select count(*) from FORMULA").at(0).at(0).toInt(), 5);
 }
 
+// A formula's SQL reads through the formulas' own database user: a
+// sequence, the users, the audit trail and the procedures are refused by the
+// engine, the refusal reaches the user as the formula's error naming its
+// tax, and nothing moves (generators ignore transactions, so only the
+// privilege keeps a key sequence where it was).
+TEST_F(AssessmentDatabase, FormulaSqlReachesOnlyWhatFormulasRead)
+{
+    const auto sequence = [&] {
+        return conn().selectOne("select gen_id(SQ_R2010, 0) from rdb$database").at(0).toInt64();
+    };
+    const std::int64_t before = sequence();
+    const char* refused[] = {
+        "select gen_id(SQ_R2010, -1000000) from rdb$database",
+        "select next value for SQ_R2010 from rdb$database",
+        "select US_SENHA from USUARIO",
+        "select count(*) from LOG_RECORD",
+        "select * from SP_LIST_EMP_ACESSO(1)",
+    };
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        conn().execute("update FORMULA set FO_FORMULA = :F where ID_FORMULA = 9801",
+                       {{"F", QStringLiteral("ExecSQL('%1'); Apuracao.Valor := 1; Apuracao.Gravar;")
+                                  .arg(QString::fromUtf8(sql).replace(u'\'', QStringLiteral("''")))}});
+        TDlgApuracao dlg(adapter, Context{81, 1, 2024});
+        dlg.Select(NodeRef::ofMonth(8));
+        try {
+            dlg.Apurar();
+            ADD_FAILURE() << "the formula's statement ran";
+        } catch (const script::Error& e) {
+            const QString expected = "ExecSQL: a fórmula do imposto " + dlg.month(8).taxes[0].subs[0]->rec.Nome_Imposto +
+                                     " não pôde ler o banco de dados: ";
+            EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("no permission")) << e.message().toStdString();
+        }
+        EXPECT_EQ(results(), "");
+    }
+    EXPECT_EQ(sequence(), before);
+    // What formulas need stays readable, as the ISS formula's count shows.
+    EXPECT_EQ(adapter.SelectReadOnly("select count(*) from APURACAO_IMPOSTO").at(0).at(0).toInt(), 0);
+    EXPECT_EQ(adapter.SelectReadOnly("select count(*) from VW_LIST_VENDAS_NFE_CFE").size(), 1u);
+}
+
 // An adjustment or a revenue saved into an assessed month, and a posting
 // into it, leave the month and its parts to be assessed again: the
 // assessment window does not count it as assessed until it runs again.

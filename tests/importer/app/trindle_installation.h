@@ -1,7 +1,8 @@
 #pragma once
 // What the import program's tests share: an installation laid out in the
 // test's folder (the root with the modules' folders, the desktop program's
-// folder and the program's folder Dll/), and small file helpers.
+// folder, the program's folder Dll/ and the settings folder ZoltuFiscal/),
+// and small file helpers.
 
 #include "app/configuracao.h"
 #include "testsupport.h"
@@ -34,14 +35,18 @@ struct Installation {
     QString root = test::tempDir() + QStringLiteral("/inst");
     QString working = root + QStringLiteral("/Fiscal");
     QString program = root + QStringLiteral("/Dll");
+    // The program's own file and its error log lie here, not in Dll/.
+    QString settings = root + QStringLiteral("/ZoltuFiscal");
     Installation()
     {
         QDir().mkpath(working);
         QDir().mkpath(program);
+        QDir().mkpath(settings);
     }
     QString fiscalIni() const { return root + QStringLiteral("/ZoltuFiscal/Fiscal.ini"); }
     QString automacaoIni() const { return root + QStringLiteral("/ZoltuAutomacao/Automacao.ini"); }
-    QString trindleIni() const { return program + QStringLiteral("/VrkTrindle.ini"); }
+    QString trindleIni() const { return settings + QStringLiteral("/VrkTrindle.ini"); }
+    QString errorLog() const { return settings + QStringLiteral("/LogErrosNFSe.txt"); }
     fiscal::trindle::TConfiguracao configuracao(fiscal::trindle::TTipoSystema alvo) const
     {
         fiscal::trindle::TConfiguracao c(program, working);

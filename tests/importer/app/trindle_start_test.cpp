@@ -180,6 +180,45 @@ TEST(TrindleSettings, UnreadableEncryptedPasswordNamesTheKeyNotTheValue)
     }
 }
 
+// A settings file the connection must come from, but that reads as nothing,
+// stops the load with the file and the reason instead of connecting with
+// the defaults.
+TEST(TrindleSettings, SettingsThatReadAsNothingAreReported)
+{
+    struct Case {
+        const char* name;
+        TTipoSystema target;
+        const char* file;
+        QByteArray content;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"fiscal empty", TTipoSystema::tpFiscal, "ZoltuFiscal/Fiscal.ini", "", "está vazio"},
+        {"fiscal in UTF-16", TTipoSystema::tpFiscal, "ZoltuFiscal/Fiscal.ini", QByteArray("\xFF\xFE[\0F\0]\0", 8),
+         "arquivo binário ou em UTF-16"},
+        {"alias file with CR alone", TTipoSystema::tpFiscal, "ZoltuFiscal/aliases.ini",
+         "[Fiscal]\rServerName=/dados/f.fdb\r", "separadas só por CR"},
+        {"automacao empty", TTipoSystema::tpAutomacao, "ZoltuAutomacao/Automacao.ini", " \n", "está vazio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation inst;
+        QDir(inst.root).removeRecursively();
+        Installation fresh;
+        writeFile(fresh.fiscalIni(), "[Fiscal]\nServerName=Fiscal\n");
+        const QString path = fresh.root + u'/' + QString::fromUtf8(c.file);
+        writeFile(path, c.content);
+        TConfiguracao cfg = fresh.configuracao(c.target);
+        try {
+            cfg.LoadDados();
+            ADD_FAILURE() << "read as defaults";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo de configuração ") + path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(TrindleSettings, EmptyHostPathTakesTheDatabaseOfTheAlias)
 {
     Installation inst;
@@ -313,7 +352,7 @@ TEST(TrindleStart, WithoutFiscalSettingsWritesTheDefaultsAndDoesNotConnect)
     const db::Coordinates brovik = test::seededBrovikDatabase();
     writeFile(inst.program + QStringLiteral("/Brovik/Brovik.ini"),
               "[Brovik]\nHostPath=" + brovik.database.toUtf8() + "\nEmpresa=2\n");
-    writeFile(inst.program + QStringLiteral("/LogErrosNFSe.txt"), "erro antigo\n");
+    writeFile(inst.errorLog(), "erro antigo\n");
     TrindleSession session(inst.program, inst.working,
                            {QStringLiteral("trindle"), QStringLiteral("localhost"), brovik.database});
     EXPECT_FALSE(session.iniciar());
@@ -322,9 +361,9 @@ TEST(TrindleStart, WithoutFiscalSettingsWritesTheDefaultsAndDoesNotConnect)
     EXPECT_EQ(session.empresas.count(), 0);
     EXPECT_EQ(readFile(inst.trindleIni()),
               QByteArray("[Dados]\nDiretorioNFe=\nAbaAtiva_Entrada_Saida=0\nMunicipio=0\n"));
-    EXPECT_EQ(readFile(inst.program + QStringLiteral("/LogErrosNFSe.txt")), QByteArray());
+    EXPECT_EQ(readFile(inst.errorLog()), QByteArray());
     // Emptied, the log is still its owner's only.
-    EXPECT_EQ(QFile::permissions(inst.program + QStringLiteral("/LogErrosNFSe.txt")) &
+    EXPECT_EQ(QFile::permissions(inst.errorLog()) &
                   (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 

@@ -63,6 +63,16 @@ TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAn
     inst.fiscalSettings(banco.database, seed::kCompany, seed::kBranch);
     core::ScriptedMessages messages;
     core::ScopedMessagePresenter scoped{messages};
+    // The folder of the programs and shared libraries may be closed to those
+    // who import: nothing of the run is written there.
+    const QFile::Permissions open = QFile::permissions(inst.program);
+    ASSERT_TRUE(QFile::setPermissions(inst.program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    struct Reopen {
+        QString folder;
+        QFile::Permissions mode;
+        ~Reopen() { QFile::setPermissions(folder, mode); }
+    } reopen{inst.program, open};
 
     TFrmMenu w(inst.program, inst.working, {QStringLiteral("trindle")});
     w.janela().definirImportacao(std::make_unique<ImportacaoJanela>());
@@ -114,8 +124,9 @@ TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAn
     EXPECT_EQ(messages.shown()[0].text, mensagemErrosProcessamento());
 
     // The viewer holds the log of the run.
-    const QString log = QString::fromUtf8(readFile(inst.program + QStringLiteral("/LogErrosNFSe.txt")));
+    const QString log = QString::fromUtf8(readFile(inst.errorLog()));
     ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(child<QLabel>(w, "lb_arquivo_log")->text(), inst.errorLog());  // the viewer says where it lies
     EXPECT_TRUE(log.contains(QStringLiteral("Representantes Faltando Municipios")));
     auto* memo = child<QPlainTextEdit>(w, "memo_log_erros");
     EXPECT_EQ(memo->toPlainText() + u'\n', log);
@@ -126,6 +137,7 @@ TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAn
     const QString ini = QString::fromUtf8(readFile(inst.trindleIni()));
     EXPECT_TRUE(ini.contains(QStringLiteral("DiretorioNFe=") + pasta)) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("AbaAtiva_Entrada_Saida=0"))) << ini.toStdString();
+    EXPECT_EQ(QDir(inst.program).entryList(QDir::Files), QStringList());
 }
 
 TEST(TrindleWindowImport, DatabaseWithoutIbgeGetsTheTableAndTheWindowCloses)

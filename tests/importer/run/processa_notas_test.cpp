@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fiscal;
 using namespace fiscal::trindle;
@@ -48,6 +49,7 @@ struct Importacao : ::testing::Test {
     void SetUp() override
     {
         QDir().mkpath(programa);
+        QDir().mkpath(raiz + QStringLiteral("/ZoltuFiscal"));
         QDir().mkpath(notas);
         cfg.fArquivoIni = QStringLiteral("VrkTrindle.ini");
         c.open(banco);
@@ -56,7 +58,7 @@ struct Importacao : ::testing::Test {
     ProcessaNotasXML& execucao()
     {
         if (!run) {
-            run = std::make_unique<ProcessaNotasXML>(c, programa, &cfg);
+            run = std::make_unique<ProcessaNotasXML>(c, cfg.pastaConfiguracao(), &cfg);
             run->hoje = kHoje;
         }
         return *run;
@@ -108,8 +110,8 @@ struct Importacao : ::testing::Test {
                                      "and la_chave_nfe = '%1'")
                           .arg(chave));
     }
-    QString ini() const { return programa + QStringLiteral("/VrkTrindle.ini"); }
-    QString log() const { return programa + QStringLiteral("/LogErrosNFSe.txt"); }
+    QString ini() const { return raiz + QStringLiteral("/ZoltuFiscal/VrkTrindle.ini"); }
+    QString log() const { return raiz + QStringLiteral("/ZoltuFiscal/LogErrosNFSe.txt"); }
 };
 
 TEST_F(Importacao, NoteOfAnotherTakerStopsTheRunAfterTheNotesBeforeIt)
@@ -439,3 +441,36 @@ TEST(ProgressoImportacao, RoundsHalvesToEven)
 }
 
 }  // namespace
+
+// A link or a pipe put in the log's place is refused by name; the file the
+// link points to is neither emptied nor opened up.
+TEST(ArquivoLogErros, WhatIsNoPlainFileInTheLogsPlaceIsRefused)
+{
+    const QString alvo = test::tempDir() + QStringLiteral("/alheio.txt");
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outro\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(alvo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const QString link = test::tempDir() + QStringLiteral("/LogErrosNFSe.txt");
+    ASSERT_TRUE(QFile::link(alvo, link));
+    const QString fila = test::tempDir() + QStringLiteral("/fila.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+    const struct {
+        QString caminho;
+        const char* motivo;
+    } casos[] = {{link, "é um link simbólico"}, {fila, "não é um arquivo comum"}};
+    for (const auto& c : casos) {
+        try {
+            ArquivoLog(c.caminho).acrescentar(QStringList{QStringLiteral("bloco"), QString()});
+            ADD_FAILURE() << c.caminho.toStdString();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("Não foi possível gravar o arquivo de erros %1: %2").arg(c.caminho, QString::fromUtf8(c.motivo)))
+                << e.what();
+        }
+    }
+    EXPECT_EQ(lerArquivo(alvo), QByteArray("de outro\n"));
+    EXPECT_EQ(QFile::permissions(alvo) & (QFile::ReadOther | QFile::ReadOwner), QFile::ReadOther | QFile::ReadOwner);
+}

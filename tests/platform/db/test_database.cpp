@@ -407,7 +407,70 @@ TEST(StoredDatabasePassword, DefaultClearAndEncryptedValues)
     EXPECT_EQ(storedDatabasePassword(ini, "Claro", file), "digitada");
     EXPECT_EQ(storedDatabasePassword(ini, "Falta", file), kDefaultDatabasePassword);
     EXPECT_EQ(storedDatabasePassword(ini, "Falta", file, "outra"), "outra");
+    // The formulas' user's password is read the same way under its own key.
+    EXPECT_EQ(storedDatabasePassword(ini, "Claro", file, QString(), kFormulaPasswordKey), QString());
+    EXPECT_EQ(storedDatabasePassword(ini, "Modulo", file, QString(), "DatabasePassword"), "Seg#2026");
     EXPECT_THROW(storedDatabasePassword(ini, "Outra", file), Error);
+}
+
+// The built-in password is the embedded engine's only: a server is never
+// tried with it, so nothing reaches the network and the message says what
+// to set.
+TEST(StoredDatabasePassword, BuiltInPasswordIsNeverSentToAServer)
+{
+    for (const char* where : {"srv:/dados/fiscal.fdb", "10.0.0.9/3051:/dados/fiscal.fdb", "localhost:fiscal"}) {
+        Connection c;
+        try {
+            c.open({where, "SYSDBA", kDefaultDatabasePassword});
+            ADD_FAILURE() << where;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível conectar ao banco de dados %1: nenhuma senha foi "
+                                                  "definida para o servidor (a senha padrão vale só para o banco "
+                                                  "embutido); informe-a na chave DatabasePassword das configurações.")
+                                       .arg(where));
+        }
+        EXPECT_FALSE(c.isOpen());
+    }
+    EXPECT_FALSE(namesItsHost("C:/dados/fiscal.fdb"));
+    EXPECT_FALSE(namesItsHost("/dados/fiscal.fdb"));
+}
+
+// A stored value that begins as an encrypted one but does not open (its
+// base64 altered, cut, or sealed with another key) stops the reader with the
+// file and the key named; it is never taken as a password typed in the clear.
+TEST(StoredDatabasePassword, DamagedEncryptedValueIsAskedForAgain)
+{
+    const QString folder = test::tempDir() + "/Danificada";
+    QDir().mkpath(folder);
+    const QString file = folder + "/Modulo.ini";
+    const QString good = ssl::encryptSecret("Seg#2026", ssl::secretKeyPath(folder));
+    QString flipped = good;
+    flipped[20] = flipped[20] == u'A' ? u'B' : u'A';
+    const QString cases[] = {
+        good.left(good.size() - 2) + "!*",  // no longer base64
+        good.left(good.size() - 5),         // cut
+        flipped,                            // altered inside
+        "aes256gcm$",                       // the prefix alone
+        ssl::encryptSecret("Seg#2026", test::tempDir() + "/alheia.key"),
+    };
+    for (const QString& stored : cases) {
+        {
+            IniFile ini(file);
+            ini.writeString("Modulo", "DatabasePassword", stored);
+            ASSERT_TRUE(ini.save());
+        }
+        try {
+            storedDatabasePassword(IniFile(file), "Modulo", file);
+            ADD_FAILURE() << stored.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                "A senha do banco de dados guardada em chave DatabasePassword da seção [Modulo] do arquivo " + file +
+                " não pode ser lida; informe-a novamente."))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("Seg#2026"));
+            if (stored.size() > 18) EXPECT_FALSE(e.message().contains(stored.mid(10, 8))) << "the stored text is not shown";
+        }
+    }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
+#include <sys/stat.h>
 
 using fiscal::IniEncoding;
 using fiscal::IniFile;
@@ -291,6 +294,122 @@ TEST(IniFile, FailuresAreReportedAndNothingIsDestroyed)
     EXPECT_FALSE(nowhere.save());
     EXPECT_FALSE(nowhere.errorString().isEmpty());
     EXPECT_TRUE(nowhere.isModified());
+}
+
+// What stands in a settings file's place but is no settings file is
+// refused at once, with the file and the reason in the message: a device
+// that never ends, a pipe nobody writes to, a file far above any settings
+// file. Nothing of it is read, and the place is never written over.
+TEST(IniFile, WhatIsNoSettingsFileIsRefusedAtOnce)
+{
+    const QString fifo = fiscal::test::tempDir() + QStringLiteral("/fila.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = writeBytes("grande.ini", "[Fiscal]\nAno=1\n" + QByteArray(fiscal::kMaxSettingsBytes, ';'));
+    const QString justBelow = writeBytes("limite.ini", "[Fiscal]\nAno=1\n" +
+                                                           QByteArray(fiscal::kMaxSettingsBytes - 15, ';'));
+    struct Case {
+        QString path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/zero"), "não é um arquivo comum"},
+        {fifo, "não é um arquivo comum"},
+        {big, "tem mais de 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        IniFile ini(c.path);
+        NameValueLines lines;
+        EXPECT_FALSE(lines.load(c.path));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_FALSE(ini.isReadable());
+        EXPECT_TRUE(ini.sections().isEmpty());
+        const QString expected = QStringLiteral("O arquivo de configuração ") + c.path + QStringLiteral(" não pode ser lido: ");
+        EXPECT_TRUE(ini.errorString().startsWith(expected)) << ini.errorString().toStdString();
+        EXPECT_TRUE(ini.errorString().contains(QString::fromUtf8(c.why))) << ini.errorString().toStdString();
+        EXPECT_EQ(ini.problem(), ini.errorString());
+        ini.writeString("Fiscal", "Ano", "2");
+        EXPECT_FALSE(ini.save());
+    }
+    EXPECT_TRUE(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
+    EXPECT_EQ(QFileInfo(big).size(), fiscal::kMaxSettingsBytes + 15);
+    const IniFile limit(justBelow);
+    EXPECT_TRUE(limit.isReadable());
+    EXPECT_EQ(limit.readInteger("Fiscal", "Ano"), 1);
+    EXPECT_EQ(limit.problem(), QString());
+}
+
+// A file that reads as nothing but defaults says why, so that a caller that
+// needs a setting reports it instead of going on with the defaults.
+TEST(IniFile, FilesThatHoldNoSettingsSayWhy)
+{
+    const char* kNotText = "não é um texto de configuração (arquivo binário ou em UTF-16)";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* why;  // empty: usable
+    };
+    const Case cases[] = {
+        {"vazio.ini", "", "está vazio"},
+        {"brancos.ini", " \r\n\n\t", "está vazio"},
+        {"binario.ini", QByteArray("\x7F" "ELF\x02\x01\x00\x00[Fiscal]\n", 16), kNotText},
+        {"utf16.ini", QByteArray("\xFF\xFE[\0F\0]\0\n\0", 10), kNotText},
+        {"utf16be.ini", QByteArray("\0[\0F\0]\0\n", 8), kNotText},
+        {"cr.ini", "[Fiscal]\rAno=2020\rMes=3\r", "as linhas são separadas só por CR, sem LF"},
+        {"bom.ini", "\xEF\xBB\xBF[Fiscal]\nAno=2020\n", ""},
+        {"crlf.ini", "[Fiscal]\r\nAno=2020\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(QString::fromLatin1(c.name), c.bytes);
+        const IniFile ini(path);
+        EXPECT_TRUE(ini.isReadable());
+        if (*c.why == 0) {
+            EXPECT_EQ(ini.problem(), QString());
+            EXPECT_EQ(ini.readInteger("Fiscal", "Ano"), 2020);
+        } else {
+            EXPECT_EQ(ini.problem(), QStringLiteral("O arquivo de configuração ") + path +
+                                         QStringLiteral(" não pode ser lido: ") + QString::fromUtf8(c.why) + u'.');
+        }
+    }
+    EXPECT_EQ(IniFile(fiscal::test::tempDir() + QStringLiteral("/falta.ini")).problem(), QString());
+}
+
+// Reading every alias of a file with thousands of them takes one pass, not
+// one pass per look-up.
+TEST(IniFile, ManySectionsAreReadInLinearTime)
+{
+    QByteArray text;
+    constexpr int n = 10000;
+    for (int i = 0; i < n; ++i)
+        text += "[Alias" + QByteArray::number(i) + "]\nServerName=/dados/" + QByteArray::number(i) +
+                ".fdb\nUserName=SYSDBA\n";
+    const QString path = writeBytes("aliases.ini", text);
+    QElapsedTimer clock;
+    clock.start();
+    const IniFile ini(path);
+    const QStringList names = ini.sections();
+    ASSERT_EQ(names.size(), n);
+    int found = 0;
+    for (const QString& name : names)
+        if (ini.readString(name.toUpper(), "servername") == QStringLiteral("/dados/") + name.mid(5) + ".fdb" &&
+            ini.valueExists(name, "UserName"))
+            ++found;
+    EXPECT_EQ(found, n);
+    EXPECT_LT(clock.elapsed(), 3000);
+    // The look-ups follow changes that add and remove lines.
+    IniFile changed(path);
+    changed.writeString("Alias7", "Nova", "1");
+    changed.deleteKey("Alias8", "ServerName");
+    changed.eraseSection("Alias9");
+    EXPECT_EQ(changed.readString("Alias7", "Nova"), "1");
+    EXPECT_EQ(changed.readString("Alias7", "ServerName"), "/dados/7.fdb");
+    EXPECT_FALSE(changed.valueExists("Alias8", "ServerName"));
+    EXPECT_FALSE(changed.sectionExists("Alias9"));
+    EXPECT_EQ(changed.readString("Alias10", "ServerName"), "/dados/10.fdb");
+    EXPECT_EQ(changed.sections().size(), n - 1);
 }
 
 TEST(IniFile, SaveKeepsTheFilePermissions)

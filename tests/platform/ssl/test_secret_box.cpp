@@ -110,6 +110,44 @@ TEST(SecretBox, KeyReadableByOthersIsClosedAgain)
     EXPECT_EQ(modeOf(key), 0600u);
 }
 
+// A link put in the key's place, or a pipe or a device, is refused at once
+// with a message naming it; the link's target is neither read nor touched.
+TEST(SecretBox, KeyThatIsNotAPlainFileIsRefused)
+{
+    const QString folder = fiscal::test::tempDir() + QStringLiteral("/ligada");
+    QDir().mkpath(folder);
+    const QString elsewhere = fiscal::test::tempDir() + QStringLiteral("/alvo.key");
+    const QString stored = encryptSecret(QStringLiteral("x"), elsewhere);
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0644), 0);
+    const QString link = secretKeyPath(folder);
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    for (int round = 0; round < 2; ++round) {
+        try {
+            if (round == 0) decryptSecret(stored, link);
+            else encryptSecret(QStringLiteral("y"), link);
+            ADD_FAILURE() << "a linked key was followed";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("é um link simbólico"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(link));
+        }
+    }
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    const QString fifoFolder = fiscal::test::tempDir() + QStringLiteral("/fifo");
+    QDir().mkpath(fifoFolder);
+    const QString fifo = secretKeyPath(fifoFolder);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& notAFile : {fifo, QStringLiteral("/dev/zero"), fifoFolder}) {
+        try {
+            decryptSecret(stored, notAFile);  // would block or read forever if opened as a file
+            ADD_FAILURE() << notAFile.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("não é um arquivo comum"))) << e.message().toStdString();
+        }
+    }
+}
+
 // Two programs of one installation storing their first secret at once end
 // with one key that opens both.
 TEST(SecretBox, ConcurrentFirstUseAgreesOnOneKey)

@@ -339,7 +339,7 @@ TEST(Settings, PasswordStoredByHandOrWithAnotherKey)
         }
         ASSERT_EQ(messages.shown().size(), 1u);
         const QString text = messages.shown()[0].text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Não foi possível ler a senha do banco de dados"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("A senha do banco de dados guardada em "))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("DatabasePassword"))) << text.toStdString();
         EXPECT_TRUE(text.contains(inst.settings())) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("outra"))) << text.toStdString();
