@@ -70,6 +70,12 @@ QStringList ArgumentosPgdas(const QString& jar, const TPgdas& dados, const QStri
 
 QString TextoSemModulo() { return QStringLiteral("Módulo Pgdas não foi localizado na máquina!"); }
 
+QString TextoSemJava()
+{
+    return QStringLiteral("O Java não foi localizado na máquina: o módulo Pgdas precisa dele (programa java no "
+                          "caminho do sistema).");
+}
+
 PgdasLauncher::PgdasLauncher(db::Connection& database, int empresa, int filial, QString root,
                              core::DetachedStarter start)
     : database_(database), empresa_(empresa), filial_(filial), root_(std::move(root)), start_(std::move(start))
@@ -176,10 +182,20 @@ PgdasLauncher::Conexao PgdasLauncher::Conectar(const QString& codigo, const QStr
         return c;
     }
     c.argumentos = ArgumentosPgdas(jar, dados_, navegador, periodo, receita);
+    // Without a word here a missing runtime would look like a start that
+    // only took its time.
     const QString java = core::FindOnSystemPath(QStringLiteral("java"));
-    const bool iniciado =
-        !java.isEmpty() && core::startProgram(java, c.argumentos, start_, QFileInfo(jar).absolutePath());
-    c.resultado = iniciado ? Resultado::Iniciado : Resultado::NaoIniciado;
+    if (java.isEmpty()) {
+        c.resultado = Resultado::NaoIniciado;
+        c.mensagem = TextoSemJava();
+        return c;
+    }
+    if (!core::startProgram(java, c.argumentos, start_, QFileInfo(jar).absolutePath())) {
+        c.resultado = Resultado::NaoIniciado;
+        c.mensagem = QStringLiteral("Não foi possível iniciar o módulo Pgdas (%1).").arg(java);
+        return c;
+    }
+    c.resultado = Resultado::Iniciado;
     return c;
 }
 

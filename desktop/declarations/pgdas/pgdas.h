@@ -52,6 +52,8 @@ QStringList ArgumentosPgdas(const QString& jar, const TPgdas& dados, const QStri
 
 // "Módulo Pgdas não foi localizado na máquina!"
 QString TextoSemModulo();
+// No "java" in a folder of the system's path.
+QString TextoSemJava();
 
 class PgdasLauncher {
 public:
@@ -83,7 +85,7 @@ public:
         Nada,         // no code typed: nothing stored, nothing started
         Recusado,     // bad input: the message says what; nothing stored
         SemModulo,    // no Pgdas.jar: the message; the code was stored
-        NaoIniciado,  // no Java runtime, or the start failed
+        NaoIniciado,  // no Java runtime, or the start failed: the message
         Iniciado,
     };
     struct Conexao {

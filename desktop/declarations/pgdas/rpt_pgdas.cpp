@@ -78,7 +78,8 @@ void TRpt_Pgdas::Button1Click()
         launcher_->setPeriodo(settings().year, settings().month);
         const PgdasLauncher::Conexao c = launcher_->Conectar(EditCodigoAcesso->text(), ComboBox1->currentText());
         ultimo_ = c.resultado;
-        if (c.resultado == PgdasLauncher::Resultado::Recusado) {
+        using R = PgdasLauncher::Resultado;
+        if (c.resultado == R::Recusado || c.resultado == R::NaoIniciado) {
             core::ShowWarningMessage(c.mensagem);
             EditCodigoAcesso->setFocus();
         } else if (!c.mensagem.isEmpty()) {

@@ -285,7 +285,21 @@ TEST_F(PgdasDatabase, JavaIsNeverTakenFromTheCurrentFolder)
     const auto r = launcher(1, 3)->Conectar(QStringLiteral("NOVO"), QStringLiteral("chrome"));
     QDir::setCurrent(before);
     EXPECT_EQ(r.resultado, Resultado::NaoIniciado);
+    EXPECT_EQ(r.mensagem, TextoSemJava());
     EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(PgdasDatabase, AStartThatFailsIsTold)
+{
+    PgdasLauncher l(database, 81, 1, root, [](const QString&, const QStringList&, const QString&) { return false; });
+    l.setPeriodo(2024, 3);
+    l.Carrega();
+    const auto r = l.Conectar(QStringLiteral("NOVO"), QStringLiteral("chrome"));
+    EXPECT_EQ(r.resultado, Resultado::NaoIniciado);
+    EXPECT_TRUE(r.mensagem.startsWith(QStringLiteral("Não foi possível iniciar o módulo Pgdas")))
+        << r.mensagem.toStdString();
+    EXPECT_FALSE(r.mensagem.contains(QStringLiteral("NOVO")));
+    EXPECT_EQ(storedCodes(), QStringList{QStringLiteral("NOVO")});
 }
 
 TEST_F(PgdasDatabase, ARealStartGivesTheRuntimeEveryValueInItsPlace)
