@@ -36,6 +36,7 @@
 #include "parameters/delete_postings.h"
 #include "parameters/general_parameters.h"
 #include "parameters/service_grids.h"
+#include "pgdas/rpt_pgdas.h"
 #include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
@@ -354,6 +355,11 @@ QWidget* createMovimentacaoEstoque(const FormRequest& r)
     return new movements::TFrmMovimentacaoEstoque(std::move(brovik), c.company, c.branch, r.host->hostWidget());
 }
 
+QWidget* createPgdas(const FormRequest& r)
+{
+    return new pgdas::TRpt_Pgdas(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
+}
+
 }  // namespace
 
 const QStringList& formClassNames()
@@ -393,7 +399,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_Detalhe_Fiscal"),
                                                  QStringLiteral("TRpt_ListImpostoFed"),
                                                  QStringLiteral("TRpt_RegistroConfImposto"),
-                                                 QStringLiteral("TRpt_RegistroConfImpostoTomado")};
+                                                 QStringLiteral("TRpt_RegistroConfImpostoTomado")} +
+                                     QStringList{QStringLiteral("TRpt_Pgdas")};
     return names;
 }
 
@@ -454,6 +461,7 @@ void registerForms()
                             createListagemApuracao<books::TRpt_RegistroConfImposto>);
     core::registerFormClass(QStringLiteral("TRpt_RegistroConfImpostoTomado"),
                             createListagemApuracao<books::TRpt_RegistroConfImpostoTomado>);
+    core::registerFormClass(QStringLiteral("TRpt_Pgdas"), createPgdas);
 }
 
 }  // namespace fiscal::kelvane

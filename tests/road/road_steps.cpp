@@ -59,6 +59,7 @@ QString day(int d, int monthsAfter = 0) { return workingMonth().addMonths(months
 // What the road registers, named once.
 const QString kCompany = QStringLiteral("COMERCIAL BAIA DE TODOS OS SANTOS LTDA");
 const QString kCnpj = QStringLiteral("11.222.333/0001-81");
+const QString kResponsibleCpf = QStringLiteral("52998224725");
 const QString kCnpjWrongDigit = QStringLiteral("11.222.333/0001-82");
 const QString kSupplier = QStringLiteral("DISTRIBUIDORA PAULISTA DE ALIMENTOS S/A");
 const QString kSupplierCnpj = QStringLiteral("11.444.777/0001-61");
@@ -269,6 +270,8 @@ void company(Road& r)
     r.typeInto(w, QStringLiteral("FL_INSCRICAOESTADUAL"), QStringLiteral("ISENTO"));
     r.typeInto(w, QStringLiteral("FL_CEP"), QStringLiteral("40015970"));
     r.typeInto(w, QStringLiteral("FL_RESPONSAVEL"), QStringLiteral("MARIA DAS GRACAS"));
+    // The PGDAS-D program takes the responsible person's CPF.
+    r.typeInto(w, QStringLiteral("FL_RESPONSAVEL_CPF"), kResponsibleCpf);
     r.typeInto(w, QStringLiteral("FL_CONTATO"), QStringLiteral("JOAO"));
     r.click(w, QStringLiteral("Salvar"));
     r.expectMessage(QStringLiteral("C.N.P.J. inválido"), QStringLiteral("OK"), QStringLiteral("cnpj-invalido"));
@@ -1403,6 +1406,50 @@ void dms(Road& r)
             throw RoadFailure(("o registro F não conta as linhas: " + QString::fromLatin1(lines.last())).toStdString());
     });
     r.click(w, QStringLiteral("Fechar"));
+// The month handed to the PGDAS-D program: the branch's access code typed
+// once, "Conectar", and the road's stand-in "java" (first on the path)
+// writes the arguments it got; the code stays in the branch's one row and
+// comes back masked when the form opens again.
+void pgdas(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_Pgdas");
+    const QString code = QStringLiteral("ROAD-7731xq");
+    const QString written = QDir(r.values().outputFolder).filePath(QStringLiteral("pgdas.args"));
+    r.then(QStringLiteral("sem argumentos de antes"), [written] { QFile::remove(written); });
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Pgdas")});
+    r.waitWindow(w);
+    r.typeInto(w, QStringLiteral("EditCodigoAcesso"), code);
+    r.screenshot(QStringLiteral("digitado"));
+    r.click(w, QStringLiteral("Conectar"));
+    r.waitUntil(QStringLiteral("o java de teste iniciado"), [written] { return QFile::exists(written); });
+    r.then(QStringLiteral("os argumentos lidos de volta"), [written, code] {
+        const QStringList got = QString::fromUtf8(readBack(written)).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList expected{QStringLiteral("-jar"),
+                                   QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Pgdas.jar")),
+                                   QStringLiteral("11222333000181"),
+                                   kResponsibleCpf,
+                                   code,
+                                   QStringLiteral("chrome"),
+                                   workingMonth().toString(QStringLiteral("MMyyyy")),
+                                   QStringLiteral("0,00")};
+        if (got != expected)
+            throw RoadFailure(("o Pgdas recebeu [" + got.join(u'|') + "], e não [" + expected.join(u'|') + "]")
+                                  .toStdString());
+        const std::vector<db::Row> rows =
+            readDatabase(QStringLiteral("select ID_FILIAL, FA_CODIGO_ACESSO_PGDAS from FILIAL_ACESSO"));
+        if (rows.size() != 1 || rows[0].at(1).toString() != code)
+            throw RoadFailure(("FILIAL_ACESSO tem " + QString::number(rows.size()) + " linhas").toStdString());
+    });
+    r.click(w, QStringLiteral("Fechar"));
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Pgdas")});
+    r.waitWindow(w);
+    r.then(QStringLiteral("o código de volta, mascarado"), [w, code] {
+        auto* edit = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("EditCodigoAcesso")));
+        if (!edit || edit->text() != code) throw RoadFailure("o código gravado não voltou ao abrir o Pgdas");
+        if (edit->echoMode() != QLineEdit::Password) throw RoadFailure("o código de acesso aparece sem máscara");
+    });
+    r.screenshot(QStringLiteral("reaberto"));
+    r.click(w, QStringLiteral("Fechar"));
 }
 
 // The last step: the program is left through its menu.
@@ -1458,6 +1505,7 @@ const std::vector<Step>& roadSteps()
         {"dms", dms},
         {"listagens-cadastros-pdf", registryListingsPdf},
         {"listagens-federais-pdf", federalListingsPdf},
+        {"pgdas", pgdas},
         {"sair", leave},
     };
     return steps;

@@ -54,6 +54,7 @@ FISCAL_SUPERVISOR_PASSWORD=$first "$installer" "$root" >>"$out/install.log" 2>&1
   fail "fiscal-install (veja $out/install.log)"
 [ -x "$root/Fiscal/kelvane" ] || fail "a instalação não tem Fiscal/kelvane"
 cp "$road" "$root/Fiscal/kelvane" || fail "cópia do programa de teste"
+: >"$root/Fiscal/Pgdas.jar"
 
 # A display of its own: Xvfb picks a free number and writes it to the file.
 : >"$work/display"
@@ -84,6 +85,14 @@ cat >"$KELVANE_ROAD_OUTPUT/impressora-$n.prn"
 printf '%s\n' "$*" >"$KELVANE_ROAD_OUTPUT/impressora-$n.args"
 EOF
 chmod +x "$work/bin/lp"
+# The Java runtime of the road: the PGDAS-D program's arguments, one a line,
+# kept in the output folder (pgdas.args).
+cat >"$work/bin/java" <<'EOF'
+#!/usr/bin/env bash
+printf '%s\n' "$@" >"$KELVANE_ROAD_OUTPUT/pgdas.args.part"
+mv "$KELVANE_ROAD_OUTPUT/pgdas.args.part" "$KELVANE_ROAD_OUTPUT/pgdas.args"
+EOF
+chmod +x "$work/bin/java"
 export PATH=$work/bin:$PATH
 
 setsid openbox >"$out/openbox.log" 2>&1 &

@@ -172,15 +172,23 @@ DetachedStarter defaultDetachedStarter()
     };
 }
 
-namespace {
-
-bool startProgram(const QString& program, const QStringList& arguments, const DetachedStarter& start)
+bool startProgram(const QString& program, const QStringList& arguments, const DetachedStarter& start,
+                  const QString& folder)
 {
     WaitCursor cursor;
-    return start && start(program, arguments, QFileInfo(program).absolutePath());
+    return start && start(program, arguments, folder.isEmpty() ? QFileInfo(program).absolutePath() : folder);
 }
 
-}  // namespace
+QString FindOnSystemPath(const QString& name)
+{
+    const QStringList entries = QString::fromLocal8Bit(qgetenv("PATH")).split(u':', Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        if (!QDir::isAbsolutePath(entry)) continue;
+        const QFileInfo candidate(QDir(entry).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable()) return candidate.absoluteFilePath();
+    }
+    return QString();
+}
 
 bool StartTrindle(const LaunchContext& context, const DetachedStarter& start)
 {

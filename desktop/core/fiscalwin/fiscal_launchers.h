@@ -89,6 +89,17 @@ using DetachedStarter = std::function<bool(const QString& program, const QString
                                            const QString& folder)>;
 DetachedStarter defaultDetachedStarter();
 
+// Starts the program through the starter under the wait cursor, in the
+// folder given (the program's own folder when none is); false when it
+// could not start.
+bool startProgram(const QString& program, const QStringList& arguments, const DetachedStarter& start,
+                  const QString& folder = QString());
+
+// The program of that name in a folder of the system's path, only folders
+// given in full: an empty or relative entry (the current folder) is passed
+// over. Empty when none holds it.
+QString FindOnSystemPath(const QString& name);
+
 // Nothing is shown when the program cannot be started.
 bool StartTrindle(const LaunchContext& context, const DetachedStarter& start = defaultDetachedStarter());
 bool StartPelmora(const LaunchContext& context, const DetachedStarter& start = defaultDetachedStarter());
