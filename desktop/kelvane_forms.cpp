@@ -42,6 +42,7 @@
 #include "sintegra_file/dlg_sintegra.h"
 #include "stock/stock_window.h"
 #include "brovik/brovik_copy.h"
+#include "dmed/dlg_dmed.h"
 #include "dialogs/message_boxes.h"
 #include "users/users_form.h"
 
@@ -330,6 +331,13 @@ QWidget* createSintegra(const FormRequest& r)
                                          QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
+QWidget* createDmed(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new dmed::TsysDlgDmed(r.host->hostData().database(), c.company, c.branch, QDate(c.year, c.month, 1),
+                                 r.host->hostWidget());
+}
+
 // The stock browser reads the Brovik database of the alias "Automacao";
 // without it the window does not open.
 QWidget* createMovimentacaoEstoque(const FormRequest& r)
@@ -361,7 +369,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
                                                  QStringLiteral("TRpt_RegistroICMS"),
-                                                 QStringLiteral("TsysDlgSintegra"),
+                                                 QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDmed"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -413,6 +421,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMS"), createRegistroICMS);
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
+    core::registerFormClass(QStringLiteral("TsysDlgDmed"), createDmed);
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
     core::registerFormClass(QStringLiteral("TRpt_RegistroServico"), createRegistroServico);
