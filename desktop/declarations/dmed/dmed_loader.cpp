@@ -87,13 +87,21 @@ DmedSource loadDmed(db::Connection& db, const DmedScope& scope, std::vector<Dmed
                                                text(a, QStringLiteral("co_telefone"))};
     }
 
-    // The company's first branch in force on the year's first day declares.
-    const std::vector<db::Row> branches = db.selectProcedure(
-        QStringLiteral("SP_LOCATE_FILIAL_DADOS"),
-        {{QStringLiteral("PID_EMPRESA"), scope.company}, {QStringLiteral("PEXERCICIO"), QDate(scope.year, 1, 1)}});
-    if (!branches.empty())
-        source.declarant = DmedDeclarant{text(branches.front(), QStringLiteral("RFL_CGC")),
-                                         text(branches.front(), QStringLiteral("REM_NOMERAZAO"))};
+    // The company's first branch in force on the year's first day declares;
+    // a company whose data begin later in the year declares with the data in
+    // force on its last day, and one with none at all writes no file.
+    for (const QDate& day : {QDate(scope.year, 1, 1), QDate(scope.year, 12, 31)}) {
+        for (const db::Row& b : db.selectProcedure(QStringLiteral("SP_LOCATE_FILIAL_DADOS"),
+                                                   {{QStringLiteral("PID_EMPRESA"), scope.company},
+                                                    {QStringLiteral("PEXERCICIO"), day}})) {
+            if (text(b, QStringLiteral("RFL_CGC")).isEmpty()) continue;
+            source.declarant = DmedDeclarant{text(b, QStringLiteral("RFL_CGC")), text(b, QStringLiteral("REM_NOMERAZAO"))};
+            break;
+        }
+        if (!source.declarant.cnpj.isEmpty()) break;
+    }
+    if (source.declarant.cnpj.isEmpty())
+        throw DmedError(QStringLiteral("A empresa não tem estabelecimento com C.N.P.J. em vigor no ano %1.").arg(scope.year));
 
     // Each tax line once, however many dependants the person has.
     const std::vector<db::Row> holders = db.selectAll(

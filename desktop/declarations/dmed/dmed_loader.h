@@ -37,7 +37,8 @@ struct DmedScope {
 
 // The payers with a CPF of the year, by CPF and name.
 std::vector<DmedPayer> loadPayers(db::Connection& db, const DmedScope& scope);
-// Everything the file needs, the payers given.
+// Everything the file needs, the payers given; DmedError when the company
+// has no branch with a CNPJ in force in the year.
 DmedSource loadDmed(db::Connection& db, const DmedScope& scope, std::vector<DmedPayer> payers);
 
 }  // namespace fiscal::dmed

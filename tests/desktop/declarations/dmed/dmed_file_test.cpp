@@ -93,6 +93,16 @@ TEST(DmedFile, TheYearOfOnePayerMatchesItsGoldenFile)
     test::expectGolden(readAll(target), QStringLiteral("desktop/declarations/dmed/dmed_2016.txt"));
 }
 
+TEST(DmedFile, ABranchWhoseDataBeginInTheYearDeclaresWithThem)
+{
+    Year y;
+    y.db.execute(QStringLiteral("update filial_dados set fl_exercicio = '2015-06-01' where id_empresa = 73"));
+    DmedForm form = y.form();
+    const QString target = test::tempDir() + QStringLiteral("/DMED.TXT");
+    ASSERT_EQ(form.run(target), DmedForm::Outcome::Written);
+    test::expectGolden(readAll(target), QStringLiteral("desktop/declarations/dmed/dmed_2016.txt"));
+}
+
 TEST(DmedFile, ThePayersAreTheYearsPersonsWithACpfOfTheBranchsIssServices)
 {
     Year y(true);
@@ -119,19 +129,26 @@ TEST(DmedFile, AFailedRunLeavesThePreviousFileAsItWas)
         const char* calendarYear;
         const char* movementYear;
         const char* issKind;
+        const char* branchSince;  // the branch's data in force from
         QString message;
     } cases[] = {
-        {"no layout", "2013", "2015", "06", DmedForm::kFailed + "Não há leiaute da Dmed para o ano-calendário 2013."},
-        {"ISS not kind 06", "2016", "2015", "02",
+        {"no layout", "2013", "2015", "06", "2010-01-01",
+         DmedForm::kFailed + "Não há leiaute da Dmed para o ano-calendário 2013."},
+        {"ISS not kind 06", "2016", "2015", "02", "2010-01-01",
          DmedForm::kFailed + "O imposto 12 (ISS) não está cadastrado com o tipo 06; a Dmed soma os serviços desse "
                              "imposto."},
-        {"movement year no number", "2016", "20I5", "06", "'20I5' não é um ano válido para o Ano/Movimento !"},
+        {"no branch in force", "2016", "2015", "06", "2016-01-01",
+         DmedForm::kFailed + "A empresa não tem estabelecimento com C.N.P.J. em vigor no ano 2015."},
+        {"movement year no number", "2016", "20I5", "06", "2010-01-01",
+         "'20I5' não é um ano válido para o Ano/Movimento !"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeOld(target);
         y.db.execute(QStringLiteral("update imposto set im_tipo = :tipo where id_imposto = 12"),
                      {{QStringLiteral("tipo"), QString::fromLatin1(c.issKind)}});
+        y.db.execute(QStringLiteral("update filial_dados set fl_exercicio = :inicio where id_empresa = 73"),
+                     {{QStringLiteral("inicio"), QDate::fromString(QString::fromLatin1(c.branchSince), Qt::ISODate)}});
         DmedForm form = y.form();
         form.choices.calendarYear = QString::fromLatin1(c.calendarYear);
         form.choices.movementYear = QString::fromLatin1(c.movementYear);
