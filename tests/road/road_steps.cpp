@@ -1380,6 +1380,12 @@ void dmed(Road& r)
     r.screenshot(QStringLiteral("digitado"));
     r.click(d, QStringLiteral("Gerar Dmed"));
     r.expectMessage(QStringLiteral("Dmed gerada com sucesso!"), QStringLiteral("OK"), QStringLiteral("gerada"));
+    // Written again over itself: the question first, declined, then confirmed.
+    r.click(d, QStringLiteral("Gerar Dmed"));
+    r.expectMessage(QStringLiteral("já existe e será apagado!"), QStringLiteral("Não"), QStringLiteral("existe"));
+    r.click(d, QStringLiteral("Gerar Dmed"));
+    r.expectMessage(QStringLiteral("já existe e será apagado!"), QStringLiteral("Sim"));
+    r.expectMessage(QStringLiteral("Dmed gerada com sucesso!"), QStringLiteral("OK"));
     r.then(QStringLiteral("o arquivo da Dmed lido de volta"), [file] {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) throw RoadFailure(("sem o arquivo " + file).toStdString());

@@ -158,6 +158,9 @@ TsysDlgDmed::TsysDlgDmed(db::Connection& connection, int company, int branch, co
     body()->addWidget(gbFile);
     connect(btnArquivo, &QToolButton::clicked, this, [this] { btnArquivoClick(); });
 
+    // The choices keep their height; what is left stays below them.
+    body()->addStretch(1);
+
     btnDmed = new QPushButton(QStringLiteral("&Gerar Dmed"), this);
     btnDmed->setObjectName(QStringLiteral("btnDmed"));
     btnDmed->setToolTip(QStringLiteral("Gerar Dmed"));
