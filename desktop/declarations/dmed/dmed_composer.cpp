@@ -48,8 +48,11 @@ QString dateField(const QDate& date)
     return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
-QString line(const QStringList& fields)
+// A bar inside a name would split its field in two and shift the rest of
+// the line: it is written as a blank.
+QString line(QStringList fields)
 {
+    for (QString& f : fields) f.replace(u'|', u' ');
     return fields.join(u'|') + u'|';
 }
 

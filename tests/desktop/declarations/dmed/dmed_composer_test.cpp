@@ -96,9 +96,11 @@ TEST(DmedComposer, ARectifyingOperatorDeclarationWithoutDependants)
     c.workingMonth = QDate(2024, 3, 17);
     DmedSource s = onePayer();
     s.holders.clear();
-    // A long name is cut to 60 characters; a punctuated CPF keeps its digits.
+    // A long name is cut to 60 characters; a punctuated CPF keeps its digits;
+    // a bar in a name does not split its field.
     const QString longName = QStringLiteral("A").repeated(59) + QStringLiteral("BC");
     s.payers = {{QStringLiteral("987.654.321-00"), longName, test::money("12345678.90")}};
+    s.declarant.nome = QStringLiteral("EMPRESA X|LTDA");
     EXPECT_EQ(composeDmed(c, s),
               QStringList({"Dmed|2021|2015|S|123||", "RESPO|12345678901|JOSE DA SILVA|71|12345678||||",
                            "DECPJ|12345678000195|EMPRESA X LTDA|2|||12345678901|S|20240301||",
