@@ -44,6 +44,7 @@
 #include "dms/dlg_dms.h"
 #include "stock/stock_window.h"
 #include "brovik/brovik_copy.h"
+#include "dmed/dlg_dmed.h"
 #include "dialogs/message_boxes.h"
 #include "users/users_form.h"
 
@@ -338,6 +339,13 @@ QWidget* createDMS(const FormRequest& r)
     return new dms::TsysDlgDMS(fiscalModule(r), c.company, c.branch, c.year, c.month, r.host->hostWidget());
 }
 
+QWidget* createDmed(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new dmed::TsysDlgDmed(r.host->hostData().database(), c.company, c.branch, QDate(c.year, c.month, 1),
+                                 r.host->hostWidget());
+}
+
 // The stock browser reads the Brovik database of the alias "Automacao";
 // without it the window does not open.
 QWidget* createMovimentacaoEstoque(const FormRequest& r)
@@ -375,6 +383,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
                                                  QStringLiteral("TRpt_RegistroICMS"),
                                                  QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDMS"),
+                                                 QStringLiteral("TsysDlgDmed"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -428,6 +437,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMS"), createRegistroICMS);
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
     core::registerFormClass(QStringLiteral("TsysDlgDMS"), createDMS);
+    core::registerFormClass(QStringLiteral("TsysDlgDmed"), createDmed);
     core::registerFormClass(QStringLiteral("TRpt_RegistroEntrada"), createRegistroEntrada);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSaida"), createRegistroSaida);
     core::registerFormClass(QStringLiteral("TRpt_RegistroServico"), createRegistroServico);

@@ -73,6 +73,8 @@ const QString kRegime = QStringLiteral("LUCRO REAL - COMERCIO BA");
 const QString kSubst = QStringLiteral("ICMS SUBSTITUICAO TRIBUTARIA");
 const QString kIpi = QStringLiteral("IPI INDUSTRIALIZADOS");
 const QString kAccountant = QStringLiteral("JOSÉ CARLOS CONTABILIDADE");
+const QString kPatient = QStringLiteral("MARIA DA ESTRADA SOUZA");
+const QString kPatientCpf = QStringLiteral("529.982.247-25");
 
 void firstLogin(Road& r)
 {
@@ -308,23 +310,35 @@ void chooseCompany(Road& r)
     r.click(w, QStringLiteral("Ok"));
 }
 
-void supplier(Road& r)
+// A person registered from its shortcut: its kind, its document typed into
+// the field of that document, whether it pays ICMS, its address and town.
+struct PersonTyped {
+    QString name, kind, documentField, document, contributor, address, town, state, ibge, label;
+};
+
+void registerPerson(Road& r, const PersonTyped& p)
 {
     const QString w = QStringLiteral("TDlgCadRepresentante");
     r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+R")));
     r.waitWindow(w);
     r.click(w, QStringLiteral("Novo"));
-    r.typeInto(w, QStringLiteral("RE_RAZAO_SOCIAL"), kSupplier);
-    r.pick(w, QStringLiteral("RE_TIPO"), QStringLiteral("Fornecedor"));
-    r.typeInto(w, QStringLiteral("RE_CGC"), kSupplierCnpj);
-    r.pick(w, QStringLiteral("RE_CONTRIBUINTE"), QStringLiteral("Sim"));
-    r.typeInto(w, QStringLiteral("RE_ENDERECO"), QStringLiteral("AV. DAS NACOES, 1000"));
-    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SÃO PAULO"), QStringLiteral("SP"),
-                 QStringLiteral("3550308"));
-    r.screenshot(QStringLiteral("digitado"));
+    r.typeInto(w, QStringLiteral("RE_RAZAO_SOCIAL"), p.name);
+    r.pick(w, QStringLiteral("RE_TIPO"), p.kind);
+    r.typeInto(w, p.documentField, p.document);
+    r.pick(w, QStringLiteral("RE_CONTRIBUINTE"), p.contributor);
+    r.typeInto(w, QStringLiteral("RE_ENDERECO"), p.address);
+    municipality(r, w, QStringLiteral("ID_MUNICIPIO"), p.town, p.state, p.ibge);
+    r.screenshot(p.label);
     r.click(w, QStringLiteral("Salvar"));
     r.expectSaved(w, QStringLiteral("RE_RAZAO_SOCIAL"));
     r.click(w, QStringLiteral("Fechar"));
+}
+
+void supplier(Road& r)
+{
+    registerPerson(r, {kSupplier, QStringLiteral("Fornecedor"), QStringLiteral("RE_CGC"), kSupplierCnpj,
+                       QStringLiteral("Sim"), QStringLiteral("AV. DAS NACOES, 1000"), QStringLiteral("SÃO PAULO"),
+                       QStringLiteral("SP"), QStringLiteral("3550308"), QStringLiteral("digitado")});
 }
 
 void fiscalCode(Road& r)
@@ -1181,6 +1195,36 @@ void icmsBookText(Road& r)
 // The taxes of substitution and of IPI joined to the regime after the
 // month's work, so no step before sees them: the assessment books of both
 // then find their tax.
+// The road's regime opened for editing. Its locate page opens on its code:
+// its description is chosen first, the page closed, then the regime looked
+// up by it.
+void editRoadRegime(Road& r, const QString& g)
+{
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    r.waitWindow(g);
+    r.click(g, QStringLiteral("Localizar"));
+    r.pick(g, QStringLiteral("cboFieldLocate"), QStringLiteral("Descrição"));
+    r.click(g, QStringLiteral("Localizar"));
+    r.locate(g, kRegime);
+    r.click(g, QStringLiteral("Editar"));
+}
+
+// An edited record stays on the page: saved when "Salvar" is off again.
+void saveRoadRegime(Road& r, const QString& g)
+{
+    r.screenshot(QStringLiteral("regime"));
+    r.click(g, QStringLiteral("Salvar"));
+    r.waitUntil(QStringLiteral("o regime salvo"), [g] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("o regime disse: " + box->text()).toStdString());
+        QWidget* w = Road::window(g);
+        if (!w) return false;
+        for (QToolButton* b : w->findChildren<QToolButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Salvar")) return !b->isEnabled();
+        return false;
+    });
+    r.click(g, QStringLiteral("Fechar"));
+}
+
 void substitutionAndIpiTaxes(Road& r)
 {
     const QString w = QStringLiteral("TDlgCadImposto");
@@ -1206,15 +1250,7 @@ void substitutionAndIpiTaxes(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 
     const QString g = QStringLiteral("TDlgCadRegime");
-    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
-    r.waitWindow(g);
-    // The regime's locate page opens on its code: its description is
-    // chosen first, the page closed, then the regime looked up by it.
-    r.click(g, QStringLiteral("Localizar"));
-    r.pick(g, QStringLiteral("cboFieldLocate"), QStringLiteral("Descrição"));
-    r.click(g, QStringLiteral("Localizar"));
-    r.locate(g, kRegime);
-    r.click(g, QStringLiteral("Editar"));
+    editRoadRegime(r, g);
     int row = 2;
     for (const QString& tax : {kSubst, kIpi}) {
         r.insertRow(g, QString());
@@ -1227,10 +1263,7 @@ void substitutionAndIpiTaxes(Road& r)
         r.cell(g, QString(), row, QStringLiteral("Vencimento"), QStringLiteral("25"));
         ++row;
     }
-    r.screenshot(QStringLiteral("regime"));
-    r.click(g, QStringLiteral("Salvar"));
-    expectEditSaved(r, g, QStringLiteral("o regime salvo"));
-    r.click(g, QStringLiteral("Fechar"));
+    saveRoadRegime(r, g);
 }
 
 // The book of ICMS under substitution through its template, exported to
@@ -1303,6 +1336,100 @@ void servicesProvided(Road& r)
     r.screenshot(QStringLiteral("recalcular"));
     r.click(QStringLiteral("Recalcular Pis/Cofins"), QStringLiteral("Cancelar"));
     r.click(p, QStringLiteral("Fechar"));
+}
+
+// The DMED of the road's year: a patient registered with a CPF, the seed's
+// ISS added to the regime, an invoice of services provided to the patient
+// saved, and Movimentação → "Dmed" writing the file into the output folder
+// with the calendar year of the last layout the program has; the file read
+// back line by line.
+void dmed(Road& r)
+{
+    registerPerson(r, {kPatient, QStringLiteral("Cliente"), QStringLiteral("RE_CPF"), kPatientCpf,
+                       QStringLiteral("Não"), QStringLiteral("RUA DA SAUDE, 10"), QStringLiteral("SALVADOR"),
+                       QStringLiteral("BA"), QStringLiteral("2927408"), QStringLiteral("paciente")});
+
+    // The services window offers the taxes of the company's regime.
+    const QString g = QStringLiteral("TDlgCadRegime");
+    editRoadRegime(r, g);
+    r.insertRow(g, QString());
+    r.cell(g, QString(), 4, QStringLiteral("Imposto"), QStringLiteral("ISS"));
+    r.cell(g, QString(), 4, QStringLiteral("Vigora"), QStringLiteral("01/01/2020"));
+    r.cell(g, QString(), 4, QStringLiteral("Período"), QStringLiteral("M"));
+    r.cell(g, QString(), 4, QStringLiteral("Ordem"), QStringLiteral("5"));
+    saveRoadRegime(r, g);
+
+    const QString w = QStringLiteral("TDlgServico");
+    r.press(QString(), QKeySequence(QStringLiteral("Ctrl+F12")));
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("Data Saída"), day(15));
+    r.pick(w, QStringLiteral("comboRep"), kPatient);
+    r.typeInto(w, QStringLiteral("Espécie"), QStringLiteral("NFS"));
+    r.typeInto(w, QStringLiteral("Série"), QStringLiteral("A"));
+    r.typeInto(w, QStringLiteral("Número Inicial"), QStringLiteral("101"));
+    r.typeInto(w, QStringLiteral("Número Final"), QStringLiteral("101"));
+    r.typeInto(w, QStringLiteral("editValorContabil"), QStringLiteral("1.234,56"));
+    r.pick(w, QStringLiteral("cboImposto"), QStringLiteral("ISS"));
+    r.typeInto(w, QStringLiteral("Base"), QStringLiteral("1.234,56"));
+    r.typeInto(w, QStringLiteral("Aliq%"), QStringLiteral("5,00"));
+    r.typeInto(w, QStringLiteral("Vl. Imposto"), QStringLiteral("61,73"));
+    r.click(w, QStringLiteral("Incluir"));
+    r.screenshot(QStringLiteral("nota"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("Número Inicial"));
+    r.click(w, QStringLiteral("Fechar"));
+
+    const QString d = QStringLiteral("sysDlgDmed");
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("DMED.TXT"));
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Dmed")});
+    r.waitWindow(d);
+    r.then(QStringLiteral("os anos, o contador e o tipo de declarante"), [d] {
+        auto* movement = qobject_cast<QComboBox*>(Road::widget(d, QStringLiteral("cboAnoReferencia")));
+        auto* accountant = qobject_cast<QComboBox*>(Road::widget(d, QStringLiteral("wwDBLookupCombo1")));
+        auto* type = qobject_cast<QComboBox*>(Road::widget(d, QStringLiteral("cboTipoDeclarante")));
+        const QString year = QString::number(workingMonth().year());
+        if (!movement || movement->currentText() != year)
+            throw RoadFailure("o ano do movimento não é o ano de trabalho");
+        if (!accountant || accountant->currentText() != kAccountant)
+            throw RoadFailure("o contador da estrada não está escolhido");
+        if (!type || type->currentText() != QStringLiteral("Prestador de serviço de saúde"))
+            throw RoadFailure("o tipo de declarante não é o prestador de serviço de saúde");
+    });
+    r.pick(d, QStringLiteral("cboAnoCalendario"), QStringLiteral("2025"));
+    r.typeInto(d, QStringLiteral("EditArquivo"), QDir::toNativeSeparators(file));
+    r.screenshot(QStringLiteral("digitado"));
+    r.click(d, QStringLiteral("Gerar Dmed"));
+    r.expectMessage(QStringLiteral("Dmed gerada com sucesso!"), QStringLiteral("OK"), QStringLiteral("gerada"));
+    // Written again over itself: the question first, declined, then confirmed.
+    r.click(d, QStringLiteral("Gerar Dmed"));
+    r.expectMessage(QStringLiteral("já existe e será apagado!"), QStringLiteral("Não"), QStringLiteral("existe"));
+    r.click(d, QStringLiteral("Gerar Dmed"));
+    r.expectMessage(QStringLiteral("já existe e será apagado!"), QStringLiteral("Sim"));
+    r.expectMessage(QStringLiteral("Dmed gerada com sucesso!"), QStringLiteral("OK"));
+    r.then(QStringLiteral("o arquivo da Dmed lido de volta"), [file] {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) throw RoadFailure(("sem o arquivo " + file).toStdString());
+        const QByteArray bytes = f.readAll();
+        if (!bytes.endsWith("\r\n") || bytes.count("\r\n") != bytes.count('\n'))
+            throw RoadFailure("as linhas da Dmed não terminam em CR LF");
+        QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        const QString year = QString::number(workingMonth().year());
+        QString cnpj;
+        for (QChar c : kCnpj)
+            if (c.isDigit()) cnpj += c;
+        const QStringList expected{
+            QStringLiteral("Dmed|2025|") + year + QStringLiteral("|N|||"),
+            QStringLiteral("RESPO|00000000000|") + kAccountant + QStringLiteral("|00|00000000||||"),
+            QStringLiteral("DECPJ|") + cnpj + QStringLiteral("|") + kCompany + QStringLiteral("|1||||N|||"),
+            QStringLiteral("PSS|"),
+            QStringLiteral("RPPSS|52998224725|") + kPatient + QStringLiteral("|123456|"),
+            QStringLiteral("FIMDmed|")};
+        if (lines != expected)
+            throw RoadFailure(("a Dmed lida: " + lines.join(QStringLiteral(" / "))).toStdString());
+    });
+    r.click(d, QStringLiteral("Fechar"));
 }
 
 // The registry listings from the listings menu, exported to PDF: the
@@ -1503,6 +1630,7 @@ const std::vector<Step>& roadSteps()
         {"apuracao-ipi-pdf", ipiBookPdf},
         {"servicos-prestados", servicesProvided},
         {"dms", dms},
+        {"dmed", dmed},
         {"listagens-cadastros-pdf", registryListingsPdf},
         {"listagens-federais-pdf", federalListingsPdf},
         {"pgdas", pgdas},

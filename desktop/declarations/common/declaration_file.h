@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+class QWidget;
 
 namespace fiscal::declarations {
 
@@ -51,6 +54,21 @@ private:
     std::unique_ptr<QSaveFile> file_;
     int lines_ = 0;
 };
+
+// The file a declaration dialog offers first: the bare name in the hosted
+// mode (the folder is the client's), else the name in the user's documents
+// folder.
+QString defaultDeclarationFile(const QString& name, bool hosted);
+// The file a run writes for the typed text: in the hosted mode a bare name
+// inside the client's folder, else the typed path. Nothing, with the
+// message in `refusal`, for a refused or an empty name (`emptyMessage`).
+std::optional<QString> declarationTarget(const QString& typed, const QString& emptyMessage, QString* refusal);
+
+// The save-file picker of the declaration dialogs, in the program's own
+// words and without its own overwrite question (the run asks); the chosen
+// path with native separators, or empty when cancelled.
+QString chooseDeclarationFile(QWidget* parent, const QString& caption, const QString& current,
+                              const QStringList& filters);
 
 // Writes the lines and replaces the target with them.
 void writeDeclarationFile(const QString& target, const QStringList& lines);

@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -151,20 +149,10 @@ bool TsysDlgSintegra::eventFilter(QObject* watched, QEvent* event)
 
 void TsysDlgSintegra::SpeedButton1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Sintegra"), EditArquivo->text().trimmed());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.setNameFilters({QStringLiteral("Arquivo Sintegra (*.txt)"), QStringLiteral("Todos (*.*)")});
-    dialog.selectFile(EditArquivo->text().trimmed());
-    // The dialog speaks the program's language whatever the machine's is.
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Salvar em:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    EditArquivo->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    const QString chosen = declarations::chooseDeclarationFile(
+        this, QStringLiteral("Sintegra"), EditArquivo->text(),
+        {QStringLiteral("Arquivo Sintegra (*.txt)"), QStringLiteral("Todos (*.*)")});
+    if (!chosen.isEmpty()) EditArquivo->setText(chosen);
 }
 
 void TsysDlgSintegra::setBusy(bool busy)

@@ -6,9 +6,7 @@
 #include "sintegra/sintegra_layout.h"
 #include "sintegra_file/sintegra_consumer.h"
 
-#include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace fiscal::sintegra {
 
@@ -41,10 +39,7 @@ std::vector<std::pair<QString, QString>> SintegraForm::states() const
 
 QString SintegraForm::defaultFileName(bool hosted)
 {
-    const QString name = QStringLiteral("SINTEGRA.TXT");
-    if (hosted) return name;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir::toNativeSeparators((documents.isEmpty() ? QDir::homePath() : documents) + u'/' + name);
+    return declarations::defaultDeclarationFile(QStringLiteral("SINTEGRA.TXT"), hosted);
 }
 
 QString SintegraForm::lastFileName(bool hosted) const
@@ -66,20 +61,7 @@ void SintegraForm::keepFileName() const
 
 std::optional<QString> SintegraForm::targetFile(QString* refusal) const
 {
-    const QString typed = fileName.trimmed();
-    const core::DialogContext& context = core::dialogContext();
-    if (context.hosted) {
-        const QString folder = core::HostedFileRule::clientFolder(context);
-        QDir().mkpath(folder);
-        std::optional<QString> file = core::HostedFileRule::typedFile(folder, typed);
-        if (!file && refusal) *refusal = core::HostedFileRule::refusedNameMessage(typed);
-        return file;
-    }
-    if (typed.isEmpty()) {
-        if (refusal) *refusal = QStringLiteral("Informe o arquivo do Sintegra !");
-        return std::nullopt;
-    }
-    return QDir::fromNativeSeparators(typed);
+    return declarations::declarationTarget(fileName, QStringLiteral("Informe o arquivo do Sintegra !"), refusal);
 }
 
 QString SintegraForm::check() const
