@@ -67,6 +67,13 @@ bool ateS10(TVersaoQuillon v) { return v <= TVersaoQuillon::veS01_00_00; }
          return cond;                                                             \
      }}
 
+// The groups of a single field.
+#define FQ_UM_CAMPO(ns, Tipo, ...)                      \
+    namespace ns {                                      \
+    using G = Tipo;                                     \
+    const TCampoDesc<G> campos[] = {FQ_C(__VA_ARGS__)}; \
+    }
+
 // The groups whose fields follow one another without a condition of the
 // event, as the layouts give them.
 namespace d {
@@ -188,10 +195,7 @@ const TCampoDesc<G> campos[] = {
 };
 }  // namespace celetista
 
-namespace fgts {
-using G = TFGTS;
-const TCampoDesc<G> campos[] = {FQ_C(tcDat, "dtOpcFGTS", 0, 10, 0, x.DtOpcFGTS)};
-}  // namespace fgts
+FQ_UM_CAMPO(fgts, TFGTS, tcDat, "dtOpcFGTS", 0, 10, 0, x.DtOpcFGTS)
 
 namespace inscricao {
 using G = TInscricao;
@@ -440,8 +444,99 @@ const TCampoDesc<G> campos[] = {
 };
 }  // namespace infoInterm
 
+namespace ideVinculo {
+using G = TIdeVinculo;
+const TCampoDesc<G> campos[] = {
+    FQ_C(tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab),
+    FQ_C(tcStr, "matricula", 0, 30, 0, x.matricula),
+};
+// A worker without employment link has no registration number.
+const TCampoDesc<G> campos2206[] = {
+    FQ_C(tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab),
+    FQ_CS(tcStr, "matricula", 1, 30, 0, x.matricula, !IntToTpProf(x.codCateg)),
+};
+const TCampoDesc<G> codCateg[] = {FQ_C(tcInt, "codCateg", 3, 3, 0, x.codCateg)};
+}  // namespace ideVinculo
+
+FQ_UM_CAMPO(ideTrabalhador, TideTrabalhador, tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab)
+
+namespace trabalhador {
+using G = TTrabalhador;
+const TCampoDesc<G> cpfTrab[] = {FQ_C(tcStr, "cpfTrab", 11, 11, 1, x.CpfTrab)};
+const TCampoDesc<G> campos[] = {
+    FQ_C(tcStr, "nmTrab", 1, 70, 1, x.NmTrab),
+    FQ_C(tcStr, "sexo", 1, 1, 1, x.Sexo),
+    FQ_C(tcInt, "racaCor", 1, 1, 1, x.RacaCor),
+    FQ_CS(tcInt, "estCiv", 1, 1, 0, x.EstCiv, x.EstCiv >= 1 && x.EstCiv <= 5),
+    FQ_C(tcStr, "grauInstr", 2, 2, 1, x.GrauInstr),
+    FQ_C(tcStr, "nmSoc", 1, 70, 0, x.nmSoc),
+};
+const TCampoDesc<G> paisNac[] = {FQ_C(tcStr, "paisNac", 1, 3, 1, x.PaisNac)};
+}  // namespace trabalhador
+
+namespace vinculo {
+using G = TVinculo;
+const TCampoDesc<G> matricula[] = {
+    FQ_C(tcStr, "matricula", 1, 30, 1, x.matricula),
+    FQ_C(tcStr, "tpRegTrab", 1, 1, 1, QnTpRegTrabToStr(x.tpRegTrab)),
+};
+const TCampoDesc<G> tpRegPrev[] = {FQ_C(tcStr, "tpRegPrev", 1, 1, 1, QnTpRegPrevToStr(x.tpRegPrev))};
+const TCampoDesc<G> cadIni[] = {FQ_C(tcStr, "cadIni", 1, 1, 1, QnSimNaoToStr(x.cadIni))};
+}  // namespace vinculo
+
+namespace trabTemporario {
+using G = TTrabTemporario;
+const TCampoDesc<G> campos[] = {
+    FQ_C(tcInt, "hipLeg", 1, 1, 1, x.hipLeg),
+    FQ_C(tcStr, "justContr", 1, 999, 1, x.justContr),
+};
+}  // namespace trabTemporario
+
+FQ_UM_CAMPO(ideTrabSubstituido, TIdeTrabSubstituidoCollectionItem, tcStr, "cpfTrabSubst", 11, 11, 1, x.CpfTrabSubst)
+
+namespace duracao {
+using G = TDuracao;
+const TCampoDesc<G> campos[] = {
+    FQ_C(tcStr, "tpContr", 1, 1, 1, QnTpContrToStr(x.TpContr)),
+    FQ_CS(tcDat, "dtTerm", 10, 10, 0, x.dtTerm, x.dtTerm.isValid()),
+};
+const TCampoDesc<G> clauAssec[] = {FQ_C(tcStr, "clauAssec", 1, 1, 0, QnSimNaoToStr(x.clauAssec))};
+const TCampoDesc<G> objDet[] = {
+    FQ_CS(tcStr, "objDet", 1, 255, 1, x.objDet, x.TpContr == tpTpContr::PrazoDeterminadoVincOcDeUmFato),
+};
+}  // namespace duracao
+
+FQ_UM_CAMPO(alvara, TAlvaraJudicial, tcStr, "nrProcJud", 1, 20, 1, x.NrProcJud)
+
+FQ_UM_CAMPO(observacoes, TObservacoesCollectionItem, tcStr, "observacao", 1, 255, 1, x.observacao)
+
+FQ_UM_CAMPO(treiCap, TtreiCapCollectionItem, tcInt, "codTreiCap", 4, 4, 1, x.codTreiCap)
+
+FQ_UM_CAMPO(mudancaCPF3, TMudancaCPF3, tcStr, "novoCPF", 11, 11, 1, x.novoCPF)
+
+namespace afastamento {
+using G = TAfastamento;
+const TCampoDesc<G> campos[] = {
+    FQ_C(tcDat, "dtIniAfast", 10, 10, 1, x.DtIniAfast),
+    FQ_C(tcStr, "codMotAfast", 1, 1, 1, QntpMotivosAfastamentoToStr(x.codMotAfast)),
+};
+}  // namespace afastamento
+
+FQ_UM_CAMPO(desligamento, TDesligamento, tcDat, "dtDeslig", 10, 10, 1, x.DtDeslig)
+
+FQ_UM_CAMPO(cessao, Tcessao, tcDat, "dtIniCessao", 10, 10, 1, x.dtIniCessao)
+
+FQ_UM_CAMPO(quarentena, TQuarentena, tcDat, "dtFimQuar", 10, 10, 1, x.dtFimQuar)
+
+FQ_UM_CAMPO(infoAgNocivo, TInfoAgNocivo, tcStr, "grauExp", 1, 1, 1, QnGrauExpToStr(x.grauExp))
+
+FQ_UM_CAMPO(infoSimples, TinfoSimples, tcStr, "indSimples", 1, 1, 1, QnIndSimplesToStr(x.indSimples))
+
+FQ_UM_CAMPO(infoMV, TInfoMV, tcStr, "indMV", 1, 1, 1, QnIndMVToStr(x.indMV))
+
 }  // namespace d
 
+#undef FQ_UM_CAMPO
 #undef FQ_C
 #undef FQ_CS
 
@@ -578,10 +673,9 @@ void TGruposQuillon::GerarIdeVinculo(const TIdeVinculo& vinculo, bool GeraCodCat
 {
     TGerador& g = GeradorGrupos();
     g.wGrupo(QStringLiteral("ideVinculo"));
-    g.wCampo(tcStr, {}, QStringLiteral("cpfTrab"), 11, 11, 1, vinculo.cpfTrab);
-    g.wCampo(tcStr, {}, QStringLiteral("matricula"), 0, 30, 0, vinculo.matricula);
+    escreverCampos<TIdeVinculo>(g, VersaoGrupos(), vinculo, d::ideVinculo::campos);
     if (GeraCodCateg && !SemCodCateg)
-        g.wCampo(tcInt, {}, QStringLiteral("codCateg"), 3, 3, 0, vinculo.codCateg);
+        escreverCampos<TIdeVinculo>(g, VersaoGrupos(), vinculo, d::ideVinculo::codCateg);
     g.wGrupo(QStringLiteral("/ideVinculo"));
 }
 
@@ -589,23 +683,19 @@ void TGruposQuillon::GerarIdeVinculo2206(const TIdeVinculo& vinculo, bool GeraCo
 {
     TGerador& g = GeradorGrupos();
     g.wGrupo(QStringLiteral("ideVinculo"));
-    g.wCampo(tcStr, {}, QStringLiteral("cpfTrab"), 11, 11, 1, vinculo.cpfTrab);
-    // A worker without employment link has no registration number.
-    if (!IntToTpProf(vinculo.codCateg))
-        g.wCampo(tcStr, {}, QStringLiteral("matricula"), 1, 30, 0, vinculo.matricula);
+    escreverCampos<TIdeVinculo>(g, VersaoGrupos(), vinculo, d::ideVinculo::campos2206);
     if (GeraCodCateg && !SemCodCateg)
-        g.wCampo(tcInt, {}, QStringLiteral("codCateg"), 3, 3, 0, vinculo.codCateg);
+        escreverCampos<TIdeVinculo>(g, VersaoGrupos(), vinculo, d::ideVinculo::codCateg);
     g.wGrupo(QStringLiteral("/ideVinculo"));
 }
 
 void TGruposQuillon::GerarIdeTrabalhador(const TideTrabalhador& ide, bool GeraGrupo)
 {
-    TGerador& g = GeradorGrupos();
     if (GeraGrupo)
-        g.wGrupo(QStringLiteral("ideTrabalhador"));
-    g.wCampo(tcStr, {}, QStringLiteral("cpfTrab"), 11, 11, 1, ide.cpfTrab);
-    if (GeraGrupo)
-        g.wGrupo(QStringLiteral("/ideTrabalhador"));
+        escreverGrupo<TideTrabalhador>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("ideTrabalhador"), ide,
+                                       d::ideTrabalhador::campos);
+    else
+        escreverCampos<TideTrabalhador>(GeradorGrupos(), VersaoGrupos(), ide, d::ideTrabalhador::campos);
 }
 
 void TGruposQuillon::GerarIdeFolhaPagto(const TIdeFolhaPagto& folha)
@@ -645,21 +735,16 @@ void TGruposQuillon::GerarTrabalhador(const TTrabalhador& trabalhador, bool, con
                                       int)
 {
     TGerador& g = GeradorGrupos();
+    const TVersaoQuillon v = VersaoGrupos();
     const bool completo = GrupoNome == QStringLiteral("trabalhador");
     g.wGrupo(GrupoNome);
     if (completo)
-        g.wCampo(tcStr, {}, QStringLiteral("cpfTrab"), 11, 11, 1, trabalhador.CpfTrab);
-    g.wCampo(tcStr, {}, QStringLiteral("nmTrab"), 1, 70, 1, trabalhador.NmTrab);
-    g.wCampo(tcStr, {}, QStringLiteral("sexo"), 1, 1, 1, trabalhador.Sexo);
-    g.wCampo(tcInt, {}, QStringLiteral("racaCor"), 1, 1, 1, trabalhador.RacaCor);
-    if (trabalhador.EstCiv >= 1 && trabalhador.EstCiv <= 5)
-        g.wCampo(tcInt, {}, QStringLiteral("estCiv"), 1, 1, 0, trabalhador.EstCiv);
-    g.wCampo(tcStr, {}, QStringLiteral("grauInstr"), 2, 2, 1, trabalhador.GrauInstr);
-    g.wCampo(tcStr, {}, QStringLiteral("nmSoc"), 1, 70, 0, trabalhador.nmSoc);
+        escreverCampos<TTrabalhador>(g, v, trabalhador, d::trabalhador::cpfTrab);
+    escreverCampos<TTrabalhador>(g, v, trabalhador, d::trabalhador::campos);
     if (completo)
         GerarNascimento(trabalhador.Nascimento, QStringLiteral("nascimento"));
     else if (GrupoNome == QStringLiteral("dadosTrabalhador"))
-        g.wCampo(tcStr, {}, QStringLiteral("paisNac"), 1, 3, 1, trabalhador.PaisNac);
+        escreverCampos<TTrabalhador>(g, v, trabalhador, d::trabalhador::paisNac);
     GerarEndereco(trabalhador.Endereco, trabalhador.ExtrangeiroSN);
     GerarTrabImig(trabalhador.trabImig);
     GerarInfoDeficiencia(trabalhador.InfoDeficiencia, Seletor);
@@ -752,15 +837,14 @@ void TGruposQuillon::GerarContatoTrabalhador(const TContatoTrabalhador& contato)
 void TGruposQuillon::GerarVinculo(const TVinculo& vinculo, int Seletor)
 {
     TGerador& g = GeradorGrupos();
+    const TVersaoQuillon v = VersaoGrupos();
     const bool comVinculo = Seletor != slSemVinculo;
     g.wGrupo(QStringLiteral("vinculo"));
+    if (comVinculo)
+        escreverCampos<TVinculo>(g, v, vinculo, d::vinculo::matricula);
+    escreverCampos<TVinculo>(g, v, vinculo, d::vinculo::tpRegPrev);
     if (comVinculo) {
-        g.wCampo(tcStr, {}, QStringLiteral("matricula"), 1, 30, 1, vinculo.matricula);
-        g.wCampo(tcStr, {}, QStringLiteral("tpRegTrab"), 1, 1, 1, QnTpRegTrabToStr(vinculo.tpRegTrab));
-    }
-    g.wCampo(tcStr, {}, QStringLiteral("tpRegPrev"), 1, 1, 1, QnTpRegPrevToStr(vinculo.tpRegPrev));
-    if (comVinculo) {
-        g.wCampo(tcStr, {}, QStringLiteral("cadIni"), 1, 1, 1, QnSimNaoToStr(vinculo.cadIni));
+        escreverCampos<TVinculo>(g, v, vinculo, d::vinculo::cadIni);
         GerarInfoRegimeTrab(vinculo.infoRegimeTrab);
         GerarInfoContrato(vinculo.infoContrato, Seletor, vinculo.infoRegimeTrab);
         GerarSucessaoVinc(vinculo.sucessaoVinc);
@@ -810,8 +894,7 @@ void TGruposQuillon::GerarTrabTemporario(const TTrabTemporario& temporario)
         return;
     TGerador& g = GeradorGrupos();
     g.wGrupo(QStringLiteral("trabTemporario"));
-    g.wCampo(tcInt, {}, QStringLiteral("hipLeg"), 1, 1, 1, temporario.hipLeg);
-    g.wCampo(tcStr, {}, QStringLiteral("justContr"), 1, 999, 1, temporario.justContr);
+    escreverCampos<TTrabTemporario>(g, VersaoGrupos(), temporario, d::trabTemporario::campos);
     GerarIdeEstabVinc(temporario.IdeEstabVinc);
     GerarIdeTrabSubstituido(temporario.IdeTrabSubstituido);
     g.wGrupo(QStringLiteral("/trabTemporario"));
@@ -827,12 +910,10 @@ void TGruposQuillon::GerarIdeEstabVinc(const TIdeEstabVinc& estab)
 
 void TGruposQuillon::GerarIdeTrabSubstituido(const TIdeTrabSubstituidoCollection& lista)
 {
-    TGerador& g = GeradorGrupos();
-    for (const auto& item : lista) {
-        g.wGrupo(QStringLiteral("ideTrabSubstituido"));
-        g.wCampo(tcStr, {}, QStringLiteral("cpfTrabSubst"), 11, 11, 1, item.CpfTrabSubst);
-        g.wGrupo(QStringLiteral("/ideTrabSubstituido"));
-    }
+    for (const auto& item : lista)
+        escreverGrupo<TIdeTrabSubstituidoCollectionItem>(GeradorGrupos(), VersaoGrupos(),
+                                                         QStringLiteral("ideTrabSubstituido"), item,
+                                                         d::ideTrabSubstituido::campos);
     alertaOcorrencias(lista.Count(), 9, QStringLiteral("ideTrabSubstituido"),
                       QStringLiteral("Lista de Trabalhadores Substituido"));
 }
@@ -867,6 +948,7 @@ void TGruposQuillon::GerarInfoContrato(const TInfoContrato& contrato, int Seleto
         GerarHorContratual(contrato.HorContratual);
     GerarAlvaraJudicial(contrato.AlvaraJudicial);
     GerarObservacoes(contrato.observacoes);
+    // The list exists, so its getter only reads it.
     if (s10(VersaoGrupos()) && contrato.treiCapInst())
         GerarTreinamentoCapacitacao(const_cast<TInfoContrato&>(contrato).treiCap());
     g.wGrupo(QStringLiteral("/infoContrato"));
@@ -881,16 +963,16 @@ void TGruposQuillon::GerarRemuneracao(const TRemuneracao& remuneracao)
 void TGruposQuillon::GerarDuracao(const TDuracao& duracao, int Seletor)
 {
     TGerador& g = GeradorGrupos();
-    const QString tpContr = QnTpContrToStr(duracao.TpContr);
+    const TVersaoQuillon v = VersaoGrupos();
     g.wGrupo(QStringLiteral("duracao"));
-    g.wCampo(tcStr, {}, QStringLiteral("tpContr"), 1, 1, 1, tpContr);
-    if (duracao.dtTerm.isValid())
-        g.wCampo(tcDat, {}, QStringLiteral("dtTerm"), 10, 10, 0, duracao.dtTerm);
-    const bool determinado = tpContr == QStringLiteral("2") || tpContr == QStringLiteral("3");
+    escreverCampos<TDuracao>(g, v, duracao, d::duracao::campos);
+    // The assecuratory clause belongs to fixed-term contracts of the
+    // admission and the cadastral change only.
+    const bool determinado = duracao.TpContr == tpTpContr::PrazoDeterminado ||
+                             duracao.TpContr == tpTpContr::PrazoDeterminadoVincOcDeUmFato;
     if (determinado && (Seletor == slAltCadastral || Seletor == slAdmissao))
-        g.wCampo(tcStr, {}, QStringLiteral("clauAssec"), 1, 1, 0, QnSimNaoToStr(duracao.clauAssec));
-    if (tpContr == QStringLiteral("3"))
-        g.wCampo(tcStr, {}, QStringLiteral("objDet"), 1, 255, 1, duracao.objDet);
+        escreverCampos<TDuracao>(g, v, duracao, d::duracao::clauAssec);
+    escreverCampos<TDuracao>(g, v, duracao, d::duracao::objDet);
     g.wGrupo(QStringLiteral("/duracao"));
 }
 
@@ -944,33 +1026,26 @@ void TGruposQuillon::GerarAlvaraJudicial(const TAlvaraJudicial& alvara)
 {
     if (alvara.NrProcJud.isEmpty())
         return;
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("alvaraJudicial"));
-    g.wCampo(tcStr, {}, QStringLiteral("nrProcJud"), 1, 20, 1, alvara.NrProcJud);
-    g.wGrupo(QStringLiteral("/alvaraJudicial"));
+    escreverGrupo<TAlvaraJudicial>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("alvaraJudicial"), alvara,
+                                   d::alvara::campos);
 }
 
 void TGruposQuillon::GerarObservacoes(const TObservacoesCollection& lista)
 {
-    TGerador& g = GeradorGrupos();
-    for (const auto& item : lista) {
-        g.wGrupo(QStringLiteral("observacoes"));
-        g.wCampo(tcStr, {}, QStringLiteral("observacao"), 1, 255, 1, item.observacao);
-        g.wGrupo(QStringLiteral("/observacoes"));
-    }
+    for (const auto& item : lista)
+        escreverGrupo<TObservacoesCollectionItem>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("observacoes"), item,
+                                                  d::observacoes::campos);
     alertaOcorrencias(lista.Count(), 99, QStringLiteral("observacoes"), QStringLiteral("Lista de Observações"));
 }
 
 void TGruposQuillon::GerarTreinamentoCapacitacao(const TtreiCapCollection& lista)
 {
-    TGerador& g = GeradorGrupos();
     for (const auto& item : lista) {
-        if (!codigoTreiCapAceito(item.codTreiCap))
-            continue;
-        g.wGrupo(QStringLiteral("treiCap"));
-        g.wCampo(tcInt, {}, QStringLiteral("codTreiCap"), 4, 4, 1, item.codTreiCap);
-        g.wGrupo(QStringLiteral("/treiCap"));
+        if (codigoTreiCapAceito(item.codTreiCap))
+            escreverGrupo<TtreiCapCollectionItem>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("treiCap"), item,
+                                                  d::treiCap::campos);
     }
+    // Every item counts for the limit, the skipped ones too.
     alertaOcorrencias(
         lista.Count(), 99, QStringLiteral("treiCap"),
         QStringLiteral("Treinamentos, capacitações, exercícios simulados, autorizações ou outras anotações"));
@@ -1012,51 +1087,39 @@ void TGruposQuillon::GerarMudancaCPF3(const TMudancaCPF3& mudanca)
 {
     if (mudanca.novoCPF.isEmpty())
         return;
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("mudancaCPF"));
-    g.wCampo(tcStr, {}, QStringLiteral("novoCPF"), 11, 11, 1, mudanca.novoCPF);
-    g.wGrupo(QStringLiteral("/mudancaCPF"));
+    escreverGrupo<TMudancaCPF3>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("mudancaCPF"), mudanca,
+                                d::mudancaCPF3::campos);
 }
 
 void TGruposQuillon::GerarAfastamento(const TAfastamento& afastamento)
 {
     if (!afastamento.DtIniAfast.isValid())
         return;
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("afastamento"));
-    g.wCampo(tcDat, {}, QStringLiteral("dtIniAfast"), 10, 10, 1, afastamento.DtIniAfast);
-    g.wCampo(tcStr, {}, QStringLiteral("codMotAfast"), 1, 1, 1, QntpMotivosAfastamentoToStr(afastamento.codMotAfast));
-    g.wGrupo(QStringLiteral("/afastamento"));
+    escreverGrupo<TAfastamento>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("afastamento"), afastamento,
+                                d::afastamento::campos);
 }
 
 void TGruposQuillon::GerarDesligamento(const TDesligamento& desligamento)
 {
     if (!desligamento.DtDeslig.isValid())
         return;
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("desligamento"));
-    g.wCampo(tcDat, {}, QStringLiteral("dtDeslig"), 10, 10, 1, desligamento.DtDeslig);
-    g.wGrupo(QStringLiteral("/desligamento"));
+    escreverGrupo<TDesligamento>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("desligamento"), desligamento,
+                                 d::desligamento::campos);
 }
 
 void TGruposQuillon::GerarCessao(const Tcessao& cessao)
 {
     if (!cessao.dtIniCessao.isValid())
         return;
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("cessao"));
-    g.wCampo(tcDat, {}, QStringLiteral("dtIniCessao"), 10, 10, 1, cessao.dtIniCessao);
-    g.wGrupo(QStringLiteral("/cessao"));
+    escreverGrupo<Tcessao>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("cessao"), cessao, d::cessao::campos);
 }
 
 void TGruposQuillon::GerarQuarentena(const TQuarentena& quarentena)
 {
     if (!ateS10(VersaoGrupos()) || !quarentena.dtFimQuar.isValid())
         return;
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("quarentena"));
-    g.wCampo(tcDat, {}, QStringLiteral("dtFimQuar"), 10, 10, 1, quarentena.dtFimQuar);
-    g.wGrupo(QStringLiteral("/quarentena"));
+    escreverGrupo<TQuarentena>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("quarentena"), quarentena,
+                               d::quarentena::campos);
 }
 
 void TGruposQuillon::GerarEmitente(const TEmitente& emitente, TTipoEvento Tipo)
@@ -1169,27 +1232,23 @@ void TGruposQuillon::GerardescFolha(const TdescFolha& desc)
 
 void TGruposQuillon::GerarInfoAgNocivo(const TInfoAgNocivo& ag)
 {
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("infoAgNocivo"));
-    g.wCampo(tcStr, {}, QStringLiteral("grauExp"), 1, 1, 1, QnGrauExpToStr(ag.grauExp));
-    g.wGrupo(QStringLiteral("/infoAgNocivo"));
+    escreverGrupo<TInfoAgNocivo>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("infoAgNocivo"), ag,
+                                 d::infoAgNocivo::campos);
 }
 
 void TGruposQuillon::GerarInfoSimples(const TinfoSimples& simples)
 {
     if (simples.indSimples == tpIndSimples::idsNenhum)
         return;
-    TGerador& g = GeradorGrupos();
-    g.wGrupo(QStringLiteral("infoSimples"));
-    g.wCampo(tcStr, {}, QStringLiteral("indSimples"), 1, 1, 1, QnIndSimplesToStr(simples.indSimples));
-    g.wGrupo(QStringLiteral("/infoSimples"));
+    escreverGrupo<TinfoSimples>(GeradorGrupos(), VersaoGrupos(), QStringLiteral("infoSimples"), simples,
+                                d::infoSimples::campos);
 }
 
 void TGruposQuillon::GerarInfoMV(const TInfoMV& mv)
 {
     TGerador& g = GeradorGrupos();
     g.wGrupo(QStringLiteral("infoMV"));
-    g.wCampo(tcStr, {}, QStringLiteral("indMV"), 1, 1, 1, QnIndMVToStr(mv.indMV));
+    escreverCampos<TInfoMV>(g, VersaoGrupos(), mv, d::infoMV::campos);
     GerarRemunOutrEmpr(mv.remunOutrEmpr);
     g.wGrupo(QStringLiteral("/infoMV"));
 }

@@ -62,6 +62,20 @@ void preencherDependente(TDependenteCollection& lista)
     d.descrDep = QStringLiteral("ESPOSA");
 }
 
+// One day of intermittent work, a quarantine and an empty list of days.
+void escreverIntermEQuarentena(TEventoStub& e)
+{
+    TinfoIntermCollection l;
+    auto& i = l.New();
+    i.dia = 7;
+    i.hrsTrab = QStringLiteral("0800");
+    e.GerarInfoInterm(l);
+    TQuarentena q;
+    q.dtFimQuar = QDate(2024, 1, 1);
+    e.GerarQuarentena(q);
+    e.GerarInfoInterm(TinfoIntermCollection());
+}
+
 struct Caso {
     const char* caso;
     TEmpregador tipoEmpregador;
@@ -236,30 +250,11 @@ TEST(QuillonGerarGrupos, EachWriterDecidesItsGroupFieldsSwitchesAndAlerts)
          QStringLiteral("<infoRRA><tpProcRRA>1</tpProcRRA><nrProcRRA>12</nrProcRRA><descRRA>RRA</descRRA>"
                         "<qtdMesesRRA>3.0</qtdMesesRRA></infoRRA>"),
          {QStringLiteral("TAG:<infoRRA> ID:/nrProcRRA() - Tamanho maior que o máximo permitido [12].")}},
-        {"hours of intermittent work from S-1.3 on; quarantine up to S-1.0", tePessoaJuridica, veS01_03_00,
-         [](TEventoStub& e) {
-             TinfoIntermCollection l;
-             auto& i = l.New();
-             i.dia = 7;
-             i.hrsTrab = QStringLiteral("0800");
-             e.GerarInfoInterm(l);
-             TQuarentena q;
-             q.dtFimQuar = QDate(2024, 1, 1);
-             e.GerarQuarentena(q);
-             e.GerarInfoInterm(TinfoIntermCollection());
-         },
-         QStringLiteral("<infoInterm><dia>7</dia><hrsTrab>0800</hrsTrab></infoInterm>"), {}},
+        {"hours of intermittent work from S-1.3 on; no quarantine", tePessoaJuridica, veS01_03_00,
+         escreverIntermEQuarentena, QStringLiteral("<infoInterm><dia>7</dia><hrsTrab>0800</hrsTrab></infoInterm>"),
+         {}},
         {"up to S-1.0 the quarantine is written and the hours are not", tePessoaJuridica, veS01_00_00,
-         [](TEventoStub& e) {
-             TinfoIntermCollection l;
-             auto& i = l.New();
-             i.dia = 7;
-             i.hrsTrab = QStringLiteral("0800");
-             e.GerarInfoInterm(l);
-             TQuarentena q;
-             q.dtFimQuar = QDate(2024, 1, 1);
-             e.GerarQuarentena(q);
-         },
+         escreverIntermEQuarentena,
          QStringLiteral("<infoInterm><dia>7</dia></infoInterm><quarentena><dtFimQuar>2024-01-01</dtFimQuar>"
                         "</quarentena>"),
          {}},
@@ -274,6 +269,41 @@ TEST(QuillonGerarGrupos, EachWriterDecidesItsGroupFieldsSwitchesAndAlerts)
              .repeated(10),
          {alertaMaximo(QStringLiteral("ideTrabSubstituido"), QStringLiteral("Lista de Trabalhadores Substituido"),
                        9)}},
+        {"a foreigner living in Brazil has a Brazilian address; one abroad, the foreign one", tePessoaJuridica,
+         veS01_02_00,
+         [](TEventoStub& e) {
+             TEndereco end;
+             end.Brasil.DscLograd = QStringLiteral("RUA A");
+             end.Brasil.NrLograd = QStringLiteral("1");
+             end.Brasil.Cep = QStringLiteral("01001000");
+             end.Brasil.CodMunic = 3550308;
+             end.Brasil.UF = QStringLiteral("SP");
+             end.Exterior.PaisResid = QStringLiteral("105");
+             end.Exterior.DscLograd = QStringLiteral("RUA B");
+             end.Exterior.NrLograd = QStringLiteral("2");
+             end.Exterior.NmCid = QStringLiteral("LISBOA");
+             e.GerarEndereco(end, true);
+             end.Exterior.PaisResid = QStringLiteral("239");
+             e.GerarEndereco(end, true);
+         },
+         QStringLiteral("<endereco><brasil><dscLograd>RUA A</dscLograd><nrLograd>1</nrLograd><cep>01001000</cep>"
+                        "<codMunic>3550308</codMunic><uf>SP</uf></brasil></endereco><endereco><exterior>"
+                        "<paisResid>239</paisResid><dscLograd>RUA B</dscLograd><nrLograd>2</nrLograd>"
+                        "<nmCid>LISBOA</nmCid></exterior></endereco>"),
+         {}},
+        {"a contractual change of a worker without link has no registration", tePessoaJuridica, veS01_02_00,
+         [](TEventoStub& e) {
+             TIdeVinculo v;
+             v.cpfTrab = QStringLiteral("12345678909");
+             v.matricula = QStringLiteral("M1");
+             v.codCateg = 701;
+             e.GerarIdeVinculo2206(v, true, false);
+             v.codCateg = 101;
+             e.GerarIdeVinculo2206(v, false, false);
+         },
+         QStringLiteral("<ideVinculo><cpfTrab>12345678909</cpfTrab><codCateg>701</codCateg></ideVinculo>"
+                        "<ideVinculo><cpfTrab>12345678909</cpfTrab><matricula>M1</matricula></ideVinculo>"),
+         {}},
         {"the entry mode opens and closes its group", tePessoaJuridica, veS01_02_00,
          [](TEventoStub& e) {
              e.GerarModoAbertura(TModoLancamento::mlAlteracao);
@@ -291,8 +321,8 @@ TEST(QuillonGerarGrupos, EachWriterDecidesItsGroupFieldsSwitchesAndAlerts)
         TEventoStub evento(&quillon);
         evento.VersaoDF = c.versao;
         c.escrever(evento);
-        EXPECT_EQ(evento.Gerador.ArquivoFormatoXML, c.xml);
-        EXPECT_EQ(evento.Gerador.ListaDeAlertas, c.alertas);
+        EXPECT_EQ(evento.Gerador.ArquivoFormatoXML.toStdString(), c.xml.toStdString());
+        EXPECT_EQ(evento.Gerador.ListaDeAlertas.join(u'\n').toStdString(), c.alertas.join(u'\n').toStdString());
     }
 }
 
