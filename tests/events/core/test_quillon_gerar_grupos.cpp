@@ -304,6 +304,38 @@ TEST(QuillonGerarGrupos, EachWriterDecidesItsGroupFieldsSwitchesAndAlerts)
          QStringLiteral("<ideVinculo><cpfTrab>12345678909</cpfTrab><codCateg>701</codCateg></ideVinculo>"
                         "<ideVinculo><cpfTrab>12345678909</cpfTrab><matricula>M1</matricula></ideVinculo>"),
          {}},
+        {"a periodic event names its period between the correction and the environment", tePessoaJuridica,
+         veS01_02_00,
+         [](TEventoStub& e) {
+             TIdeEvento3 ide;
+             ide.IndApuracao = tpIndApuracao::ipaAnual;
+             ide.perApur = QStringLiteral("2024");
+             ide.indGuia = QStringLiteral("1");
+             ide.VerProc = QStringLiteral("1.0");
+             e.GerarIdeEvento3(ide, true, true, true);
+         },
+         QStringLiteral("<ideEvento><indRetif>1</indRetif><indApuracao>2</indApuracao><perApur>2024</perApur>"
+                        "<indGuia>1</indGuia><tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>1.0</verProc>"
+                        "</ideEvento>"),
+         {QStringLiteral("TAG:<ideEvento> ID:/perApur() - Tamanho menor que o mínimo permitido [2024].")}},
+        {"a lotation writes its rubrics and the optional groups that were touched", tePessoaJuridica, veS01_02_00,
+         [](TEventoStub& e) {
+             TideEstabLotCollection l;
+             auto& lot = l.New();
+             lot.tpInsc = tpTpInsc::tiCNPJ;
+             lot.nrInsc = QStringLiteral("12345678000100");
+             lot.codLotacao = QStringLiteral("LOT1");
+             preencherRubricas(lot.detVerbas, 1);
+             lot.infoAgNocivo().grauExp = tpGrauExp::ge2;
+             lot.infoSimples().indSimples = tpIndSimples::idsNenhum;
+             l.New().codLotacao = QStringLiteral("LOT2");
+             e.GerarIdeEstabLot(l);
+         },
+         QStringLiteral("<ideEstabLot><tpInsc>1</tpInsc><nrInsc>12345678000100</nrInsc><codLotacao>LOT1</codLotacao>"
+                        "<detVerbas><codRubr>R1</codRubr><ideTabRubr>T1</ideTabRubr><vrRubr>10.00</vrRubr>"
+                        "</detVerbas><infoAgNocivo><grauExp>2</grauExp></infoAgNocivo></ideEstabLot>"
+                        "<ideEstabLot><tpInsc>1</tpInsc><nrInsc/><codLotacao>LOT2</codLotacao></ideEstabLot>"),
+         {QStringLiteral("TAG:<ideEstabLot> ID:/nrInsc() - Nenhum valor informado.")}},
         {"the entry mode opens and closes its group", tePessoaJuridica, veS01_02_00,
          [](TEventoStub& e) {
              e.GerarModoAbertura(TModoLancamento::mlAlteracao);
