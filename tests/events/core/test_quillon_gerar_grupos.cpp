@@ -499,10 +499,12 @@ private:
     }
 };
 
-TEST(QuillonGerarGrupos, AnAdmissionMeetsTheSchemasOfS12AndS13)
+// S-1.1 has no description of a dependant: the same filled event meets its
+// schema only because the writers leave it out there.
+TEST(QuillonGerarGrupos, AnAdmissionMeetsTheSchemasOfS11ToS13)
 {
     const auto& pki = fiscal::test::testPki();
-    for (const auto versao : {TVersaoQuillon::veS01_02_00, TVersaoQuillon::veS01_03_00}) {
+    for (const auto versao : {TVersaoQuillon::veS01_01_00, TVersaoQuillon::veS01_02_00, TVersaoQuillon::veS01_03_00}) {
         SCOPED_TRACE(VersaoQuillonToStrSchemas(versao).toStdString());
         TFisQuillon quillon;
         quillon.Configuracoes().Certificados().SetArquivoPFX(pki.client.pkcs12File);
