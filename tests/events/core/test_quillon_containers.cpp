@@ -99,8 +99,8 @@ TEST(QuillonContainers, SavedEventsAreNamedByIdKindAndIndexAndListed)
     EXPECT_FALSE(QFileInfo::exists(ComponenteEventos::PastaEventos()));
 
     TNaoPeriodicos& nao = eventos.NaoPeriodicos();
-    ASSERT_TRUE(nao.LoadFromString(textoAssinadoDe(QStringLiteral("evtMonit"), kIdA)));
-    ASSERT_TRUE(nao.LoadFromString(textoAssinadoDe(QStringLiteral("evtMonit"), kIdB)));
+    ASSERT_TRUE(nao.LoadFromString(fiscal::test::s2220Assinado(comp.quillon, 1)));
+    ASSERT_TRUE(nao.LoadFromString(fiscal::test::s2220Assinado(comp.quillon, 2)));
     // An event whose Id is empty: its name starts with the hyphen.
     eventos.Iniciais().S1000().New().Evento().SetXML(QStringLiteral("<eSocial><Signature/></eSocial>"));
     eventos.SaveToFiles();

@@ -69,6 +69,12 @@ TEST(QuillonEventos, ABatchOffersEachOfItsEventsAndAnswersForTheLast)
         EXPECT_EQ(idsDe(comp.eventos().Tabelas().S1010()), QStringList{idDe(2)});
         // Each event is its root element alone, as it lay in the batch.
         EXPECT_EQ(comp.eventos().NaoPeriodicos().S2220()[0].Evento().XML(), textoAssinadoDe("evtMonit", idDe(1)));
+
+        // The same batch as a file.
+        ComponenteEventos doArquivo;
+        EXPECT_EQ(doArquivo.eventos().LoadFromFile(fiscal::test::writeTempFile(QStringLiteral("lote.xml"), texto.toUtf8())),
+                  c.resultado);
+        EXPECT_EQ(doArquivo.eventos().Count(), c.quantos);
     }
     ComponenteEventos vazio;
     EXPECT_FALSE(vazio.eventos().LoadFromString(lote({QStringLiteral("<sem/>")})));
