@@ -9,19 +9,24 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
 namespace fiscal::events {
+
+class TEventos;
 
 class TFisQuillon {
 public:
     TFisQuillon();
     TFisQuillon(const TFisQuillon&) = delete;
     TFisQuillon& operator=(const TFisQuillon&) = delete;
-    virtual ~TFisQuillon() = default;
+    virtual ~TFisQuillon();
 
     TConfiguracoesQuillon& Configuracoes() { return configuracoes_; }
     const TConfiguracoesQuillon& Configuracoes() const { return configuracoes_; }
     TDFeSSL& SSL() { return ssl_; }
+    // The component's payroll events, held by kind.
+    TEventos& Eventos() { return *eventos_; }
 
     // The date and time new event Ids carry: the machine's clock, unless
     // another is set (the tests fix it).
@@ -32,6 +37,7 @@ private:
     TConfiguracoesQuillon configuracoes_;
     TDFeSSL ssl_;
     std::function<QDateTime()> relogio_;
+    std::unique_ptr<TEventos> eventos_;
 };
 
 }  // namespace fiscal::events

@@ -66,6 +66,9 @@ public:
     // the writer options from the settings. The base writes nothing and
     // answers false.
     virtual bool GerarXML();
+    // An event whose kind is read back reads its fields from XML here,
+    // right after a text was taken in; the base reads nothing.
+    virtual void LerXML() {}
 
     // The declaration and the root element with the namespace of the event
     // whose namespace tag is Namespace ("evtAdmissao").
@@ -87,7 +90,7 @@ public:
     void Validar(TQuillonSchema Schema);
     // Writes XML as UTF-8 to the path with its extension replaced by
     // ".xml", readable by its owner only; missing folders are made 0700.
-    void SaveToFile(const QString& CaminhoArquivo) const;
+    virtual void SaveToFile(const QString& CaminhoArquivo) const;
 
     // The message of a failed generation: "ID: " + Id + CR LF + " " + cause.
     QString MensagemFalhaGeracao(const QString& causa) const;
