@@ -438,4 +438,227 @@ TEST(ProgressoImportacao, RoundsHalvesToEven)
     EXPECT_EQ(percentualProgresso(0, 0), 0);
 }
 
+// ---- NFCom files ------------------------------------------------------------------
+
+const QString kChaveNFCom = QStringLiteral("29240112345678000199620010000012341012345678");
+
+// The road's company writes C1 as the branch's own NFCom (provider) or as
+// one it took (recipient); the counterpart keeps C1's data.
+struct ImportacaoNFCom : Importacao {
+    void SetUp() override
+    {
+        Importacao::SetUp();
+        comIbge();
+        // The company's accounting configuration of the communication CFOP.
+        c.execute(QStringLiteral("insert into CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, "
+                                 "ID_CONFIGURACAO_CONTABIL, ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, "
+                                 "ID_PLANO_CREDITO_APRAZO, CC_DESCRICAO_CONFIGURACAO) "
+                                 "values (2, '5.307', 4, 11, 12, 35, 36, 'SERVICO DE COMUNICACAO')"));
+        c.commitIfActive();
+    }
+    // C1 with the branch on one side, under another key and number when n > 0.
+    QString nfcom(const QString& nome, bool filialEmitente, int n = 0)
+    {
+        QFile f(test::testDataPath(QStringLiteral("nfcom/c1_autorizada.xml")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QString texto = QString::fromUtf8(f.readAll());
+        const QString cnpj = filialEmitente ? QStringLiteral("<CNPJ>12345678000199</CNPJ>")
+                                            : QStringLiteral("<CNPJ>98765432000155</CNPJ>");
+        EXPECT_TRUE(texto.contains(cnpj));
+        texto.replace(cnpj, QStringLiteral("<CNPJ>%1</CNPJ>").arg(QString::fromLatin1(seed::kBranchCnpj)));
+        if (n > 0) {
+            texto.replace(QStringLiteral("<chNFCom>") + kChaveNFCom, QStringLiteral("<chNFCom>") + chave(n));
+            texto.replace(QStringLiteral("<nNF>1234</nNF>"), QStringLiteral("<nNF>%1</nNF>").arg(1234 + n));
+        }
+        QFile saida(notas + u'/' + nome);
+        EXPECT_TRUE(saida.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        saida.write(texto.toUtf8());
+        return nome;
+    }
+    static QString chave(int n) { return n == 0 ? kChaveNFCom : kChaveNFCom.left(40) + QStringLiteral("%1").arg(n, 4, 10, QChar(u'0')); }
+    EscolhasImportacao prestadas(const QStringList& nomes) const
+    {
+        EscolhasImportacao e = escolhas(nomes);
+        e.itemFiscal = 3;
+        e.abaAtiva = abaServicoPrestado;
+        e.vTipoAba_Ativa = TTipoImportacao::tpPrestadorServico;
+        return e;
+    }
+    db::Row saida(const QString& chave)
+    {
+        return c.selectOne(QStringLiteral("select * from lancamento_saida where id_empresa = 2 and id_filial = 1 "
+                                          "and la_chave_nfe = :k"),
+                           {{QStringLiteral("k"), chave}});
+    }
+    std::vector<db::Row> itensSaida(int id)
+    {
+        return c.selectAll(QStringLiteral("select * from item_lancamento_saida where id_empresa = 2 and id_filial = 1 "
+                                          "and id_lancamento = :id"),
+                           {{QStringLiteral("id"), id}});
+    }
+};
+
+TEST_F(ImportacaoNFCom, ProvidedTabPostsAnExitWithOneIcmsLineAndASecondRunWritesNothing)
+{
+    const ResultadoImportacao r = importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 1);
+    EXPECT_TRUE(r.ListaErros.isEmpty()) << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico")), 0);
+    const db::Row h = saida(kChaveNFCom);
+    ASSERT_FALSE(h.isEmpty());
+    const int party = c.selectOne(QStringLiteral("select id_representante from representante where id_empresa = 2 "
+                                                 "and re_cgc = '98765432000155'"))
+                          .at(0)
+                          .toInt();
+    const struct {
+        const char* coluna;
+        QString esperado;
+    } cabecalho[] = {
+        {"LA_ESPECIE", "NFC"}, {"LA_TIPO", "0"}, {"LA_NOTA_FISCAL_INICIAL", "1234"}, {"LA_NOTA_FISCAL_FINAL", "1234"},
+        {"LA_SERIE", "1"}, {"LA_SAIDA", "2024-01-15"}, {"ID_REPRESENTANTE", QString::number(party)},
+        {"ID_FORNECEDOR", "0"}, {"ID_CENTRO_CUSTO", "0"}, {"LA_IMPORTACAO", "S"}, {"ID_USUARIO", "6"}, {"ID_ECF", "0"},
+        {"LA_FILIAL", "0"}, {"ID_REMETENTE_DESTINATARIO", "0"},
+    };
+    for (const auto& x : cabecalho) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(h.value(QLatin1StringView(x.coluna)).toString().trimmed(), x.esperado);
+    }
+    const struct {
+        const char* coluna;
+        const char* esperado;
+    } valoresCabecalho[] = {{"LA_VALOR_CONTABIL", "149.90"}, {"LA_TOT_ICMS", "30.73"}, {"LA_TOT_SUBST", "0"},
+                            {"LA_TOT_IPI", "0"}, {"LA_TOT_OUTRO", "0"}};
+    for (const auto& x : valoresCabecalho) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(h.value(QLatin1StringView(x.coluna)).toCurrency(), test::money(x.esperado));
+    }
+    const std::vector<db::Row> itens = itensSaida(h.value(QStringLiteral("ID_LANCAMENTO")).toInt());
+    ASSERT_EQ(itens.size(), 1u);
+    const db::Row& i = itens[0];
+    const struct {
+        const char* coluna;
+        QString esperado;
+    } item[] = {
+        {"ID_IMPOSTO", "5"}, {"ID_CODIGO_FISCAL", "5.307"}, {"IT_SUB_IPI", "S"}, {"IT_SUB_PIS", "N"},
+        {"IT_SUB_COFINS", "N"}, {"ID_CONFIGURACAO_CONTABIL", "4"}, {"ID_CUSTO", "1"}, {"ID_DETALHE_FISCAL", "0"},
+        {"IT_OBSERVACAO", ""},
+    };
+    for (const auto& x : item) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(i.value(QLatin1StringView(x.coluna)).toString().trimmed(), x.esperado);
+    }
+    // The note's base and ICMS are the line's, for the assessment; the
+    // line's other amount is never filled by the NFCom reading.
+    const struct {
+        const char* coluna;
+        const char* esperado;
+    } valoresItem[] = {{"IT_VALOR_BASE", "149.90"}, {"IT_ALIQUOTA", "0"}, {"IT_VALOR_IMPOSTO", "30.73"},
+                       {"IT_VALOR_ISENTAS", "0"}, {"IT_VALOR_OUTRAS", "0"}, {"IT_VALOR_ICMS", "30.73"},
+                       {"IT_TVA", "0"}, {"IT_VALOR_CONTABIL", "149.90"}};
+    for (const auto& x : valoresItem) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(i.value(QLatin1StringView(x.coluna)).toCurrency(), test::money(x.esperado));
+    }
+
+    // Again: the key is posted, nothing is written and nothing logged.
+    const ResultadoImportacao again = importar(prestadas({QStringLiteral("c1.xml")}));
+    EXPECT_EQ(again.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(again.jaImportadas, 1);
+    EXPECT_EQ(again.gravadas, 0);
+    EXPECT_TRUE(again.ListaErros.isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from item_lancamento_saida")), 1);
+}
+
+TEST_F(ImportacaoNFCom, RegimeDecidesWhereTheLinesValueGoes)
+{
+    const struct {
+        int regime;
+        const char *base, *imposto, *outras;
+    } casos[] = {
+        {1, "149.90", "30.73", "0"},  // normal regime
+        {2, "0", "0", "149.90"},      // Simples Nacional: vNF is "other"
+        {4, "149.90", "30.73", "0"},  // presumed profit
+    };
+    for (const auto& x : casos) {
+        SCOPED_TRACE(x.regime);
+        c.execute(QStringLiteral("delete from lancamento_saida"));
+        c.execute(QStringLiteral("update propriedade_empresa set tipo_regime = %1 where id_empresa = 2").arg(x.regime));
+        c.commitIfActive();
+        ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)})).gravadas, 1);
+        const std::vector<db::Row> itens = itensSaida(saida(kChaveNFCom).value(QStringLiteral("ID_LANCAMENTO")).toInt());
+        ASSERT_EQ(itens.size(), 1u);
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_BASE")).toCurrency(), test::money(x.base));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_IMPOSTO")).toCurrency(), test::money(x.imposto));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_OUTRAS")).toCurrency(), test::money(x.outras));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_ICMS")).toCurrency(), test::money("30.73"));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_CONTABIL")).toCurrency(), test::money("149.90"));
+    }
+}
+
+TEST_F(ImportacaoNFCom, CfopWithoutAccountingConfigurationIsLoggedAndNotPosted)
+{
+    c.execute(QStringLiteral("delete from configuracao_codigo_fiscal where id_codigo_fiscal = '5.307'"));
+    c.commitIfActive();
+    const ResultadoImportacao r = importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.comErro, 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 0);
+    EXPECT_TRUE(r.ListaErros.contains(QStringLiteral(
+        "====< Título do Erro >===:Sem configuração contábil para o CFOP 5.307! Inclua uma configuração do CFOP na empresa.")))
+        << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_TRUE(r.ListaErros.contains(QStringLiteral("Chave NFSe       : ") + kChaveNFCom));
+}
+
+TEST_F(ImportacaoNFCom, UnregisteredCostCentreStopsTheRunBeforeAnything)
+{
+    EscolhasImportacao e = prestadas({nfcom(QStringLiteral("c1.xml"), true)});
+    e.centroCusto = QStringLiteral("7");
+    EXPECT_THROW(importar(e), db::Error);
+    EXPECT_EQ(execucao().resultado().fim, ResultadoImportacao::Fim::Erro);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 0);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from representante")), 4);
+}
+
+TEST_F(ImportacaoNFCom, TenFilesListedShowTenPercentEach)
+{
+    QStringList nomes;
+    for (int n = 1; n <= 10; ++n) nomes << nfcom(QStringLiteral("c1_%1.xml").arg(n, 2, 10, QChar(u'0')), true, n);
+    const ResultadoImportacao r = importar(prestadas(nomes));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 10);
+    EXPECT_EQ(progresso, (QList<int>{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 0}));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC'")), 10);
+}
+
+TEST_F(ImportacaoNFCom, TakenTabPostsAServiceTakenFromTheProviderWithItsCep)
+{
+    EscolhasImportacao e = escolhas({nfcom(QStringLiteral("c1.xml"), false)});
+    e.itemFiscal = 3;
+    const ResultadoImportacao r = importar(e);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 1) << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_EQ(postadas(kChaveNFCom), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 0);
+    const db::Row p = c.selectOne(QStringLiteral("select re_cep, re_razao_social from representante where id_empresa = 2 "
+                                                 "and re_cgc = '12345678000199'"));
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_EQ(p.at(0).toString().trimmed(), QStringLiteral("01234567"));
+}
+
+TEST_F(ImportacaoNFCom, UnreadableFileStopsTheRunAndTheFilesBeforeItStay)
+{
+    const QString ruim = notas + QStringLiteral("/ruim.xml");
+    QFile f(ruim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<NFCom><infNFCom><ide><nNF>12</ide></infNFCom></NFCom>");
+    f.close();
+    EscolhasImportacao e = prestadas({nfcom(QStringLiteral("c1.xml"), true), QStringLiteral("ruim.xml")});
+    EXPECT_THROW(importar(e), db::Error);
+    EXPECT_EQ(execucao().resultado().fim, ResultadoImportacao::Fim::Erro);
+    EXPECT_EQ(execucao().resultado().gravadas, 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 1);
+}
+
 }  // namespace
