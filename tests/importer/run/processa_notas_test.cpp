@@ -597,6 +597,31 @@ TEST_F(ImportacaoNFCom, RegimeDecidesWhereTheLinesValueGoes)
     }
 }
 
+TEST_F(ImportacaoNFCom, NotesIcmsReachesTheMonthsAssessmentAndTheExitsByCfop)
+{
+    ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)})).gravadas, 1);
+    const QDate mes(2024, 1, 1), fim(2024, 1, 31);
+    c.executeProcedure(QStringLiteral("SP_CALCULA_APURACAO"),
+                       {{QStringLiteral("PID_EMPRESA"), 2}, {QStringLiteral("PID_FILIAL"), 1},
+                        {QStringLiteral("PDT_INICIAL"), mes}, {QStringLiteral("PDT_FINAL"), fim},
+                        {QStringLiteral("PSERVICO1"), QStringLiteral("S")}, {QStringLiteral("PDT_DECENDIO_1"), QDate(2024, 1, 10)},
+                        {QStringLiteral("PDT_DECENDIO_2"), QDate(2024, 1, 20)}, {QStringLiteral("PDT_QUINZENA"), QDate(2024, 1, 15)},
+                        {QStringLiteral("PTIPO_TRIMESTRE"), QStringLiteral("1")}});
+    // The ICMS debit of the month: what the assessment and the ICMS book read.
+    const db::Row a = c.selectOne(QStringLiteral("select rap_base, rap_imposto, rap_valor_contabil from "
+                                                 "SP_APURACAO_SAIDA(2, 1, 5, :mes, '1', 'N', :mes)"),
+                                  {{QStringLiteral("mes"), mes}});
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_EQ(a.at(0).toCurrency(), test::money("149.90"));
+    EXPECT_EQ(a.at(1).toCurrency(), test::money("30.73"));
+    EXPECT_EQ(a.at(2).toCurrency(), test::money("149.90"));
+    // The exits of the month by CFOP, which the register of exits sums.
+    const db::Row r = c.selectOne(QStringLiteral("select sum(cf_base), sum(cf_imposto) from rcf_saida where id_empresa = 2 "
+                                                 "and id_filial = 1 and id_imposto = 5 and id_codigo_fiscal = '5.307'"));
+    EXPECT_EQ(r.at(0).toCurrency(), test::money("149.90"));
+    EXPECT_EQ(r.at(1).toCurrency(), test::money("30.73"));
+}
+
 TEST_F(ImportacaoNFCom, CfopWithoutAccountingConfigurationIsLoggedAndNotPosted)
 {
     c.execute(QStringLiteral("delete from configuracao_codigo_fiscal where id_codigo_fiscal = '5.307'"));
