@@ -449,12 +449,7 @@ struct ImportacaoNFCom : Importacao {
     {
         Importacao::SetUp();
         comIbge();
-        // The company's accounting configuration of the communication CFOP.
-        c.execute(QStringLiteral("insert into CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, "
-                                 "ID_CONFIGURACAO_CONTABIL, ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, "
-                                 "ID_PLANO_CREDITO_APRAZO, CC_DESCRICAO_CONFIGURACAO) "
-                                 "values (2, '5.307', 4, 11, 12, 35, 36, 'SERVICO DE COMUNICACAO')"));
-        c.commitIfActive();
+        test::runFixture(c, QStringLiteral("import/nfcom_configuracao.sql"));
     }
     // C1 with the branch on one side, under another key and number when n > 0.
     QString nfcom(const QString& nome, bool filialEmitente, int n = 0)
