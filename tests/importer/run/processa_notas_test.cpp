@@ -452,9 +452,9 @@ struct ImportacaoNFCom : Importacao {
         test::runFixture(c, QStringLiteral("import/nfcom_configuracao.sql"));
     }
     // C1 with the branch on one side, under another key and number when n > 0.
-    QString nfcom(const QString& nome, bool filialEmitente, int n = 0)
+    QString nfcom(const QString& nome, bool filialEmitente, int n = 0, const char* fonte = "nfcom/c1_autorizada.xml")
     {
-        QFile f(test::testDataPath(QStringLiteral("nfcom/c1_autorizada.xml")));
+        QFile f(test::testDataPath(QString::fromLatin1(fonte)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QString texto = QString::fromUtf8(f.readAll());
         const QString cnpj = filialEmitente ? QStringLiteral("<CNPJ>12345678000199</CNPJ>")
@@ -564,6 +564,19 @@ TEST_F(ImportacaoNFCom, ProvidedTabPostsAnExitWithOneIcmsLineAndASecondRunWrites
     EXPECT_TRUE(again.ListaErros.isEmpty());
     EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 1);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from item_lancamento_saida")), 1);
+}
+
+TEST_F(ImportacaoNFCom, DocumentsWithoutProtocolAreKnownByTheirNumber)
+{
+    const char* semProtocolo = "nfcom/c2_sem_protocolo.xml";
+    const ResultadoImportacao r = importar(prestadas({nfcom(QStringLiteral("a.xml"), true, 0, semProtocolo),
+                                                      nfcom(QStringLiteral("b.xml"), true, 0, semProtocolo),
+                                                      nfcom(QStringLiteral("c.xml"), true, 1, semProtocolo)}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 2);
+    EXPECT_EQ(r.jaImportadas, 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where coalesce(la_chave_nfe, '') = ''")), 2);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_nota_fiscal_inicial = 1235")), 1);
 }
 
 TEST_F(ImportacaoNFCom, RegimeDecidesWhereTheLinesValueGoes)
