@@ -579,6 +579,37 @@ TEST_F(ImportacaoNFCom, DocumentsWithoutProtocolAreKnownByTheirNumber)
     EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_nota_fiscal_inicial = 1235")), 1);
 }
 
+TEST_F(ImportacaoNFCom, LineTakesTheIcmsOfTheBranchsRegimeAndTheChosenCostCentre)
+{
+    // An ICMS of the branch's own in place of the reference one, and a
+    // second cost centre chosen in the window.
+    c.execute(QStringLiteral("insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO, IM_VISUALIZAR_LANCAMENTO, "
+                             "IM_APURAR_PELA_MATRIZ, IM_BASE, IM_IMPOSTO, IM_ISENTAS, IM_OUTRAS, ID_USUARIO, DT_UPDATE) "
+                             "values (9002, 'ICMS PROPRIO', 'ICMS', '02', '3', 'N', '0', '3', '0', '0', 2, "
+                             "timestamp '2026-01-02 08:00:00')"));
+    c.execute(QStringLiteral("update imposto_regime set id_imposto = 9002 where id_regime = 1 and id_imposto = 5"));
+    c.execute(QStringLiteral("insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, CU_OBSERVACAO, ID_USUARIO, "
+                             "DT_UPDATE, ID_CUSTO_CONTABIL) values (2, 2, 'LOJA', 'SEGUNDO', 2, "
+                             "timestamp '2026-01-02 08:00:00', 2)"));
+    c.commitIfActive();
+    EscolhasImportacao e = prestadas({nfcom(QStringLiteral("c1.xml"), true)});
+    e.centroCusto = QStringLiteral("2");
+    ASSERT_EQ(importar(e).gravadas, 1);
+    const std::vector<db::Row> itens = itensSaida(saida(kChaveNFCom).value(QStringLiteral("ID_LANCAMENTO")).toInt());
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0].value(QStringLiteral("ID_IMPOSTO")).toInt(), 9002);
+    EXPECT_EQ(itens[0].value(QStringLiteral("ID_CUSTO")).toInt(), 2);
+
+    // A regime without an ICMS of its own: the reference one.
+    c.execute(QStringLiteral("delete from imposto_regime where id_regime = 1 and id_imposto = 9002"));
+    c.commitIfActive();
+    ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("c2.xml"), true, 1)})).gravadas, 1);
+    const std::vector<db::Row> outra = itensSaida(saida(chave(1)).value(QStringLiteral("ID_LANCAMENTO")).toInt());
+    ASSERT_EQ(outra.size(), 1u);
+    EXPECT_EQ(outra[0].value(QStringLiteral("ID_IMPOSTO")).toInt(), 5);
+    EXPECT_EQ(outra[0].value(QStringLiteral("ID_CUSTO")).toInt(), 2);  // the run keeps the centre chosen before
+}
+
 TEST_F(ImportacaoNFCom, RegimeDecidesWhereTheLinesValueGoes)
 {
     const struct {
