@@ -35,16 +35,18 @@ MovimentacaoSaidaFiscal::MovimentacaoSaidaFiscal(db::Transaction& transacao, con
                                           "and la_chave_nfe = :p_chave_nfe")),
       // A document without its protocol has no key: it is known by its
       // number, series, party and species, as a service note without one.
-      semChave_(transacao, QStringLiteral("select first 1 id_lancamento from lancamento_saida where id_empresa = :p_empresa_id "
-                                          "and id_filial = :p_filial_id and la_nota_fiscal_inicial = :p_numero "
+      semChave_(transacao, QStringLiteral("select first 1 id_lancamento from lancamento_saida "
+                                          "where id_empresa = :p_empresa_id and id_filial = :p_filial_id "
+                                          "and la_nota_fiscal_inicial = :p_numero "
                                           "and la_serie = :p_serie and id_representante = :p_representante "
                                           "and la_especie = 'NFC' and coalesce(trim(la_chave_nfe), '') = ''")),
       configuracao_(transacao, QStringLiteral("select min(id_configuracao_contabil) from configuracao_codigo_fiscal "
                                               "where id_empresa = :e and id_codigo_fiscal = :cfop")),
       cabecalho_(transacao,
-                 QStringLiteral("execute procedure SP_INSERT_LANCAMENTO_SAIDA(:PID_EMPRESA, :PID_FILIAL, :PID_LANCAMENTO, "
-                                ":PLA_NOTA_FISCAL_INICIAL, :PLA_NOTA_FISCAL_FINAL, :PLA_ESPECIE, :PLA_SERIE, "
-                                ":PID_REPRESENTANTE, :PID_FORNECEDOR, :PID_CENTRO_CUSTO, :PLA_SAIDA, :PLA_VALOR_CONTABIL, "
+                 QStringLiteral("execute procedure SP_INSERT_LANCAMENTO_SAIDA(:PID_EMPRESA, :PID_FILIAL, "
+                                ":PID_LANCAMENTO, :PLA_NOTA_FISCAL_INICIAL, :PLA_NOTA_FISCAL_FINAL, :PLA_ESPECIE, "
+                                ":PLA_SERIE, :PID_REPRESENTANTE, :PID_FORNECEDOR, :PID_CENTRO_CUSTO, :PLA_SAIDA, "
+                                ":PLA_VALOR_CONTABIL, "
                                 ":PLA_TIPO, :PLA_FILIAL, :PID_USUARIO, :PDT_UPDATE, :PLA_TOT_ICMS, :PLA_TOT_SUBST, "
                                 ":PLA_TOT_IPI, :PLA_TOT_OUTRO, :PID_ECF, :PLA_IMPORTACAO, :PID_REMETENTE_DESTINATARIO, "
                                 "null, null, null, null, :PLA_CHAVE_NFE)")),
@@ -52,8 +54,8 @@ MovimentacaoSaidaFiscal::MovimentacaoSaidaFiscal(db::Transaction& transacao, con
             QStringLiteral("execute procedure SP_INSERT_ITEM_SAIDA(:PID_EMPRESA, :PID_FILIAL, :PID_LANCAMENTO, "
                            ":PID_CODIGO_FISCAL, :PID_IMPOSTO, :PIT_VALOR_BASE, :PIT_ALIQUOTA, :PIT_VALOR_IMPOSTO, "
                            ":PIT_VALOR_ISENTAS, :PIT_VALOR_OUTRAS, :PIT_OBSERVACAO, :PIT_TVA, :PIT_VALOR_ICMS, "
-                           ":PID_DETALHE_FISCAL, :PID_CONFIGURACAO_CONTABIL, :PID_CUSTO, :PIT_SUB_COFINS, :PIT_SUB_PIS, "
-                           ":PIT_SUB_IPI, :PIT_VALOR_CONTABIL)"))
+                           ":PID_DETALHE_FISCAL, :PID_CONFIGURACAO_CONTABIL, :PID_CUSTO, :PIT_SUB_COFINS, "
+                           ":PIT_SUB_PIS, :PIT_SUB_IPI, :PIT_VALOR_CONTABIL)"))
 {
     db::Connection& c = transacao.connection();
     const int empresa = static_cast<int>(contexto_.Empresa.Empresa_ID);
