@@ -610,6 +610,21 @@ TEST_F(ImportacaoNFCom, LineTakesTheIcmsOfTheBranchsRegimeAndTheChosenCostCentre
     EXPECT_EQ(outra[0].value(QStringLiteral("ID_CUSTO")).toInt(), 2);  // the run keeps the centre chosen before
 }
 
+TEST_F(ImportacaoNFCom, DocumentsOtherAmountStaysOutOfTheExitLine)
+{
+    // Three items with 2.50 of "other" in the totals: the line's other
+    // amount is never filled, so the exit line carries none.
+    ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("tres.xml"), true, 0, "nfcom/c11_tres_itens.xml")})).gravadas, 1);
+    const int id = c.selectOne(QStringLiteral("select id_lancamento from lancamento_saida where la_especie = 'NFC'")).at(0).toInt();
+    const std::vector<db::Row> itens = itensSaida(id);
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_OUTRAS")).toCurrency(), test::money("0"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_BASE")).toCurrency(), test::money("250"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_IMPOSTO")).toCurrency(), test::money("44.96"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_CONTABIL")).toCurrency(), test::money("249.40"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("ID_CODIGO_FISCAL")).toString(), QStringLiteral("5.307"));
+}
+
 TEST_F(ImportacaoNFCom, RegimeDecidesWhereTheLinesValueGoes)
 {
     const struct {
