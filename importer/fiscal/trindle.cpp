@@ -1,5 +1,6 @@
 #include "trindle.h"
 
+#include "movimentacao_saida.h"
 #include "movimentacao_servico.h"
 
 #include <QDir>
@@ -18,6 +19,14 @@ ValoresTipo valoresTipo(TTipoImportacao tipo)
     if (tipo == TTipoImportacao::tpTomadorServico)
         return {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1.933")};
     return {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("5.933")};
+}
+
+void verificarCentroCusto(db::Connection& c, int empresa, int custo)
+{
+    if (c.selectOne(QStringLiteral("select id_custo from centro_custo where id_empresa = :e and id_custo = :c"),
+                    {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), custo}})
+            .isEmpty())
+        throw db::Error(QStringLiteral("Centro de Custo não cadastrado: \"%1\" !!!").arg(custo, 4, 10, QChar(u'0')));
 }
 
 TTrindle::TTrindle(db::Transaction& transacao, QString pastaLog)
@@ -90,7 +99,9 @@ void TTrindle::iniciarExecucao()
     // with its own writer.
     const bool servicosFiscais = Systema == TTipoSystema::tpFiscal && (TipoNota == TTipoImportacao::tpTomadorServico ||
                                                                       TipoNota == TTipoImportacao::tpPrestadorServico);
-    if (!servicosFiscais && (!escritorDado_ || (Systema != TTipoSystema::tpFiscal && !destinoDado_)))
+    const bool saidasFiscais = Systema == TTipoSystema::tpFiscal && TipoNota == TTipoImportacao::tpNotasSaida &&
+                               TipoXML == TTipoXML::tpNFSeMod62;
+    if (!servicosFiscais && !saidasFiscais && (!escritorDado_ || (Systema != TTipoSystema::tpFiscal && !destinoDado_)))
         throw db::Error(QStringLiteral("Tipo de importação não disponível nesta versão do programa"));
 
     db::Connection& c = transacao_.connection();
@@ -101,10 +112,7 @@ void TTrindle::iniciarExecucao()
     // and a service configuration; the Brovik database has neither table,
     // and an NFCom exit needs neither.
     if (servicosFiscais) {
-        if (c.selectOne(QStringLiteral("select id_custo from centro_custo where id_empresa = :e and id_custo = :c"),
-                        {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), custo}})
-                .isEmpty())
-            throw db::Error(QStringLiteral("Centro de Custo não cadastrado: \"%1\" !!!").arg(custo, 4, 10, QChar(u'0')));
+        verificarCentroCusto(c, empresa, custo);
         const db::Row config = c.selectOne(
             QStringLiteral("select min(id_configuracao_servico) from configuracao_servico where id_empresa = :e"),
             {{QStringLiteral("e"), empresa}});
@@ -132,6 +140,9 @@ void TTrindle::iniciarExecucao()
     if (escritorDado_) {
         escritor_ = escritorDado_.get();
         escritor_->iniciar(contexto_);
+    } else if (saidasFiscais) {
+        escritorFiscal_ = std::make_unique<MovimentacaoSaidaFiscal>(transacao_, contexto_);
+        escritor_ = escritorFiscal_.get();
     } else {
         escritorFiscal_ = std::make_unique<MovimentacaoServicoFiscal>(transacao_, contexto_);
         escritor_ = escritorFiscal_.get();

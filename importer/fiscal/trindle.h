@@ -56,8 +56,12 @@ struct ValoresTipo {
 };
 ValoresTipo valoresTipo(TTipoImportacao tipo);
 
-// Where the postings of a kind go: the fiscal services here; the NFCom exits
-// and the Brovik movements take the same place later.
+// The cost centre a posting refers to must be the company's: throws
+// db::Error "Centro de Custo não cadastrado: "0001" !!!" otherwise.
+void verificarCentroCusto(db::Connection& conexao, int empresa, int custo);
+
+// Where the postings of a kind go: the fiscal services and the NFCom exits
+// here; the Brovik movements take the same place.
 class EscritorMovimentacao {
 public:
     virtual ~EscritorMovimentacao() = default;
@@ -126,8 +130,9 @@ public:
     TTipoRegime getRegimeEmpresa();
 
     // The start of a run: checks the cost centre and the service
-    // configuration that service postings of the fiscal database need and
-    // prepares the statements. Throws
+    // configuration that service postings of the fiscal database need (an
+    // NFCom exit of the fiscal database: the cost centre and the branch's
+    // ICMS) and prepares the statements. Throws
     // db::Error with the message the window shows ("Centro de Custo não
     // cadastrado: "0001" !!!", "Sem configuração para serviço! Inclua uma
     // configuração no sistema.", or a kind this engine does not write).

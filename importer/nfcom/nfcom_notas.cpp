@@ -160,11 +160,127 @@ void TNotasFiscais::carregar(const QString& arquivo)
     LoadFromFile(arquivo, false);
 }
 
-void TNotasFiscais::serializar(nfse::TLayoutXML_Base&)
+namespace {
+
+// The CFOP as the fiscal tables spell it: a point behind the first digit
+// (5307 is "5.307", 0 is "0.").
+QString textoCfop(std::int32_t cfop)
 {
-    // The NFCom documents become service notes in a step of their own; until
-    // it is built, the parser reports the file instead of taking nothing.
-    throw Erro(QStringLiteral("As NFCom carregadas ainda não são convertidas em notas de serviço."));
+    QString texto = QString::number(cfop);
+    return texto.insert(1, u'.');
+}
+
+// The postal code held as an integer, back to its eight digits: the
+// party's registration takes it as the document wrote it ("01234567"). A
+// document without one gives none.
+QString textoCep(std::int32_t cep)
+{
+    return cep > 0 ? QStringLiteral("%1").arg(cep, 8, 10, QChar(u'0')) : QString();
+}
+
+}  // namespace
+
+void TNotasFiscais::serializar(nfse::TLayoutXML_Base& parser)
+{
+    // The first document and its first item are read before anything
+    // changes: a file without either leaves the parser's notes as they were.
+    const TNFCom& nfcom = Items(0).NFCom();
+    const TProd& prod = nfcom.Det.Items(0).Prod;
+    const QString cfop = textoCfop(prod.CFOP);
+
+    parser.Notas.clear();
+    nfse::TNFSe& nota = parser.novaNota();
+    nota.Cancelamento = false;
+    nota.Chave_NFSe = nfcom.procNFCom.chDFe;
+    nota.NFSe_ID = nfcom.Ide.nNF;
+    nota.DataEmissao = nfcom.Ide.dhEmi.date();
+    nota.Serie = QString::number(nfcom.Ide.serie);
+
+    const TEmit& emitente = nfcom.Emit;
+    const TEndereco& enderEmit = emitente.EnderEmit;
+    nfse::TPrestadorServico& prestador = nota.PrestadorServico;
+    prestador.Prestador_ID = 0;
+    prestador.CPF_CNPJ = emitente.CNPJ;
+    prestador.InscricaoEstadual = emitente.IE;
+    prestador.RazaoSocial = emitente.xNome;
+    prestador.Fantasia = emitente.xFant;
+    prestador.Endereco = enderEmit.xLgr;
+    prestador.Numero = enderEmit.nro;
+    prestador.Compelmento = enderEmit.xCpl;
+    prestador.Bairro = enderEmit.xBairro;
+    prestador.Municipio = enderEmit.xMun;
+    prestador.CEP = textoCep(enderEmit.CEP);
+    prestador.UF = enderEmit.UF;
+    prestador.Municipio_ID = enderEmit.cMun;
+    prestador.Email = enderEmit.email;
+
+    const TDest& dest = nfcom.Dest;
+    const TEndereco& enderDest = dest.EnderDest;
+    nfse::TTomadorServico& tomador = nota.TomadorServico;
+    tomador.Tomador_ID = 0;
+    tomador.CPF_CNPJ = dest.CNPJCPF;
+    tomador.RazaoSocial = dest.xNome;
+    tomador.Endereco = enderDest.xLgr;
+    tomador.CEP = textoCep(enderDest.CEP);
+    tomador.Bairro = enderDest.xBairro;
+    tomador.Municipio = enderDest.xMun;
+    tomador.Municipio_ID = enderDest.cMun;
+    tomador.UF = enderDest.UF;
+    tomador.InscricaoMunicipal = dest.IM;
+    tomador.InscricaoEstadual = dest.IE;
+    tomador.Telefone = enderDest.fone;
+    tomador.Email = enderDest.email;
+
+    // An NFCom never retains ISS: the engine's code for "not retained".
+    nota.ISS_Retido = QStringLiteral("2");
+    nota.Tipo_ISS_Retido = QStringLiteral("N");
+
+    // The amounts of every item reach the note through the totals.
+    const TTotal& total = nfcom.Total;
+    nota.Valor_Servicos = total.vProd;
+    nota.ValorISS_Retido = total.vRetCSLL;
+    nota.ValorISS = Currency();
+    nota.ValorINSS = Currency();
+    nota.BaseCalculo = total.vBC;
+    nota.Aliquota = Currency();
+    nota.ValorPIS = total.vPIS;
+    nota.ValorCofins = total.vCOFINS;
+    nota.ValorCSLL = total.vRetCSLL;
+    nota.ValorIR = total.vIRRF;
+    nota.ValorLiquido = total.vNF;
+    nota.ValorICMS = total.vICMS;
+    nota.ValorTotalICMS = total.vNF;
+    nota.ValorTotalServico = total.vNF;
+    nota.ValorTotalDeducoes = total.vDesc;
+    nota.ValorOutras = total.vOutro;
+
+    // One line, whatever the items: the first item names it, the note's
+    // amounts fill it. The default service plays no part.
+    nfse::TServicoNFSe servico;
+    servico.NFSe_ID = nota.NFSe_ID;
+    servico.Chave_NFSe = nota.Chave_NFSe;
+    servico.Servico_ID = prod.cProd;
+    servico.Servico = prod.xProd;
+    servico.Unidade = QStringLiteral("UND");
+    servico.CFOP = cfop;
+    servico.ISS_Retido = nota.ISS_Retido;
+    servico.Valor_Servico = nota.Valor_Servicos;
+    servico.ValorISS_Retido = nota.ValorISS_Retido;
+    servico.ValorISS = nota.ValorISS;
+    servico.ValorINSS = nota.ValorINSS;
+    servico.BaseCalculo = nota.BaseCalculo;
+    servico.Aliquota = nota.Aliquota;
+    servico.ValorPIS = nota.ValorPIS;
+    servico.ValorCofins = nota.ValorCofins;
+    servico.ValorCSLL = nota.ValorCSLL;
+    servico.ValorIR = nota.ValorIR;
+    servico.ValorLiquido = nota.ValorLiquido;
+    servico.ValorTotalServico = nota.ValorTotalServico;
+    servico.ValorTotalDeducoes = nota.ValorTotalDeducoes;
+    servico.ValorOutrasRetencoes = nota.ValorOutrasRetencoes;
+    servico.ValorICMS = nota.ValorICMS;
+    nota.Servicos.push_back(std::move(servico));
+    parser.concluirNota();
 }
 
 }  // namespace fiscal::nfcom

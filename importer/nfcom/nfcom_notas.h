@@ -79,6 +79,10 @@ public:
 
     // The parser's view: a new file empties the list first.
     void carregar(const QString& arquivo) override;
+    // The first document becomes the parser's one note, with one service
+    // line named after its first item: Notas is emptied first. A list
+    // without documents or a document without items throws ErroIndiceLista
+    // and leaves Notas as it was.
     void serializar(nfse::TLayoutXML_Base& parser) override;
 
 private:

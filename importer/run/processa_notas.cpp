@@ -2,6 +2,7 @@
 
 #include "app/trindle_session.h"
 #include "fiscal/tabela_ibge.h"
+#include "nfcom/nfcom_notas.h"
 
 #include <QDir>
 
@@ -164,6 +165,9 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
     }
 
     TTrindle engine(connection_.transaction(), pasta_);
+    // The list the NFCom files are read into, one file at a time.
+    nfcom::TNotasFiscais documentosNFCom;
+    engine.NFseMod62 = &documentosNFCom;
     engine.hoje = hoje;
     engine.Empresa.Empresa_ID = static_cast<std::uint32_t>(empresa);
     engine.Empresa.Filial_ID = static_cast<std::uint32_t>(filial);

@@ -836,24 +836,42 @@ QString rowText(const db::Row& row)
     return values.join(u'|');
 }
 
+// The rows a query reads back, one "|"-joined text each, against those
+// expected; what names them in the failure.
+void expectRows(const QString& sql, const QStringList& expected, const char* what)
+{
+    QStringList seen;
+    for (const db::Row& row : readDatabase(sql)) seen << rowText(row);
+    if (seen != expected)
+        throw RoadFailure((QString::fromUtf8(what) + QStringLiteral(":\n") + seen.join(u'\n')).toStdString());
+}
+
+// A file of the repository copied, under its name there, into a folder the
+// walk makes for Trindle's tree.
+void copyInto(Road& r, const QString& what, const QString& folder, const QString& source, const QString& name)
+{
+    r.then(what, [folder, source, name] {
+        QDir().mkpath(folder);
+        const QString file = QDir(folder).filePath(name);
+        QFile::remove(file);
+        if (!QFile::copy(source, file)) throw RoadFailure(("não foi possível copiar " + source).toStdString());
+    });
+}
+
 // Trindle is a program of its own that Kelvane starts without waiting: its
 // window is driven from outside (road_trindle.sh). A new installation's
 // database has no IBGE table: the first "Importar Notas" creates it, says
 // so twice and closes Trindle. Started again from the menu, Trindle imports
 // the road's file of two services taken (tests/road/nfse_tomadas.xml) from
-// the folder chosen in its tree, and the postings it wrote are read back.
+// the folder chosen in its tree, and the postings it wrote are read back;
+// then the branch's NFCom on the provided tab, read back as an exit.
 void trindle(Road& r)
 {
     const QString folder = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../nfse")));
     const QString ini = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../ZoltuFiscal")).filePath(
         QStringLiteral("VrkTrindle.ini"));
-    r.then(QStringLiteral("a pasta das notas"), [folder] {
-        QDir().mkpath(folder);
-        const QString file = QDir(folder).filePath(QStringLiteral("nfse_tomadas.xml"));
-        QFile::remove(file);
-        if (!QFile::copy(QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/nfse_tomadas.xml"), file))
-            throw RoadFailure("o arquivo das notas não foi copiado");
-    });
+    copyInto(r, QStringLiteral("a pasta das notas"), folder, QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/nfse_tomadas.xml"),
+             QStringLiteral("nfse_tomadas.xml"));
 
     const QString ibgeLog = QStringLiteral("trindle-ibge.log");
     auto ibge = startDriver(r, QStringLiteral("o condutor do Trindle (IBGE)"), ibgeLog, {QStringLiteral("ibge")});
@@ -873,33 +891,60 @@ void trindle(Road& r)
     r.then(QStringLiteral("os lançamentos lidos de volta"), [] {
         // The headers: number, value, ISS retained ("R"), Trindle's user 6,
         // the import mark, the key, the provider registered from the note.
-        const std::vector<db::Row> headers = readDatabase(QStringLiteral(
+        expectRows(QStringLiteral(
             "select l.la_nota_fiscal_inicial, l.la_especie, l.la_saida, cast(l.la_valor_contabil as integer), "
             "cast(l.la_tot_iss as integer), "
             "l.la_situacao, l.id_usuario, l.la_importacao, l.la_chave_nfe, r.re_cgc, r.re_razao_social, "
             "m.mu_codigo_ibge from lancamento_servico_ent l join representante r on r.id_empresa = l.id_empresa "
             "and r.id_representante = l.id_representante left join municipio m on m.id_municipio = r.id_municipio "
-            "where l.la_importacao = 'S' order by l.la_nota_fiscal_inicial"));
-        QStringList seen;
-        for (const db::Row& h : headers) seen << rowText(h);
-        const QStringList expected{
-            QStringLiteral("701|NFS|2025-06-10|1000|50|R|6|S|ROADNFS1|33444555000172|Limpeza Baiana Serviços Ltda|2927408"),
-            QStringLiteral("702|NFS|2025-06-10|2500|125|R|6|S|ROADNFS2|33444555000172|Limpeza Baiana Serviços Ltda|2927408"),
-        };
-        if (seen != expected)
-            throw RoadFailure(("os lançamentos importados são:\n" + seen.join(u'\n')).toStdString());
+            "where l.la_importacao = 'S' order by l.la_nota_fiscal_inicial"),
+            {QStringLiteral("701|NFS|2025-06-10|1000|50|R|6|S|ROADNFS1|33444555000172|Limpeza Baiana Serviços Ltda|2927408"),
+             QStringLiteral("702|NFS|2025-06-10|2500|125|R|6|S|ROADNFS2|33444555000172|Limpeza Baiana Serviços Ltda|2927408")},
+            "os lançamentos importados são");
         // One ISS line of each, with its base, rate (5 %), value and the
         // note's value.
-        const std::vector<db::Row> lines = readDatabase(QStringLiteral(
+        expectRows(QStringLiteral(
             "select l.la_nota_fiscal_inicial, cast(i.it_valor_base as integer), cast(i.it_aliquota as integer), "
             "cast(i.it_valor_imposto as integer), cast(i.it_valor_contabil as integer) from item_lancamento_servico_ent i join lancamento_servico_ent l on "
             "l.id_empresa = i.id_empresa and l.id_filial = i.id_filial and l.id_lancamento = i.id_lancamento "
-            "where l.la_importacao = 'S' order by l.la_nota_fiscal_inicial, i.id_imposto"));
-        QStringList taxes;
-        for (const db::Row& l : lines) taxes << rowText(l);
-        const QStringList expectedTaxes{QStringLiteral("701|1000|5|50|1000"), QStringLiteral("702|2500|5|125|2500")};
-        if (taxes != expectedTaxes)
-            throw RoadFailure(("as linhas de imposto importadas são:\n" + taxes.join(u'\n')).toStdString());
+            "where l.la_importacao = 'S' order by l.la_nota_fiscal_inicial, i.id_imposto"),
+            {QStringLiteral("701|1000|5|50|1000"), QStringLiteral("702|2500|5|125|2500")}, "as linhas de imposto importadas são");
+    });
+
+    // "Importar [NFS-e Modelo 62]" on the provided tab: the branch's own
+    // communication invoice (the authorised NFCom of the importer's tests,
+    // issued by the road's branch) becomes an exit with one ICMS line.
+    const QString nfcomFolder = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../nfcom")));
+    copyInto(r, QStringLiteral("a pasta das NFCom"), nfcomFolder,
+             QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/../data/nfcom/c12_filial_emitente.xml"), QStringLiteral("nfcom_saida.xml"));
+    const QString nfcomLog = QStringLiteral("trindle-nfcom.log");
+    auto nfcom = startDriver(r, QStringLiteral("o condutor do Trindle (NFCom)"), nfcomLog,
+                             {QStringLiteral("nfcom"), nfcomFolder, ini});
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+    awaitDriver(r, QStringLiteral("a NFCom importada e o Trindle fechado"), nfcom, nfcomLog);
+    r.then(QStringLiteral("a saída da NFCom lida de volta"), [] {
+        // The header: number, species "NFC", kind "0", the issue date, the
+        // value and the ICMS in cents, Trindle's user, the import mark, the
+        // key and the recipient registered from the document.
+        expectRows(QStringLiteral(
+            "select l.la_nota_fiscal_inicial, l.la_especie, l.la_tipo, l.la_serie, l.la_saida, "
+            "cast(l.la_valor_contabil * 100 as integer), cast(l.la_tot_icms * 100 as integer), l.id_usuario, "
+            "l.la_importacao, l.la_chave_nfe, r.re_cgc, r.re_razao_social, r.re_cep from lancamento_saida l "
+            "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
+            "where l.la_especie = 'NFC'"),
+            {QStringLiteral("1234|NFC|0|1|2024-01-15|14990|3073|6|S|29240112345678000199620010000012341012345678|"
+                            "98765432000155|Padaria Boa Massa|41830000")},
+            "as saídas importadas são");
+        // Its one line: the ICMS of the regime with the document's base and
+        // tax, the CFOP, IPI marked, PIS and COFINS not, the value.
+        expectRows(QStringLiteral(
+            "select im.im_tipo, i.id_codigo_fiscal, cast(i.it_valor_base * 100 as integer), "
+            "cast(i.it_valor_imposto * 100 as integer), cast(i.it_valor_outras * 100 as integer), "
+            "cast(i.it_valor_icms * 100 as integer), cast(i.it_valor_contabil * 100 as integer), i.it_sub_ipi, "
+            "i.it_sub_pis, i.it_sub_cofins from item_lancamento_saida i join lancamento_saida l on "
+            "l.id_empresa = i.id_empresa and l.id_filial = i.id_filial and l.id_lancamento = i.id_lancamento "
+            "join imposto im on im.id_imposto = i.id_imposto where l.la_especie = 'NFC'"),
+            {QStringLiteral("02|5.307|14990|3073|0|3073|14990|S|N|N")}, "as linhas da saída importada são");
     });
 }
 

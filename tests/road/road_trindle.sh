@@ -6,13 +6,15 @@
 # window has gone, or fails within its time.
 #
 # usage: road_trindle.sh <output folder> ibge
-#        road_trindle.sh <output folder> importar <folder of the XML files> <VrkTrindle.ini>
+#        road_trindle.sh <output folder> importar|nfcom <folder of the XML files> <VrkTrindle.ini>
 #   ibge:     "Importar Notas" on a database without the table IBGE: both
 #             messages answered, and Trindle closes by itself.
 #   importar: the branch and the default service chosen, the folder opened in the tree by
 #             typing its names, "Todas" checked, "Importar Notas"; the run
 #             has ended normally when Trindle writes its VrkTrindle.ini; then
 #             the window is closed.
+#   nfcom:    the same on the provided tab after "Importar [NFS-e Modelo 62]"
+#             was chosen on the Fiscal page.
 set -u
 out=$1
 mode=$2
@@ -77,7 +79,8 @@ xdotool windowactivate --sync "$win" || fail "a janela do Trindle não recebe o 
 sleep 0.3
 # Where the widgets lie in the window (its layout has a fixed size): the
 # branch's and the default service's lists, the folder tree's first row, "Todas" and
-# "Importar Notas" at the bottom.
+# "Importar Notas" at the bottom; the NFCom item of the Fiscal page and the
+# provided tab.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 click() {
   xdotool mousemove --window "$win" "$1" "$2" click 1
@@ -105,9 +108,14 @@ ibge)
   gone 30 || fail "o Trindle não fechou depois de criar a tabela IBGE"
   exit 0
   ;;
-importar)
+importar | nfcom)
   [ -d "$folder" ] || fail "a pasta $folder não existe"
   before=$(stat -c %y "$ini" 2>/dev/null || echo none)
+  # The kind first: choosing it loads the default services anew.
+  if [ "$mode" = nfcom ]; then
+    click 705 122
+    sleep 0.5
+  fi
   # The branch (the list opens empty unless the settings name it) and the
   # first service: each list's first item.
   for list in 116 159; do
@@ -115,6 +123,7 @@ importar)
     xdotool key Down Return
     sleep 0.5
   done
+  [ "$mode" = nfcom ] && click 413 276
   # The tree: its root, then each folder of the path typed as a person
   # finds it (the list searches what is typed) and opened with Right.
   click 38 298
@@ -131,7 +140,7 @@ importar)
   done
   # Every file of the folder checked.
   click 14 607
-  shot trindle-importar-escolhas
+  shot "trindle-$mode-escolhas"
   importar
   # A run that ended normally writes VrkTrindle.ini; a message is an error
   # or the log's notice.
@@ -139,8 +148,8 @@ importar)
     box=$(trindleBox)
     if [ -n "$box" ]; then
       sleep 0.3
-      shot trindle-importar-mensagem
-      fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-importar-mensagem.png)"
+      shot "trindle-$mode-mensagem"
+      fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-$mode-mensagem.png)"
     fi
     now=$(stat -c %y "$ini" 2>/dev/null || echo none)
     [ "$now" != "$before" ] && break
@@ -148,7 +157,7 @@ importar)
   done
   [ "$now" != "$before" ] || fail "o Trindle não terminou a importação"
   sleep 0.5
-  shot trindle-importar-fim
+  shot "trindle-$mode-fim"
   xdotool windowactivate --sync "$win"
   xdotool key alt+F4
   gone 10 || fail "o Trindle não fechou"

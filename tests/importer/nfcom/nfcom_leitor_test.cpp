@@ -725,7 +725,9 @@ TEST(NfcomLeitura, TheParserLoadsAnNFComFileThroughTheList)
     ASSERT_EQ(lista.Count(), 1);
     EXPECT_EQ(lista.Items(0).NomeArq, fixture("c2_sem_protocolo.xml"));
     parser.SerializaNFSe();
-    EXPECT_TRUE(parser.Notas.empty());
-    EXPECT_TRUE(parser.ErrosSerializacao.join(u'\n').contains(
-        QStringLiteral("As NFCom carregadas ainda não são convertidas em notas de serviço.")));
+    // The loaded document, not the one read before, becomes the note.
+    EXPECT_TRUE(parser.ErrosSerializacao.isEmpty()) << parser.ErrosSerializacao.join(u'\n').toStdString();
+    ASSERT_EQ(parser.Notas.size(), 1u);
+    EXPECT_TRUE(parser.Notas[0].Chave_NFSe.isEmpty());
+    EXPECT_EQ(parser.Notas[0].NFSe_ID, 1234);
 }

@@ -140,6 +140,53 @@ TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAn
     EXPECT_EQ(QDir(inst.program).entryList(QDir::Files), QStringList());
 }
 
+TEST(TrindleWindowImport, NFComChosenOnTheProvidedTabIsPostedAsAnExit)
+{
+    Installation inst;
+    const db::Coordinates banco = test::seededFiscalDatabase();
+    {
+        db::Connection c;
+        c.open(banco);
+        test::runFixture(c, QStringLiteral("import/ibge_parcial.sql"));
+        test::runFixture(c, QStringLiteral("import/nfcom_configuracao.sql"));
+    }
+    const QString pasta = test::tempDir() + QStringLiteral("/nfcom");
+    QDir().mkpath(pasta);
+    ASSERT_TRUE(QFile::copy(test::testDataPath(QStringLiteral("nfcom/c12_filial_emitente.xml")),
+                            pasta + QStringLiteral("/c1.xml")));
+    inst.fiscalSettings(banco.database, seed::kCompany, seed::kBranch);
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter scoped{messages};
+
+    TFrmMenu w(inst.program, inst.working, {QStringLiteral("trindle")});
+    w.janela().definirImportacao(std::make_unique<ImportacaoJanela>());
+    w.show();
+    child<TVrkCombobox>(w, "cb_empresa")->setCurrentIndex(0);
+    child<TVrkCombobox>(w, "cb_filial")->setCurrentIndex(0);
+    // "Importar [NFS-e Modelo 62]" (which loads the default services anew),
+    // a service, then the provided tab and its folder.
+    child<TRadioGroup>(w, "rdgTipoXML_Fiscal")->botao(3)->click();
+    child<TVrkCombobox>(w, "cb_produto")->setCurrentIndex(0);
+    child<QTabWidget>(w, "rzPageNotas")->setCurrentIndex(abaServicoPrestado);
+    auto* arvore = child<QTreeView>(w, "rzDir_ServicoPrestados");
+    auto* modelo = qobject_cast<QFileSystemModel*>(arvore->model());
+    ASSERT_NE(modelo, nullptr);
+    arvore->setCurrentIndex(modelo->index(pasta));
+    auto* lista = child<QListWidget>(w, "rzLst_NFSe_Prestadas");
+    ASSERT_EQ(lista->count(), 1);
+    lista->item(0)->setCheckState(Qt::Checked);
+    child<QPushButton>(w, "btn_importar")->click();
+
+    EXPECT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC' and la_tipo = '0' "
+                                           "and la_chave_nfe = '29240112345678000199620010000012341012345678'")),
+              1);
+    EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from item_lancamento_saida where id_imposto = 5 "
+                                           "and it_sub_ipi = 'S' and id_codigo_fiscal = '5.307'")),
+              1);
+    EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from lancamento_servico")), 0);
+}
+
 TEST(TrindleWindowImport, DatabaseWithoutIbgeGetsTheTableAndTheWindowCloses)
 {
     Installation inst;

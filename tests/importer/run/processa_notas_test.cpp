@@ -440,6 +440,308 @@ TEST(ProgressoImportacao, RoundsHalvesToEven)
     EXPECT_EQ(percentualProgresso(0, 0), 0);
 }
 
+// ---- NFCom files ------------------------------------------------------------------
+
+const QString kChaveNFCom = QStringLiteral("29240112345678000199620010000012341012345678");
+
+// The road's company writes C1 as the branch's own NFCom (provider) or as
+// one it took (recipient); the counterpart keeps C1's data.
+struct ImportacaoNFCom : Importacao {
+    void SetUp() override
+    {
+        Importacao::SetUp();
+        comIbge();
+        test::runFixture(c, QStringLiteral("import/nfcom_configuracao.sql"));
+    }
+    // C1 with the branch on one side, under another key and number when n > 0.
+    QString nfcom(const QString& nome, bool filialEmitente, int n = 0, const char* fonte = "nfcom/c1_autorizada.xml")
+    {
+        QFile f(test::testDataPath(QString::fromLatin1(fonte)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QString texto = QString::fromUtf8(f.readAll());
+        const QString cnpj = filialEmitente ? QStringLiteral("<CNPJ>12345678000199</CNPJ>")
+                                            : QStringLiteral("<CNPJ>98765432000155</CNPJ>");
+        EXPECT_TRUE(texto.contains(cnpj));
+        texto.replace(cnpj, QStringLiteral("<CNPJ>%1</CNPJ>").arg(QString::fromLatin1(seed::kBranchCnpj)));
+        if (n > 0) {
+            texto.replace(QStringLiteral("<chNFCom>") + kChaveNFCom, QStringLiteral("<chNFCom>") + chave(n));
+            texto.replace(QStringLiteral("<nNF>1234</nNF>"), QStringLiteral("<nNF>%1</nNF>").arg(1234 + n));
+        }
+        QFile saida(notas + u'/' + nome);
+        EXPECT_TRUE(saida.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        saida.write(texto.toUtf8());
+        return nome;
+    }
+    static QString chave(int n) { return n == 0 ? kChaveNFCom : kChaveNFCom.left(40) + QStringLiteral("%1").arg(n, 4, 10, QChar(u'0')); }
+    EscolhasImportacao prestadas(const QStringList& nomes) const
+    {
+        EscolhasImportacao e = escolhas(nomes);
+        e.itemFiscal = 3;
+        e.abaAtiva = abaServicoPrestado;
+        e.vTipoAba_Ativa = TTipoImportacao::tpPrestadorServico;
+        return e;
+    }
+    db::Row saida(const QString& chave)
+    {
+        return c.selectOne(QStringLiteral("select * from lancamento_saida where id_empresa = 2 and id_filial = 1 "
+                                          "and la_chave_nfe = :k"),
+                           {{QStringLiteral("k"), chave}});
+    }
+    std::vector<db::Row> itensSaida(int id)
+    {
+        return c.selectAll(QStringLiteral("select * from item_lancamento_saida where id_empresa = 2 and id_filial = 1 "
+                                          "and id_lancamento = :id"),
+                           {{QStringLiteral("id"), id}});
+    }
+};
+
+TEST_F(ImportacaoNFCom, ProvidedTabPostsAnExitWithOneIcmsLineAndASecondRunWritesNothing)
+{
+    const ResultadoImportacao r = importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 1);
+    EXPECT_TRUE(r.ListaErros.isEmpty()) << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico")), 0);
+    const db::Row h = saida(kChaveNFCom);
+    ASSERT_FALSE(h.isEmpty());
+    const int party = c.selectOne(QStringLiteral("select id_representante from representante where id_empresa = 2 "
+                                                 "and re_cgc = '98765432000155'"))
+                          .at(0)
+                          .toInt();
+    const struct {
+        const char* coluna;
+        QString esperado;
+    } cabecalho[] = {
+        {"LA_ESPECIE", "NFC"}, {"LA_TIPO", "0"}, {"LA_NOTA_FISCAL_INICIAL", "1234"}, {"LA_NOTA_FISCAL_FINAL", "1234"},
+        {"LA_SERIE", "1"}, {"LA_SAIDA", "2024-01-15"}, {"ID_REPRESENTANTE", QString::number(party)},
+        {"ID_FORNECEDOR", "0"}, {"ID_CENTRO_CUSTO", "0"}, {"LA_IMPORTACAO", "S"}, {"ID_USUARIO", "6"}, {"ID_ECF", "0"},
+        {"LA_FILIAL", "0"}, {"ID_REMETENTE_DESTINATARIO", "0"},
+    };
+    for (const auto& x : cabecalho) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(h.value(QLatin1StringView(x.coluna)).toString().trimmed(), x.esperado);
+    }
+    const struct {
+        const char* coluna;
+        const char* esperado;
+    } valoresCabecalho[] = {{"LA_VALOR_CONTABIL", "149.90"}, {"LA_TOT_ICMS", "30.73"}, {"LA_TOT_SUBST", "0"},
+                            {"LA_TOT_IPI", "0"}, {"LA_TOT_OUTRO", "0"}};
+    for (const auto& x : valoresCabecalho) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(h.value(QLatin1StringView(x.coluna)).toCurrency(), test::money(x.esperado));
+    }
+    const std::vector<db::Row> itens = itensSaida(h.value(QStringLiteral("ID_LANCAMENTO")).toInt());
+    ASSERT_EQ(itens.size(), 1u);
+    const db::Row& i = itens[0];
+    const struct {
+        const char* coluna;
+        QString esperado;
+    } item[] = {
+        {"ID_IMPOSTO", "5"}, {"ID_CODIGO_FISCAL", "5.307"}, {"IT_SUB_IPI", "S"}, {"IT_SUB_PIS", "N"},
+        {"IT_SUB_COFINS", "N"}, {"ID_CONFIGURACAO_CONTABIL", "4"}, {"ID_CUSTO", "1"}, {"ID_DETALHE_FISCAL", "0"},
+        {"IT_OBSERVACAO", ""},
+    };
+    for (const auto& x : item) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(i.value(QLatin1StringView(x.coluna)).toString().trimmed(), x.esperado);
+    }
+    // The note's base and ICMS are the line's, for the assessment; the
+    // line's other amount is never filled by the NFCom reading.
+    const struct {
+        const char* coluna;
+        const char* esperado;
+    } valoresItem[] = {{"IT_VALOR_BASE", "149.90"}, {"IT_ALIQUOTA", "0"}, {"IT_VALOR_IMPOSTO", "30.73"},
+                       {"IT_VALOR_ISENTAS", "0"}, {"IT_VALOR_OUTRAS", "0"}, {"IT_VALOR_ICMS", "30.73"},
+                       {"IT_TVA", "0"}, {"IT_VALOR_CONTABIL", "149.90"}};
+    for (const auto& x : valoresItem) {
+        SCOPED_TRACE(x.coluna);
+        EXPECT_EQ(i.value(QLatin1StringView(x.coluna)).toCurrency(), test::money(x.esperado));
+    }
+
+    // Again: the key is posted, nothing is written and nothing logged.
+    const ResultadoImportacao again = importar(prestadas({QStringLiteral("c1.xml")}));
+    EXPECT_EQ(again.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(again.jaImportadas, 1);
+    EXPECT_EQ(again.gravadas, 0);
+    EXPECT_TRUE(again.ListaErros.isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from item_lancamento_saida")), 1);
+}
+
+TEST_F(ImportacaoNFCom, DocumentsWithoutProtocolAreKnownByTheirNumber)
+{
+    const char* semProtocolo = "nfcom/c2_sem_protocolo.xml";
+    const ResultadoImportacao r = importar(prestadas({nfcom(QStringLiteral("a.xml"), true, 0, semProtocolo),
+                                                      nfcom(QStringLiteral("b.xml"), true, 0, semProtocolo),
+                                                      nfcom(QStringLiteral("c.xml"), true, 1, semProtocolo)}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 2);
+    EXPECT_EQ(r.jaImportadas, 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where coalesce(la_chave_nfe, '') = ''")), 2);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_nota_fiscal_inicial = 1235")), 1);
+}
+
+TEST_F(ImportacaoNFCom, LineTakesTheIcmsOfTheBranchsRegimeAndTheChosenCostCentre)
+{
+    // An ICMS of the branch's own in place of the reference one, and a
+    // second cost centre chosen in the window.
+    c.execute(QStringLiteral("insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO, IM_VISUALIZAR_LANCAMENTO, "
+                             "IM_APURAR_PELA_MATRIZ, IM_BASE, IM_IMPOSTO, IM_ISENTAS, IM_OUTRAS, ID_USUARIO, DT_UPDATE) "
+                             "values (9002, 'ICMS PROPRIO', 'ICMS', '02', '3', 'N', '0', '3', '0', '0', 2, "
+                             "timestamp '2026-01-02 08:00:00')"));
+    c.execute(QStringLiteral("update imposto_regime set id_imposto = 9002 where id_regime = 1 and id_imposto = 5"));
+    c.execute(QStringLiteral("insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, CU_OBSERVACAO, ID_USUARIO, "
+                             "DT_UPDATE, ID_CUSTO_CONTABIL) values (2, 2, 'LOJA', 'SEGUNDO', 2, "
+                             "timestamp '2026-01-02 08:00:00', 2)"));
+    c.commitIfActive();
+    EscolhasImportacao e = prestadas({nfcom(QStringLiteral("c1.xml"), true)});
+    e.centroCusto = QStringLiteral("2");
+    ASSERT_EQ(importar(e).gravadas, 1);
+    const std::vector<db::Row> itens = itensSaida(saida(kChaveNFCom).value(QStringLiteral("ID_LANCAMENTO")).toInt());
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0].value(QStringLiteral("ID_IMPOSTO")).toInt(), 9002);
+    EXPECT_EQ(itens[0].value(QStringLiteral("ID_CUSTO")).toInt(), 2);
+
+    // A regime without an ICMS of its own: the reference one.
+    c.execute(QStringLiteral("delete from imposto_regime where id_regime = 1 and id_imposto = 9002"));
+    c.commitIfActive();
+    ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("c2.xml"), true, 1)})).gravadas, 1);
+    const std::vector<db::Row> outra = itensSaida(saida(chave(1)).value(QStringLiteral("ID_LANCAMENTO")).toInt());
+    ASSERT_EQ(outra.size(), 1u);
+    EXPECT_EQ(outra[0].value(QStringLiteral("ID_IMPOSTO")).toInt(), 5);
+    EXPECT_EQ(outra[0].value(QStringLiteral("ID_CUSTO")).toInt(), 2);  // the run keeps the centre chosen before
+}
+
+TEST_F(ImportacaoNFCom, DocumentsOtherAmountStaysOutOfTheExitLine)
+{
+    // Three items with 2.50 of "other" in the totals: the line's other
+    // amount is never filled, so the exit line carries none.
+    ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("tres.xml"), true, 0, "nfcom/c11_tres_itens.xml")})).gravadas, 1);
+    const int id = c.selectOne(QStringLiteral("select id_lancamento from lancamento_saida where la_especie = 'NFC'")).at(0).toInt();
+    const std::vector<db::Row> itens = itensSaida(id);
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_OUTRAS")).toCurrency(), test::money("0"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_BASE")).toCurrency(), test::money("250"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_IMPOSTO")).toCurrency(), test::money("44.96"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_CONTABIL")).toCurrency(), test::money("249.40"));
+    EXPECT_EQ(itens[0].value(QStringLiteral("ID_CODIGO_FISCAL")).toString(), QStringLiteral("5.307"));
+}
+
+TEST_F(ImportacaoNFCom, RegimeDecidesWhereTheLinesValueGoes)
+{
+    const struct {
+        int regime;
+        const char *base, *imposto, *outras;
+    } casos[] = {
+        {1, "149.90", "30.73", "0"},  // normal regime
+        {2, "0", "0", "149.90"},      // Simples Nacional: vNF is "other"
+        {4, "149.90", "30.73", "0"},  // presumed profit
+    };
+    for (const auto& x : casos) {
+        SCOPED_TRACE(x.regime);
+        c.execute(QStringLiteral("delete from lancamento_saida"));
+        c.execute(QStringLiteral("update propriedade_empresa set tipo_regime = %1 where id_empresa = 2").arg(x.regime));
+        c.commitIfActive();
+        ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)})).gravadas, 1);
+        const std::vector<db::Row> itens = itensSaida(saida(kChaveNFCom).value(QStringLiteral("ID_LANCAMENTO")).toInt());
+        ASSERT_EQ(itens.size(), 1u);
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_BASE")).toCurrency(), test::money(x.base));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_IMPOSTO")).toCurrency(), test::money(x.imposto));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_OUTRAS")).toCurrency(), test::money(x.outras));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_ICMS")).toCurrency(), test::money("30.73"));
+        EXPECT_EQ(itens[0].value(QStringLiteral("IT_VALOR_CONTABIL")).toCurrency(), test::money("149.90"));
+    }
+}
+
+TEST_F(ImportacaoNFCom, NotesIcmsReachesTheMonthsAssessmentAndTheExitsByCfop)
+{
+    ASSERT_EQ(importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)})).gravadas, 1);
+    const QDate mes(2024, 1, 1), fim(2024, 1, 31);
+    c.executeProcedure(QStringLiteral("SP_CALCULA_APURACAO"),
+                       {{QStringLiteral("PID_EMPRESA"), 2}, {QStringLiteral("PID_FILIAL"), 1},
+                        {QStringLiteral("PDT_INICIAL"), mes}, {QStringLiteral("PDT_FINAL"), fim},
+                        {QStringLiteral("PSERVICO1"), QStringLiteral("S")}, {QStringLiteral("PDT_DECENDIO_1"), QDate(2024, 1, 10)},
+                        {QStringLiteral("PDT_DECENDIO_2"), QDate(2024, 1, 20)}, {QStringLiteral("PDT_QUINZENA"), QDate(2024, 1, 15)},
+                        {QStringLiteral("PTIPO_TRIMESTRE"), QStringLiteral("1")}});
+    // The ICMS debit of the month: what the assessment and the ICMS book read.
+    const db::Row a = c.selectOne(QStringLiteral("select rap_base, rap_imposto, rap_valor_contabil from "
+                                                 "SP_APURACAO_SAIDA(2, 1, 5, :mes, '1', 'N', :mes)"),
+                                  {{QStringLiteral("mes"), mes}});
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_EQ(a.at(0).toCurrency(), test::money("149.90"));
+    EXPECT_EQ(a.at(1).toCurrency(), test::money("30.73"));
+    EXPECT_EQ(a.at(2).toCurrency(), test::money("149.90"));
+    // The exits of the month by CFOP, which the register of exits sums.
+    const db::Row r = c.selectOne(QStringLiteral("select sum(cf_base), sum(cf_imposto) from rcf_saida where id_empresa = 2 "
+                                                 "and id_filial = 1 and id_imposto = 5 and id_codigo_fiscal = '5.307'"));
+    EXPECT_EQ(r.at(0).toCurrency(), test::money("149.90"));
+    EXPECT_EQ(r.at(1).toCurrency(), test::money("30.73"));
+}
+
+TEST_F(ImportacaoNFCom, CfopWithoutAccountingConfigurationIsLoggedAndNotPosted)
+{
+    c.execute(QStringLiteral("delete from configuracao_codigo_fiscal where id_codigo_fiscal = '5.307'"));
+    c.commitIfActive();
+    const ResultadoImportacao r = importar(prestadas({nfcom(QStringLiteral("c1.xml"), true)}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.comErro, 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 0);
+    EXPECT_TRUE(r.ListaErros.contains(QStringLiteral(
+        "====< Título do Erro >===:Sem configuração contábil para o CFOP 5.307! Inclua uma configuração do CFOP na empresa.")))
+        << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_TRUE(r.ListaErros.contains(QStringLiteral("Chave NFSe       : ") + kChaveNFCom));
+}
+
+TEST_F(ImportacaoNFCom, UnregisteredCostCentreStopsTheRunBeforeAnything)
+{
+    EscolhasImportacao e = prestadas({nfcom(QStringLiteral("c1.xml"), true)});
+    e.centroCusto = QStringLiteral("7");
+    EXPECT_THROW(importar(e), db::Error);
+    EXPECT_EQ(execucao().resultado().fim, ResultadoImportacao::Fim::Erro);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 0);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from representante")), 4);
+}
+
+TEST_F(ImportacaoNFCom, TenFilesListedShowTenPercentEach)
+{
+    QStringList nomes;
+    for (int n = 1; n <= 10; ++n) nomes << nfcom(QStringLiteral("c1_%1.xml").arg(n, 2, 10, QChar(u'0')), true, n);
+    const ResultadoImportacao r = importar(prestadas(nomes));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 10);
+    EXPECT_EQ(progresso, (QList<int>{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 0}));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC'")), 10);
+}
+
+TEST_F(ImportacaoNFCom, TakenTabPostsAServiceTakenFromTheProviderWithItsCep)
+{
+    EscolhasImportacao e = escolhas({nfcom(QStringLiteral("c1.xml"), false)});
+    e.itemFiscal = 3;
+    const ResultadoImportacao r = importar(e);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 1) << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_EQ(postadas(kChaveNFCom), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 0);
+    const db::Row p = c.selectOne(QStringLiteral("select re_cep, re_razao_social from representante where id_empresa = 2 "
+                                                 "and re_cgc = '12345678000199'"));
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_EQ(p.at(0).toString().trimmed(), QStringLiteral("01234567"));
+}
+
+TEST_F(ImportacaoNFCom, UnreadableFileStopsTheRunAndTheFilesBeforeItStay)
+{
+    const QString ruim = notas + QStringLiteral("/ruim.xml");
+    QFile f(ruim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<NFCom><infNFCom><ide><nNF>12</ide></infNFCom></NFCom>");
+    f.close();
+    EscolhasImportacao e = prestadas({nfcom(QStringLiteral("c1.xml"), true), QStringLiteral("ruim.xml")});
+    EXPECT_THROW(importar(e), db::Error);
+    EXPECT_EQ(execucao().resultado().fim, ResultadoImportacao::Fim::Erro);
+    EXPECT_EQ(execucao().resultado().gravadas, 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 1);
+}
+
 }  // namespace
 
 // A link or a pipe put in the log's place is refused by name; the file the
