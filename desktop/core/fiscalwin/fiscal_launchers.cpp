@@ -50,24 +50,6 @@ QString withSlash(const QString& folder)
 
 // ---- Record fields -----------------------------------------------------------
 
-void SetRecordText(char* field, std::size_t size, const QString& text)
-{
-    std::memset(field, ' ', size);
-    QByteArray bytes = text.toUtf8();
-    std::size_t n = std::min<std::size_t>(size, std::size_t(bytes.size()));
-    // Never leave half of a character at the end.
-    if (n < std::size_t(bytes.size()))
-        while (n > 0 && (static_cast<unsigned char>(bytes[qsizetype(n)]) & 0xC0) == 0x80) --n;
-    std::memcpy(field, bytes.constData(), n);
-}
-
-QString RecordText(const char* field, std::size_t size)
-{
-    std::size_t n = size;
-    while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
-    return QString::fromUtf8(field, qsizetype(n));
-}
-
 double DateAsDouble(const QDate& date)
 {
     return date.isValid() ? double(kDateZero.daysTo(date)) : 0.0;
@@ -126,15 +108,17 @@ TDadosFB MakeDadosFB(const LaunchContext& c)
         database = c.clientDatabase;
     else if (c.multiAlias)
         database = c.hostPath;
+    // The payroll product's version, the inscription kind and the
+    // 13th-salary flag stay zero: the withholding screen reads none of them.
     const QString reinf = ReinfFolder(c.root) + QLatin1Char('/');
-    SetRecordText(d.Server, c.server);
-    SetRecordText(d.Database, database);
-    SetRecordText(d.Schemas, reinf + QStringLiteral("Schemas/"));
-    SetRecordText(d.Envio_Resposta, reinf + QStringLiteral("Envio_Resposta/"));
-    SetRecordText(d.Arq_Quillon, reinf + QStringLiteral("Evento/"));
-    SetRecordText(d.Logs, reinf + QStringLiteral("Logs/"));
-    SetRecordText(d.VersaoFiscal, c.version);
-    SetRecordText(d.Nr_Insc, c.branchTaxNumber);
+    records::SetShortText(d.Server, c.server);
+    records::SetShortText(d.Database, database);
+    records::SetShortText(d.Schemas, reinf + QStringLiteral("Schemas/"));
+    records::SetShortText(d.Envio_Resposta, reinf + QStringLiteral("Envio_Resposta/"));
+    records::SetShortText(d.Arq_Quillon, reinf + QStringLiteral("Evento/"));
+    records::SetShortText(d.Logs, reinf + QStringLiteral("Logs/"));
+    records::SetShortText(d.VersaoFiscal, c.version);
+    records::SetShortText(d.Nr_Insc, c.branchTaxNumber);
     d.Exercicio = DateAsDouble(c.exercise);
     return d;
 }
@@ -201,7 +185,7 @@ bool ShowEfdReinf(const LaunchContext& context)
     auto show = reinterpret_cast<Quillon_ShowFn>(
         Tdef_sysMain::GetLibraryFunction(QStringLiteral("Quillon_Show"), library.handle()));
     try {
-        show(context.company, context.branch, data, TpSistemaReinf, 0, -1);
+        show(context.company, context.branch, data, tpFiscal, 0, -1);
     } catch (...) {
         qWarning("EFD-Reinf não instalado!!!");
         throw SilentAbort();
