@@ -79,6 +79,9 @@ void TFrmEFD::criar()
     reinfLayout->addRow(Checb_ZeraBase);
     btn_Enviar = new QPushButton(QStringLiteral("Gerar e Enviar"), paginaReinf);
     btn_Enviar->setObjectName(QStringLiteral("btn_Enviar"));
+    // The generation run and the saving of the settings join the screen
+    // with their own steps; until then a click must not look like work done.
+    btn_Enviar->setEnabled(false);
     reinfLayout->addRow(btn_Enviar);
     PgQuillon->addTab(paginaReinf, QStringLiteral("EFD-Reinf"));
     // Certificado: the certificate, the environment and the state.
@@ -105,6 +108,7 @@ void TFrmEFD::criar()
     certLayout->addRow(QStringLiteral("UF"), cb_UF);
     btn_grava_configuracoes = new QPushButton(QStringLiteral(" Configurações"), paginaCert);
     btn_grava_configuracoes->setObjectName(QStringLiteral("btn_grava_configuracoes"));
+    btn_grava_configuracoes->setEnabled(false);
     certLayout->addRow(btn_grava_configuracoes);
     PgQuillon->addTab(paginaCert, QStringLiteral("Certificado"));
     // The pages that the sending, the consults and the batch list fill.
