@@ -150,7 +150,9 @@ int TTelaReinf::PosicaoUF() const
 void TTelaReinf::ConfigurarComponente(int posicaoVersao)
 {
     TConfiguracoesReinf& c = componente_.Configuracoes();
-    // The signing and transport libraries the screen starts with.
+    // The signing and transport libraries the screen starts with: the
+    // family first, which sets its defaults, then the three of the screen.
+    c.Geral().SetSSLLib(fiscal::events::TSSLLib::libWinCrypt);
     c.Geral().SetSSLCryptLib(fiscal::events::TSSLCryptLib::cryWinCrypt);
     c.Geral().SetSSLHttpLib(fiscal::events::TSSLHttpLib::httpWinHttp);
     c.Geral().SetSSLXmlSignLib(fiscal::events::TSSLXmlSignLib::xsLibXml2);

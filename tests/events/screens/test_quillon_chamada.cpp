@@ -154,3 +154,85 @@ TEST(QuillonScreens, CertificateEditsAndPeriodLabel)
 }
 
 }  // namespace
+
+namespace {
+
+// The start's steps on a real database, without a display: the rows read
+// with bound parameters and the component set from them and the call.
+TEST(QuillonScreens, WithholdingStartSetsTheComponentFromTheCallAndTheRow)
+{
+    const db::Coordinates database = test::schemaDatabase();
+    {
+        db::Connection c;
+        c.open(database);
+        c.execute(QStringLiteral("INSERT INTO CONFIG_EFD_REINF (ID_EMPRESA, ID_FILIAL, CERT_CAMINHO, SENHA, "
+                                 "CERT_NUM_SERIE, WEB_SERVICE, UF) VALUES (3, 2, '/c/a.pfx', 'x', '7F01', 1, 'BA')"));
+        c.execute(QStringLiteral("INSERT INTO CONFIG_EFD_REINF (ID_EMPRESA, ID_FILIAL, CERT_CAMINHO, WEB_SERVICE) "
+                                 "VALUES (3, 1, '/c/outra.pfx', 0)"));
+    }
+    TChamadaQuillon chamada;
+    chamada.database = database.database;
+    chamada.schemas = QStringLiteral("/r/Schemas/");
+    chamada.arqQuillon = QStringLiteral("/r/Evento/");
+    chamada.logs = QStringLiteral("/r/Logs/");
+    TConfiguracaoQuillon config = LerConfiguracaoQuillon(test::tempDir());
+    config.reinfHostProducao2 = QStringLiteral("reinf.exemplo");
+
+    struct Case {
+        int branch;
+        bool exists;
+        QString pfx, serial, uf;
+        int environment;
+    };
+    for (const Case& c : {Case{2, true, QString(), QStringLiteral("7F01"), QStringLiteral("BA"), 1},
+                          Case{1, true, QStringLiteral("/c/outra.pfx"), QString(), QString(), 0},
+                          Case{9, false, QString(), QString(), QString(), 0}}) {
+        SCOPED_TRACE(c.branch);
+        TTelaReinf tela(chamada, config, 3, c.branch);
+        tela.Conectar();
+        tela.AbrirConsultas();
+        tela.ConfigurarComponente(kVersaoReinfInicial);
+        EXPECT_EQ(tela.LinhaConfig().existe, c.exists);
+        EXPECT_EQ(tela.Ambiente(), c.environment);
+        EXPECT_EQ(tela.LinhaConfig().uf, c.uf);
+        EXPECT_TRUE(tela.LinhaR1000().isEmpty());
+        const auto& conf = tela.Componente().Configuracoes();
+        EXPECT_EQ(conf.Certificados().ArquivoPFX(), c.pfx);
+        EXPECT_EQ(conf.Certificados().NumeroSerie(), c.serial);
+        const auto& a = conf.Arquivos();
+        EXPECT_EQ(a.PathSalvar(), QStringLiteral("/r/Evento/"));
+        EXPECT_EQ(a.PathSchemas(), QStringLiteral("/r/Schemas/Reinf/"));
+        EXPECT_EQ(a.PathReinf(), QStringLiteral("/r/Logs/"));
+        EXPECT_TRUE(a.Salvar() && a.SepararPorMes() && a.AdicionarLiteral() && a.EmissaoPathReinf()
+                    && a.SepararPorCNPJ() && a.SepararPorModelo());
+        EXPECT_TRUE(conf.Geral().ExibirErroSchema());
+        EXPECT_TRUE(conf.Geral().RetirarAcentos());
+        EXPECT_EQ(conf.Geral().VersaoDF(), events::reinf::TVersaoReinf::v2_01_02);
+        EXPECT_EQ(conf.Geral().SSLHttpLib(), events::TSSLHttpLib::httpWinHttp);
+        EXPECT_EQ(conf.Servicos().Host(events::TFisTipoAmbiente::taProducao, events::reinf::TLinhaServicosReinf::lsReinf2),
+                  QStringLiteral("reinf.exemplo"));
+    }
+}
+
+// The company's R-1000 row is read for the company and branch of the call.
+TEST(QuillonScreens, R1000RowOfTheCompanyAndBranch)
+{
+    const db::Coordinates database = test::schemaDatabase();
+    {
+        db::Connection c;
+        c.open(database);
+        c.execute(QStringLiteral("INSERT INTO R1000 (ID_R1000, ID_EMPRESA, ID_FILIAL, TPINSC, NRINSC) VALUES "
+                                 "(1, 4, 1, 1, '11222333000181')"));
+        c.execute(QStringLiteral("INSERT INTO R1000 (ID_R1000, ID_EMPRESA, ID_FILIAL, TPINSC, NRINSC) VALUES "
+                                 "(2, 4, 2, 1, '11222333000262')"));
+    }
+    TChamadaQuillon chamada;
+    chamada.database = database.database;
+    TTelaReinf tela(chamada, LerConfiguracaoQuillon(test::tempDir()), 4, 2);
+    tela.Conectar();
+    tela.AbrirConsultas();
+    ASSERT_FALSE(tela.LinhaR1000().isEmpty());
+    EXPECT_EQ(tela.LinhaR1000()[QStringLiteral("NRINSC")].toString(), QStringLiteral("11222333000262"));
+}
+
+}  // namespace

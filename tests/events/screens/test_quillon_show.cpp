@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
@@ -241,6 +242,20 @@ TEST_F(QuillonShow, PayrollCallOpensItsFrameWithThePeriodLabel)
         EXPECT_EQ(s.name, QStringLiteral("FrmMenu"));
         EXPECT_EQ(s.exercicio, c.label);
     }
+}
+
+// A caller without an application object, as the payroll product: the call
+// makes one for itself and leaves none behind.
+TEST_F(QuillonShow, HostWithoutAnApplicationGetsOneForTheCall)
+{
+    QProcess host;
+    host.start(QStringLiteral(QUILLON_HOST), {library, QStringLiteral("0"), QStringLiteral("localhost"),
+                                              QStringLiteral("/nao/existe/FOLHA.FDB"), QStringLiteral("2024-12-01")});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("1\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("/nao/existe/FOLHA.FDB"))) << output.toStdString();
 }
 
 }  // namespace
