@@ -148,6 +148,15 @@ TEST_F(QuillonShow, DesktopCallOpensTheWithholdingScreenOnTheTrimmedDatabase)
     EXPECT_EQ(s.evento, -1);
     // Everything the call made is gone with it.
     EXPECT_EQ(QApplication::topLevelWidgets().size(), 0);
+
+    // A position given beforehand is selected; a page the screen lacks
+    // leaves its only one.
+    call.eventosAuto = 3;
+    call.abaEventos = 2;
+    const Seen again = callAndLook(library, call);
+    ASSERT_TRUE(again.shown);
+    EXPECT_EQ(again.evento, 3);
+    EXPECT_EQ(again.pagina, 0);
 }
 
 TEST_F(QuillonShow, SettingsRowFillsTheCertificateEdits)
