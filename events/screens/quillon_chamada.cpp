@@ -4,9 +4,7 @@
 #include "fis_quillon_exception.h"
 #include "ini/ini_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
 #include <cmath>
 
 namespace fiscal::events::telas {

@@ -176,40 +176,45 @@ bool StartPelmora(const LaunchContext& context, const DetachedStarter& start)
     return startProgram(PelmoraProgramPath(context.root), PelmoraArguments(context), start);
 }
 
-bool ShowEfdReinf(const LaunchContext& context)
+namespace {
+
+// Loads the library for one call, finds its export by name and runs it
+// with the normal cursor (the library's window is used with it); the
+// library is freed when the call returns.
+template <typename Fn, typename Call>
+bool callOnce(const QString& path, const QString& exportName, const char* failure, const Call& call)
 {
-    WaitCursor cursor;
-    OneCallLibrary library(QuillonLibraryPath(context.root));
+    std::optional<WaitCursor> cursor(std::in_place);
+    OneCallLibrary library(path);
     if (!library.handle()) return false;
-    const TDadosFB data = MakeDadosFB(context);
-    auto show = reinterpret_cast<Quillon_ShowFn>(
-        Tdef_sysMain::GetLibraryFunction(QStringLiteral("Quillon_Show"), library.handle()));
+    auto show = reinterpret_cast<Fn>(Tdef_sysMain::GetLibraryFunction(exportName, library.handle()));
+    cursor.reset();
     try {
-        show(context.company, context.branch, data, tpFiscal, 0, -1);
+        call(show);
     } catch (...) {
-        qWarning("EFD-Reinf não instalado!!!");
+        qWarning("%s", failure);
         throw SilentAbort();
     }
     return true;
 }
 
+}  // namespace
+
+bool ShowEfdReinf(const LaunchContext& context)
+{
+    const TDadosFB data = MakeDadosFB(context);
+    return callOnce<Quillon_ShowFn>(QuillonLibraryPath(context.root), QStringLiteral("Quillon_Show"),
+                                    "EFD-Reinf não instalado!!!", [&](Quillon_ShowFn show) {
+                                        show(context.company, context.branch, data, tpFiscal, 0, -1);
+                                    });
+}
+
 bool ShowSpedContribuicoes(const LaunchContext& context)
 {
-    std::optional<WaitCursor> cursor(std::in_place);
-    OneCallLibrary library(FennickLibraryPath(context.root));
-    if (!library.handle()) return false;
     const TDadosSPED data = MakeDadosSPED(context);
-    auto show = reinterpret_cast<Sped_ShowFn>(
-        Tdef_sysMain::GetLibraryFunction(QStringLiteral("Sped_Show"), library.handle()));
-    // The library's window is used with the normal cursor.
-    cursor.reset();
-    try {
-        show(context.company, context.branch, data);
-    } catch (...) {
-        qWarning("Sped não instalado!!!");
-        throw SilentAbort();
-    }
-    return true;
+    return callOnce<Sped_ShowFn>(FennickLibraryPath(context.root), QStringLiteral("Sped_Show"),
+                                 "Sped não instalado!!!",
+                                 [&](Sped_ShowFn show) { show(context.company, context.branch, data); });
 }
 
 // ---- After a company choice ------------------------------------------------------
