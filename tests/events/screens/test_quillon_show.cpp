@@ -239,17 +239,21 @@ TEST_F(QuillonShow, PayrollCallOpensItsFrameWithThePeriodLabel)
     struct Case {
         bool decimo13;
         int32_t modulo;
+        int32_t page;
         QString label;
+        int shownPage;
     };
-    for (const Case& c : {Case{true, 0, QStringLiteral("Exercício [ 01/13/2024 ]")},
-                          Case{false, 0x7FFFFF00, QStringLiteral("Exercício [ 01/12/2024 ]")}}) {
+    for (const Case& c : {Case{true, 0, 1, QStringLiteral("Exercício [ 01/13/2024 ]"), 1},
+                          Case{false, 0x7FFFFF00, 9, QStringLiteral("Exercício [ 01/12/2024 ]"), 0}}) {
         call.decimo13 = c.decimo13;
         call.modulo = c.modulo;
+        call.abaEventos = c.page;
         const Seen s = callAndLook(library, call);
         EXPECT_TRUE(messages.shown().empty());
         ASSERT_TRUE(s.shown);
         EXPECT_EQ(s.name, QStringLiteral("FrmMenu"));
         EXPECT_EQ(s.exercicio, c.label);
+        EXPECT_EQ(s.pagina, c.shownPage);
     }
 }
 
