@@ -188,6 +188,32 @@ QString createLayout(const QString& root, const QString& firebirdSource)
     const QString aliasesPath = dir.filePath(QStringLiteral("ZoltuFiscal/aliases.ini"));
     if (!writeNew(aliasesPath, aliases)) return QStringLiteral("Não foi possível gravar ") + aliasesPath;
 
+    // The events library's own settings, its keys empty: the hosts of the
+    // services are the installation's to give, and the database password
+    // is left out, so that its default applies until it is set (encrypted).
+    const QString quillon = QStringLiteral(
+        "[Quillon]\n"
+        "[Reinf]\n"
+        "ReinfSchemaHost=\n"
+        "ReinfSoapHost=\n"
+        "HostProducao1=\n"
+        "HostProducao2=\n"
+        "HostHomologacao1=\n"
+        "HostHomologacao2=\n"
+        "ReinfServiceTable=\n"
+        "PortalLogin=\n"
+        "[SoftwareHouse]\n"
+        "CNPJ=\n"
+        "RazaoSocial=\n"
+        "Contato=\n"
+        "Telefone=\n"
+        "Email=\n"
+        "[Certificado]\n"
+        "PastaCertificados=\n"
+        "ArquivoCA=\n");
+    const QString quillonPath = dir.filePath(QStringLiteral("ZoltuFiscal/Quillon.ini"));
+    if (!writeNew(quillonPath, quillon)) return QStringLiteral("Não foi possível gravar ") + quillonPath;
+
     // Where the fiscal main window's refresh of the income natures reads
     // them; a table put there by the user (a newer edition) is kept.
     const QString naturesPath = dir.filePath(QStringLiteral("ZoltuFiscal/natureza_rendimentos.csv"));

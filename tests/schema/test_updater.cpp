@@ -615,6 +615,10 @@ TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)
     EXPECT_FALSE(readFile(root + QStringLiteral("/ZoltuFiscal/aliases.ini")).contains(QStringLiteral("Automacao")));
     EXPECT_TRUE(readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")).contains(QStringLiteral("Login=maria")));
     EXPECT_FALSE(readFile(root + QStringLiteral("/ZoltuFiscal/Fiscal.ini")).contains(QStringLiteral("plumtree7")));
+    // The events library's settings: its keys, and no password in the clear.
+    const QString quillon = readFile(root + QStringLiteral("/ZoltuFiscal/Quillon.ini"));
+    EXPECT_TRUE(quillon.contains(QStringLiteral("[Reinf]\nReinfSchemaHost=\n"))) << quillon.toStdString();
+    EXPECT_FALSE(quillon.contains(QStringLiteral("plumtree7")));
 
     const UpdaterSettings settings = readSettings(root, QStringLiteral("Fiscal"));
     EXPECT_FALSE(settings.hosted);

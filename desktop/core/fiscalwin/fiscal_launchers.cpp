@@ -50,24 +50,6 @@ QString withSlash(const QString& folder)
 
 // ---- Record fields -----------------------------------------------------------
 
-void SetRecordText(char* field, std::size_t size, const QString& text)
-{
-    std::memset(field, ' ', size);
-    QByteArray bytes = text.toUtf8();
-    std::size_t n = std::min<std::size_t>(size, std::size_t(bytes.size()));
-    // Never leave half of a character at the end.
-    if (n < std::size_t(bytes.size()))
-        while (n > 0 && (static_cast<unsigned char>(bytes[qsizetype(n)]) & 0xC0) == 0x80) --n;
-    std::memcpy(field, bytes.constData(), n);
-}
-
-QString RecordText(const char* field, std::size_t size)
-{
-    std::size_t n = size;
-    while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
-    return QString::fromUtf8(field, qsizetype(n));
-}
-
 double DateAsDouble(const QDate& date)
 {
     return date.isValid() ? double(kDateZero.daysTo(date)) : 0.0;
@@ -126,15 +108,17 @@ TDadosFB MakeDadosFB(const LaunchContext& c)
         database = c.clientDatabase;
     else if (c.multiAlias)
         database = c.hostPath;
+    // The payroll product's version, the inscription kind and the
+    // 13th-salary flag stay zero: the withholding screen reads none of them.
     const QString reinf = ReinfFolder(c.root) + QLatin1Char('/');
-    SetRecordText(d.Server, c.server);
-    SetRecordText(d.Database, database);
-    SetRecordText(d.Schemas, reinf + QStringLiteral("Schemas/"));
-    SetRecordText(d.Envio_Resposta, reinf + QStringLiteral("Envio_Resposta/"));
-    SetRecordText(d.Arq_Quillon, reinf + QStringLiteral("Evento/"));
-    SetRecordText(d.Logs, reinf + QStringLiteral("Logs/"));
-    SetRecordText(d.VersaoFiscal, c.version);
-    SetRecordText(d.Nr_Insc, c.branchTaxNumber);
+    records::SetShortText(d.Server, c.server);
+    records::SetShortText(d.Database, database);
+    records::SetShortText(d.Schemas, reinf + QStringLiteral("Schemas/"));
+    records::SetShortText(d.Envio_Resposta, reinf + QStringLiteral("Envio_Resposta/"));
+    records::SetShortText(d.Arq_Quillon, reinf + QStringLiteral("Evento/"));
+    records::SetShortText(d.Logs, reinf + QStringLiteral("Logs/"));
+    records::SetShortText(d.VersaoFiscal, c.version);
+    records::SetShortText(d.Nr_Insc, c.branchTaxNumber);
     d.Exercicio = DateAsDouble(c.exercise);
     return d;
 }
@@ -200,40 +184,45 @@ bool StartPelmora(const LaunchContext& context, const DetachedStarter& start)
     return startProgram(PelmoraProgramPath(context.root), PelmoraArguments(context), start);
 }
 
-bool ShowEfdReinf(const LaunchContext& context)
+namespace {
+
+// Loads the library for one call, finds its export by name and runs it
+// with the normal cursor (the library's window is used with it); the
+// library is freed when the call returns.
+template <typename Fn, typename Call>
+bool callOnce(const QString& path, const QString& exportName, const char* failure, const Call& call)
 {
-    WaitCursor cursor;
-    OneCallLibrary library(QuillonLibraryPath(context.root));
+    std::optional<WaitCursor> cursor(std::in_place);
+    OneCallLibrary library(path);
     if (!library.handle()) return false;
-    const TDadosFB data = MakeDadosFB(context);
-    auto show = reinterpret_cast<Quillon_ShowFn>(
-        Tdef_sysMain::GetLibraryFunction(QStringLiteral("Quillon_Show"), library.handle()));
+    auto show = reinterpret_cast<Fn>(Tdef_sysMain::GetLibraryFunction(exportName, library.handle()));
+    cursor.reset();
     try {
-        show(context.company, context.branch, data, TpSistemaReinf, 0, -1);
+        call(show);
     } catch (...) {
-        qWarning("EFD-Reinf não instalado!!!");
+        qWarning("%s", failure);
         throw SilentAbort();
     }
     return true;
 }
 
+}  // namespace
+
+bool ShowEfdReinf(const LaunchContext& context)
+{
+    const TDadosFB data = MakeDadosFB(context);
+    return callOnce<Quillon_ShowFn>(QuillonLibraryPath(context.root), QStringLiteral("Quillon_Show"),
+                                    "EFD-Reinf não instalado!!!", [&](Quillon_ShowFn show) {
+                                        show(context.company, context.branch, data, tpFiscal, 0, -1);
+                                    });
+}
+
 bool ShowSpedContribuicoes(const LaunchContext& context)
 {
-    std::optional<WaitCursor> cursor(std::in_place);
-    OneCallLibrary library(FennickLibraryPath(context.root));
-    if (!library.handle()) return false;
     const TDadosSPED data = MakeDadosSPED(context);
-    auto show = reinterpret_cast<Sped_ShowFn>(
-        Tdef_sysMain::GetLibraryFunction(QStringLiteral("Sped_Show"), library.handle()));
-    // The library's window is used with the normal cursor.
-    cursor.reset();
-    try {
-        show(context.company, context.branch, data);
-    } catch (...) {
-        qWarning("Sped não instalado!!!");
-        throw SilentAbort();
-    }
-    return true;
+    return callOnce<Sped_ShowFn>(FennickLibraryPath(context.root), QStringLiteral("Sped_Show"),
+                                 "Sped não instalado!!!",
+                                 [&](Sped_ShowFn show) { show(context.company, context.branch, data); });
 }
 
 // ---- After a company choice ------------------------------------------------------

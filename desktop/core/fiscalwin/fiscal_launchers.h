@@ -22,21 +22,6 @@ class TsysDataModules;
 
 // ---- Record fields -----------------------------------------------------------
 
-// The text as UTF-8, cut at a character boundary to the field and padded
-// with blanks to its full size (no terminating zero).
-void SetRecordText(char* field, std::size_t size, const QString& text);
-template <std::size_t N>
-void SetRecordText(char (&field)[N], const QString& text)
-{
-    SetRecordText(field, N, text);
-}
-// A field's text without its trailing blanks.
-QString RecordText(const char* field, std::size_t size);
-template <std::size_t N>
-QString RecordText(const char (&field)[N])
-{
-    return RecordText(field, N);
-}
 // Days since 1899-12-30, the way dates cross as numbers.
 double DateAsDouble(const QDate& date);
 QDate DateFromDouble(double value);

@@ -2,15 +2,17 @@
  * (Quillon_Show) and the contributions library (Sped_Show). Both sides of
  * the call are ours and include this header, so the layout is fixed here
  * and checked at compile time, so that a change on one side cannot go
- * unnoticed.
+ * unnoticed. The C part depends on nothing.
  *
- * TDadosFB: text fields are UTF-8, blank-padded to their full size and
- * never zero-terminated; numbers are native.
+ * Each text is a short text: a length byte followed by up to its width of
+ * Windows-1252 characters; the bytes behind the length mean nothing.
+ * Numbers are little-endian, dates are days since 1899-12-30.
+ *
+ * TDadosFB: 1408 bytes, the layout the payroll product calls the events
+ * library with as well, so every byte has its place, padding included.
  *
  * TDadosSPED keeps the layout the contributions library has always been
- * called with: 360 bytes at natural alignment, each text a short text (a
- * length byte followed by up to its width of Windows-1252 characters; the
- * bytes behind the length mean nothing). */
+ * called with: 360 bytes at natural alignment. */
 #ifndef FISCAL_RECORDS_H
 #define FISCAL_RECORDS_H
 
@@ -24,20 +26,27 @@ extern "C" {
 /* Generator kinds of TDadosSPED.TipoSped (TpSPED, one byte). */
 enum { tpSpedPisCofis = 0, tpFennick = 1 };
 
-/* Screen kinds of Quillon_Show. */
-enum { TpSistemaReinf = 1 };
+/* Screen kinds of Quillon_Show (TpSistema: only the low byte of the
+ * argument is read). */
+enum { tpFolha = 0, tpFiscal = 1 };
 
 typedef struct TDadosFB {
-    double Exercicio; /* day 1 of the working month, days since 1899-12-30 */
-    char Server[60];
-    char Database[255];
-    char Schemas[255];
-    char Envio_Resposta[255];
-    char Arq_Quillon[255];
-    char Logs[255];
-    char VersaoFiscal[10];
-    char Nr_Insc[14];
-    char Reserved[1]; /* keeps the size a multiple of 8 without hidden padding */
+    unsigned char Server[61];         /* up to 60: database server, trimmed by the library */
+    unsigned char Database[256];      /* up to 255: database path on that server */
+    unsigned char Schemas[256];       /* up to 255: folder of the schema files, ends with "/" */
+    unsigned char Envio_Resposta[256];/* up to 255: sent batches and answers; not read */
+    unsigned char Arq_Quillon[256];   /* up to 255: folder of event files */
+    unsigned char Logs[256];          /* up to 255: folder of logs */
+    unsigned char VersaoFolha[11];    /* up to 10: version of the payroll product */
+    unsigned char VersaoFiscal[11];   /* up to 10: version of the desktop program */
+    unsigned char Padding1[1];        /* not read */
+    int32_t Tp_Insc;                  /* inscription kind of the branch; not read */
+    unsigned char Nr_Insc[15];        /* up to 14: the branch's CNPJ, not trimmed */
+    unsigned char Padding2[1];        /* not read */
+    double Exercicio;                 /* day 1 of the working month */
+    unsigned char Decimo13;           /* 1: the 13th-salary payroll run */
+    unsigned char Reserved[11];       /* not read */
+    unsigned char Padding3[4];        /* not read */
 } TDadosFB;
 
 typedef struct TDadosSPED {
@@ -63,9 +72,23 @@ typedef void (*Sped_ShowFn)(int32_t company, int32_t branch, TDadosSPED data);
 #define FISCAL_RECORDS_ASSERT _Static_assert
 #endif
 
-FISCAL_RECORDS_ASSERT(sizeof(TDadosFB) == 1368, "TDadosFB layout changed");
-FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Server) == 8, "TDadosFB layout changed");
-FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Nr_Insc) == 1353, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(sizeof(TDadosFB) == 1408, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Server) == 0, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Database) == 61, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Schemas) == 317, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Envio_Resposta) == 573, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Arq_Quillon) == 829, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Logs) == 1085, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, VersaoFolha) == 1341, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, VersaoFiscal) == 1352, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Padding1) == 1363, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Tp_Insc) == 1364, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Nr_Insc) == 1368, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Padding2) == 1383, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Exercicio) == 1384, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Decimo13) == 1392, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Reserved) == 1393, "TDadosFB layout changed");
+FISCAL_RECORDS_ASSERT(offsetof(TDadosFB, Padding3) == 1404, "TDadosFB layout changed");
 FISCAL_RECORDS_ASSERT(sizeof(TDadosSPED) == 360, "TDadosSPED layout changed");
 FISCAL_RECORDS_ASSERT(offsetof(TDadosSPED, Server) == 0, "TDadosSPED layout changed");
 FISCAL_RECORDS_ASSERT(offsetof(TDadosSPED, Database) == 61, "TDadosSPED layout changed");
@@ -83,7 +106,7 @@ FISCAL_RECORDS_ASSERT(offsetof(TDadosSPED, TipoSped) == 355, "TDadosSPED layout 
 #include <QString>
 #include <cstddef>
 
-/* The short texts of TDadosSPED, for the two sides of the call. */
+/* The short texts of the records, for the two sides of the call. */
 namespace fiscal::records {
 
 template <std::size_t N>

@@ -78,14 +78,22 @@ TEST(CalendarDiff, CountsWholeMonthsThenDays)
     EXPECT_EQ(back.days, 10);
 }
 
-TEST(RecordText, PadsWithBlanksAndNeverSplitsACharacter)
+TEST(EventsRecord, TextsAreWindows1252ShortTextsCutToTheirWidth)
 {
-    char field[5];
-    SetRecordText(field, QStringLiteral("ab"));
-    EXPECT_EQ(std::string(field, 5), "ab   ");
-    SetRecordText(field, QStringLiteral("abcdç"));  // "ç" takes two bytes and does not fit
-    EXPECT_EQ(std::string(field, 5), "abcd ");
-    EXPECT_EQ(RecordText(field), QStringLiteral("abcd"));
+    LaunchContext c;
+    c.root = QStringLiteral("/opt/instalação/");
+    c.server = QString(70, QLatin1Char('s'));
+    c.database = QStringLiteral("/dados/fiscal.fdb");
+    c.version = QStringLiteral("2.5.2.9-teste-longo");
+    c.branchTaxNumber = QStringLiteral("123456780001950");
+    const TDadosFB d = MakeDadosFB(c);
+    EXPECT_EQ(d.Server[0], 60);
+    EXPECT_EQ(fiscal::records::ShortText(d.Server), QString(60, QLatin1Char('s')));
+    EXPECT_EQ(d.Database[0], 17);
+    EXPECT_EQ(d.Schemas[1 + 12], 0xE7);  // "ç" in Windows-1252, one byte
+    EXPECT_EQ(fiscal::records::ShortText(d.Schemas), QStringLiteral("/opt/instalação/ZoltuFiscal/EFD-Reinf/Schemas/"));
+    EXPECT_EQ(fiscal::records::ShortText(d.VersaoFiscal), QStringLiteral("2.5.2.9-te"));
+    EXPECT_EQ(fiscal::records::ShortText(d.Nr_Insc), QStringLiteral("12345678000195"));
 }
 
 LaunchContext sampleContext(const QString& root)
@@ -143,19 +151,37 @@ TEST_F(LibraryStandIn, EventsLibraryGetsTheRecordWithThePathAloneAndTheServerCut
     EXPECT_EQ(ints[4], -1);
     TDadosFB d;
     std::memcpy(&d, bytes.constData() + sizeof ints, sizeof d);
-    EXPECT_EQ(RecordText(d.Server), c.server.left(60));
-    EXPECT_EQ(std::string(d.Server, 60), c.server.left(60).toStdString());
-    EXPECT_EQ(RecordText(d.Database), QStringLiteral("/dados/fiscal.fdb"));
-    EXPECT_EQ(d.Database[254], ' ');
+    using fiscal::records::ShortText;
+    EXPECT_EQ(ShortText(d.Server), c.server.left(60));
+    EXPECT_EQ(ShortText(d.Database), QStringLiteral("/dados/fiscal.fdb"));
     const QString reinf = root + QStringLiteral("/ZoltuFiscal/EFD-Reinf/");
-    EXPECT_EQ(RecordText(d.Schemas), reinf + QStringLiteral("Schemas/"));
-    EXPECT_EQ(RecordText(d.Envio_Resposta), reinf + QStringLiteral("Envio_Resposta/"));
-    EXPECT_EQ(RecordText(d.Arq_Quillon), reinf + QStringLiteral("Evento/"));
-    EXPECT_EQ(RecordText(d.Logs), reinf + QStringLiteral("Logs/"));
-    EXPECT_EQ(RecordText(d.VersaoFiscal), QStringLiteral("2.5.2.9"));
-    EXPECT_EQ(std::string(d.Nr_Insc, 14), "12345678000195");
+    EXPECT_EQ(ShortText(d.Schemas), reinf + QStringLiteral("Schemas/"));
+    EXPECT_EQ(ShortText(d.Envio_Resposta), reinf + QStringLiteral("Envio_Resposta/"));
+    EXPECT_EQ(ShortText(d.Arq_Quillon), reinf + QStringLiteral("Evento/"));
+    EXPECT_EQ(ShortText(d.Logs), reinf + QStringLiteral("Logs/"));
+    EXPECT_EQ(ShortText(d.VersaoFiscal), QStringLiteral("2.5.2.9"));
+    EXPECT_EQ(ShortText(d.Nr_Insc), QStringLiteral("12345678000195"));
     EXPECT_EQ(DateFromDouble(d.Exercicio), QDate(2026, 12, 1));
-    EXPECT_EQ(d.Exercicio, 46357.0);
+
+    // The raw bytes at the offsets the library reads; what the call leaves
+    // zero is zero.
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData() + sizeof ints);
+    EXPECT_EQ(raw[0], 60);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(raw + 1), 9), QByteArray("servidor-"));
+    EXPECT_EQ(raw[61], 17);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(raw + 62), 6), QByteArray("/dados"));
+    EXPECT_EQ(int(raw[317]), int(reinf.size() + 8));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(raw + 1353), 7), QByteArray("2.5.2.9"));
+    EXPECT_EQ(raw[1368], 14);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(raw + 1369), 14), QByteArray("12345678000195"));
+    double exercicio = 0;
+    std::memcpy(&exercicio, raw + 1384, sizeof exercicio);
+    EXPECT_EQ(exercicio, 46357.0);
+    EXPECT_EQ(raw[1341], 0);  // VersaoFolha
+    int32_t kind = -1;
+    std::memcpy(&kind, raw + 1364, sizeof kind);
+    EXPECT_EQ(kind, 0);  // Tp_Insc
+    EXPECT_EQ(raw[1392], 0);  // Decimo13
 }
 
 TEST_F(LibraryStandIn, EventsLibraryDatabaseFollowsTheConnectionMode)
@@ -163,10 +189,10 @@ TEST_F(LibraryStandIn, EventsLibraryDatabaseFollowsTheConnectionMode)
     LaunchContext c = sampleContext(root);
     c.hostedMode = true;
     c.clientDatabase = QStringLiteral("/clientes/C042/fiscal.fdb");
-    EXPECT_EQ(RecordText(MakeDadosFB(c).Database), c.clientDatabase);
+    EXPECT_EQ(fiscal::records::ShortText(MakeDadosFB(c).Database), c.clientDatabase);
     c.hostedMode = false;
     c.multiAlias = true;
-    EXPECT_EQ(RecordText(MakeDadosFB(c).Database), c.hostPath);
+    EXPECT_EQ(fiscal::records::ShortText(MakeDadosFB(c).Database), c.hostPath);
 }
 
 TEST_F(LibraryStandIn, ContributionsLibraryGetsItsRecord)

@@ -1,0 +1,68 @@
+#pragma once
+// The withholding-events screen: a view over TTelaReinf, which holds the
+// connection, the rows and the component.
+#include "tela_reinf.h"
+
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace fiscal::events::telas {
+
+class TFrmEFD : public QDialog {
+    Q_OBJECT
+public:
+    TFrmEFD(std::unique_ptr<TTelaReinf> tela, QWidget* parent = nullptr);
+    ~TFrmEFD() override;
+
+    // The start of a call after the form's creation: the connection, the
+    // rows, the component's settings and the screen's fields and pages.
+    void Preparar(int abaEventos, int eventosAuto);
+
+    TTelaReinf& Tela() { return *tela_; }
+
+    // Screen fields.
+    int cID_Empresa = 0;
+    int cID_Filial = 0;
+    QDate cExercicio;
+    QString cModulo;
+    QString cVersaoFiscal;
+    QString cCNPJ_CPF;
+    QString DiretorioSchema;
+
+    QLabel* db = nullptr;
+    QLabel* lb_status_ambiente = nullptr;
+    QLabel* lb_eventos = nullptr;
+    QTabWidget* Pg_Tabelas = nullptr;
+    QTabWidget* PgQuillon = nullptr;
+    QListWidget* rd_eventos = nullptr;
+    QComboBox* cbVersaoDF = nullptr;
+    QComboBox* cbTEmpregador = nullptr;
+    QComboBox* cb_operacao = nullptr;
+    QComboBox* cb_ambiente = nullptr;
+    QComboBox* cb_UF = nullptr;
+    QCheckBox* ck_XML_Quillon = nullptr;
+    QCheckBox* Checb_ZeraBase = nullptr;
+    QLineEdit* edtCaminho = nullptr;
+    QLineEdit* edtSenha = nullptr;
+    QLineEdit* edtNumSerie = nullptr;
+    QPushButton* btn_Enviar = nullptr;
+    QPushButton* btn_grava_configuracoes = nullptr;
+
+private:
+    void criar();
+    void aoMudarNumSerie(const QString& numSerie);
+    void aoMudarAmbiente(int posicao);
+
+    std::unique_ptr<TTelaReinf> tela_;
+};
+
+}  // namespace fiscal::events::telas

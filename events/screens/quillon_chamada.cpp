@@ -1,0 +1,89 @@
+#include "quillon_chamada.h"
+
+#include "db/stored_password.h"
+#include "fis_quillon_exception.h"
+#include "ini/ini_file.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace fiscal::events::telas {
+
+namespace {
+
+QString texto(const unsigned char* campo, int largura)
+{
+    return text::shortText(campo, largura);
+}
+
+template <std::size_t N>
+QString aparado(const unsigned char (&campo)[N])
+{
+    return texto(campo, int(N - 1)).trimmed();
+}
+
+}  // namespace
+
+TChamadaQuillon DecodificarDadosFB(const TDadosFB& dados)
+{
+    TChamadaQuillon c;
+    c.server = aparado(dados.Server);
+    c.database = aparado(dados.Database);
+    c.schemas = aparado(dados.Schemas);
+    c.arqQuillon = aparado(dados.Arq_Quillon);
+    c.logs = aparado(dados.Logs);
+    c.versaoFolha = records::ShortText(dados.VersaoFolha);
+    c.versaoFiscal = records::ShortText(dados.VersaoFiscal);
+    c.nrInsc = records::ShortText(dados.Nr_Insc);
+    c.decimo13 = dados.Decimo13 != 0;
+    // Days since 1899-12-30; the time of day, if any, is dropped. Dates
+    // outside the years 1900 to 9999 come from a broken record.
+    const double dias = dados.Exercicio;
+    if (!std::isfinite(dias) || dias < 2.0 || dias > 2958465.0)
+        throw EFisException(QStringLiteral("A data do exercício recebida não é uma data válida."));
+    c.exercicio = QDate(1899, 12, 30).addDays(qint64(std::floor(dias)));
+    return c;
+}
+
+int ModuloDaChamada(int32_t modulo)
+{
+    return int(static_cast<uint32_t>(modulo) & 0xFFu);
+}
+
+QString ArquivoConfiguracaoQuillon(const QString& raiz)
+{
+    QString r = raiz;
+    if (!r.endsWith(QLatin1Char('/'))) r += QLatin1Char('/');
+    return r + QStringLiteral("ZoltuFiscal/Quillon.ini");
+}
+
+TConfiguracaoQuillon LerConfiguracaoQuillon(const QString& raiz)
+{
+    TConfiguracaoQuillon c;
+    c.arquivo = ArquivoConfiguracaoQuillon(raiz);
+    c.pastaConfiguracao = QFileInfo(c.arquivo).absolutePath() + QLatin1Char('/');
+    const IniFile ini(c.arquivo);
+    const QString quillon = QLatin1String(kSecaoQuillon);
+    c.senhaBanco = db::storedDatabasePassword(ini, quillon, c.arquivo);
+    auto ler = [&](const char* secao, const char* chave) {
+        return ini.readString(QLatin1String(secao), QLatin1String(chave)).trimmed();
+    };
+    c.reinfSchemaHost = ler("Reinf", "ReinfSchemaHost");
+    c.reinfSoapHost = ler("Reinf", "ReinfSoapHost");
+    c.reinfHostProducao1 = ler("Reinf", "HostProducao1");
+    c.reinfHostProducao2 = ler("Reinf", "HostProducao2");
+    c.reinfHostHomologacao1 = ler("Reinf", "HostHomologacao1");
+    c.reinfHostHomologacao2 = ler("Reinf", "HostHomologacao2");
+    c.reinfServiceTable = ler("Reinf", "ReinfServiceTable");
+    c.portalLogin = ler("Reinf", "PortalLogin");
+    c.softHouseCnpj = ler("SoftwareHouse", "CNPJ");
+    c.softHouseRazao = ler("SoftwareHouse", "RazaoSocial");
+    c.softHouseContato = ler("SoftwareHouse", "Contato");
+    c.softHouseTelefone = ler("SoftwareHouse", "Telefone");
+    c.softHouseEmail = ler("SoftwareHouse", "Email");
+    c.pastaCertificados = ler("Certificado", "PastaCertificados");
+    c.arquivoCA = ler("Certificado", "ArquivoCA");
+    return c;
+}
+
+}  // namespace fiscal::events::telas

@@ -1,0 +1,205 @@
+#include "tela_reinf.h"
+
+#include "fis_reinf_conversao.h"
+#include "ssl/secret_box.h"
+
+#include "db/stored_password.h"
+
+#include <QFile>
+
+namespace fiscal::events::telas {
+
+using namespace fiscal::events::reinf;
+
+TEditsCertificado EditsDoCertificado(const QString& caminho, const QString& senha, const QString& numSerie)
+{
+    TEditsCertificado e{caminho, senha, numSerie, true};
+    if (!numSerie.trimmed().isEmpty()) {
+        e.caminho.clear();
+        e.caminhoHabilitado = false;
+    }
+    return e;
+}
+
+const QStringList& UFs()
+{
+    static const QStringList ufs{
+        QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
+        QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+        QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
+        QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+        QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
+        QStringLiteral("SP"), QStringLiteral("TO")};
+    return ufs;
+}
+
+QStringList VersoesReinf()
+{
+    QStringList nomes;
+    for (int i = 0; i < kQuantidadeVersoesReinf; ++i)
+        nomes << QStringLiteral("v") + VersaoReinfToStr(static_cast<TVersaoReinf>(i));
+    return nomes;
+}
+
+QStringList TiposContribuinte()
+{
+    return {QStringLiteral("tcPessoaJuridica"), QStringLiteral("tcOrgaoPublico"), QStringLiteral("tcPessoaFisica")};
+}
+
+const QStringList& EventosReinf()
+{
+    static const QStringList eventos{
+        QStringLiteral("R-1000 - Informações do Contribuinte"),
+        QStringLiteral("R-1070 - Tabela de Processos Administrativos/Judiciais"),
+        QStringLiteral("R-2010 - Retenção Contribuição Previdenciária - Serviços Tomados"),
+        QStringLiteral("R-2020 - Retenção Contribuição Previdenciária - Serviços Prestados"),
+        QStringLiteral("R-2030 - Recursos Recebidos por Associação Desportiva"),
+        QStringLiteral("R-2040 - Recursos Repassados para Associação Desportiva"),
+        QStringLiteral("R-2050 - Comercialização da Produção por Produtor Rural PJ/Agroindústria"),
+        QStringLiteral("R-2060 - Contribuição Previdenciária sobre a Receita Bruta - CPRB"),
+        QStringLiteral("R-2070 - Retenções na Fonte - IR, CSLL, Cofins, PIS/PASEP"),
+        QStringLiteral("R-2098 - Reabertura dos Eventos Periódicos"),
+        QStringLiteral("R-2099 - Fechamento dos Eventos Periódicos"),
+        QStringLiteral("R-3010 - Receita de Espetáculo Desportivo"),
+        QStringLiteral("R-4010 - Pagamentos/Créditos a Beneficiário Pessoa Física"),
+        QStringLiteral("R-4020 - Pagamentos/Créditos a Beneficiário Pessoa Jurídica"),
+        QStringLiteral("R-4040 - Pagamentos/Créditos a Beneficiários Não Identificados"),
+        QStringLiteral("R-4080 - Retenção no Recebimento"),
+        QStringLiteral("R-4099 - Fechamento/Reabertura dos Eventos da Série R-4000"),
+        QStringLiteral("R-9000 - Exclusão de Eventos")};
+    return eventos;
+}
+
+QString StatusAmbiente(int posicao)
+{
+    if (posicao == 0) return QStringLiteral("AMBIENTE DE PRODUÇÃO\r\n( ATIVO )");
+    if (posicao == 1) return QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO\r\n( TESTE )");
+    return {};
+}
+
+db::Coordinates CoordenadasDaChamada(const TChamadaQuillon& chamada, const TConfiguracaoQuillon& config)
+{
+    return db::serverCoordinates(chamada.server, chamada.database, QStringLiteral("SYSDBA"), config.senhaBanco);
+}
+
+QString SenhaDoCertificado(const QString& guardada, const QString& pastaConfiguracao)
+{
+    if (!ssl::isEncryptedSecret(guardada)) return guardada;
+    try {
+        return ssl::decryptSecret(guardada, ssl::secretKeyPath(pastaConfiguracao));
+    } catch (const ssl::Error& e) {
+        throw EFisException(QStringLiteral("A senha do certificado gravada na configuração do EFD-Reinf não pôde "
+                                           "ser lida: ")
+                            + e.message());
+    }
+}
+
+QString RotuloExercicio(const QDate& exercicio, bool decimo13)
+{
+    const QString dia = QStringLiteral("%1").arg(exercicio.day(), 2, 10, QLatin1Char('0'));
+    const QString ano = QStringLiteral("%1").arg(exercicio.year(), 4, 10, QLatin1Char('0'));
+    const QString mes = decimo13 ? QStringLiteral("13") : QStringLiteral("%1").arg(exercicio.month(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("Exercício [ ") + dia + QLatin1Char('/') + mes + QLatin1Char('/') + ano + QStringLiteral(" ]");
+}
+
+TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial)
+    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial)
+{
+}
+
+void TTelaReinf::Conectar()
+{
+    conexao_.close();
+    conexao_.open(CoordenadasDaChamada(chamada_, config_));
+}
+
+void TTelaReinf::AbrirConsultas()
+{
+    const db::Params chave{{QStringLiteral("pID_Empresa"), idEmpresa_}, {QStringLiteral("pID_Filial"), idFilial_}};
+    db::Query r1000(conexao_, QStringLiteral("SELECT * FROM R1000 WHERE ID_EMPRESA = :pID_Empresa AND ID_FILIAL = "
+                                             ":pID_Filial ORDER BY ID_R1000"));
+    r1000.setReadOnly(true);
+    r1000.bind(chave);
+    r1000_ = r1000.first();
+
+    db::Query config(conexao_, QStringLiteral("SELECT * FROM CONFIG_EFD_REINF WHERE ID_EMPRESA = :pID_Empresa AND "
+                                              "ID_FILIAL = :pID_Filial"));
+    config.setReadOnly(true);
+    config.bind(chave);
+    const db::Row row = config.first();
+    configRow_ = {};
+    if (row.isEmpty()) return;
+    configRow_.existe = true;
+    configRow_.caminho = row[QStringLiteral("CERT_CAMINHO")].toString();
+    configRow_.senha = SenhaDoCertificado(row[QStringLiteral("SENHA")].toString(), config_.pastaConfiguracao);
+    configRow_.numSerie = row[QStringLiteral("CERT_NUM_SERIE")].toString();
+    configRow_.webService = row[QStringLiteral("WEB_SERVICE")].toInt();
+    configRow_.uf = row[QStringLiteral("UF")].toString().trimmed();
+}
+
+TEditsCertificado TTelaReinf::Edits() const
+{
+    return EditsDoCertificado(configRow_.caminho, configRow_.senha, configRow_.numSerie);
+}
+
+int TTelaReinf::PosicaoUF() const
+{
+    return int(UFs().indexOf(configRow_.uf));
+}
+
+void TTelaReinf::ConfigurarComponente(int posicaoVersao)
+{
+    TConfiguracoesReinf& c = componente_.Configuracoes();
+    // The signing and transport libraries the screen starts with: the
+    // family first, which sets its defaults, then the three of the screen.
+    c.Geral().SetSSLLib(fiscal::events::TSSLLib::libWinCrypt);
+    c.Geral().SetSSLCryptLib(fiscal::events::TSSLCryptLib::cryWinCrypt);
+    c.Geral().SetSSLHttpLib(fiscal::events::TSSLHttpLib::httpWinHttp);
+    c.Geral().SetSSLXmlSignLib(fiscal::events::TSSLXmlSignLib::xsLibXml2);
+
+    TArquivosConfReinf& a = c.Arquivos();
+    a.SetSalvar(true);
+    a.SetSepararPorMes(true);
+    a.SetAdicionarLiteral(true);
+    a.SetEmissaoPathReinf(true);
+    a.SetSepararPorCNPJ(true);
+    a.SetSepararPorModelo(true);
+    a.SetPathSalvar(chamada_.arqQuillon);
+    a.SetPathSchemas(chamada_.schemas + QStringLiteral("Reinf/"));
+    a.SetPathReinf(chamada_.logs);
+
+    c.Geral().SetExibirErroSchema(true);
+    c.Geral().SetRetirarAcentos(true);
+    if (posicaoVersao >= 0 && posicaoVersao < kQuantidadeVersoesReinf)
+        c.Geral().SetVersaoDF(static_cast<TVersaoReinf>(posicaoVersao));
+    c.Geral().SetIdContribuinte({});
+    c.Geral().SetIdTransmissor({});
+
+    TServicosConfReinf& s = c.Servicos();
+    if (!config_.reinfSchemaHost.isEmpty()) s.SetSchemaHost(config_.reinfSchemaHost);
+    if (!config_.reinfSoapHost.isEmpty()) s.SetSoapHost(config_.reinfSoapHost);
+    s.SetHost(TFisTipoAmbiente::taProducao, TLinhaServicosReinf::lsReinf1, config_.reinfHostProducao1);
+    s.SetHost(TFisTipoAmbiente::taProducao, TLinhaServicosReinf::lsReinf2, config_.reinfHostProducao2);
+    s.SetHost(TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf1, config_.reinfHostHomologacao1);
+    s.SetHost(TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf2, config_.reinfHostHomologacao2);
+    if (!config_.reinfServiceTable.isEmpty()) {
+        QFile tabela(config_.reinfServiceTable);
+        if (!tabela.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw EFisException(QStringLiteral("Tabela de serviços do EFD-Reinf não encontrada: ")
+                                + config_.reinfServiceTable);
+        s.SetTabelaServicos(QString::fromUtf8(tabela.readAll()));
+    }
+
+    const TEditsCertificado e = Edits();
+    AplicarCertificado(e.caminho, e.senha, e.numSerie);
+}
+
+void TTelaReinf::AplicarCertificado(const QString& caminho, const QString& senha, const QString& numSerie)
+{
+    TCertificadosConf& cert = componente_.Configuracoes().Certificados();
+    cert.SetArquivoPFX(caminho);
+    cert.SetSenha(senha);
+    cert.SetNumeroSerie(numSerie);
+}
+
+}  // namespace fiscal::events::telas

@@ -1,0 +1,103 @@
+#pragma once
+// The rules of the withholding screen's start: its connection, the R-1000
+// row and the settings row of the company and branch, the component's
+// settings and the state of the certificate edits. The form only shows
+// what this class holds.
+#include "fis_reinf.h"
+#include "quillon_chamada.h"
+
+#include "db/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace fiscal::events::telas {
+
+// The settings row CONFIG_EFD_REINF of one company and branch.
+struct TConfigReinf {
+    bool existe = false;
+    QString caminho;
+    QString senha;  // decrypted; never logged or shown
+    QString numSerie;
+    int webService = 0;
+    QString uf;
+};
+
+// The certificate edits: a stored serial number wins over a stored file.
+struct TEditsCertificado {
+    QString caminho;
+    QString senha;
+    QString numSerie;
+    bool caminhoHabilitado = true;
+};
+TEditsCertificado EditsDoCertificado(const QString& caminho, const QString& senha, const QString& numSerie);
+
+// The 27 state codes of the state list, "AC" ... "TO".
+const QStringList& UFs();
+// The layout names of the version list, "v1_03_00" ... "v2_01_02".
+QStringList VersoesReinf();
+inline constexpr int kVersaoReinfInicial = 6;
+// The contributor kinds of their list.
+QStringList TiposContribuinte();
+// The 18 items of the event list.
+const QStringList& EventosReinf();
+
+// "AMBIENTE DE PRODUÇÃO\r\n( ATIVO )" for 0, the restricted one for 1,
+// empty for any other position.
+QString StatusAmbiente(int posicao);
+
+// The connection of a call: trimmed server and database, an empty server
+// opening the file in this process, the administrator "SYSDBA".
+db::Coordinates CoordenadasDaChamada(const TChamadaQuillon& chamada, const TConfiguracaoQuillon& config);
+
+class TTelaReinf {
+public:
+    TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial);
+
+    // Steps of the start in order: connect, read the rows, set the component.
+    void Conectar();
+    void AbrirConsultas();
+    void ConfigurarComponente(int posicaoVersao);
+
+    db::Connection& Conexao() { return conexao_; }
+    const TChamadaQuillon& Chamada() const { return chamada_; }
+    const TConfiguracaoQuillon& Configuracao() const { return config_; }
+    int IdEmpresa() const { return idEmpresa_; }
+    int IdFilial() const { return idFilial_; }
+
+    // "Banco de Dados :" followed by the database.
+    QString RotuloBanco() const;
+    // The R-1000 row of the company and branch (empty Row when none).
+    const db::Row& LinhaR1000() const { return r1000_; }
+    const TConfigReinf& LinhaConfig() const { return configRow_; }
+    TEditsCertificado Edits() const;
+    // Position of the environment list (0 production, 1 restricted).
+    int Ambiente() const { return configRow_.webService; }
+    // Position of the row's state in the state list; -1 when absent.
+    int PosicaoUF() const;
+
+    fiscal::events::reinf::TFisReinf& Componente() { return componente_; }
+    // The certificate settings from the three edits as they stand.
+    void AplicarCertificado(const QString& caminho, const QString& senha, const QString& numSerie);
+
+private:
+    TChamadaQuillon chamada_;
+    TConfiguracaoQuillon config_;
+    int idEmpresa_;
+    int idFilial_;
+    db::Connection conexao_;
+    db::Row r1000_;
+    TConfigReinf configRow_;
+    fiscal::events::reinf::TFisReinf componente_;
+};
+
+// The certificate password of a settings row: encrypted with the
+// installation's key, or typed in the clear and read as it stands.
+QString SenhaDoCertificado(const QString& guardada, const QString& pastaConfiguracao);
+
+// "Exercício [ dd/13/yyyy ]" for the 13th-salary run, else
+// "Exercício [ dd/mm/yyyy ]", never in the machine's locale.
+QString RotuloExercicio(const QDate& exercicio, bool decimo13);
+
+}  // namespace fiscal::events::telas

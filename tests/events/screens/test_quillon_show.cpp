@@ -1,0 +1,274 @@
+// The real libQuillon.so, copied into an installation of the test's own
+// and called through the test host on a copy of the schema database,
+// offscreen, with the boxes answered by scripted messages.
+#include "quillon_host.h"
+
+#include "db/database.h"
+#include "dialogs/message_boxes.h"
+#include "ssl/secret_box.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+
+namespace {
+
+// What the screen showed, read as soon as it was shown; then it is closed.
+struct Seen {
+    bool shown = false;
+    QString name;
+    bool modal = false;
+    QString db, exercicio, caminho, senha, numSerie;
+    bool caminhoEnabled = true;
+    int ambiente = -2, uf = -2, evento = -2, pagina = -2, versao = -2;
+    QString status;
+};
+
+// A copy of its own: a text made from the library's constants would point
+// into it after it is freed.
+QString own(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+template <typename W>
+W* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<W*>(QLatin1String(name));
+}
+
+Seen callAndLook(const QString& library, const test::QuillonCall& call)
+{
+    Seen seen;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen.shown = true;
+        seen.name = own(dialog->objectName());
+        seen.modal = dialog->isModal();
+        if (auto* l = child<QLabel>(dialog, "db")) seen.db = own(l->text());
+        if (auto* l = child<QLabel>(dialog, "lb_Exercicio")) seen.exercicio = own(l->text());
+        if (auto* l = child<QLabel>(dialog, "lb_status_ambiente")) seen.status = own(l->text());
+        if (auto* e = child<QLineEdit>(dialog, "edtCaminho")) {
+            seen.caminho = own(e->text());
+            seen.caminhoEnabled = e->isEnabled();
+        }
+        if (auto* e = child<QLineEdit>(dialog, "edtSenha")) seen.senha = own(e->text());
+        if (auto* e = child<QLineEdit>(dialog, "edtNumSerie")) seen.numSerie = own(e->text());
+        if (auto* c = child<QComboBox>(dialog, "cb_ambiente")) seen.ambiente = c->currentIndex();
+        if (auto* c = child<QComboBox>(dialog, "cb_UF")) seen.uf = c->currentIndex();
+        if (auto* c = child<QComboBox>(dialog, "cbVersaoDF")) seen.versao = c->currentIndex();
+        if (auto* l = child<QListWidget>(dialog, "rd_eventos")) seen.evento = l->currentRow();
+        if (auto* t = child<QTabWidget>(dialog, "Pg_Tabelas")) seen.pagina = t->currentIndex();
+        dialog->reject();
+    });
+    timer.start();
+    QString error;
+    EXPECT_TRUE(test::callQuillon(library, call, &error)) << error.toStdString();
+    timer.stop();
+    return seen;
+}
+
+class QuillonShow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = test::tempDir() + QLatin1Char('/');
+        QDir().mkpath(root + QStringLiteral("Dll"));
+        QDir().mkpath(root + QStringLiteral("ZoltuFiscal"));
+        library = root + QStringLiteral("Dll/libQuillon.so");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLON_LIBRARY), library));
+        database = test::schemaDatabase();
+        call.company = 1;
+        call.branch = 1;
+        call.server = QStringLiteral("   ");
+        call.database = QStringLiteral("  ") + database.database + QStringLiteral("  ");
+        const QString reinf = root + QStringLiteral("ZoltuFiscal/EFD-Reinf/");
+        call.schemas = reinf + QStringLiteral("Schemas/");
+        call.arqQuillon = reinf + QStringLiteral("Evento/");
+        call.logs = reinf + QStringLiteral("Logs/");
+        call.versaoFiscal = QStringLiteral("2.5.2.9");
+        call.nrInsc = QStringLiteral("12345678000195");
+        call.exercicio = test::quillonDate(QDate(2024, 12, 1));
+    }
+    void insertSettingsRow(const QString& path, const QString& password, const QString& serial, int environment,
+                           const QString& state)
+    {
+        db::Connection c;
+        c.open(database);
+        c.execute(QStringLiteral("INSERT INTO CONFIG_EFD_REINF (ID_EMPRESA, ID_FILIAL, CERT_CAMINHO, SENHA, "
+                                 "CERT_NUM_SERIE, WEB_SERVICE, UF) VALUES (1, 1, :C, :S, :N, :W, :U)"),
+                  {{QStringLiteral("C"), path},
+                   {QStringLiteral("S"), password},
+                   {QStringLiteral("N"), serial.isEmpty() ? db::Value() : db::Value(serial)},
+                   {QStringLiteral("W"), environment},
+                   {QStringLiteral("U"), state}});
+    }
+
+    QString root;
+    QString library;
+    db::Coordinates database;
+    test::QuillonCall call;
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter{messages};
+};
+
+TEST_F(QuillonShow, DesktopCallOpensTheWithholdingScreenOnTheTrimmedDatabase)
+{
+    const Seen s = callAndLook(library, call);
+    EXPECT_TRUE(messages.shown().empty()) << (messages.shown().empty() ? "" : messages.shown()[0].text.toStdString());
+    ASSERT_TRUE(s.shown);
+    EXPECT_EQ(s.name, QStringLiteral("FrmEFD"));
+    EXPECT_TRUE(s.modal);
+    EXPECT_EQ(s.db, QStringLiteral("Banco de Dados :") + database.database);
+    // No settings row: the edits empty and production.
+    EXPECT_EQ(s.caminho, QString());
+    EXPECT_EQ(s.numSerie, QString());
+    EXPECT_TRUE(s.caminhoEnabled);
+    EXPECT_EQ(s.ambiente, 0);
+    EXPECT_EQ(s.status, QStringLiteral("AMBIENTE DE PRODUÇÃO\r\n( ATIVO )"));
+    EXPECT_EQ(s.uf, -1);
+    EXPECT_EQ(s.versao, 6);
+    EXPECT_EQ(s.pagina, 0);
+    EXPECT_EQ(s.evento, -1);
+    // Everything the call made is gone with it.
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), 0);
+
+    // A position given beforehand is selected; a page the screen lacks
+    // leaves its only one.
+    call.eventosAuto = 3;
+    call.abaEventos = 2;
+    const Seen again = callAndLook(library, call);
+    ASSERT_TRUE(again.shown);
+    EXPECT_EQ(again.evento, 3);
+    EXPECT_EQ(again.pagina, 0);
+}
+
+TEST_F(QuillonShow, SettingsRowFillsTheCertificateEdits)
+{
+    struct Case {
+        const char* name;
+        QString path, serial;
+        bool encrypted;
+        int environment;
+        QString state;
+        QString shownPath;
+        bool pathEnabled;
+        int shownState;
+    };
+    const std::vector<Case> cases{
+        {"serial number and path: the serial wins", QStringLiteral("/certificados/empresa.pfx"),
+         QStringLiteral("5A0F33C1"), true, 1, QStringLiteral("BA"), QString(), false, 4},
+        {"path alone, password in the clear", QStringLiteral("/certificados/empresa.pfx"), QString(), false, 0,
+         QStringLiteral("SP"), QStringLiteral("/certificados/empresa.pfx"), true, 25},
+        {"a state that is not in the list", QString(), QString(), false, 0, QStringLiteral("XX"), QString(), true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = test::schemaDatabase(QString::fromUtf8(c.name).left(10).replace(QLatin1Char(' '), QLatin1Char('_'))
+                                        + QStringLiteral(".fdb"));
+        call.database = database.database;
+        const QString password = QStringLiteral("Pfx#2024");
+        const QString stored =
+            c.encrypted ? ssl::encryptSecret(password, ssl::secretKeyPath(root + QStringLiteral("ZoltuFiscal")))
+                        : password;
+        insertSettingsRow(c.path, stored, c.serial, c.environment, c.state);
+        messages.clear();
+        const Seen s = callAndLook(library, call);
+        EXPECT_TRUE(messages.shown().empty());
+        ASSERT_TRUE(s.shown);
+        EXPECT_EQ(s.numSerie, c.serial);
+        EXPECT_EQ(s.caminho, c.shownPath);
+        EXPECT_EQ(s.caminhoEnabled, c.pathEnabled);
+        EXPECT_EQ(s.senha, password);
+        EXPECT_EQ(s.ambiente, c.environment);
+        EXPECT_EQ(s.uf, c.shownState);
+    }
+}
+
+TEST_F(QuillonShow, OtherScreenKindsReturnAtOnceWithoutTouchingAnything)
+{
+    call.database = QStringLiteral("/nao/existe/FISCAL.FDB");
+    for (int32_t kind : {2, -1, 0x7F, 0x10002}) {
+        call.modulo = kind;
+        const Seen s = callAndLook(library, call);
+        EXPECT_FALSE(s.shown) << kind;
+        EXPECT_TRUE(messages.shown().empty()) << kind;
+    }
+}
+
+TEST_F(QuillonShow, ADatabaseThatDoesNotOpenGivesOneMessageAndNoScreen)
+{
+    call.database = QStringLiteral("/nao/existe/FISCAL.FDB");
+    const Seen s = callAndLook(library, call);
+    EXPECT_FALSE(s.shown);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("/nao/existe/FISCAL.FDB")))
+        << messages.shown()[0].text.toStdString();
+    EXPECT_FALSE(messages.shown()[0].text.contains(QStringLiteral("plumtree7")));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), 0);
+}
+
+TEST_F(QuillonShow, AnExerciseThatIsNoDateGivesOneMessage)
+{
+    call.exercicio = std::numeric_limits<double>::quiet_NaN();
+    const Seen s = callAndLook(library, call);
+    EXPECT_FALSE(s.shown);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("A data do exercício recebida não é uma data válida."));
+}
+
+TEST_F(QuillonShow, PayrollCallOpensItsFrameWithThePeriodLabel)
+{
+    struct Case {
+        bool decimo13;
+        int32_t modulo;
+        int32_t page;
+        QString label;
+        int shownPage;
+    };
+    for (const Case& c : {Case{true, 0, 1, QStringLiteral("Exercício [ 01/13/2024 ]"), 1},
+                          Case{false, 0x7FFFFF00, 9, QStringLiteral("Exercício [ 01/12/2024 ]"), 0}}) {
+        call.decimo13 = c.decimo13;
+        call.modulo = c.modulo;
+        call.abaEventos = c.page;
+        const Seen s = callAndLook(library, call);
+        EXPECT_TRUE(messages.shown().empty());
+        ASSERT_TRUE(s.shown);
+        EXPECT_EQ(s.name, QStringLiteral("FrmMenu"));
+        EXPECT_EQ(s.exercicio, c.label);
+        EXPECT_EQ(s.pagina, c.shownPage);
+    }
+}
+
+// A caller without an application object, as the payroll product: the call
+// makes one for itself and leaves none behind.
+TEST_F(QuillonShow, HostWithoutAnApplicationGetsOneForTheCall)
+{
+    QProcess host;
+    host.start(QStringLiteral(QUILLON_HOST), {library, QStringLiteral("0"), QStringLiteral("localhost"),
+                                              QStringLiteral("/nao/existe/FOLHA.FDB"), QStringLiteral("2024-12-01")});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("1\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("/nao/existe/FOLHA.FDB"))) << output.toStdString();
+}
+
+}  // namespace
