@@ -1578,6 +1578,8 @@ void dms(Road& r)
             throw RoadFailure(("o registro F não conta as linhas: " + QString::fromLatin1(lines.last())).toStdString());
     });
     r.click(w, QStringLiteral("Fechar"));
+}
+
 // The month handed to the PGDAS-D program: the branch's access code typed
 // once, "Conectar", and the road's stand-in "java" (first on the path)
 // writes the arguments it got; the code stays in the branch's one row and
