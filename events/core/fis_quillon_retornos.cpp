@@ -15,6 +15,13 @@ QString texto(const TLeitor& l, const QString& tag)
     return l.rCampo(T::tcStr, tag).AsString();
 }
 
+// The field a, or the field b when a is empty.
+QString primeiro(const TLeitor& l, const QString& a, const QString& b)
+{
+    const QString v = texto(l, a);
+    return v.isEmpty() ? texto(l, b) : v;
+}
+
 int inteiro(const TLeitor& l, const QString& tag)
 {
     return l.rCampo(T::tcInt, tag).AsInteger();
@@ -174,7 +181,8 @@ void lerContrato(TLeitor& l, TContrato& c)
         }
         if (!l.rExtrai(9, QStringLiteral("funcao")).isEmpty()) {
             c.InfoContrato.Funcao.codFuncao = texto(l, QStringLiteral("codFuncao"));
-            c.InfoContrato.Funcao.nmFuncao = texto(l, QStringLiteral("nmFuncao"));
+            // The government's answers name it dscFuncao.
+            c.InfoContrato.Funcao.nmFuncao = primeiro(l, QStringLiteral("nmFuncao"), QStringLiteral("dscFuncao"));
             c.InfoContrato.Funcao.codCBO = texto(l, QStringLiteral("codCBO"));
         }
     }
@@ -186,7 +194,10 @@ void lerContrato(TLeitor& l, TContrato& c)
     if (!l.rExtrai(8, QStringLiteral("duracao")).isEmpty()) {
         codigo(l, QStringLiteral("tpContr"), c.Duracao.TpContr, QnStrToTpContr);
         c.Duracao.dtTerm = dataHora(l, QStringLiteral("dtTerm"), T::tcDat).date();
-        codigo(l, QStringLiteral("clauAssec"), c.Duracao.clauAssec, QnStrToSimNao);
+        // The government's answers spell it clauAsseg.
+        const QString clausula = texto(l, QStringLiteral("clauAssec")).isEmpty() ? QStringLiteral("clauAsseg")
+                                                                                 : QStringLiteral("clauAssec");
+        codigo(l, clausula, c.Duracao.clauAssec, QnStrToSimNao);
     }
     if (!l.rExtrai(8, QStringLiteral("localTrabGeral")).isEmpty()) {
         codigo(l, QStringLiteral("tpInsc"), c.LocalTrabGeral.TpInsc, QnStrToTpInscricao);
@@ -380,7 +391,11 @@ bool TRetConsultaIdentEvt::LerXml()
         // Only the day counts: the time of the last event is dropped.
         const QDateTime ultimo = dataHora(l, QStringLiteral("dhUltimoEvtRetornado"), T::tcDat);
         RetIdentEvts.dhUltimoEvtRetornado = ultimo.isValid() ? QDateTime(ultimo.date(), QTime(0, 0)) : QDateTime();
-        for (int i = 1; !l.rExtrai(3, QStringLiteral("identificadoresEvts"), i).isEmpty(); ++i) {
+        // The government lists the events as `identificadorEvt`s inside one
+        // `identificadoresEvts`: each of them is an item.
+        if (l.rExtrai(3, QStringLiteral("identificadoresEvts")).isEmpty())
+            return true;
+        for (int i = 1; !l.rExtrai(4, QStringLiteral("identificadorEvt"), i).isEmpty(); ++i) {
             TRetIdentEvtsCollectionItem& item = RetIdentEvts.New();
             item.Id = texto(l, QStringLiteral("id"));
             item.nrRec = texto(l, QStringLiteral("nrRec"));
