@@ -139,6 +139,11 @@ TEST(QuillonLote, SettingsValuesAreEscapedAndDeclarationsDropped)
     EXPECT_EQ(lote.XML, kCabecalho.arg(QStringLiteral("2"), QStringLiteral("2"),
                                        QStringLiteral("1&lt;2&amp;&quot;&#39;&gt;"))
                             + evento(idDe(1), corpo) + kRodape);
+    // An event without an Id is wrapped with an empty one.
+    const QString semId = QStringLiteral("<eSocial><evtMonit></evtMonit><Signature></Signature></eSocial>");
+    tomar(comp.eventos().NaoPeriodicos().S2220(), semId);
+    lote.GerarXML(TQuillonGrupo::egNaoPeriodicos);
+    EXPECT_TRUE(lote.XML.endsWith(evento(QString(), semId) + kRodape)) << lote.XML.toStdString();
     // An item's declaration stays in the item and leaves the document.
     lote.Clear();
     lote.LoadFromString(declaracao + corpo);

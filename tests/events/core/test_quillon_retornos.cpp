@@ -148,6 +148,11 @@ TEST(QuillonRetornos, ConsultationAnswerWithReceiptsAndTotalizers)
     EXPECT_EQ(c.InfoCeletista.DtAdm.date(), QDate(2020, 1, 2));
     EXPECT_EQ(c.InfoCeletista.dtBase, 5);
     EXPECT_EQ(c.InfoContrato.Cargo.codCBO, QStringLiteral("411005"));
+    EXPECT_EQ(c.InfoContrato.Funcao.codFuncao, QStringLiteral("F01"));
+    EXPECT_EQ(c.InfoContrato.Funcao.nmFuncao, QStringLiteral("SUPERVISOR"));
+    EXPECT_EQ(c.Duracao.TpContr, tpTpContr::PrazoDeterminado);
+    EXPECT_EQ(c.Duracao.dtTerm, QDate(2025, 6, 30));
+    EXPECT_EQ(c.Duracao.clauAssec, tpSimNao::tpSim);
     EXPECT_EQ(c.InfoContrato.codCateg, QStringLiteral("101"));
     EXPECT_EQ(c.Remuneracao.VrSalFx, fiscal::Currency::fromRaw(25005000));
     EXPECT_EQ(c.LocalTrabGeral.Cnae, QStringLiteral("6201501"));
