@@ -2,6 +2,7 @@
 #include "fis_reinf.h"
 #include "fis_reinf_evento.h"
 #include "xml/xml_document.h"
+#include "xml/xml_schema.h"
 #include "xml/xml_signature.h"
 
 #include "test_certificates.h"
@@ -88,6 +89,12 @@ QString elemento(const QString& xml, const QString& nome)
     const auto m = re.match(xml);
     return m.hasMatch() ? m.captured(1) : QStringLiteral("(absent)");
 }
+
+// The writers' version branches follow the enumeration: v1_05_01, whose
+// namespace reads v2_01_02, still lies before v2_01_01.
+static_assert(VersaoAPartirDe(TVersaoReinf::v1_05_01, TVersaoReinf::v1_05_00));
+static_assert(!VersaoAPartirDe(TVersaoReinf::v1_05_01, TVersaoReinf::v2_01_01));
+static_assert(VersaoAPartirDe(TVersaoReinf::v2_01_02, TVersaoReinf::v2_01_02));
 
 TEST(ReinfEvento, CreateWithoutTheComponentIsRefused)
 {
@@ -195,6 +202,18 @@ TEST(ReinfEvento, DocumentHeadFollowsTheLayout)
             EXPECT_EQ(msg, evento.ErroValidacaoCompleto());
         }
     }
+}
+
+// The whole document of the test exclusion, byte for byte.
+TEST(ReinfEvento, GeneratedDocumentIsTheExpectedOne)
+{
+    Componente comp;
+    TevtExclusaoTeste evento(&comp.reinf);
+    preencher(evento);
+    ASSERT_TRUE(evento.GerarXML());
+    EXPECT_EQ(evento.XML().toUtf8(),
+              lerArquivo(fiscal::test::testDataPath(QStringLiteral("events/withholding/evtExclusao-v2_01_02.xml"))));
+    EXPECT_TRUE(evento.Gerador.ListaDeAlertas.isEmpty()) << evento.Gerador.ListaDeAlertas.join(u'\n').toStdString();
 }
 
 TEST(ReinfEvento, IdeEventoWritesTheReceiptOfARectificationOnly)
@@ -516,7 +535,14 @@ TEST(ReinfSchemas, InstalledFolderFollowsTheTable)
             << colunas[2].constData();
         ++arquivos;
     }
-    EXPECT_EQ(arquivos, QDir(kSchemasReinf).entryList(QDir::Files).size());
+    const QStringList presentes = QDir(kSchemasReinf).entryList(QDir::Files);
+    EXPECT_EQ(arquivos, presentes.size());
+    // A root no schema declares: each schema compiled, the text is refused.
+    for (const QString& nome : presentes) {
+        const auto resultado = fiscal::xml::validateWithSchema("<nenhum/>", kSchemasReinf, nome);
+        EXPECT_TRUE(resultado.message.contains(QStringLiteral("No matching global declaration")))
+            << nome.toStdString() << ": " << resultado.message.toStdString();
+    }
     struct Caso {
         const char* instalado;
         const char* oficial;
