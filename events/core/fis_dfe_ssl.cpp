@@ -9,14 +9,14 @@ namespace fiscal::events {
 
 const ssl::Certificate& TDFeSSL::Certificado()
 {
-    const QString arquivo = conf_.Certificados().ArquivoPFX();
+    const QString arquivo = certificados_.ArquivoPFX();
     if (arquivo.isEmpty())
         throw EFisQuillonException(QStringLiteral("Certificado não informado."));
-    const QByteArray senha = QCryptographicHash::hash(conf_.Certificados().Senha().toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray senha = QCryptographicHash::hash(certificados_.Senha().toUtf8(), QCryptographicHash::Sha256);
     // The key is decoded once per run: reading a PKCS#12 costs more than
     // signing an event.
     if (certificado_.isNull() || arquivo != arquivoCarregado_ || senha != senhaCarregada_) {
-        certificado_ = ssl::Certificate::fromPkcs12File(arquivo, conf_.Certificados().Senha());
+        certificado_ = ssl::Certificate::fromPkcs12File(arquivo, certificados_.Senha());
         arquivoCarregado_ = arquivo;
         senhaCarregada_ = senha;
     }
@@ -25,7 +25,7 @@ const ssl::Certificate& TDFeSSL::Certificado()
 
 QString TDFeSSL::CNPJCertificado()
 {
-    if (conf_.Certificados().ArquivoPFX().isEmpty())
+    if (certificados_.ArquivoPFX().isEmpty())
         return {};
     return Certificado().cnpj();
 }

@@ -16,7 +16,15 @@ namespace fiscal::events {
 
 class TDFeSSL {
 public:
-    explicit TDFeSSL(const TConfiguracoesQuillon& configuracoes) : conf_(configuracoes) {}
+    explicit TDFeSSL(const TConfiguracoesQuillon& configuracoes)
+        : TDFeSSL(configuracoes.Geral(), configuracoes.Certificados())
+    {
+    }
+    // The withholding component's signer reads the same generic parts of
+    // its own settings.
+    TDFeSSL(const TGeralConf& geral, const TCertificadosConf& certificados) : geral_(geral), certificados_(certificados)
+    {
+    }
     TDFeSSL(const TDFeSSL&) = delete;
     TDFeSSL& operator=(const TDFeSSL&) = delete;
 
@@ -24,8 +32,8 @@ public:
     QString NameSpaceURI;
 
     // The libraries chosen in the general settings.
-    TSSLCryptLib SSLCryptLib() const { return conf_.Geral().SSLCryptLib(); }
-    TSSLXmlSignLib SSLXmlSignLib() const { return conf_.Geral().SSLXmlSignLib(); }
+    TSSLCryptLib SSLCryptLib() const { return geral_.SSLCryptLib(); }
+    TSSLXmlSignLib SSLXmlSignLib() const { return geral_.SSLXmlSignLib(); }
 
     // The certificate of the settings' PKCS#12 file and password, read on
     // first use and again only when either setting changes. Throws
@@ -45,7 +53,8 @@ public:
     xml::SchemaValidation Validar(const QByteArray& xml, const QString& schemaFolder, const QString& schemaFile) const;
 
 private:
-    const TConfiguracoesQuillon& conf_;
+    const TGeralConf& geral_;
+    const TCertificadosConf& certificados_;
     ssl::Certificate certificado_;
     QString arquivoCarregado_;
     QByteArray senhaCarregada_;  // a SHA-256 of the password, never the password

@@ -2,6 +2,7 @@
 
 #include "fis_quillon.h"
 #include "fis_quillon_conversao.h"
+#include "fis_gerador_campos.h"
 
 #include <span>
 
@@ -11,40 +12,21 @@ namespace {
 
 using enum TFisTipoCampo;
 
-// One field of a group as the layout gives it: type, element name, sizes,
-// occurrence (1 required, 0 optional), where its value comes from (through
-// the enumeration's converter for the coded ones) and, for the fields that
-// appear only sometimes, when.
+// The payroll family's rows compare the payroll layouts.
 template <typename G>
-struct TCampoDesc {
-    TFisTipoCampo tipo;
-    const char* tag;
-    int min;
-    int max;
-    int ocorrencias;
-    TFisValor (*valor)(const G&);
-    bool (*quando)(const G&, TVersaoQuillon) = nullptr;
-};
+using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
 
-// The one routine that spells a description: the fields in order, each only
-// when its condition holds.
 template <typename G>
 void escreverCampos(TGerador& g, TVersaoQuillon versao, const G& grupo, std::span<const TCampoDesc<G>> campos)
 {
-    for (const auto& c : campos) {
-        if (c.quando && !c.quando(grupo, versao))
-            continue;
-        g.wCampo(c.tipo, QString(), QString::fromLatin1(c.tag), c.min, c.max, c.ocorrencias, c.valor(grupo));
-    }
+    EscreverCampos<G, TVersaoQuillon>(g, versao, grupo, campos);
 }
 
 template <typename G>
 void escreverGrupo(TGerador& g, TVersaoQuillon versao, const QString& nome, const G& grupo,
                    std::span<const TCampoDesc<G>> campos)
 {
-    g.wGrupo(nome);
-    escreverCampos(g, versao, grupo, campos);
-    g.wGrupo(QStringLiteral("/") + nome);
+    EscreverGrupo<G, TVersaoQuillon>(g, versao, nome, grupo, campos);
 }
 
 template <typename E>

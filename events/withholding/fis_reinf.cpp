@@ -1,6 +1,48 @@
 #include "fis_reinf.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
 namespace fiscal::events::reinf {
+
+namespace {
+
+constexpr int kSequencias = 99999;  // 00000 to 99998
+
+}  // namespace
+
+TFisReinf::TFisReinf() : ssl_(configuracoes_.Geral(), configuracoes_.Certificados()) {}
+
+QDateTime TFisReinf::Agora() const { return relogio_ ? relogio_() : QDateTime::currentDateTime(); }
+
+int TFisReinf::ProximaSequencia()
+{
+    if (!sequencia_) {
+        const int sorteada = sorteio_ ? sorteio_(kSequencias)
+                                      : static_cast<int>(QRandomGenerator::global()->bounded(kSequencias));
+        sequencia_ = ((sorteada % kSequencias) + kSequencias) % kSequencias;
+    }
+    const int atual = *sequencia_;
+    sequencia_ = (atual + 1) % kSequencias;
+    return atual;
+}
+
+void TFisReinf::SetSorteio(std::function<int(int)> sorteio)
+{
+    sorteio_ = std::move(sorteio);
+    sequencia_.reset();
+}
+
+QString TFisReinf::SchemaHostValido() const
+{
+    // The host goes into every namespace as it is: a slash, a quote or a
+    // blank in it would change the document's structure.
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?(?::[0-9]{1,5})?$"));
+    const QString valor = configuracoes_.Servicos().SchemaHost();
+    if (!host.match(valor).hasMatch())
+        throw EFisReinfException(QStringLiteral("Endereço dos schemas do EFD-Reinf inválido: ") + valor);
+    return valor;
+}
 
 void TFisReinf::SetStatus(TStatusReinf status)
 {

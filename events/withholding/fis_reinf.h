@@ -4,11 +4,15 @@
 // and the state of the running service; the event container and the three
 // services join it as they are built, reading its settings and reporting
 // through its handlers.
+#include "fis_dfe_ssl.h"
+#include "fis_quillon_exception.h"
 #include "fis_reinf_configuracoes.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace fiscal::events::reinf {
 
@@ -16,12 +20,19 @@ namespace fiscal::events::reinf {
 // OnTransmissaoEventos.
 enum class TEventosReinf : std::uint8_t { erEnvioLote, erRetornoLote, erEnvioConsulta, erRetornoConsulta };
 
+// The component's own exception: signing, validation, the settings and a
+// failed generation are raised with it.
+class EFisReinfException : public EFisQuillonException {
+public:
+    using EFisQuillonException::EFisQuillonException;
+};
+
 class TFisReinf {
 public:
     using TTransmissaoEventos = std::function<void(const QString& mensagem, TEventosReinf tipo)>;
     using TStatusChange = std::function<void()>;
 
-    TFisReinf() = default;
+    TFisReinf();
     TFisReinf(const TFisReinf&) = delete;
     TFisReinf& operator=(const TFisReinf&) = delete;
 
@@ -39,6 +50,25 @@ public:
     TTransmissaoEventos OnTransmissaoEventos;
     void Transmitir(const QString& mensagem, TEventosReinf tipo) const;
 
+    // The certificate and the signer of the events, over the certificate and
+    // library settings above.
+    TDFeSSL& SSL() { return ssl_; }
+
+    // The date and time new event Ids carry: the machine's clock, unless
+    // another is set (the tests fix it).
+    QDateTime Agora() const;
+    void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
+    // The sequence part of the Ids of events given none: drawn once (0 to
+    // 99998) from the random source and counted up per event, so that events
+    // made in the same second never share an Id. A new source draws anew.
+    int ProximaSequencia();
+    void SetSorteio(std::function<int(int limite)> sorteio);
+
+    // ReinfSchemaHost as the namespaces use it: a host name with an optional
+    // port (letters, digits, ".", "-" and ":"); any other text throws
+    // EFisReinfException "Endereço dos schemas do EFD-Reinf inválido: ".
+    QString SchemaHostValido() const;
+
     // "Reinf": the model of the documents, in folder and file names.
     static QString GetNomeModeloDFe() { return QStringLiteral("Reinf"); }
 
@@ -53,6 +83,10 @@ public:
 private:
     TConfiguracoesReinf configuracoes_;
     TStatusReinf status_ = TStatusReinf::stIdle;
+    TDFeSSL ssl_;
+    std::function<QDateTime()> relogio_;
+    std::function<int(int)> sorteio_;
+    std::optional<int> sequencia_;
 };
 
 }  // namespace fiscal::events::reinf

@@ -1,0 +1,48 @@
+#pragma once
+// The row description every event writer spells its groups with: one row
+// per element in the layout's order (type, name, sizes, occurrence, where
+// the value comes from and, for the elements written only sometimes, when),
+// and the one routine that writes a table of rows through the field writer.
+// The payroll and the withholding events share it; V is the layout
+// enumeration of the family, which the conditions compare.
+#include "fis_gerador.h"
+
+#include <QString>
+
+#include <span>
+
+namespace fiscal::events {
+
+template <typename G, typename V>
+struct TCampoDescricao {
+    TFisTipoCampo tipo;
+    const char* tag;
+    int min;
+    int max;
+    int ocorrencias;
+    TFisValor (*valor)(const G&);
+    bool (*quando)(const G&, V) = nullptr;
+};
+
+// The rows in order, each only when its condition holds.
+template <typename G, typename V>
+void EscreverCampos(TGerador& g, V versao, const G& grupo, std::span<const TCampoDescricao<G, V>> campos)
+{
+    for (const auto& c : campos) {
+        if (c.quando && !c.quando(grupo, versao))
+            continue;
+        g.wCampo(c.tipo, QString(), QString::fromLatin1(c.tag), c.min, c.max, c.ocorrencias, c.valor(grupo));
+    }
+}
+
+// The group's opening tag, its rows and its closing tag.
+template <typename G, typename V>
+void EscreverGrupo(TGerador& g, V versao, const QString& nome, const G& grupo,
+                   std::span<const TCampoDescricao<G, V>> campos)
+{
+    g.wGrupo(nome);
+    EscreverCampos(g, versao, grupo, campos);
+    g.wGrupo(QStringLiteral("/") + nome);
+}
+
+}  // namespace fiscal::events
