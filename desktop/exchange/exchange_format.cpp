@@ -285,8 +285,7 @@ QString storedCfop(const QString& digits)
 }
 
 // Positions 1-117 of the document and the service lines.
-template <typename Line>
-void readDocumentPart(const RecordReader& in, Line& out)
+void readDocumentPart(const RecordReader& in, DocumentPart& out)
 {
     out.company = numberOf(in, "Empresa", out.errors, invalid("Código da empresa"));
     out.branch = numberOf(in, "Filial", out.errors, invalid("Código da filial"));

@@ -187,8 +187,8 @@ struct Participant {
 };
 Participant readParticipant(const QString& line);
 
-struct DocumentLine {
-    QString type;
+// Positions 1-117, shared by the document and the service lines.
+struct DocumentPart {
     std::int64_t company = 0;
     std::int64_t branch = 0;
     QString document;       // 13-26 as it stands
@@ -204,6 +204,11 @@ struct DocumentLine {
     Currency rate;
     Currency exempt;
     Currency other;
+    FieldErrors errors;
+};
+
+struct DocumentLine : DocumentPart {
+    QString type;
     std::int64_t costCentre = 1;
     QString remark;
     QString participantCode;
@@ -220,33 +225,16 @@ struct DocumentLine {
     QString cargoNumber;
     std::optional<QDate> cargoIssued;
     Currency cargoValue;
-    FieldErrors errors;
 };
 DocumentLine readDocumentLine(const QString& line);
 
-struct ServiceLine {
-    std::int64_t company = 0;
-    std::int64_t branch = 0;
-    QString document;
-    std::optional<QDate> issued;
-    std::optional<QDate> moved;
-    QString series;
-    QString shortNumber;
-    QString cfop;
-    QString situation;
-    QString movement;
-    Currency base;
-    Currency tax;
-    Currency rate;
-    Currency exempt;
-    Currency other;
+struct ServiceLine : DocumentPart {
     std::int64_t costCentre = 0;
     QString remark;
     QString participantCode;
     QString noteType;
     QString noteSituation;
     QString number;
-    FieldErrors errors;
 };
 ServiceLine readServiceLine(const QString& line);
 
