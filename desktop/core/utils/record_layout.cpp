@@ -206,9 +206,9 @@ std::optional<std::int64_t> RecordReader::number(const char* name) const
 
 std::optional<QDate> RecordReader::date(const char* name) const
 {
-    const QString value = raw(name);
-    if (!IsAllDigits(value) || !IsValidDDMMYYYY(value)) return std::nullopt;
-    return QDate(value.mid(4, 4).toInt(), value.mid(2, 2).toInt(), value.left(2).toInt());
+    const QDate day = DateFromDDMMYYYY(raw(name));
+    if (!day.isValid()) return std::nullopt;
+    return day;
 }
 
 std::optional<Currency> RecordReader::amount(const char* name, int decimals) const
