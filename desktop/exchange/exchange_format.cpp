@@ -251,6 +251,9 @@ const RecordLayout rImportHeader{"", kImportHeader, 0}, rParticipant{"01", kPart
     rDocument05{"05", kDocument}, rDocument06{"06", kDocument}, rDocument10{"10", kTransport},
     rService{"07", kService}, rReduction{"08", kReduction}, rTotaliser{"09", kTotaliser};
 
+const RecordLayout* const kDocuments[] = {&rDocument02, &rDocument03, &rDocument04,
+                                          &rDocument05, &rDocument06, &rDocument10};
+
 const QString kBadLength = QStringLiteral("Tamanho de linha inválido !");
 
 // The field's number, or 0 with its error kept.
@@ -485,7 +488,7 @@ const RecordLayout& importTotaliserLayout() { return rTotaliser; }
 
 const RecordLayout& importDocumentLayout(const QString& type)
 {
-    for (const RecordLayout* record : {&rDocument02, &rDocument03, &rDocument04, &rDocument05, &rDocument06, &rDocument10})
+    for (const RecordLayout* record : kDocuments)
         if (type == QLatin1String(record->code)) return *record;
     throw std::invalid_argument("no document record " + type.toStdString());
 }
@@ -622,6 +625,19 @@ Totaliser readTotaliser(const QString& line)
     out.base = amountOf(in, "Base", out.errors, QStringLiteral("Base de calculo não informada !"));
     out.amount = amountOf(in, "Valor", out.errors, QStringLiteral("Valor do totalizador inválido !"));
     return out;
+}
+
+ImportRecord importRecordOf(const QString& line)
+{
+    const QString type = line.left(2);
+    if (type == u"00") return ImportRecord::Branch;
+    if (type == u"01") return ImportRecord::Participant;
+    if (type == u"07") return ImportRecord::Service;
+    if (type == u"08") return ImportRecord::Reduction;
+    if (type == u"09") return ImportRecord::Totaliser;
+    for (const RecordLayout* record : kDocuments)
+        if (type == QLatin1String(record->code)) return ImportRecord::Document;
+    return ImportRecord::Other;
 }
 
 std::vector<NumberedLine> importLines(const QByteArray& bytes)

@@ -267,6 +267,11 @@ struct Totaliser {
 };
 Totaliser readTotaliser(const QString& line);
 
+// What a line after the header is, by its record type. "00" after the
+// branch records and every unknown type are skipped by the import.
+enum class ImportRecord { Branch, Participant, Document, Service, Reduction, Totaliser, Other };
+ImportRecord importRecordOf(const QString& line);
+
 // One line of the import file with its number (the header is line 1).
 struct NumberedLine {
     int number = 0;

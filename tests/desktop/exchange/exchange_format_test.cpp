@@ -227,7 +227,9 @@ TEST(ExchangeExport, FileIsWindows1252WithCrLf)
                              exportBranchLine({1, 2,
                                                QStringLiteral("DISTRIBUIDORA DE ALIMENTOS E BEBIDAS DO RECÔNCAVO "
                                                               "BAIANO LTDA EPP ABCD"),
-                                               QStringLiteral("00002 - LOJA CENTRO")})});
+                                               QStringLiteral("00002 - LOJA CENTRO")}),
+                             // What the code page lacks becomes "?".
+                             exportBranchLine({1, 3, QStringLiteral("ŁÓDŹ € CAFÉ"), QStringLiteral("3-NORTE")})});
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     fiscal::test::expectGolden(file.readAll(), QStringLiteral("exchange/export/header_branch.exp"));
@@ -268,7 +270,12 @@ TEST(ExchangeImport, HandMadeFileIntoStructs)
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines.front().number, 1);
     EXPECT_EQ(lines.back().number, 15);
-    EXPECT_EQ(lines.back().text.left(2), "11");
+    std::vector<ImportRecord> kinds;
+    for (const NumberedLine& line : lines) kinds.push_back(importRecordOf(line.text));
+    using R = ImportRecord;
+    EXPECT_EQ(kinds, (std::vector<R>{R::Other, R::Branch, R::Branch, R::Participant, R::Participant, R::Document,
+                                     R::Document, R::Document, R::Service, R::Service, R::Reduction, R::Reduction,
+                                     R::Totaliser, R::Totaliser, R::Other}));
 
     const ImportHeader header = readImportHeader(lines[0].text);
     EXPECT_TRUE(header.accepted);
