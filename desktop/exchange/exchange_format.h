@@ -51,7 +51,7 @@ QString exportBranchLine(const BranchRecord& branch);
 struct Withholding {
     Currency amount;
     QString situation;
-    QChar flag;  // 'S' or 'N'
+    QChar flag = QChar('N');  // or 'S'
 };
 // `serviceTaxSum` is the sum of the posting's service-line taxes;
 // `totalIrpf` and `totalOther` the posting's LA_TOT_IRPF and LA_TOT_OUTRO.

@@ -209,6 +209,11 @@ TEST(ExchangeExport, AssessmentWithholdingAndRefusals)
         EXPECT_EQ(e.message().toStdString(),
                   "Registro 04, campo IdImposto, documento imposto 123 ISS: o valor \"123\" não cabe em 2 posições");
     }
+    // A service line whose block was never filled still holds a flag.
+    PostingLine unfilled = purchase();
+    unfilled.type = QStringLiteral("15");
+    EXPECT_EQ(exportPostingLine(unfilled).mid(444, 17).toStdString(), "000000000000000 N");
+
     PostingLine bad = purchase();
     bad.cfop = QStringLiteral("1102A");
     EXPECT_THROW(exportPostingLine(bad), fiscal::core::RecordFieldError);
