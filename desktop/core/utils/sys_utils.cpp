@@ -266,19 +266,22 @@ bool SameDateTimeToSecond(const QDateTime& a, const QDateTime& b)
            ta.second() == tb.second();
 }
 
-bool IsValidDDMMYYYY(const QString& text)
+QDate DateFromDDMMYYYY(const QString& text)
 {
     const QString parts[3] = {text.mid(0, 2).trimmed(), text.mid(2, 2).trimmed(), text.mid(4, 4).trimmed()};
     int n[3];
     for (int i = 0; i < 3; ++i) {
-        if (parts[i].isEmpty() || !IsAllDigits(parts[i])) return false;
+        if (parts[i].isEmpty() || !IsAllDigits(parts[i])) return {};
         n[i] = parts[i].toInt();
     }
     int year = n[2];
     // A year of one or two digits reads in the current century.
     if (parts[2].size() <= 2) year += QDate::currentDate().year() / 100 * 100;
-    return year >= 1 && QDate::isValid(year, n[1], n[0]);
+    if (year < 1 || !QDate::isValid(year, n[1], n[0])) return {};
+    return QDate(year, n[1], n[0]);
 }
+
+bool IsValidDDMMYYYY(const QString& text) { return DateFromDDMMYYYY(text).isValid(); }
 
 QDate FirstDayOfPeriod(int year, int month) { return QDate(year, month, 1); }
 

@@ -79,6 +79,8 @@ Currency RoundDecimals(int decimals, Currency value);
 bool SameDateTimeToSecond(const QDateTime& a, const QDateTime& b);
 // "ddmmyyyy" (characters 1-2, 3-4, 5-8) is a real day.
 bool IsValidDDMMYYYY(const QString& text);
+// That day; an invalid date when it is none.
+QDate DateFromDDMMYYYY(const QString& text);
 
 // Working period: day 1 and the last day of a month.
 QDate FirstDayOfPeriod(int year, int month);

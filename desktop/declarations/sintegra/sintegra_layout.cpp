@@ -1,9 +1,6 @@
 #include "sintegra/sintegra_layout.h"
 
-#include "utils/sys_utils.h"
-
 #include <array>
-#include <cstring>
 
 namespace fiscal::sintegra {
 
@@ -275,34 +272,7 @@ const RecordLayout r10{"10", k10}, r11{"11", k11}, r50{"50", k50}, r51{"51", k51
 const std::array<const RecordLayout*, 16> kAll = {&r10, &r11, &r50, &r51, &r53, &r54, &r55, &r60A,
                                                   &r60M, &r60R, &r61, &r70, &r71, &r74, &r75, &r90};
 
-[[noreturn]] void refuse(const RecordLayout& record, const FieldLayout& field, const QString& value,
-                         const QString& document, const QString& why)
-{
-    throw SintegraFieldError(QStringLiteral("Registro %1, campo %2, documento %3: o valor \"%4\" %5")
-                                 .arg(QString::fromLatin1(record.code), QString::fromLatin1(field.name), document,
-                                      value, why));
-}
-
-QString tooWide(const FieldLayout& field)
-{
-    return QStringLiteral("não cabe em %1 posições").arg(field.width);
-}
-
 }  // namespace
-
-int RecordLayout::indexOf(const char* name) const
-{
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (std::strcmp(fields[i].name, name) == 0) return static_cast<int>(i);
-    return -1;
-}
-
-const FieldLayout& RecordLayout::field(const char* name) const
-{
-    const int i = indexOf(name);
-    if (i < 0) throw std::invalid_argument(std::string("Sintegra record ") + code + " has no field " + name);
-    return fields[static_cast<std::size_t>(i)];
-}
 
 const RecordLayout& layout10() { return r10; }
 const RecordLayout& layout11() { return r11; }
@@ -321,97 +291,5 @@ const RecordLayout& layout74() { return r74; }
 const RecordLayout& layout75() { return r75; }
 const RecordLayout& layout90() { return r90; }
 std::span<const RecordLayout* const> allLayouts() { return kAll; }
-
-QString formatText(const RecordLayout&, const FieldLayout& field, const QString& value)
-{
-    return core::PadRight(value, QChar(' '), field.width);
-}
-
-QString formatDigits(const RecordLayout& record, const FieldLayout& field, const QString& digits,
-                     const QString& document)
-{
-    if (!core::IsAllDigits(digits)) refuse(record, field, digits, document, QStringLiteral("não é numérico"));
-    if (digits.size() > field.width) refuse(record, field, digits, document, tooWide(field));
-    return core::PadLeft(digits, QChar('0'), field.width);
-}
-
-QString formatNumber(const RecordLayout& record, const FieldLayout& field, std::int64_t value,
-                     const QString& document)
-{
-    if (value < 0) refuse(record, field, QString::number(value), document, QStringLiteral("é negativo"));
-    return formatDigits(record, field, QString::number(value), document);
-}
-
-QString formatDate(const RecordLayout&, const FieldLayout& field, const QDate& date)
-{
-    if (!date.isValid()) return QString(field.width, QChar(' '));
-    return core::PadRight(date.toString(QStringLiteral("yyyyMMdd")), QChar(' '), field.width);
-}
-
-QString formatAmount(const RecordLayout& record, const FieldLayout& field, Currency value, const QString& document)
-{
-    // The digits carry no sign: a negative amount has no place in the file.
-    if (value.raw() < 0)
-        refuse(record, field, QStringLiteral("-") + core::MoneyDigits(-value, field.width), document,
-               QStringLiteral("é negativo"));
-    const QString digits = core::MoneyDigits(value, field.width);
-    if (digits.size() > field.width) refuse(record, field, digits, document, tooWide(field));
-    return digits;
-}
-
-LineBuilder::LineBuilder(const RecordLayout& record, QString document)
-    : record_(record), document_(std::move(document))
-{
-    const FieldLayout& last = record.fields.back();
-    line_ = QString(last.first + last.width - 1, QChar(' '));
-    for (const FieldLayout& field : record.fields)
-        if (field.kind == FieldKind::Digits || field.kind == FieldKind::Amount)
-            line_.replace(field.first - 1, field.width, QString(field.width, QChar('0')));
-    const QString code = QString::fromLatin1(record.code);
-    line_.replace(0, 2, code.left(2));
-    if (code.size() > 2) line_[2] = code[2];
-}
-
-void LineBuilder::put(const FieldLayout& field, const QString& formatted)
-{
-    line_.replace(field.first - 1, field.width, formatted);
-}
-
-LineBuilder& LineBuilder::text(const char* name, const QString& value)
-{
-    const FieldLayout& field = record_.field(name);
-    put(field, formatText(record_, field, value));
-    return *this;
-}
-
-LineBuilder& LineBuilder::digits(const char* name, const QString& value)
-{
-    const FieldLayout& field = record_.field(name);
-    put(field, formatDigits(record_, field, value, document_));
-    return *this;
-}
-
-LineBuilder& LineBuilder::number(const char* name, std::int64_t value)
-{
-    const FieldLayout& field = record_.field(name);
-    put(field, formatNumber(record_, field, value, document_));
-    return *this;
-}
-
-LineBuilder& LineBuilder::date(const char* name, const QDate& value)
-{
-    const FieldLayout& field = record_.field(name);
-    put(field, formatDate(record_, field, value));
-    return *this;
-}
-
-LineBuilder& LineBuilder::amount(const char* name, Currency value)
-{
-    const FieldLayout& field = record_.field(name);
-    put(field, formatAmount(record_, field, value, document_));
-    return *this;
-}
-
-QString LineBuilder::line() const { return line_; }
 
 }  // namespace fiscal::sintegra

@@ -478,13 +478,18 @@ TEST(Dates, PeriodDaysAndComparisons)
     EXPECT_FALSE(SameDateTimeToSecond(t, QDateTime(QDate(2025, 3, 1), QTime(10, 20, 31, 100))));
     EXPECT_FALSE(SameDateTimeToSecond(t, QDateTime(QDate(2025, 3, 2), QTime(10, 20, 30, 100))));
 
-    struct Case { const char* text; bool valid; } cases[] = {
-        {"29022024", true}, {"29022023", false}, {"31042024", false}, {"01132024", false},
-        {"31122024", true}, {"00012024", false}, {"ab012024", false}, {"", false},
+    // The check and the conversion read the same way.
+    const int century = QDate::currentDate().year() / 100 * 100;
+    struct Case { const char* text; QDate day; } cases[] = {
+        {"29022024", QDate(2024, 2, 29)}, {"29022023", QDate()}, {"31042024", QDate()}, {"01132024", QDate()},
+        {"31122024", QDate(2024, 12, 31)}, {"00012024", QDate()}, {"ab012024", QDate()}, {"", QDate()},
+        {" 5032024", QDate(2024, 3, 5)}, {"050324  ", QDate(century + 24, 3, 5)}, {"30121899", QDate(1899, 12, 30)},
+        {"01010000", QDate()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(IsValidDDMMYYYY(QString::fromUtf8(c.text)), c.valid);
+        EXPECT_EQ(IsValidDDMMYYYY(QString::fromUtf8(c.text)), c.day.isValid());
+        EXPECT_EQ(DateFromDDMMYYYY(QString::fromUtf8(c.text)), c.day);
     }
 }
 
