@@ -157,6 +157,9 @@ struct SintegraImport::Impl {
     QHash<QString, int> municipioDaUf;
     int municipioSalvador = -1;
     QHash<QString, int> impostoDoTipo;
+    // The id the next new person gets: read once, so that the procedure
+    // does not look for the company's highest id at every person.
+    int proximaPessoa = 0;
 
     static int& municipioEmVigor()
     {
@@ -224,9 +227,17 @@ struct SintegraImport::Impl {
                                          .arg(documento)
                                          .toStdString());
         const bool cpf = documento.startsWith(QLatin1String("000"));
+        if (proximaPessoa == 0)
+            proximaPessoa = db().selectOne(QStringLiteral("select coalesce(max(ID_REPRESENTANTE), 0) + 1 from REPRESENTANTE"
+                                                          " where ID_EMPRESA = :E"),
+                                           {{"E", run.opcoes_.empresa}})
+                                .at(0)
+                                .toInt();
+        // A CNPJ no person of the company has is the first of its number.
         const db::Row r = db().executeProcedure(
             QStringLiteral("SP_INSERT_REPRESENTANTE"),
             {{"PID_EMPRESA", run.opcoes_.empresa},
+             {"PID_REPRESENTANTE", proximaPessoa},
              {"PID_MUNICIPIO", municipioEmVigor()},
              {"PID_REGIME", run.opcoes_.regime},
              {"PRE_RAZAO_SOCIAL", documento.trimmed()},
@@ -242,8 +253,9 @@ struct SintegraImport::Impl {
              {"PID_USUARIO", run.opcoes_.usuario},
              {"PDT_UPDATE", QDateTime::currentDateTime()},
              {"PRE_CONTRIBUINTE", "S"},
-             {"PRE_CNPJ_ID", 0}});
+             {"PRE_CNPJ_ID", cpf ? 0 : 1}});
         const int id = r.value(QStringLiteral("RID_REPRESENTANTE")).toInt();
+        proximaPessoa = id + 1;
         if (cpf) porCpf.insert(documento.mid(3), id);
         else porCgc.insert(documento, id);
         ++criados;
