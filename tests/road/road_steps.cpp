@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <memory>
 
@@ -1441,6 +1442,16 @@ void sintegraImport(Road& r)
         if (seen != QStringList{want})
             throw RoadFailure(("a importação gravou " + seen.join(QStringLiteral(" / ")) + ", e não " + want).toStdString());
     });
+    // The same file again is refused whole, the posting there named in the list.
+    r.click(w, QStringLiteral("Gravar"));
+    r.waitDialog(QStringLiteral("sysDlgErroImportacao"));
+    r.then(QStringLiteral("a nota já lançada na lista"), [] {
+        auto* list = qobject_cast<QTreeWidget*>(Road::widget(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("lstErros")));
+        if (!list || list->topLevelItemCount() != 1 || !list->topLevelItem(0)->text(0).contains(QStringLiteral("Já lançada")))
+            throw RoadFailure("a segunda importação não listou a nota já lançada");
+    });
+    r.screenshot(QStringLiteral("repetida"));
+    r.click(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("Fechar"));
     r.click(w, QStringLiteral("Cancelar"));
 }
 

@@ -169,11 +169,9 @@ QStringList ImportPostings::Verifica()
         const db::Row r = q.first();
         q.close();
         if (r.isEmpty()) continue;
-        erros << QStringLiteral("%1 já lançada (%2 %3): não foi importada de novo")
-                     .arg(d.descricao,
-                          d.lado == LadoLancamento::Entrada ? QStringLiteral("lançamento de entrada")
-                                                            : QStringLiteral("lançamento de saída"),
-                          QString::number(r.at(0).toInt()));
+        erros << QStringLiteral("Já lançada (%1 %2): %3")
+                     .arg(d.lado == LadoLancamento::Entrada ? QStringLiteral("entrada") : QStringLiteral("saída"),
+                          QString::number(r.at(0).toInt()), d.descricao);
     }
     return erros;
 }

@@ -47,10 +47,12 @@ TsysDlgImport_Export_Sintegra::TsysDlgImport_Export_Sintegra(core::TsysDataModul
     DateTimePicker1 = new QDateEdit(month_, this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     labDataFinal = new QLabel(QStringLiteral("Data Final"), this);
     DateTimePicker2 = new QDateEdit(month_, this);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setCalendarPopup(true);
+    DateTimePicker2->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     Label13 = new QLabel(QStringLiteral("Importar dados de:"), this);
     fleImportExport = new QLineEdit(this);
     fleImportExport->setObjectName(QStringLiteral("fleImportExport"));

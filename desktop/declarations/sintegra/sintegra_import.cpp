@@ -271,18 +271,18 @@ struct SintegraImport::Impl {
 
     static QString descricao(const Registro& r)
     {
-        return QStringLiteral("Nota %1 série %2 de %3 (%4, registro %5)")
+        return QStringLiteral("nota %1 série %2 de %3 (%4)")
             .arg(r.numero.toLongLong())
             .arg(r.serie.isEmpty() ? QStringLiteral("-") : r.serie, r.data.toString(QStringLiteral("dd/MM/yyyy")),
-                 r.documento, r.tipo);
+                 r.documento);
     }
 
     void documento(Registro& r)
     {
         if (r.situacao == QLatin1String("S")) {
             const QString d = descricao(r);
-            run.erros_.AddErro(QStringLiteral("cancelado:") + d,
-                               d + QStringLiteral(": documento cancelado, não foi importado"), exchange::kAdvertencia);
+            run.erros_.AddErro(QStringLiteral("cancelado:") + d, QStringLiteral("Cancelada, não importada: ") + d,
+                               exchange::kAdvertencia);
             return;
         }
         MunicipioDaUF(r.uf);

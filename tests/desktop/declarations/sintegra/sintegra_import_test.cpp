@@ -260,9 +260,8 @@ TEST_F(SintegraImportTest, OneInvoiceOfTwoRatesAndItsIpiBecomesOneEntryPosting)
     const RetornoImportacao again = importa({k10, k50a, k50b, k51});
     EXPECT_EQ(again.resultado, ResultadoImportacao::ComErros);
     const int id = db().selectOne("select ID_LANCAMENTO from LANCAMENTO_ENTRADA where ID_EMPRESA = 95").at(0).toInt();
-    EXPECT_EQ(textos(), QStringList{QStringLiteral("Nota 4711 série 1 de 05/03/2024 (33444555000166, registro 50) já "
-                                                   "lançada (lançamento de entrada %1): não foi importada de novo")
-                                        .arg(id)});
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("Já lançada (entrada %1): nota 4711 série 1 de 05/03/2024 (33444555000166)").arg(id)});
     EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 1);
     EXPECT_EQ(conta("ITEM_LANCAMENTO_ENTRADA"), 3);
     EXPECT_EQ(conta("REPRESENTANTE"), 1);
@@ -331,8 +330,7 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
 
     const RetornoImportacao r = importa({k10, k50a, exit50, skipped, cancelled, r53, r70});
     ASSERT_EQ(r.resultado, ResultadoImportacao::Concluida) << r.mensagem.toStdString() << textos().join("|").toStdString();
-    EXPECT_EQ(textos(), QStringList{"Nota 4714 série 1 de 05/03/2024 (33444555000166, registro 50): documento "
-                                    "cancelado, não foi importado"});
+    EXPECT_EQ(textos(), QStringList{"Cancelada, não importada: nota 4714 série 1 de 05/03/2024 (33444555000166)"});
     EXPECT_EQ(erros->QtdeAdvertencias(), 1);
 
     const db::Row entry = db().selectOne(
