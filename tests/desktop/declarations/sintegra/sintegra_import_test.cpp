@@ -328,7 +328,11 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
     db().execute("INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CPF, "
                  "RE_CONTRIBUINTE, RE_TIPO) VALUES (95, 40, 2927408, 'CONSUMIDOR', '12345678909', 'N', '0')");
 
-    const RetornoImportacao r = importa({k10, k50a, exit50, skipped, cancelled, r53, r70});
+    // Two exits to a consumer not yet known, by a CPF document.
+    const QString newCpf1 = campo(campo(exit50.toLatin1(), 3, 14, "00098765432100").toLatin1(), 46, 6, "004720");
+    const QString newCpf2 = campo(newCpf1.toLatin1(), 46, 6, "004721");
+
+    const RetornoImportacao r = importa({k10, k50a, exit50, skipped, cancelled, newCpf1, newCpf2, r53, r70});
     ASSERT_EQ(r.resultado, ResultadoImportacao::Concluida) << r.mensagem.toStdString() << textos().join("|").toStdString();
     EXPECT_EQ(textos(), QStringList{"Cancelada, não importada: nota 4714 série 1 de 05/03/2024 (33444555000166)"});
     EXPECT_EQ(erros->QtdeAdvertencias(), 1);
@@ -357,7 +361,7 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
 
     const db::Row exit = db().selectOne(
         "select ID_REPRESENTANTE, LA_NOTA_FISCAL_INICIAL, LA_NOTA_FISCAL_FINAL, LA_SAIDA, ID_CENTRO_CUSTO, LA_IMPORTACAO "
-        "from LANCAMENTO_SAIDA where ID_EMPRESA = 95");
+        "from LANCAMENTO_SAIDA where ID_EMPRESA = 95 and LA_NOTA_FISCAL_INICIAL = 4711");
     EXPECT_EQ(exit["ID_REPRESENTANTE"].toInt(), 40);
     EXPECT_EQ(exit["LA_NOTA_FISCAL_INICIAL"].toInt(), 4711);
     EXPECT_EQ(exit["LA_NOTA_FISCAL_FINAL"].toInt(), 4711);
@@ -366,18 +370,29 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
     EXPECT_EQ(exit["LA_IMPORTACAO"].toString(), "S");
     const db::Row exitLine = db().selectOne(
         "select ID_CODIGO_FISCAL, ID_CONFIGURACAO_CONTABIL, IT_SUB_COFINS, IT_SUB_PIS, IT_SUB_IPI "
-        "from ITEM_LANCAMENTO_SAIDA where ID_EMPRESA = 95");
+        "from ITEM_LANCAMENTO_SAIDA where ID_EMPRESA = 95 and ID_LANCAMENTO = (select ID_LANCAMENTO from "
+        "LANCAMENTO_SAIDA where ID_EMPRESA = 95 and LA_NOTA_FISCAL_INICIAL = 4711)");
     EXPECT_EQ(exitLine["ID_CODIGO_FISCAL"].toString().trimmed(), "5.102");
     EXPECT_EQ(exitLine["ID_CONFIGURACAO_CONTABIL"].toInt(), 2);
     EXPECT_EQ(exitLine["IT_SUB_COFINS"].toString() + exitLine["IT_SUB_PIS"].toString() + exitLine["IT_SUB_IPI"].toString(),
               "NNS");
 
-    // 4711 and 815 entries (4713 skipped by its CFOP, 4714 cancelled), one exit.
+    // 4711 and 815 entries (4713 skipped by its CFOP, 4714 cancelled), three exits.
     EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 2);
-    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 1);
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 3);
+    // The CPF document made one person, found again by the second exit.
+    const std::vector<db::Row> consumer = db().selectAll(
+        "select p.RE_CPF, p.RE_CGC, p.RE_RAZAO_SOCIAL, count(*) from REPRESENTANTE p join LANCAMENTO_SAIDA l on "
+        "l.ID_EMPRESA = p.ID_EMPRESA and l.ID_REPRESENTANTE = p.ID_REPRESENTANTE where p.ID_EMPRESA = 95 and "
+        "l.LA_NOTA_FISCAL_INICIAL in (4720, 4721) group by 1, 2, 3");
+    ASSERT_EQ(consumer.size(), 1u);
+    EXPECT_EQ(consumer[0].at(0).toString().trimmed(), "98765432100");
+    EXPECT_EQ(consumer[0].at(1).toString().trimmed(), "");
+    EXPECT_EQ(consumer[0].at(2).toString(), "00098765432100");
+    EXPECT_EQ(consumer[0].at(3).toInt(), 2);
     // The supplier of the skipped CFOP is the same one; the CPF person was
     // known; the carrier of Bahia is in Salvador.
-    EXPECT_EQ(conta("REPRESENTANTE"), 3);
+    EXPECT_EQ(conta("REPRESENTANTE"), 4);
     EXPECT_EQ(db().selectOne("select ID_MUNICIPIO from REPRESENTANTE where ID_EMPRESA = 95 and RE_CGC = '55666777000188'")
                   .at(0)
                   .toInt(),
