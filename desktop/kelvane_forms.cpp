@@ -39,6 +39,7 @@
 #include "pgdas/rpt_pgdas.h"
 #include "registries/registry_windows.h"
 #include "settings/sys_control.h"
+#include "sintegra/dlg_import_sintegra.h"
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
 #include "dms/dlg_dms.h"
@@ -333,6 +334,13 @@ QWidget* createSintegra(const FormRequest& r)
                                          QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
+QWidget* createImportSintegra(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new sintegra::TsysDlgImport_Export_Sintegra(r.host->hostData(), fiscalModule(r), c.company, c.branch, c.user,
+                                                       QDate(c.year, c.month, 1), r.host->hostWidget());
+}
+
 QWidget* createDMS(const FormRequest& r)
 {
     const core::TsysControl& c = r.host->hostControl();
@@ -384,6 +392,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_RegistroICMS"),
                                                  QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDMS"),
                                                  QStringLiteral("TsysDlgDmed"),
+                                                 QStringLiteral("TsysDlgImport_Export_Sintegra"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -425,6 +434,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgDefUsuario"), createUsuario);
     core::registerFormClass(QStringLiteral("TsysDlgAcumulador"), createAcumulador);
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);
+    core::registerFormClass(QStringLiteral("TsysDlgImport_Export_Sintegra"), createImportSintegra);
     core::registerFormClass(QStringLiteral("TsysDlgParametro_geral"), createParametroGeral);
     core::registerFormClass(QStringLiteral("TsysDlgConfigServico"), createConfigServico);
     core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);

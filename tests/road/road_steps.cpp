@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <memory>
 
@@ -515,12 +516,10 @@ QList<QByteArray> crlfLines(const QByteArray& bytes, const QString& file)
 
 // The Sintegra file of the working month, written where the user chose it
 // with the dialog's file button, and read back record by record.
-void sintegra(Road& r)
+// The file picker of a window: its "..." button, the name typed into the
+// file dialog and Enter, until the window's field shows the file.
+void chooseFile(Road& r, const QString& w, const QString& field, const QString& file)
 {
-    const QString w = QStringLiteral("sysDlgSintegra");
-    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("sintegra.txt"));
-    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Sintegra")});
-    r.waitWindow(w);
     r.click(w, QStringLiteral("..."));
     r.act(QStringLiteral("o nome do arquivo ") + file,
           [] {
@@ -549,7 +548,7 @@ void sintegra(Road& r)
               QTest::keyClick(name, Qt::Key_Return);
               lastEnter->start();
           });
-    r.waitUntil(QStringLiteral("o arquivo escolhido na janela"), [w, file, lastEnter] {
+    r.waitUntil(QStringLiteral("o arquivo escolhido na janela"), [w, field, file, lastEnter] {
         if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             auto* name = qobject_cast<QLineEdit*>(Road::widget(QString(), QStringLiteral("fileNameEdit")));
             if (name && lastEnter->elapsed() > 2000) {
@@ -564,9 +563,19 @@ void sintegra(Road& r)
             }
             return false;
         }
-        auto* edit = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("EditArquivo")));
-        return edit && !QApplication::activeModalWidget() && QDir::fromNativeSeparators(edit->text()) == file;
+        auto* edit = qobject_cast<QLineEdit*>(Road::widget(w, field));
+        return edit && !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) &&
+               QDir::fromNativeSeparators(edit->text()) == file;
     });
+}
+
+void sintegra(Road& r)
+{
+    const QString w = QStringLiteral("sysDlgSintegra");
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("sintegra.txt"));
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Sintegra")});
+    r.waitWindow(w);
+    chooseFile(r, w, QStringLiteral("EditArquivo"), file);
     r.click(w, QStringLiteral("Gerar Sintegra"));
     // The fields the road left blank (fax, ...) are warned of one by one;
     // each warning is answered and the file goes on.
@@ -1626,6 +1635,47 @@ void pgdas(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// A Sintegra file written elsewhere (tests/road/sintegra_importacao.txt: one
+// entry invoice of a supplier not yet registered, dated outside the working
+// month) imported through Utilitários; the posting, its tax line and the
+// new person are read back from the installation's database.
+void sintegraImport(Road& r)
+{
+    const QString w = QStringLiteral("sysDlgImport_Export_Sintegra");
+    const QString file = QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/sintegra_importacao.txt");
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Importação do Sintegra")});
+    r.waitDialog(w);
+    chooseFile(r, w, QStringLiteral("fleImportExport"), file);
+    r.screenshot(QStringLiteral("escolhido"));
+    r.click(w, QStringLiteral("Gravar"));
+    r.expectMessage(QStringLiteral("Integração Concluída !!!"), QStringLiteral("OK"), QStringLiteral("concluida"));
+    r.then(QStringLiteral("o lançamento, a linha e a pessoa lidos de volta"), [] {
+        const std::vector<db::Row> postings = readDatabase(QStringLiteral(
+            "select l.LA_NOTA_FISCAL, l.LA_ESPECIE, l.LA_ENTRADA, l.LA_TOT_ICMS, l.LA_VALOR_CONTABIL, "
+            "i.ID_CODIGO_FISCAL, i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO, p.RE_CGC, p.RE_RAZAO_SOCIAL "
+            "from LANCAMENTO_ENTRADA l join ITEM_LANCAMENTO_ENTRADA i on i.ID_EMPRESA = l.ID_EMPRESA and "
+            "i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO join REPRESENTANTE p on "
+            "p.ID_EMPRESA = l.ID_EMPRESA and p.ID_REPRESENTANTE = l.ID_REPRESENTANTE where l.LA_IMPORTACAO = 'S'"));
+        QStringList seen;
+        for (const db::Row& row : postings) seen << rowText(row);
+        const QString want = QStringLiteral(
+            "4711|NFE|2021-06-15|120.000|1000.000|2.102|1000.000|12.00|120.000|33444555000166|33444555000166");
+        if (seen != QStringList{want})
+            throw RoadFailure(("a importação gravou " + seen.join(QStringLiteral(" / ")) + ", e não " + want).toStdString());
+    });
+    // The same file again is refused whole, the posting there named in the list.
+    r.click(w, QStringLiteral("Gravar"));
+    r.waitDialog(QStringLiteral("sysDlgErroImportacao"));
+    r.then(QStringLiteral("a nota já lançada na lista"), [] {
+        auto* list = qobject_cast<QTreeWidget*>(Road::widget(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("lstErros")));
+        if (!list || list->topLevelItemCount() != 1 || !list->topLevelItem(0)->text(0).contains(QStringLiteral("Já lançada")))
+            throw RoadFailure("a segunda importação não listou a nota já lançada");
+    });
+    r.screenshot(QStringLiteral("repetida"));
+    r.click(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("Fechar"));
+    r.click(w, QStringLiteral("Cancelar"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -1681,6 +1731,7 @@ const std::vector<Step>& roadSteps()
         {"listagens-cadastros-pdf", registryListingsPdf},
         {"listagens-federais-pdf", federalListingsPdf},
         {"pgdas", pgdas},
+        {"importacao-sintegra", sintegraImport},
         {"sair", leave},
     };
     return steps;

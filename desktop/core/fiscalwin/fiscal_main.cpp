@@ -162,6 +162,8 @@ void TfmFiscal::buildFiscalMenus()
                    [this] { ShowModalForm(QStringLiteral("TsysDlgParametro_geral"), "setPostingMode"); });
     addUtilityItem(utilities, QStringLiteral("ExcluirRetencoes"),
                    [this] { ShowModalForm(QStringLiteral("TsysDlgParametro_geral"), "setRemovalMode"); });
+    addUtilityItem(utilities, QStringLiteral("ImportacaoSintegra"),
+                   [this] { ShowModalForm(QStringLiteral("TsysDlgImport_Export_Sintegra")); });
 
     // Shortcut bar, left to right.
     QToolBar* shortcuts = toolbarAtalho();

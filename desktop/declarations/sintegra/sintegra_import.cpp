@@ -1,0 +1,477 @@
+#include "sintegra/sintegra_import.h"
+
+#include "sintegra/load_sintegra.h"
+
+#include "fiscal/dm_fiscal.h"
+#include "login/user_access.h"
+#include "settings/sys_data_modules.h"
+
+#include <QFile>
+#include <QHash>
+#include <stdexcept>
+
+namespace fiscal::sintegra {
+
+namespace {
+
+using core::DocumentoImportado;
+using core::LadoLancamento;
+using core::LinhaImportada;
+using core::ValoresLinha;
+
+// The access numbers of the entry and exit posting commands.
+constexpr int kAcessoEntrada = 210;
+constexpr int kAcessoSaida = 220;
+// Salvador, the home municipality of a "BA" record, by its IBGE code.
+constexpr int kIbgeSalvador = 2927408;
+
+class ValorInvalido : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The field's digits with two implied decimals.
+Currency valor(const QString& texto, const char* campo)
+{
+    const QString t = texto.trimmed();
+    bool ok = !t.isEmpty();
+    for (QChar c : t) ok = ok && c.isDigit() && c.unicode() < 128;
+    if (t.isEmpty()) return Currency();
+    const qint64 n = ok && t.size() <= 17 ? t.toLongLong(&ok) : 0;
+    if (!ok)
+        throw ValorInvalido(QStringLiteral("O campo %1 não é um valor: \"%2\"").arg(QLatin1String(campo), t).toStdString());
+    return Currency::fromScaled(n, 2);
+}
+
+QString soDigitos(const QString& t)
+{
+    QString out;
+    for (QChar c : t)
+        if (c.isDigit()) out += c;
+    return out;
+}
+
+// Lines of the records the import reads, with the line number of each bad
+// field or length; nothing else of the file is judged here.
+QStringList validaArquivo(const QString& arquivo)
+{
+    QStringList erros;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return erros;  // the loader reports it
+    int numero = 0;
+    while (!f.atEnd()) {
+        QByteArray bytes = f.readLine();
+        ++numero;
+        while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
+        if (bytes.isEmpty()) continue;
+        const QString linha = QString::fromLatin1(bytes);
+        const QString tipo = linha.left(2);
+        const RecordLayout* layout = nullptr;
+        if (tipo == QLatin1String("10")) layout = &layout10();
+        else if (tipo == QLatin1String("50")) layout = &layout50();
+        else if (tipo == QLatin1String("51")) layout = &layout51();
+        else if (tipo == QLatin1String("53")) layout = &layout53();
+        else if (tipo == QLatin1String("70")) layout = &layout70();
+        if (!layout) continue;
+        if (linha.size() != 126) {
+            erros << QStringLiteral("Linha %1 (registro %2): tem %3 caracteres, e não 126")
+                         .arg(numero)
+                         .arg(tipo)
+                         .arg(linha.size());
+            continue;
+        }
+        for (const FieldLayout& campo : layout->fields) {
+            if (campo.kind != FieldKind::Digits && campo.kind != FieldKind::Amount && campo.kind != FieldKind::Date)
+                continue;
+            const QString texto = linha.mid(campo.first - 1, campo.width);
+            bool ok = true;
+            for (QChar c : texto) ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (!ok)
+                erros << QStringLiteral("Linha %1 (registro %2): o campo %3 \"%4\" deve ter só algarismos")
+                             .arg(numero)
+                             .arg(tipo, QLatin1String(campo.name), texto.trimmed());
+        }
+    }
+    return erros;
+}
+
+}  // namespace
+
+QString textoConcluida()
+{
+    return QStringLiteral("Integração Concluída !!!");
+}
+
+QString textoSemArquivo()
+{
+    return QStringLiteral("Informe o caminho do arquivo!");
+}
+
+QString prefixoFalha()
+{
+    return QStringLiteral("Ocorreu um erro durante a importação! ");
+}
+
+QString textoImpostoInexistente(int imposto)
+{
+    return QStringLiteral("[") + QString::number(imposto) + QStringLiteral("]Código do imposto não existe! No regime Tributário");
+}
+
+Currency AliquotaRegistro70(Currency base, Currency imposto)
+{
+    if (base <= Currency()) return Currency();
+    // Cents of the percentage, rounded half away from zero.
+    const __int128 num = static_cast<__int128>(imposto.raw()) * 10000;
+    const __int128 den = base.raw();
+    __int128 centesimos = num / den;
+    const __int128 resto = num % den;
+    if (resto * 2 >= den) ++centesimos;
+    __int128 inteiro = centesimos / 100;
+    const __int128 fracao = centesimos % 100;
+    if (fracao > 50 || (fracao == 50 && inteiro % 2 != 0)) ++inteiro;
+    return Currency::fromUnits(static_cast<std::int64_t>(inteiro));
+}
+
+QString EspecieDoModelo(const QString& modelo)
+{
+    static const QHash<QString, QString> especies{
+        {"01", "NF"}, {"02", "D"}, {"06", "NEE"}, {"07", "NF"}, {"08", "CTR"},
+        {"09", "CTA"}, {"10", "CA"}, {"13", "BPR"}, {"55", "NFE"}, {"57", "CTE"}};
+    return especies.value(modelo.trimmed(), QStringLiteral("NF"));
+}
+
+// The values of one document record as the run keeps them.
+struct Registro {
+    QString tipo;
+    QString documento, uf, modelo, especie, serie, numero, cfop, situacao;
+    QDate data;
+    QString kindImposto;
+    ValoresLinha valores;
+};
+
+struct SintegraImport::Impl {
+    SintegraImport& run;
+    core::ImportPostings postings;
+    int criados = 0;
+    QHash<QString, int> porCgc, porCpf;
+    QHash<QString, int> municipioDaUf;
+    int municipioSalvador = -1;
+    QHash<QString, int> impostoDoTipo;
+    // The id the next new person gets: read once, so that the procedure
+    // does not look for the company's highest id at every person.
+    int proximaPessoa = 0;
+
+    static int& municipioEmVigor()
+    {
+        static int m = 0;
+        return m;
+    }
+
+    Impl(SintegraImport& r)
+        : run(r), postings(r.fiscal_.database(), r.opcoes_.empresa, r.opcoes_.filial, r.opcoes_.usuario)
+    {
+    }
+
+    db::Connection& db() { return run.fiscal_.database(); }
+
+    void carregaPessoas()
+    {
+        for (const db::Row& r : db().selectAll(QStringLiteral("select ID_REPRESENTANTE, RE_CGC, RE_CPF from REPRESENTANTE"
+                                                              " where ID_EMPRESA = :E order by ID_REPRESENTANTE"),
+                                               {{"E", run.opcoes_.empresa}})) {
+            const int id = r.at(0).toInt();
+            const QString cgc = r.at(1).toString().trimmed();
+            const QString cpf = r.at(2).toString().trimmed();
+            if (!cgc.isEmpty() && !porCgc.contains(cgc)) porCgc.insert(cgc, id);
+            if (!cpf.isEmpty() && !porCpf.contains(cpf)) porCpf.insert(cpf, id);
+        }
+    }
+
+    void MunicipioDaUF(const QString& uf)
+    {
+        int id = 0;
+        if (uf == QLatin1String("BA")) {
+            if (municipioSalvador < 0) {
+                const db::Row r = db().selectOne(
+                    QStringLiteral("select first 1 ID_MUNICIPIO from MUNICIPIO where MU_CODIGO_IBGE = :C order by ID_MUNICIPIO"),
+                    {{"C", kIbgeSalvador}});
+                municipioSalvador = r.isEmpty() ? 0 : r.at(0).toInt();
+            }
+            id = municipioSalvador;
+        }
+        if (id == 0) {
+            auto it = municipioDaUf.find(uf);
+            if (it == municipioDaUf.end()) {
+                const db::Row r = db().selectOne(
+                    QStringLiteral("select first 1 ID_MUNICIPIO from MUNICIPIO where ID_UF = :U order by ID_MUNICIPIO"),
+                    {{"U", uf}});
+                it = municipioDaUf.insert(uf, r.isEmpty() ? 0 : r.at(0).toInt());
+            }
+            id = *it;
+        }
+        if (id != 0) municipioEmVigor() = id;
+    }
+
+    int LocalizaRepresentante(const QString& documento)
+    {
+        if (const auto it = porCgc.constFind(documento); it != porCgc.cend()) return *it;
+        const QString cpf = documento.startsWith(QLatin1String("000")) ? documento.mid(3) : documento;
+        if (const auto it = porCpf.constFind(cpf); it != porCpf.cend()) return *it;
+        return 0;
+    }
+
+    int IncluiRepresentante(const QString& documento)
+    {
+        if (municipioEmVigor() == 0)
+            throw std::runtime_error(QStringLiteral("Nenhum município cadastrado para a pessoa de documento %1")
+                                         .arg(documento)
+                                         .toStdString());
+        const bool cpf = documento.startsWith(QLatin1String("000"));
+        if (proximaPessoa == 0)
+            proximaPessoa = db().selectOne(QStringLiteral("select coalesce(max(ID_REPRESENTANTE), 0) + 1 from REPRESENTANTE"
+                                                          " where ID_EMPRESA = :E"),
+                                           {{"E", run.opcoes_.empresa}})
+                                .at(0)
+                                .toInt();
+        // A CNPJ no person of the company has is the first of its number.
+        const db::Row r = db().executeProcedure(
+            QStringLiteral("SP_INSERT_REPRESENTANTE"),
+            {{"PID_EMPRESA", run.opcoes_.empresa},
+             {"PID_REPRESENTANTE", proximaPessoa},
+             {"PID_MUNICIPIO", municipioEmVigor()},
+             {"PID_REGIME", run.opcoes_.regime},
+             {"PRE_RAZAO_SOCIAL", documento.trimmed()},
+             {"PRE_CGC", cpf ? QString() : documento},
+             {"PRE_CPF", cpf ? documento.mid(3) : QString()},
+             {"PRE_INSCRICAO_ESTADUAL", QString()},
+             {"PRE_COMPLEMENTO", QString()},
+             {"PRE_CEP", QString()},
+             {"PRE_TELEFONE", QString()},
+             {"PRE_ENDERECO", QString()},
+             {"PRE_BAIRRO", QString()},
+             {"PRE_TIPO", "0"},
+             {"PID_USUARIO", run.opcoes_.usuario},
+             {"PDT_UPDATE", QDateTime::currentDateTime()},
+             {"PRE_CONTRIBUINTE", "S"},
+             {"PRE_CNPJ_ID", cpf ? 0 : 1}});
+        const int id = r.value(QStringLiteral("RID_REPRESENTANTE")).toInt();
+        proximaPessoa = id + 1;
+        if (cpf) porCpf.insert(documento.mid(3), id);
+        else porCgc.insert(documento, id);
+        ++criados;
+        return id;
+    }
+
+    int impostoDe(const QString& kind)
+    {
+        auto it = impostoDoTipo.find(kind);
+        if (it == impostoDoTipo.end()) it = impostoDoTipo.insert(kind, run.fiscal_.GetIdImpostoPorTipo(kind));
+        return *it;
+    }
+
+    static QString descricao(const Registro& r)
+    {
+        return QStringLiteral("nota %1 série %2 de %3 (%4)")
+            .arg(r.numero.toLongLong())
+            .arg(r.serie.isEmpty() ? QStringLiteral("-") : r.serie, r.data.toString(QStringLiteral("dd/MM/yyyy")),
+                 r.documento);
+    }
+
+    void documento(Registro& r)
+    {
+        if (r.situacao == QLatin1String("S")) {
+            const QString d = descricao(r);
+            run.erros_.AddErro(QStringLiteral("cancelado:") + d, QStringLiteral("Cancelada, não importada: ") + d,
+                               exchange::kAdvertencia);
+            return;
+        }
+        MunicipioDaUF(r.uf);
+        int pessoa = LocalizaRepresentante(r.documento);
+        if (pessoa == 0) pessoa = IncluiRepresentante(r.documento);
+
+        const QChar digito = r.cfop.isEmpty() ? QChar() : r.cfop.at(0);
+        LadoLancamento lado;
+        if (digito == QLatin1Char('1') || digito == QLatin1Char('2') || digito == QLatin1Char('3'))
+            lado = LadoLancamento::Entrada;
+        else if (digito == QLatin1Char('5') || digito == QLatin1Char('6') || digito == QLatin1Char('7'))
+            lado = LadoLancamento::Saida;
+        else
+            return;
+
+        const int imposto = impostoDe(r.kindImposto);
+        const auto& lista = lado == LadoLancamento::Entrada ? run.fiscal_.tbImposto_Entrada() : run.fiscal_.tbImposto_Saida();
+        const db::Row* linhaImposto = nullptr;
+        for (const db::Row& row : lista)
+            if (row.value(QStringLiteral("ID_IMPOSTO")).toInt() == imposto && imposto != 0) linhaImposto = &row;
+        if (!linhaImposto) {
+            run.erros_.AddErro(QString::number(imposto), textoImpostoInexistente(imposto), exchange::kErro);
+            return;
+        }
+        LinhaImportada linha;
+        linha.imposto = imposto;
+        linha.cfop = core::FormataCFOP(r.cfop);
+        linha.valores = r.valores;
+        linha.valorContabil = core::CalculaValorContabil(core::FlagsValorContabil::doImposto(*linhaImposto), r.valores);
+        postings.Acumula(lado, pessoa, r.numero.toLongLong(), r.data, r.especie, r.serie, run.opcoes_.tipoPagamento,
+                         descricao(r), linha);
+    }
+};
+
+SintegraImport::SintegraImport(core::TsysDataModules& data, core::TsysDataModules_Fiscal& fiscal,
+                               exchange::ErrorList& erros, OpcoesImportacao opcoes)
+    : data_(data), fiscal_(fiscal), erros_(erros), opcoes_(std::move(opcoes))
+{
+}
+
+RetornoImportacao SintegraImport::Executa(const QString& arquivo)
+{
+    RetornoImportacao ret;
+    if (arquivo.trimmed().isEmpty()) {
+        ret.resultado = ResultadoImportacao::SemArquivo;
+        ret.mensagem = textoSemArquivo();
+        return ret;
+    }
+    db::Connection& db = fiscal_.database();
+    try {
+        if (!(core::GetAccess(data_, opcoes_.usuario, kAcessoEntrada) & core::kRightInsert) ||
+            !(core::GetAccess(data_, opcoes_.usuario, kAcessoSaida) & core::kRightInsert)) {
+            ret.resultado = ResultadoImportacao::SemDireito;
+            ret.mensagem = QStringLiteral("O usuário não tem o direito de incluir lançamentos de entrada e de saída: "
+                                          "a importação do Sintegra precisa dos dois.");
+            return ret;
+        }
+        TLoadSintegra arquivoSintegra;
+        arquivoSintegra.CarregaArquivo(arquivo);
+        const QStringList invalidos = validaArquivo(arquivo);
+        if (!invalidos.isEmpty()) {
+            for (const QString& e : invalidos) erros_.AddErro(e, e, exchange::kErro);
+            ret.resultado = ResultadoImportacao::ComErros;
+            return ret;
+        }
+
+        // A file of another branch goes in only after a Yes.
+        for (const auto& r10 : arquivoSintegra.Lista10()) {
+            const QDate dia = opcoes_.referencia.isValid() ? opcoes_.referencia : QDate::currentDate();
+            const QString cgc = soDigitos(
+                fiscal_.GetValueFilial(opcoes_.empresa, opcoes_.filial, false, db::Value(), "FL_CGC", dia).toString());
+            const QString ie = soDigitos(fiscal_.GetValueFilial(opcoes_.empresa, opcoes_.filial, false, db::Value(),
+                                                                "FL_INSCRICAOESTADUAL", dia)
+                                             .toString());
+            const QString cgcArquivo = soDigitos(r10->CNPJ());
+            const QString ieArquivo = soDigitos(r10->InscricaoEstadual());
+            const bool outroCgc = !cgc.isEmpty() && cgc.toLongLong() != cgcArquivo.toLongLong();
+            const bool outraIe = !ie.isEmpty() && !ieArquivo.isEmpty() && ie.toLongLong() != ieArquivo.toLongLong();
+            if (outroCgc || outraIe) {
+                const QString pergunta =
+                    QStringLiteral("O arquivo é do estabelecimento de CNPJ %1 e inscrição estadual %2, e a filial "
+                                   "atual tem CNPJ %3 e inscrição estadual %4. Deseja importá-lo nesta filial?")
+                        .arg(cgcArquivo, ieArquivo, cgc, ie);
+                if (!confirma || !confirma(pergunta)) {
+                    ret.resultado = ResultadoImportacao::Cancelada;
+                    return ret;
+                }
+            }
+            break;
+        }
+
+        db::ScopedTransaction tx(db);
+        Impl run(*this);
+        run.carregaPessoas();
+        const int total = static_cast<int>(arquivoSintegra.Lista50().size() + arquivoSintegra.Lista51().size() +
+                                           arquivoSintegra.Lista53().size() + arquivoSintegra.Lista70().size());
+        int feitos = 0;
+        auto avanca = [&] {
+            ++feitos;
+            if (progresso && (feitos % 100 == 0 || feitos == total)) progresso(feitos, total);
+        };
+
+        for (const auto& r10 : arquivoSintegra.Lista10()) {
+            r10->DataInicial();
+            r10->DataFinal();
+            run.MunicipioDaUF(r10->UF());
+        }
+        for (const auto& r : arquivoSintegra.Lista50()) {
+            Registro d{"50", r->CNPJ(), r->UF(), r->Modelo(), EspecieDoModelo(r->Modelo()), r->Serie(), r->Numero(),
+                       r->CFOP(), r->Situacao(), r->DataEmissao(), "02", {}};
+            d.valores.base = valor(r->BaseICMS(), "BaseICMS");
+            d.valores.aliquota = valor(r->Aliquota(), "Aliquota");
+            d.valores.imposto = valor(r->ValorICMS(), "ValorICMS");
+            d.valores.isentas = valor(r->IsentaNaoTributada(), "IsentaNaoTributada");
+            d.valores.outras = valor(r->Outras(), "Outras");
+            d.valores.totalIcms = d.valores.imposto;
+            run.documento(d);
+            avanca();
+        }
+        for (const auto& r : arquivoSintegra.Lista51()) {
+            Registro d{"51", r->CNPJ(), r->UF(), {}, "NF", r->Serie(), r->Numero(),
+                       r->CFOP(), r->Campo("Situacao"), r->DataEmissao(), "03", {}};
+            d.valores.imposto = valor(r->ValorIPI(), "ValorIPI");
+            d.valores.isentas = valor(r->IsentaNaoTributadaIPI(), "IsentaNaoTributadaIPI");
+            d.valores.outras = valor(r->OutrasIPI(), "OutrasIPI");
+            d.valores.totalIpi = d.valores.imposto;
+            run.documento(d);
+            avanca();
+        }
+        for (const auto& r : arquivoSintegra.Lista53()) {
+            Registro d{"53", r->CNPJ(), r->UF(), r->Modelo(), EspecieDoModelo(r->Modelo()), r->Serie(), r->Numero(),
+                       r->CFOP(), r->Campo("Situacao"), r->DataEmissao(), "00", {}};
+            d.valores.base = valor(r->BaseICMSST(), "BaseICMSST");
+            d.valores.imposto = valor(r->ICMSRetido(), "ICMSRetido");
+            d.valores.outras = valor(r->DespesasAcessorias(), "DespesasAcessorias");
+            // The ICMS withheld by substitution is the posting's substitution
+            // total; the line holds no own ICMS.
+            d.valores.totalSubst = d.valores.imposto;
+            run.documento(d);
+            avanca();
+        }
+        // Converted for their dates and amounts only: a bad one stops the run.
+        for (const auto& r : arquivoSintegra.Lista60A()) {
+            r->DataEmissao();
+            valor(r->ValorAcumulado(), "ValorAcumulado");
+        }
+        for (const auto& r : arquivoSintegra.Lista61()) {
+            r->DataEmissao();
+            valor(r->IsentaNaoTributada(), "IsentaNaoTributada");
+            valor(r->Outras(), "Outras");
+        }
+        for (const auto& r : arquivoSintegra.Lista70()) {
+            Registro d{"70", r->CNPJ(), r->UF(), r->Modelo(), EspecieDoModelo(r->Modelo()), r->Serie(), r->Numero(),
+                       r->CFOP(), r->Campo("Situacao"), r->DataEmissao(), "02", {}};
+            d.valores.base = valor(r->BaseICMS(), "BaseICMS");
+            d.valores.imposto = valor(r->ValorICMS(), "ValorICMS");
+            d.valores.aliquota = AliquotaRegistro70(d.valores.base, d.valores.imposto);
+            d.valores.isentas = valor(r->IsentaNaoTributada(), "IsentaNaoTributada");
+            d.valores.outras = valor(r->Outras(), "Outras");
+            d.valores.totalIcms = d.valores.imposto;
+            run.documento(d);
+            avanca();
+        }
+
+        if (erros_.QtdeErros() == 0)
+            for (const QString& e : run.postings.Verifica()) erros_.AddErro(e, e, exchange::kErro);
+        if (erros_.QtdeErros() != 0) {
+            ret.resultado = ResultadoImportacao::ComErros;
+            return ret;  // the scope rolls back
+        }
+        run.postings.Grava(fiscal_);
+        tx.commit();
+        ret.resultado = ResultadoImportacao::Concluida;
+        ret.mensagem = textoConcluida();
+        ret.lancamentos = run.postings.quantidade();
+        ret.pessoas = run.criados;
+        return ret;
+    } catch (const SintegraFileError& e) {
+        ret.mensagem = prefixoFalha() + e.message();
+    } catch (const SintegraRecordError& e) {
+        ret.mensagem = prefixoFalha() + e.message();
+    } catch (const db::Error& e) {
+        ret.mensagem = prefixoFalha() + e.message();
+    } catch (const std::exception& e) {
+        ret.mensagem = prefixoFalha() + QString::fromStdString(e.what());
+    }
+    // The run's scope rolled back what it had written.
+    ret.resultado = ResultadoImportacao::Falhou;
+    return ret;
+}
+
+}  // namespace fiscal::sintegra
