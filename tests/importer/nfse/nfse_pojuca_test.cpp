@@ -213,3 +213,18 @@ TEST(NfsePojuca, BadInputEndsTheFileAndKeepsTheNotesBefore)
         EXPECT_EQ(parser.ErrosSerializacao[3], "NFSe_ID                          : 102");
     }
 }
+
+// A Salvador file read with this layout has no declaration group: its first
+// note ends the file with the block that says so, and nothing is kept.
+TEST(NfsePojuca, AFileOfAnotherLayoutKeepsNoNote)
+{
+    TLayoutXML_Base parser;
+    ler(parser, "salvador_s1.xml", kPojuca);
+    EXPECT_TRUE(parser.Notas.empty());
+    ASSERT_EQ(parser.ErrosSerializacao.size(), 15);
+    EXPECT_EQ(parser.ErrosSerializacao[1],
+              QStringLiteral("Erro                             : Falta o elemento \"DeclaracaoPrestacaoServico\" do "
+                             "elemento \"InfNfse\" (arquivo \"%1\", linha 7).")
+                  .arg(parser.ArquivoXML));
+    EXPECT_EQ(parser.ErrosSerializacao[3], "NFSe_ID                          : 123");
+}
