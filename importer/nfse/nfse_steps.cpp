@@ -7,6 +7,7 @@ namespace fiscal::nfse {
 //     std::unique_ptr<PassoLayout> criarPassoConde();
 // and named in its layout's slot below.
 std::unique_ptr<PassoLayout> criarPassoSalvador();  // Salvador, Feira de Santana, Belo Horizonte
+std::unique_ptr<PassoLayout> criarPassoPojuca();
 
 // The reading of each municipal layout, in the order of TLayoutMunicipios.
 const TabelaPassos& tabelaPassos()
@@ -18,7 +19,7 @@ const TabelaPassos& tabelaPassos()
         CriarPasso{},  // tpVitoriaConquista
         CriarPasso{},  // tpLauroFreitas
         CriarPasso{criarPassoSalvador},  // tpBeloHorizonte
-        CriarPasso{},  // tpPojuca
+        CriarPasso{criarPassoPojuca},  // tpPojuca
         CriarPasso{},  // tpConde
     };
     return passos;

@@ -873,7 +873,8 @@ void copyInto(Road& r, const QString& what, const QString& folder, const QString
 // so twice and closes Trindle. Started again from the menu, Trindle imports
 // the road's file of two services taken (tests/road/nfse_tomadas.xml) from
 // the folder chosen in its tree, and the postings it wrote are read back;
-// then the branch's NFCom on the provided tab, read back as an exit.
+// then the branch's NFCom on the provided tab, read back as an exit; then a
+// file of Pojuca with that layout chosen.
 void trindle(Road& r)
 {
     const QString folder = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../nfse")));
@@ -954,6 +955,34 @@ void trindle(Road& r)
             "l.id_empresa = i.id_empresa and l.id_filial = i.id_filial and l.id_lancamento = i.id_lancamento "
             "join imposto im on im.id_imposto = i.id_imposto where l.la_especie = 'NFC'"),
             {QStringLiteral("02|5.307|14990|3073|0|3073|14990|S|N|N")}, "as linhas da saída importada são");
+    });
+
+    // The layout "Pojuca" chosen in the window: the road's Pojuca file (two
+    // notes, then the list's page element) is two postings of the provider
+    // the Salvador file registered.
+    const QString pojucaFolder = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../pojuca")));
+    copyInto(r, QStringLiteral("a pasta das notas de Pojuca"), pojucaFolder,
+             QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/nfse_pojuca.xml"), QStringLiteral("nfse_pojuca.xml"));
+    const QString pojucaLog = QStringLiteral("trindle-pojuca.log");
+    auto pojuca = startDriver(r, QStringLiteral("o condutor do Trindle (Pojuca)"), pojucaLog,
+                              {QStringLiteral("pojuca"), pojucaFolder, ini});
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+    awaitDriver(r, QStringLiteral("as notas de Pojuca importadas e o Trindle fechado"), pojuca, pojucaLog);
+    r.then(QStringLiteral("os lançamentos de Pojuca lidos de volta"), [] {
+        expectRows(QStringLiteral(
+            "select l.la_nota_fiscal_inicial, l.la_especie, l.la_saida, cast(l.la_valor_contabil as integer), "
+            "cast(l.la_tot_iss as integer), l.la_situacao, l.la_chave_nfe, r.re_cgc from lancamento_servico_ent l "
+            "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
+            "where l.la_chave_nfe starting with 'ROADPJ' order by l.la_nota_fiscal_inicial"),
+            {QStringLiteral("711|NFS|2025-06-12|800|40|R|ROADPJ1|33444555000172"),
+             QStringLiteral("712|NFS|2025-06-12|300|15|R|ROADPJ2|33444555000172")},
+            "os lançamentos de Pojuca são");
+        expectRows(QStringLiteral(
+            "select l.la_nota_fiscal_inicial, cast(i.it_valor_base as integer), cast(i.it_aliquota as integer), "
+            "cast(i.it_valor_imposto as integer) from item_lancamento_servico_ent i join lancamento_servico_ent l on "
+            "l.id_empresa = i.id_empresa and l.id_filial = i.id_filial and l.id_lancamento = i.id_lancamento "
+            "where l.la_chave_nfe starting with 'ROADPJ' order by l.la_nota_fiscal_inicial, i.id_imposto"),
+            {QStringLiteral("711|800|5|40"), QStringLiteral("712|300|5|15")}, "as linhas de imposto de Pojuca são");
     });
 }
 

@@ -6,7 +6,7 @@
 # window has gone, or fails within its time.
 #
 # usage: road_trindle.sh <output folder> ibge
-#        road_trindle.sh <output folder> importar|nfcom <folder of the XML files> <VrkTrindle.ini>
+#        road_trindle.sh <output folder> importar|nfcom|pojuca <folder of the XML files> <VrkTrindle.ini>
 #   ibge:     "Importar Notas" on a database without the table IBGE: both
 #             messages answered, and Trindle closes by itself.
 #   importar: the branch and the default service chosen, the folder opened in the tree by
@@ -15,6 +15,8 @@
 #             the window is closed.
 #   nfcom:    the same on the provided tab after "Importar [NFS-e Modelo 62]"
 #             was chosen on the Fiscal page.
+#   pojuca:   the same as importar with "Pojuca" chosen in "Layout dos
+#             Municipios".
 set -u
 out=$1
 mode=$2
@@ -80,7 +82,7 @@ sleep 0.3
 # Where the widgets lie in the window (its layout has a fixed size): the
 # branch's and the default service's lists, the folder tree's first row, "Todas" and
 # "Importar Notas" at the bottom; the NFCom item of the Fiscal page and the
-# provided tab.
+# provided tab; the item "Pojuca" of the layouts.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 click() {
   xdotool mousemove --window "$win" "$1" "$2" click 1
@@ -108,7 +110,7 @@ ibge)
   gone 30 || fail "o Trindle não fechou depois de criar a tabela IBGE"
   exit 0
   ;;
-importar | nfcom)
+importar | nfcom | pojuca)
   [ -d "$folder" ] || fail "a pasta $folder não existe"
   before=$(stat -c %y "$ini" 2>/dev/null || echo none)
   # The kind first: choosing it loads the default services anew.
@@ -124,6 +126,7 @@ importar | nfcom)
     sleep 0.5
   done
   [ "$mode" = nfcom ] && click 413 276
+  [ "$mode" = pojuca ] && click 530 84
   # The tree: its root, then each folder of the path typed as a person
   # finds it (the list searches what is typed) and opened with Right.
   click 38 298

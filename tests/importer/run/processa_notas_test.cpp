@@ -411,6 +411,30 @@ TEST_F(Importacao, CommitsEveryNNotesAndAtTheEndOfEachFile)
     EXPECT_EQ(caixas, QStringList{mensagemErrosProcessamento()});
 }
 
+// Pojuca's files on the taken tab: P1's two notes (its list ends with a
+// page element) are two postings; a provider whose CNPJ lacks two digits is
+// logged and not posted.
+TEST_F(Importacao, PojucaNotesArePostedOnceEachAndAShortCnpjIsLogged)
+{
+    comIbge();
+    copiar(QStringLiteral("nfse/pojuca/p1.xml"));
+    copiar(QStringLiteral("nfse/pojuca/prestador_12.xml"));
+    EscolhasImportacao e = escolhas({QStringLiteral("p1.xml"), QStringLiteral("prestador_12.xml")});
+    e.layout = static_cast<int>(nfse::TLayoutMunicipios::tpPojuca);
+    const ResultadoImportacao r = importar(e);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.notas, 3);
+    EXPECT_EQ(r.gravadas, 2);
+    EXPECT_EQ(postadas(QStringLiteral("PJ101A7Q")), 1);
+    EXPECT_EQ(postadas(QStringLiteral("PJ102B3K")), 1);
+    EXPECT_EQ(postadas(QStringLiteral("PJ601DOZ")), 0);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe starting with 'PJ'")), 2);
+    EXPECT_EQ(r.ListaErros.count(QStringLiteral("==< Erros no cadastro do representante, CNPJ ou CPF Faltando digitos >==")),
+              1);
+    EXPECT_TRUE(r.ListaErros.contains(QStringLiteral("CNPJ                 : 123456789012")))
+        << r.ListaErros.join(u'\n').toStdString();
+}
+
 TEST_F(Importacao, SpedPageKeepsThePreviousTargetAndTakesTheFiscalOneBeforeAnyRun)
 {
     comIbge();
