@@ -1,0 +1,217 @@
+#include "fis_reinf_r2010_r2020.h"
+
+#include "fis_quillon_gerar_grupos.h"
+
+#include <span>
+
+namespace fiscal::events::reinf {
+
+namespace {
+
+using enum TFisTipoCampo;
+
+#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
+
+// The rows of each group, in the layout's order. Optional amounts (occurrence
+// 0) are left out when they are 0, optional texts when they are blank.
+
+namespace totais {
+using G = TServicosRetencao;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcDe2, "vlrTotalBruto", 1, 14, 1, x.vlrTotalBruto),
+    FR_C(tcDe2, "vlrTotalBaseRet", 1, 14, 1, x.vlrTotalBaseRet),
+    FR_C(tcDe2, "vlrTotalRetPrinc", 1, 14, 1, x.vlrTotalRetPrinc),
+    FR_C(tcDe2, "vlrTotalRetAdic", 1, 14, 0, x.vlrTotalRetAdic),
+    FR_C(tcDe2, "vlrTotalNRetPrinc", 1, 14, 0, x.vlrTotalNRetPrinc),
+    FR_C(tcDe2, "vlrTotalNRetAdic", 1, 14, 0, x.vlrTotalNRetAdic),
+};
+}  // namespace totais
+
+namespace nfs {
+using G = TnfsCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "serie", 1, 5, 1, x.serie),
+    FR_C(tcStr, "numDocto", 1, 15, 1, x.numDocto),
+    FR_C(tcDat, "dtEmissaoNF", 10, 10, 1, x.dtEmissaoNF),
+    FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
+    FR_C(tcStr, "obs", 1, 255, 0, x.obs),
+};
+}  // namespace nfs
+
+namespace infoTpServ {
+using G = TinfoTpServCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpServico", 1, 9, 1, x.tpServico),
+    FR_C(tcDe2, "vlrBaseRet", 1, 14, 1, x.vlrBaseRet),
+    FR_C(tcDe2, "vlrRetencao", 1, 14, 1, x.vlrRetencao),
+    FR_C(tcDe2, "vlrRetSub", 1, 14, 0, x.vlrRetSub),
+    FR_C(tcDe2, "vlrNRetPrinc", 1, 14, 0, x.vlrNRetPrinc),
+    FR_C(tcDe2, "vlrServicos15", 1, 14, 0, x.vlrServicos15),
+    FR_C(tcDe2, "vlrServicos20", 1, 14, 0, x.vlrServicos20),
+    FR_C(tcDe2, "vlrServicos25", 1, 14, 0, x.vlrServicos25),
+    FR_C(tcDe2, "vlrAdicional", 1, 14, 0, x.vlrAdicional),
+    FR_C(tcDe2, "vlrNRetAdic", 1, 14, 0, x.vlrNRetAdic),
+};
+}  // namespace infoTpServ
+
+namespace infoProcRetPr {
+using G = TinfoProcRetPrCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpProcRetPrinc", 1, 1, 1, TpProcToStr(x.tpProcRetPrinc)),
+    FR_C(tcStr, "nrProcRetPrinc", 1, 21, 1, x.nrProcRetPrinc),
+    FR_C(tcInt, "codSuspPrinc", 1, 14, 0, x.codSuspPrinc),
+    FR_C(tcDe2, "valorPrinc", 1, 14, 1, x.valorPrinc),
+};
+}  // namespace infoProcRetPr
+
+namespace infoProcRetAd {
+using G = TinfoProcRetAdCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpProcRetAdic", 1, 1, 1, TpProcToStr(x.tpProcRetAdic)),
+    FR_C(tcStr, "nrProcRetAdic", 1, 21, 1, x.nrProcRetAdic),
+    FR_C(tcInt, "codSuspAdic", 1, 14, 0, x.codSuspAdic),
+    FR_C(tcDe2, "valorAdic", 1, 14, 1, x.valorAdic),
+};
+}  // namespace infoProcRetAd
+
+namespace ideEstabObra {
+using G = TideEstabObra;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
+    FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
+    FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)),
+};
+}  // namespace ideEstabObra
+
+// idePrestServ: the provider before the totals, indCPRB after them.
+namespace idePrestServ {
+using G = TidePrestServ;
+const TCampoReinf<G> antes[] = {
+    FR_C(tcStr, "cnpjPrestador", 14, 14, 1, x.cnpjPrestador),
+};
+const TCampoReinf<G> depois[] = {
+    FR_C(tcStr, "indCPRB", 1, 1, 1, indCPRBToStr(x.indCPRB)),
+};
+}  // namespace idePrestServ
+
+namespace ideEstabPrest {
+using G = TideEstabPrest;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpInscEstabPrest", 1, 1, 1, TpInscricaoToStr(x.tpInscEstabPrest)),
+    FR_C(tcStr, "nrInscEstabPrest", 1, 14, 1, x.nrInscEstabPrest),
+};
+}  // namespace ideEstabPrest
+
+// ideTomador: the customer, then the totals.
+namespace ideTomador {
+using G = TideTomador;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpInscTomador", 1, 1, 1, TpInscricaoToStr(x.tpInscTomador)),
+    FR_C(tcStr, "nrInscTomador", 1, 14, 1, x.nrInscTomador),
+    FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)),
+};
+}  // namespace ideTomador
+
+#undef FR_C
+
+// A repeated group: its element, the most items the layout takes and the
+// list's name in the alert.
+template <typename Item>
+struct TRepeticao {
+    const char* tag;
+    int maximo;
+    const char* descricao;
+    std::span<const TCampoReinf<Item>> campos;
+};
+
+const TRepeticao<TnfsCollectionItem> kNfs{"nfs", 999, "Lista de Notas Fiscais", nfs::campos};
+const TRepeticao<TinfoTpServCollectionItem> kInfoTpServ{
+    "infoTpServ", 9, "Lista de Informações sobre os tipos de serviços", infoTpServ::campos};
+const TRepeticao<TinfoProcRetPrCollectionItem> kInfoProcRetPr{"infoProcRetPr", 50, "Lista de Processos",
+                                                              infoProcRetPr::campos};
+const TRepeticao<TinfoProcRetAdCollectionItem> kInfoProcRetAd{"infoProcRetAd", 50, "Lista de Processos",
+                                                              infoProcRetAd::campos};
+
+// Every item as one group, in list order, its rows and then what filhos
+// writes inside it; a list longer than the layout takes is written whole
+// and alerted once.
+template <typename Item, typename Filhos>
+void escreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Item>& r,
+                   Filhos&& filhos)
+{
+    const QString tag = QString::fromLatin1(r.tag);
+    for (int i = 0; i < lista.Count(); ++i) {
+        const Item& item = lista.Items(i);
+        g.wGrupo(tag);
+        EscreverCampos<Item, TVersaoReinf>(g, versao, item, r.campos);
+        filhos(item);
+        g.wGrupo(QStringLiteral("/") + tag);
+    }
+    if (lista.Count() > r.maximo)
+        g.wAlerta(QString(), tag, QString::fromUtf8(r.descricao), kMsgOcorrenciasMaior + QString::number(r.maximo));
+}
+
+template <typename Item>
+void escreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Item>& r)
+{
+    escreverLista(g, versao, lista, r, [](const Item&) {});
+}
+
+void escreverTotais(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s)
+{
+    EscreverCampos<TServicosRetencao, TVersaoReinf>(g, versao, s, totais::campos);
+}
+
+// The invoices with their kinds of service, then the lawsuits of each kind.
+void escreverNotasEProcessos(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s)
+{
+    escreverLista(g, versao, s.nfs, kNfs,
+                  [&](const TnfsCollectionItem& nf) { escreverLista(g, versao, nf.infoTpServ, kInfoTpServ); });
+    escreverLista(g, versao, s.infoProcRetPr, kInfoProcRetPr);
+    escreverLista(g, versao, s.infoProcRetAd, kInfoProcRetAd);
+}
+
+}  // namespace
+
+bool TevtServTom::GerarXML()
+{
+    return GerarDocumento(TReinfSchema::schevtTomadorServicos, QStringLiteral("evtServTom"), ideContri, [this] {
+        GerarIdeEvento2(ideEvento);
+        GerarIdeContri(ideContri);
+        const TideEstabObra& estab = infoServTom.ideEstabObra;
+        const TidePrestServ& prest = estab.idePrestServ;
+        Gerador.wGrupo(QStringLiteral("infoServTom"));
+        Gerador.wGrupo(QStringLiteral("ideEstabObra"));
+        EscreverCampos<TideEstabObra>(estab, ideEstabObra::campos);
+        Gerador.wGrupo(QStringLiteral("idePrestServ"));
+        EscreverCampos<TidePrestServ>(prest, idePrestServ::antes);
+        escreverTotais(Gerador, VersaoDF, prest);
+        EscreverCampos<TidePrestServ>(prest, idePrestServ::depois);
+        escreverNotasEProcessos(Gerador, VersaoDF, prest);
+        Gerador.wGrupo(QStringLiteral("/idePrestServ"));
+        Gerador.wGrupo(QStringLiteral("/ideEstabObra"));
+        Gerador.wGrupo(QStringLiteral("/infoServTom"));
+    });
+}
+
+bool TevtServPrest::GerarXML()
+{
+    return GerarDocumento(TReinfSchema::schevtPrestadorServicos, QStringLiteral("evtServPrest"), ideContri, [this] {
+        GerarIdeEvento2(ideEvento);
+        GerarIdeContri(ideContri);
+        const TideEstabPrest& estab = infoServPrest.ideEstabPrest;
+        const TideTomador& tomador = estab.ideTomador;
+        Gerador.wGrupo(QStringLiteral("infoServPrest"));
+        Gerador.wGrupo(QStringLiteral("ideEstabPrest"));
+        EscreverCampos<TideEstabPrest>(estab, ideEstabPrest::campos);
+        Gerador.wGrupo(QStringLiteral("ideTomador"));
+        EscreverCampos<TideTomador>(tomador, ideTomador::campos);
+        escreverTotais(Gerador, VersaoDF, tomador);
+        escreverNotasEProcessos(Gerador, VersaoDF, tomador);
+        Gerador.wGrupo(QStringLiteral("/ideTomador"));
+        Gerador.wGrupo(QStringLiteral("/ideEstabPrest"));
+        Gerador.wGrupo(QStringLiteral("/infoServPrest"));
+    });
+}
+
+}  // namespace fiscal::events::reinf

@@ -1,0 +1,155 @@
+#pragma once
+// The two monthly events of the services with social-security withholding:
+// R-2010, services taken (one establishment or construction site of the
+// taxpayer and one provider), and R-2020, services provided (one
+// establishment of the taxpayer and one customer). Both report the same
+// invoices, kinds of service, lawsuits and totals, so one set of groups
+// serves the two events; only the parties around them differ.
+//
+// Nothing here raises on bad data: a value too long, a required value
+// missing or a list longer than the layout allows is written all the same
+// and recorded in the writer's alerts.
+#include "fis_reinf_evento.h"
+#include "fis_reinf_grupos.h"
+#include "text/currency.h"
+
+#include <QDate>
+#include <QString>
+
+namespace fiscal::events::reinf {
+
+// One kind of service of an invoice. Amounts in reais.
+struct TinfoTpServCollectionItem {
+    QString tpServico;
+    Currency vlrBaseRet;
+    Currency vlrRetencao;
+    Currency vlrRetSub;
+    Currency vlrNRetPrinc;
+    Currency vlrServicos15;
+    Currency vlrServicos20;
+    Currency vlrServicos25;
+    Currency vlrAdicional;
+    Currency vlrNRetAdic;
+};
+using TinfoTpServCollection = TListaGrupos<TinfoTpServCollectionItem>;
+
+// One invoice of the period.
+struct TnfsCollectionItem {
+    QString serie;
+    QString numDocto;
+    QDate dtEmissaoNF;
+    Currency vlrBruto;
+    QString obs;
+    TinfoTpServCollection infoTpServ;
+};
+using TnfsCollection = TListaGrupos<TnfsCollectionItem>;
+
+// A lawsuit suspending part of the main withholding.
+struct TinfoProcRetPrCollectionItem {
+    TtpProc tpProcRetPrinc = TtpProc::tpAdministrativo;
+    QString nrProcRetPrinc;
+    int codSuspPrinc = 0;  // 0: none
+    Currency valorPrinc;
+};
+using TinfoProcRetPrCollection = TListaGrupos<TinfoProcRetPrCollectionItem>;
+
+// A lawsuit suspending part of the additional withholding.
+struct TinfoProcRetAdCollectionItem {
+    TtpProc tpProcRetAdic = TtpProc::tpAdministrativo;
+    QString nrProcRetAdic;
+    int codSuspAdic = 0;  // 0: none
+    Currency valorAdic;
+};
+using TinfoProcRetAdCollection = TListaGrupos<TinfoProcRetAdCollectionItem>;
+
+// What both events report of one pair of parties: the six totals, the
+// invoices and the lawsuits.
+struct TServicosRetencao {
+    Currency vlrTotalBruto;
+    Currency vlrTotalBaseRet;
+    Currency vlrTotalRetPrinc;
+    Currency vlrTotalRetAdic;
+    Currency vlrTotalNRetPrinc;
+    Currency vlrTotalNRetAdic;
+    TnfsCollection nfs;
+    TinfoProcRetPrCollection infoProcRetPr;
+    TinfoProcRetAdCollection infoProcRetAd;
+};
+
+// ---- R-2010
+
+struct TidePrestServ : TServicosRetencao {
+    QString cnpjPrestador;
+    TpindCPRB indCPRB = TpindCPRB::icNaoContribuintePrevidenciariaReceitaBruta;
+};
+
+struct TideEstabObra {
+    TtpInsc tpInscEstab = TtpInsc::tiCNPJ;
+    QString nrInscEstab;
+    TpindObra indObra = TpindObra::ioNaoeObraDeConstrucaoCivil;
+    TidePrestServ idePrestServ;
+};
+
+struct TinfoServTom {
+    TideEstabObra ideEstabObra;
+};
+
+class TevtServTom : public TReinfEvento {
+public:
+    using TReinfEvento::TReinfEvento;
+
+    TIdeEvento2 ideEvento;
+    TideContri ideContri;
+    TinfoServTom infoServTom;
+
+    bool GerarXML() override;
+};
+
+// ---- R-2020
+
+struct TideTomador : TServicosRetencao {
+    TtpInsc tpInscTomador = TtpInsc::tiCNPJ;
+    QString nrInscTomador;
+    TpindObra indObra = TpindObra::ioNaoeObraDeConstrucaoCivil;
+};
+
+struct TideEstabPrest {
+    TtpInsc tpInscEstabPrest = TtpInsc::tiCNPJ;
+    QString nrInscEstabPrest;
+    TideTomador ideTomador;
+};
+
+struct TinfoServPrest {
+    TideEstabPrest ideEstabPrest;
+};
+
+class TevtServPrest : public TReinfEvento {
+public:
+    using TReinfEvento::TReinfEvento;
+
+    TIdeEvento2 ideEvento;
+    TideContri ideContri;
+    TinfoServPrest infoServPrest;
+
+    bool GerarXML() override;
+};
+
+// ---- The collections the component's container holds
+
+class TR2010CollectionItem : public TReinfCollectionItem<TevtServTom, TTipoEvento::teR2010> {
+public:
+    using TReinfCollectionItem::TReinfCollectionItem;
+    TevtServTom& evtServTom() { return Evento(); }
+    const TevtServTom& evtServTom() const { return Evento(); }
+};
+using TR2010Collection = TReinfCollectionDe<TR2010CollectionItem>;
+
+class TR2020CollectionItem : public TReinfCollectionItem<TevtServPrest, TTipoEvento::teR2020> {
+public:
+    using TReinfCollectionItem::TReinfCollectionItem;
+    TevtServPrest& evtServPrest() { return Evento(); }
+    const TevtServPrest& evtServPrest() const { return Evento(); }
+};
+using TR2020Collection = TReinfCollectionDe<TR2020CollectionItem>;
+
+}  // namespace fiscal::events::reinf
