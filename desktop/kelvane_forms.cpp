@@ -8,6 +8,7 @@
 #include "assessment/guias/guia_form.h"
 #include "books/graf_movimento.h"
 #include "books/rpt_apuracao_icms_form.h"
+#include "books/rpt_apuracao_icms_agrupado_form.h"
 #include "books/rpt_apuracao_ipi_form.h"
 #include "books/rpt_apuracao_subst_form.h"
 #include "books/rpt_notas_faltantes.h"
@@ -164,6 +165,11 @@ QWidget* createRegistroICMS(const FormRequest& r)
 QWidget* createRegistroSUBST(const FormRequest& r)
 {
     return new books::TRpt_RegistroSUBSTForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createRegistroICMSAgrupado(const FormRequest& r)
+{
+    return new books::TRpt_RegistroICMSAgrupadoForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createRegistroIPI(const FormRequest& r)
@@ -418,7 +424,8 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ListImpostoFed"),
                                                  QStringLiteral("TRpt_RegistroConfImposto"),
                                                  QStringLiteral("TRpt_RegistroConfImpostoTomado")} +
-                                     QStringList{QStringLiteral("TRpt_Pgdas")};
+                                     QStringList{QStringLiteral("TRpt_Pgdas")} +
+                                     QStringList{QStringLiteral("TRpt_RegistroICMSAgrupado")};
     return names;
 }
 
@@ -469,6 +476,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_Estorno"), createListagemApuracao<books::TRpt_Estorno>);
     core::registerFormClass(QStringLiteral("TRpt_RegistroSUBST"), createRegistroSUBST);
     core::registerFormClass(QStringLiteral("TRpt_RegistroIPI"), createRegistroIPI);
+    core::registerFormClass(QStringLiteral("TRpt_RegistroICMSAgrupado"), createRegistroICMSAgrupado);
     core::registerFormClass(QStringLiteral("TRpt_SuperSimples"), createListagemApuracao<books::TRpt_SuperSimples>);
     core::registerFormClass(QStringLiteral("TRpt_ParcelaImobilizado"),
                             createListagemApuracao<books::TRpt_ParcelaImobilizado>);

@@ -204,7 +204,9 @@ void LivroApuracao::PreencheRegistroICMS()
 {
     const core::TsysControl& c = registro_.control();
     const QDate inicio = registro_.DataInicial();
-    const QDate fim(inicio.year(), inicio.month(), inicio.daysInMonth());
+    // The last day of the final month: the month itself for the books of
+    // one month, the range's end for the grouped ICMS book.
+    const QDate fim = registro_.DataFinal();
     std::vector<Value> valores;
     for (const QString& campo : campos_) {
         if (campo == QLatin1String("Id_Empresa")) valores.emplace_back(c.company);

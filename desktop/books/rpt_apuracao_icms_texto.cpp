@@ -77,17 +77,13 @@ public:
         entradas();
         int c = 12;
         c = grupos(c, d_.entradas, d_.entradaTotal,
-                   s_ ? std::array<QString, 3>{QStringLiteral("|      1.0       |   DO ESTADO  |"),
-                                               QStringLiteral("|      2.0       |FORA DO ESTADO|"),
-                                               QStringLiteral("|      3.0       |   EXTERIOR   |")}
+                   s_ ? rotulosCfopSinteticos(false)
                       : std::array<QString, 3>{QStringLiteral("|           1.0          |      DO ESTADO       |"),
                                                QStringLiteral("|           2.0          |     FORA DO ESTADO   |"),
                                                QStringLiteral("|           3.0          |        EXTERIOR      |")});
         c = saidas(c + 5);
         grupos(c, d_.saidas, d_.saidaTotal,
-               s_ ? std::array<QString, 3>{QStringLiteral("|      5.0       |   DO ESTADO  |"),
-                                           QStringLiteral("|      6.0       |FORA DO ESTADO|"),
-                                           QStringLiteral("|      7.0       |   EXTERIOR   |")}
+               s_ ? rotulosCfopSinteticos(true)
                   : std::array<QString, 3>{QStringLiteral("|          5.0           |       DO ESTADO      |"),
                                            QStringLiteral("|          6.0           |    FORA DO ESTADO    |"),
                                            QStringLiteral("|          7.0           |       EXTERIOR       |")});
@@ -129,14 +125,14 @@ private:
 
     QString cabecalho9() const
     {
-        return s_ ? QStringLiteral("|          CODIFICACAO          |                                |                 ICMS - VALORES FISCAIS                   ")
+        return s_ ? cabecalhoCfopSintetico(0)
                   : QStringLiteral("|              CODIFICACAO                      |                                            |                                                   ICMS - VALORES FISCAIS                   ");
     }
 
     QString cabecalho10(bool saida) const
     {
         if (s_)
-            return QStringLiteral("|                               |       VALORES CONTABEIS        |    OPER. COM CREDITO DO IMPOSTO  |   OPER. SEM CREDITO DO IMPOSTO  ");
+            return cabecalhoCfopSintetico(1);
         return saida ? QStringLiteral("|                                               |              VALORES CONTABEIS             |                                OPER. COM CREDITO DO IMPOSTO     |   OPER. SEM CREDITO DO IMPOSTO  ")
                      : QStringLiteral("|                                               |              VALORES CONTABEIS             |                                 OPER. COM CREDITO DO IMPOSTO    |   OPER. SEM CREDITO DO IMPOSTO  ");
     }
@@ -144,7 +140,7 @@ private:
     QString cabecalho11(bool saida) const
     {
         if (s_)
-            return QStringLiteral("|    CONTABIL    |    FISCAL    |                                |   BASE DE CALCULO | IMPOSTO CRED.| ISENTAS OU N.TRIB.| OUTRAS");
+            return cabecalhoCfopSintetico(2);
         QString t = QStringLiteral("|        CONTABIL        |        FISCAL        |                                            |         BASE DE CALCULO         |         IMPOSTO CRED.         |      ISENTAS OU N.TRIB.        |         OUTRAS");
         if (saida) t.replace(QStringLiteral("|        FISCAL        |"), QStringLiteral("|         FISCAL       |"));
         return t;
@@ -206,7 +202,7 @@ private:
             tp_.print(++c, 1, rotulos[g] + valores(soma), g == 2 ? CU : C);
             barra(c);
         }
-        const QString rotulo = s_ ? QStringLiteral("|TOTAIS:                        |")
+        const QString rotulo = s_ ? totaisCfopSintetico()
                                   : QStringLiteral("|TOTAIS:                                        |");
         tp_.print(c + 1, 1, rotulo + valores(algum ? cincoDe(primeira(total)) : Cinco{}), CU);
         barra(c + 1);

@@ -92,4 +92,27 @@ inline void cabecalhoFolha(report::TextPrinter& tp, int R, const CabecalhoLivro&
     linhasEmpresa(tp, R, h, folha, livro::mesAno(mes), k);
 }
 
+// The 80-column CFOP pages of the ICMS books (the monthly and the grouped
+// one) share their column headings, group labels and totals label.
+inline QString cabecalhoCfopSintetico(int linha)
+{
+    static const QString linhas[3] = {
+        QStringLiteral("|          CODIFICACAO          |                                |                 ICMS - VALORES FISCAIS                   "),
+        QStringLiteral("|                               |       VALORES CONTABEIS        |    OPER. COM CREDITO DO IMPOSTO  |   OPER. SEM CREDITO DO IMPOSTO  "),
+        QStringLiteral("|    CONTABIL    |    FISCAL    |                                |   BASE DE CALCULO | IMPOSTO CRED.| ISENTAS OU N.TRIB.| OUTRAS"),
+    };
+    return linhas[linha];
+}
+
+inline std::array<QString, 3> rotulosCfopSinteticos(bool saida)
+{
+    if (saida)
+        return {QStringLiteral("|      5.0       |   DO ESTADO  |"), QStringLiteral("|      6.0       |FORA DO ESTADO|"),
+                QStringLiteral("|      7.0       |   EXTERIOR   |")};
+    return {QStringLiteral("|      1.0       |   DO ESTADO  |"), QStringLiteral("|      2.0       |FORA DO ESTADO|"),
+            QStringLiteral("|      3.0       |   EXTERIOR   |")};
+}
+
+inline QString totaisCfopSintetico() { return QStringLiteral("|TOTAIS:                        |"); }
+
 }  // namespace fiscal::books::apuracao_texto

@@ -1373,6 +1373,19 @@ void ipiBookPdf(Road& r)
              QStringLiteral("013 && Imposto a recolher")});
 }
 
+// The ICMS book grouped over a month range through its template, exported
+// to PDF: both months on the road's assessed month, the road's entry under
+// its CFOP and the entries' total.
+void groupedIcmsBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroICMSAgrupado"), QStringLiteral("Apuração do ICMS Agrupado"),
+            QStringLiteral("apuracao-icms-agrupado.pdf"),
+            {QStringLiteral("LIVRO DE REGISTRO DE ICMS AGRUPADO"), QStringLiteral("SUB-PERÍODO: && Mensal"),
+             QStringLiteral("ENTRADAS"), QStringLiteral("2.102 && 10.000,00 && 10.000,00 && 800,00"),
+             QStringLiteral("TOTAL && 10.000,00 && 10.000,00 && 800,00"),
+             QStringLiteral("SAÍDAS")});
+}
+
 // The invoices of services provided: the window from its shortcut, a new
 // invoice with the ISS instalment tab and the printer; then a product saved
 // and its "Recalcular Pis/Cofins" dialog opened with its defaults.
@@ -1754,6 +1767,7 @@ const std::vector<Step>& roadSteps()
         {"impostos-subst-ipi", substitutionAndIpiTaxes},
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
+        {"apuracao-icms-agrupado-pdf", groupedIcmsBookPdf},
         {"servicos-prestados", servicesProvided},
         {"dms", dms},
         {"dmed", dmed},
