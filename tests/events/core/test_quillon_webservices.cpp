@@ -159,11 +159,17 @@ TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAn
         const auto pedidos = c.servidor.requests();
         ASSERT_EQ(pedidos.size(), 1);
         const auto& p = pedidos.first();
-        EXPECT_EQ(p.soapAction, caso.acao);
+        EXPECT_EQ(p.soapAction, '"' + caso.acao + '"');
         EXPECT_EQ(p.contentType, "text/xml");
         EXPECT_TRUE(p.body.startsWith(caso.inicioEnvelope)) << p.body.left(600).toStdString();
-        EXPECT_TRUE(p.body.endsWith("</v1:" + caso.parametro + "></soap:Body></soap:Envelope>"));
+        // Whatever the body, the envelope around it is one line ending with
+        // the closing tags of both v1 elements.
         const QByteArray corpo = corpoDoEnvelope(p.body, caso.parametro);
+        const qsizetype abre = caso.inicioEnvelope.indexOf("<v1:" + caso.parametro + ">") + caso.parametro.size() + 5;
+        const QByteArray operacao = caso.inicioEnvelope.mid(caso.inicioEnvelope.indexOf("<v1:") + 4).split('>').first();
+        EXPECT_EQ(p.body, caso.inicioEnvelope.left(abre) + corpo + "</v1:" + caso.parametro + "></v1:" + operacao
+                              + "></soap:Body></soap:Envelope>");
+        EXPECT_FALSE(corpo.contains('\n'));
         const auto v = c.comp.quillon.SSL().Validar(corpo, c.comp.quillon.Configuracoes().Arquivos().PathSchemas(), caso.schema);
         EXPECT_TRUE(v.valid) << v.message.toStdString();
         EXPECT_EQ(caso.codigoLido(c), caso.codigo);
@@ -300,7 +306,7 @@ TEST(QuillonWebServices, RefusedAndFailedRunsRaiseAndEndIdle)
          },
          consultar, QString(), true, true},
         {"submission server down", [](Cenario& c) {
-             c.servidor.route("POST", kCaminhoEnvio, {200, "text/xml", {}, CannedAnswer::Way::CloseHalfWay});
+             c.servidor.route("POST", kCaminhoEnvio, {200, "text/xml", QStringLiteral("events/soap/envio-lote.xml"), CannedAnswer::Way::CloseHalfWay});
              c.comp.eventos().NaoPeriodicos().S2220().New().Evento().SetXML(
                  fiscal::test::s2220Assinado(c.comp.quillon, 1));
          },
