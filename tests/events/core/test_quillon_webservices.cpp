@@ -357,6 +357,31 @@ TEST(QuillonWebServices, AnAnswerNotUnderstoodLeavesTheReplyEmptyAndSaysSo)
     EXPECT_TRUE(c.ws().ConsultaLote.RespostaLida);
 }
 
+TEST(QuillonWebServices, TheRequestGoesThroughTheProxyOfTheSettingsAndNoFileHoldsTheSecrets)
+{
+    fiscal::test::TestConnectProxy proxy;
+    Cenario c;
+    TWebServicesConf& ws = c.comp.quillon.Configuracoes().WebServices();
+    ws.SetProxyHost(QStringLiteral("127.0.0.1"));
+    ws.SetProxyPort(QString::number(proxy.port()));
+    ws.SetProxyUser(QStringLiteral("usuario"));
+    ws.SetProxyPass(QStringLiteral("Segredo#Proxy-9"));
+    ws.SetSalvar(true);
+    c.servidor.route("POST", kCaminhoConsulta, {200, "text/xml", QStringLiteral("events/soap/consulta-lote.xml")});
+    EXPECT_TRUE(c.comp.quillon.Consultar(kProtocolo));
+    const auto conexoes = proxy.connections();
+    ASSERT_EQ(conexoes.size(), 1);
+    EXPECT_EQ(conexoes.first().target, QByteArray("127.0.0.1:") + QByteArray::number(c.servidor.port()));
+    EXPECT_FALSE(conexoes.first().authorization.isEmpty());
+    ASSERT_FALSE(Cenario::arquivos().isEmpty());
+    for (const QString& nome : Cenario::arquivos()) {
+        const QString texto = fiscal::test::lerTexto(Cenario::pasta() + QLatin1Char('/') + nome);
+        EXPECT_FALSE(texto.contains(QString::fromLatin1(fiscal::test::kTestPkcs12Password))) << nome.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("Segredo#Proxy-9"))) << nome.toStdString();
+    }
+    EXPECT_FALSE(c.log.join(QLatin1Char(' ')).contains(QStringLiteral("Segredo#Proxy-9")));
+}
+
 TEST(QuillonWebServices, SettingTheSameStatusDoesNotFireTheChange)
 {
     TFisQuillon q;
