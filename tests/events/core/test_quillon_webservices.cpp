@@ -83,6 +83,7 @@ struct CasoServico {
     TQuillonEventos envio;
     std::function<int(Cenario&)> codigoLido;
     int codigo;
+    QString schemaResposta;  // of the answer inside the Result element
 };
 
 TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAnswer)
@@ -97,7 +98,7 @@ TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAn
          "http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/v1_1_0/ServicoEnviarLoteEventos/EnviarLoteEventos",
          soap + "http://www.esocial.gov.br/schema/lote/eventos/envio/v1_1_1\"><soap:Body><v1:EnviarLoteEventos><v1:loteEventos><eSocial",
          "loteEventos", QStringLiteral("EnvioLoteEventos-v1_1_1.xsd"), TStatusFisQuillon::stEnvLoteEventos,
-         TQuillonEventos::qneEnvioLote, [](Cenario& c) { return c.ws().EnvioLote.RetEnvioLote().Status.cdResposta; }, 201},
+         TQuillonEventos::qneEnvioLote, [](Cenario& c) { return c.ws().EnvioLote.RetEnvioLote().Status.cdResposta; }, 201, QStringLiteral("RetornoEnvioLoteEventos-v1_1_0.xsd")},
         {"consultation", kCaminhoConsulta, QStringLiteral("events/soap/consulta-lote.xml"),
          [](Cenario& c) { EXPECT_TRUE(c.comp.quillon.Consultar(kProtocolo)); },
          "http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/consulta/retornoProcessamento/v1_1_0/"
@@ -110,7 +111,7 @@ TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAn
          "</soap:Envelope>",
          "loteEventos", QStringLiteral("ConsultaLoteEventos-v1_0_0.xsd"), TStatusFisQuillon::stConsultaLote,
          TQuillonEventos::qneEnvioConsulta,
-         [](Cenario& c) { return c.ws().ConsultaLote.RetConsultaLote().Status.cdResposta; }, 201},
+         [](Cenario& c) { return c.ws().ConsultaLote.RetConsultaLote().Status.cdResposta; }, 201, QStringLiteral("RetornoProcessamentoLote-v1_3_0.xsd")},
         {"identifiers", kCaminhoIdent, QStringLiteral("events/soap/ident-evts-tres.xml"),
          [](Cenario& c) {
              EXPECT_TRUE(c.comp.quillon.ConsultaIdentificadoresEventosTrabalhador(
@@ -122,7 +123,7 @@ TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAn
                 "<v1:ConsultarIdentificadoresEventosTrabalhador><v1:consultaEventosTrabalhador><eSocial",
          "consultaEventosTrabalhador", QStringLiteral("ConsultaIdentificadoresEventosTrabalhador-v1_0_0.xsd"),
          TStatusFisQuillon::stConsultaIdentEvt, TQuillonEventos::qneEnvioConsultaIdentEvt,
-         [](Cenario& c) { return c.ws().ConsultaIdentEventos.RetConsultaIdentEvt().Status.cdResposta; }, 200},
+         [](Cenario& c) { return c.ws().ConsultaIdentEventos.RetConsultaIdentEvt().Status.cdResposta; }, 200, QStringLiteral("RetornoConsultaIdentificadoresEventos-v1_0_0.xsd")},
         {"download by Id", kCaminhoDownload, QStringLiteral("events/soap/download-PorId.xml"),
          [](Cenario& c) {
              EXPECT_TRUE(c.comp.quillon.DownloadEventos(kCnpj, QStringLiteral(" ID1123456780000002023053123595900001 "), {}));
@@ -135,7 +136,7 @@ TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAn
                 "</ideEmpregador><solicDownloadEvtsPorId><id>ID1123456780000002023053123595900001</id>",
          "solicitacao", QStringLiteral("SolicitacaoDownloadEventosPorId-v1_0_0.xsd"), TStatusFisQuillon::stDownloadEvt,
          TQuillonEventos::qneEnvioDownloadEvt,
-         [](Cenario& c) { return c.ws().DownloadEventos.RetDownloadEvt().Status.cdResposta; }, 200},
+         [](Cenario& c) { return c.ws().DownloadEventos.RetDownloadEvt().Status.cdResposta; }, 200, QStringLiteral("RetornoSolicitacaoDownloadEventos-v1_0_0.xsd")},
         {"download by receipt, Id of blanks", kCaminhoDownload, QStringLiteral("events/soap/download-PorNrRecibo.xml"),
          [](Cenario& c) {
              EXPECT_TRUE(c.comp.quillon.DownloadEventos(QStringLiteral("12345678909"), QStringLiteral("   "),
@@ -149,7 +150,8 @@ TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAn
                 "12345678909</nrInsc></ideEmpregador><solicDownloadEventosPorNrRecibo><nrRec>1.1.0000000000000000011</nrRec>",
          "solicitacao", QStringLiteral("SolicitacaoDownloadEventosPorNrRecibo-v1_0_0.xsd"),
          TStatusFisQuillon::stDownloadEvt, TQuillonEventos::qneEnvioDownloadEvt,
-         [](Cenario& c) { return c.ws().DownloadEventos.RetDownloadEvt().Status.cdResposta; }, 200},
+         [](Cenario& c) { return c.ws().DownloadEventos.RetDownloadEvt().Status.cdResposta; }, 200,
+         QStringLiteral("RetornoSolicitacaoDownloadEventos-v1_0_0.xsd")},
     };
     for (const CasoServico& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -178,7 +180,10 @@ TEST(QuillonWebServices, EachServicePostsItsEnvelopeAndActionAndReadsTheCannedAn
         EXPECT_EQ(c.mensagens[0].first, corpo);
         EXPECT_EQ(c.mensagens[0].second, caso.envio);
         EXPECT_EQ(static_cast<int>(c.mensagens[1].second), static_cast<int>(caso.envio) + 1);
-        EXPECT_TRUE(c.mensagens[1].first.contains("<cdResposta>"));
+        const auto r = c.comp.quillon.SSL().Validar(c.mensagens[1].first,
+                                                    c.comp.quillon.Configuracoes().Arquivos().PathSchemas(),
+                                                    caso.schemaResposta);
+        EXPECT_TRUE(r.valid) << r.message.toStdString();
         EXPECT_TRUE(c.vistos.isEmpty());
     }
 }
@@ -265,7 +270,10 @@ TEST(QuillonWebServices, IdentifierAndDownloadRepliesAreWrittenUnderTheirNames)
     }
     {
         Cenario c;
-        c.servidor.route("POST", kCaminhoDownload, {200, "text/xml", QStringLiteral("events/soap/download-PorId.xml")});
+        // Besides the two files of the official shape, one whose evt has no Id
+        // (the schema requires it; a garbled answer may still lack it).
+        c.servidor.route("POST", kCaminhoDownload,
+                         {200, "text/xml", QStringLiteral("events/soap/download-PorId-arquivo-sem-nome.xml")});
         EXPECT_TRUE(c.comp.quillon.DownloadEventos(kCnpj, QStringLiteral("ID1123456780000002023053123595900001"), {}));
         QStringList esperados{"110000000000000000011-down.xml", "ID1123456780000002023053123595900002-down.xml",
                               "20240305140709-ped-dow.xml", "20240305140709-dow.xml"};
