@@ -168,15 +168,17 @@ bool TQuillonWebService::Executar()
 {
     owner_->GerarLog(QStringLiteral("Inicio ") + nomeClasse_);
     try {
-        InicializarServico();
-        DefinirDadosMsg();
-        DefinirEnvelopeSoap();
         try {
+            InicializarServico();
+            DefinirDadosMsg();
+            DefinirEnvelopeSoap();
             SalvarEnvio();
             EnviarDados();
         } catch (const EFisException&) {
             throw;
         } catch (const std::exception& e) {
+            // The transport's and the signer's errors become ours, after the
+            // service's own text when it has one.
             const QString propria = GerarMsgErro(e);
             const QString causa = QString::fromUtf8(e.what());
             throw EFisQuillonException(propria.isEmpty() ? causa : propria + QLatin1Char('\n') + causa);

@@ -309,6 +309,10 @@ TEST(QuillonWebServices, RefusedAndFailedRunsRaiseAndEndIdle)
              c.comp.quillon.Configuracoes().Certificados().SetArquivoPFX(fiscal::test::testPki().expiredClient.pkcs12File);
          },
          consultar, QStringLiteral("Data de Validade do Certificado já expirou: 30/06/2021"), false, true},
+        {"certificate password that does not open it", [](Cenario& c) {
+             c.comp.quillon.Configuracoes().Certificados().SetSenha(QStringLiteral("Senha#Errada-7"));
+         },
+         [](Cenario& c) { c.comp.quillon.DownloadEventos(kCnpj, QStringLiteral("ID1"), {}); }, QString(), false, false},
         {"HTTP 500", [](Cenario& c) {
              c.servidor.route("POST", kCaminhoConsulta, {500, "text/xml", QStringLiteral("events/soap/sem-resultado.xml")});
          },
@@ -345,6 +349,7 @@ TEST(QuillonWebServices, RefusedAndFailedRunsRaiseAndEndIdle)
         EXPECT_EQ(c.comp.quillon.Status(), TStatusFisQuillon::stIdle);
         EXPECT_EQ(c.log.last(), QStringLiteral("ERRO: ") + msg);
         EXPECT_FALSE(c.log.join(' ').contains(QString::fromLatin1(fiscal::test::kTestPkcs12Password)));
+        EXPECT_FALSE(c.log.join(' ').contains(QStringLiteral("Senha#Errada-7")));
     }
 }
 
