@@ -5,6 +5,10 @@
 
 #include "fis_dfe_ssl.h"
 #include "fis_quillon_configuracoes.h"
+#include "fis_quillon_conversao.h"
+#include "fis_quillon_lote.h"
+
+#include <QByteArray>
 
 #include <QDateTime>
 
@@ -14,6 +18,7 @@
 namespace fiscal::events {
 
 class TEventos;
+class TWebServices;
 
 class TFisQuillon {
 public:
@@ -33,11 +38,41 @@ public:
     QDateTime Agora() const;
     void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
 
+    // The four services of the government's system.
+    TWebServices& WebServices() { return *webServices_; }
+    // Transmission: each returns true; the reply objects of the services
+    // say what came back.
+    bool Enviar(TQuillonGrupo grupo);
+    bool Consultar(const QString& AProtocolo);
+    bool ConsultaIdentificadoresEventosTrabalhador(const QString& CnpjEstab, const QString& AcpfTrab,
+                                                   const QDateTime& AdtIni, const QDateTime& AdtFim);
+    bool DownloadEventos(const QString& CnpjEmpr, const QString& PorID, const QString& PorNrRecibo);
+
+    TStatusFisQuillon Status() const { return status_; }
+    // Calls OnStatusChange only when the status really changes.
+    void SetStatus(TStatusFisQuillon stNewStatus);
+    std::function<void(TFisQuillon&)> OnStatusChange;
+    // Every request body and every answer extracted, as UTF-8 bytes.
+    std::function<void(const QByteArray& AXML, TQuillonEventos ATipo)> OnTransmissaoEventos;
+    // The log of the services, and the window that shows a run's log text
+    // when the web-service setting Visualizar is on.
+    std::function<void(const QString& linha)> OnGerarLog;
+    std::function<void(const QString& texto)> OnVisualizar;
+    void GerarLog(const QString& texto) const;
+
+    // The address of a service in the endpoint table for the environment
+    // of the settings; empty when the table or the settings have none.
+    QString LerServicoDeParams(TLayOut LayOutServico) const;
+    // The namespace of the submission service.
+    QString GetNameSpaceURI() const;
+
 private:
     TConfiguracoesQuillon configuracoes_;
     TDFeSSL ssl_;
     std::function<QDateTime()> relogio_;
     std::unique_ptr<TEventos> eventos_;
+    std::unique_ptr<TWebServices> webServices_;
+    TStatusFisQuillon status_ = TStatusFisQuillon::stIdle;
 };
 
 }  // namespace fiscal::events
