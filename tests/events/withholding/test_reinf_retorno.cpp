@@ -189,6 +189,87 @@ TEST(ReinfRetorno, BrokenRestAnswersKeepWhatWasRead)
     }
 }
 
+// Every R-9001 group under its own names; amounts with either separator.
+TEST(ReinfRetorno, TotalsOfEveryKind)
+{
+    TRetEnvioLote r;
+    r.Leitor.Arquivo = QStringLiteral(
+        "<retornoLoteEventos><retornoEventos><evento id=\"E1\"><evtTotal id=\"T1\">"
+        "<ideContri><tpInsc>7</tpInsc><nrInsc>11222333</nrInsc></ideContri>"
+        "<infoTotal><nrRecArqBase>1.2.3</nrRecArqBase>"
+        "<RCPRB><codRec>299101</codRec><vlrCPApurTotal>10,10</vlrCPApurTotal><vlrCPRBSusp>1.5</vlrCPRBSusp>"
+        "<CRCPRB>299101</CRCPRB><vlrCRCPRB>2,20</vlrCRCPRB><vlrCRCPRBSusp>0,01</vlrCRCPRBSusp></RCPRB>"
+        "<RPrest><tpInscTomador>4</tpInscTomador><nrInscTomador>123456789012</nrInscTomador>"
+        "<vlrTotalBaseRet>100,00</vlrTotalBaseRet><vlrTotalRetPrinc>11,00</vlrTotalRetPrinc><vlrTotalRetAdic>1,00</vlrTotalRetAdic>"
+        "<vlrTotalNRetPrinc>2,00</vlrTotalNRetPrinc><vlrTotalNRetAdic>3,00</vlrTotalNRetAdic></RPrest>"
+        "<RRecRepAD><cnpjAssocDesp>11222333000181</cnpjAssocDesp><vlrTotalRep>50,00</vlrTotalRep><vlrTotalRet>2,50</vlrTotalRet>"
+        "<vlrTotalNRet>0,50</vlrTotalNRet><CRRecRepAD>115102</CRRecRepAD><vlrCRRecRepAD>2,50</vlrCRRecRepAD>"
+        "<vlrCRRecRepADSusp>0,50</vlrCRRecRepADSusp></RRecRepAD>"
+        "<RComl><vlrCPApur>1,00</vlrCPApur><vlrRatApur>2,00</vlrRatApur><vlrSenarApur>3,00</vlrSenarApur><vlrCPSusp>4,00</vlrCPSusp>"
+        "<vlrRatSusp>5,00</vlrRatSusp><vlrSenarSusp>6,00</vlrSenarSusp><CRComl>165701</CRComl><vlrCRComl>7,00</vlrCRComl>"
+        "<vlrCRComlSusp>8,00</vlrCRComlSusp></RComl>"
+        "<RComl><CRComl>165702</CRComl></RComl>"
+        "<RAquis><CRAquis>165601</CRAquis><vlrCRAquis>9,99</vlrCRAquis><vlrCRAquisSusp>0,99</vlrCRAquisSusp></RAquis>"
+        "<RRecEspetDesp><CRRecEspetDesp>115101</CRRecEspetDesp><vlrReceitaTotal>1000,00</vlrReceitaTotal>"
+        "<vlrCPApurTotal>50,00</vlrCPApurTotal><vlrCPSuspTotal>5,00</vlrCPSuspTotal><vlrCRRecEspetDesp>45,00</vlrCRRecEspetDesp>"
+        "<vlrCRRecEspetDespSusp>5,00</vlrCRRecEspetDespSusp></RRecEspetDesp>"
+        "</infoTotal></evtTotal></evento></retornoEventos></retornoLoteEventos>");
+    ASSERT_TRUE(r.LerXml());
+    ASSERT_EQ(r.evento.Count(), 1);
+    const TEvtTotal& t = r.evento.Items(0).evtTotal;
+    EXPECT_EQ(t.Id, QStringLiteral("T1"));
+    EXPECT_EQ(t.IdeContrib.TpInsc, TtpInsc::tiCNPJ);  // no such code
+    const auto& i = t.InfoTotal;
+    EXPECT_EQ(i.nrRecArqBase, QStringLiteral("1.2.3"));
+    EXPECT_EQ(i.RPrest.tpInscTomador, TtpInsc::tiCNO);
+    EXPECT_EQ(i.RPrest.nrInscTomador, QStringLiteral("123456789012"));
+    const QStringList prest = {dinheiro(i.RPrest.vlrTotalBaseRet), dinheiro(i.RPrest.vlrTotalRetPrinc),
+                               dinheiro(i.RPrest.vlrTotalRetAdic), dinheiro(i.RPrest.vlrTotalNRetPrinc),
+                               dinheiro(i.RPrest.vlrTotalNRetAdic)};
+    EXPECT_EQ(prest, QStringList({"100.00", "11.00", "1.00", "2.00", "3.00"}));
+    ASSERT_EQ(i.RRecRepAD.Count(), 1);
+    const auto& ad = i.RRecRepAD.Items(0);
+    EXPECT_EQ(ad.cnpjAssocDesp, QStringLiteral("11222333000181"));
+    EXPECT_EQ(QStringList({dinheiro(ad.vlrTotalRep), dinheiro(ad.vlrTotalRet), dinheiro(ad.vlrTotalNRet), ad.CRRecRepAD,
+                           dinheiro(ad.vlrCRRecRepAD), dinheiro(ad.vlrCRRecRepADSusp)}),
+              QStringList({"50.00", "2.50", "0.50", "115102", "2.50", "0.50"}));
+    ASSERT_EQ(i.RComl.Count(), 2);
+    const auto& c = i.RComl.Items(0);
+    EXPECT_EQ(QStringList({dinheiro(c.vlrCPApur), dinheiro(c.vlrRatApur), dinheiro(c.vlrSenarApur), dinheiro(c.vlrCPSusp),
+                           dinheiro(c.vlrRatSusp), dinheiro(c.vlrSenarSusp), c.CRComl, dinheiro(c.vlrCRComl),
+                           dinheiro(c.vlrCRComlSusp)}),
+              QStringList({"1.00", "2.00", "3.00", "4.00", "5.00", "6.00", "165701", "7.00", "8.00"}));
+    EXPECT_EQ(i.RComl.Items(1).CRComl, QStringLiteral("165702"));
+    ASSERT_EQ(i.RAquis.Count(), 1);
+    EXPECT_EQ(QStringList({i.RAquis.Items(0).CRAquis, dinheiro(i.RAquis.Items(0).vlrCRAquis), dinheiro(i.RAquis.Items(0).vlrCRAquisSusp)}),
+              QStringList({"165601", "9.99", "0.99"}));
+    ASSERT_EQ(i.RCPRB.Count(), 1);
+    const auto& b = i.RCPRB.Items(0);
+    EXPECT_EQ(b.codRec, 299101);
+    EXPECT_EQ(QStringList({dinheiro(b.vlrCPApurTotal), dinheiro(b.vlrCPRBSusp), b.CRCPRB, dinheiro(b.vlrCRCPRB),
+                           dinheiro(b.vlrCRCPRBSusp)}),
+              QStringList({"10.10", "1.50", "299101", "2.20", "0.01"}));
+    const auto& e = i.RRecEspetDesp;
+    EXPECT_EQ(QStringList({dinheiro(e.vlrReceitaTotal), dinheiro(e.vlrCPApurTotal), dinheiro(e.vlrCPSuspTotal), e.CRRecEspetDesp,
+                           dinheiro(e.vlrCRRecEspetDesp), dinheiro(e.vlrCRRecEspetDespSusp)}),
+              QStringList({"1000.00", "50.00", "5.00", "115101", "45.00", "5.00"}));
+}
+
+// A return that fails its own reading does not stop the batch.
+TEST(ReinfRetorno, FailedEventReturnLeavesTheBatchGoingOn)
+{
+    TRetEnvioLote r;
+    QString texto = textoDe("retornoLote-consulta-v1_00_00.xml");
+    texto.replace(QStringLiteral("2024-03-05T14:21:05"), QStringLiteral("2024-99-05T14:21:05"));
+    r.Leitor.Arquivo = texto;
+    ASSERT_TRUE(r.LerXml());
+    ASSERT_EQ(r.evento.Count(), 2);
+    const TevtRet& ret = r.evento.Items(1).evtRet;
+    EXPECT_EQ(ret.Id, QStringLiteral("ID0000000000000000000000000000000905"));
+    EXPECT_EQ(ret.InfoRecEv.nrProtLote, QStringLiteral("2.202403.1234567"));
+    EXPECT_EQ(ret.InfoTotal.ideEstab.totApurMen.Count(), 0);
+}
+
 TEST(ReinfRetorno, SoapAnswerGivesItsOccurrences)
 {
     TRetEnvioLote r;
