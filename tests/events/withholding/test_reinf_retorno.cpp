@@ -270,6 +270,29 @@ TEST(ReinfRetorno, FailedEventReturnLeavesTheBatchGoingOn)
     EXPECT_EQ(ret.InfoTotal.ideEstab.totApurMen.Count(), 0);
 }
 
+TEST(ReinfRetorno, RestOccurrencesOfTheBatch)
+{
+    TRetEnvioLote r;
+    r.Leitor.Arquivo = QStringLiteral(
+        "<Reinf><retornoLoteEventosAssincrono><status><cdResposta> 7 </cdResposta><descResposta>Lote com erro</descResposta>"
+        "<ocorrencias><ocorrencia><codigo>MS0031</codigo><descricao>Schema inv&#225;lido</descricao><tipo>1</tipo>"
+        "<localizacao>/Reinf/envioLoteEventos</localizacao></ocorrencia>"
+        "<ocorrencia><codigo>12</codigo><descricao>Outra</descricao><tipo>300</tipo></ocorrencia></ocorrencias>"
+        "</status></retornoLoteEventosAssincrono></Reinf>");
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(r.Status.cdStatus, 7);
+    ASSERT_EQ(r.Status.Ocorrencias.Count(), 2);
+    const auto& o0 = r.Status.Ocorrencias.Items(0);
+    EXPECT_EQ(o0.Codigo, 31);  // an integer field keeps the digits of its text
+    EXPECT_EQ(o0.Descricao, QStringLiteral("Schema inválido"));
+    EXPECT_EQ(o0.Tipo, 1);
+    EXPECT_EQ(o0.Localizacao, QStringLiteral("/Reinf/envioLoteEventos"));
+    const auto& o1 = r.Status.Ocorrencias.Items(1);
+    EXPECT_EQ(o1.Codigo, 12);
+    EXPECT_EQ(o1.Tipo, 44);
+    EXPECT_TRUE(o1.Localizacao.isEmpty());
+}
+
 TEST(ReinfRetorno, SoapAnswerGivesItsOccurrences)
 {
     TRetEnvioLote r;
