@@ -3,6 +3,7 @@
 // and the event returns inside them pass the official schemas.
 #include "fis_reinf_retorno.h"
 #include "fis_reinf_retorno_evtret.h"
+#include "fis_reinf_retorno_leitura.h"
 #include "xml/xml_document.h"
 #include "xml/xml_schema.h"
 #include "testsupport.h"
@@ -291,6 +292,25 @@ TEST(ReinfRetorno, RestOccurrencesOfTheBatch)
     EXPECT_EQ(o1.Codigo, 12);
     EXPECT_EQ(o1.Tipo, 44);
     EXPECT_TRUE(o1.Localizacao.isEmpty());
+}
+
+// How a cut answer is made whole before it is read.
+TEST(ReinfRetorno, CutAnswersAreClosedAfterTheirLastWholeField)
+{
+    struct Caso {
+        const char* texto;
+        const char* completo;
+    };
+    const Caso casos[] = {
+        {"<?xml version=\"1.0\"?><a x=\"1\"><b>1</b><c/></a>\n", "<?xml version=\"1.0\"?><a x=\"1\"><b>1</b><c/></a>\n"},
+        {"<a><b>1</b><c><d>2,5</d><e>12", "<a><b>1</b><c><d>2,5</d></c></a>"},
+        {"<a><b>1</b><c><d>2,5</d></c", "<a><b>1</b><c><d>2,5</d></c></a>"},
+        {"<a><!-- <x> --><b>1</b><c>", "<a><!-- <x> --><b>1</b></a>"},
+        {"<a><b>1</b><c x=\"", "<a><b>1</b></a>"},
+        {"<a>", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(leitura::CompletarTruncado(QString::fromUtf8(c.texto)), QString::fromUtf8(c.completo)) << c.texto;
 }
 
 TEST(ReinfRetorno, SoapAnswerGivesItsOccurrences)
