@@ -1,0 +1,226 @@
+#include "fis_reinf_retorno.h"
+
+#include "fis_reinf_retorno_leitura.h"
+
+#include <exception>
+
+namespace fiscal::events::reinf {
+
+namespace {
+
+using namespace leitura;
+
+void LerValoresRetencao(const fiscal::events::TLeitor& l, Currency& base, Currency& princ, Currency& adic, Currency& nPrinc,
+                        Currency& nAdic)
+{
+    Decimal(l, QStringLiteral("vlrTotalBaseRet"), base);
+    Decimal(l, QStringLiteral("vlrTotalRetPrinc"), princ);
+    Decimal(l, QStringLiteral("vlrTotalRetAdic"), adic);
+    Decimal(l, QStringLiteral("vlrTotalNRetPrinc"), nPrinc);
+    Decimal(l, QStringLiteral("vlrTotalNRetAdic"), nAdic);
+}
+
+void LerInfoTotal(fiscal::events::TLeitor& l, int nivel, evttotal::TinfoTotal& t)
+{
+    Texto(l, QStringLiteral("nrRecArqBase"), t.nrRecArqBase);
+    Grupo(l, nivel, QStringLiteral("RTom"), [&] {
+        auto& r = t.RTom;
+        Texto(l, QStringLiteral("cnpjPrestador"), r.cnpjPrestador);
+        LerValoresRetencao(l, r.vlrTotalBaseRet, r.vlrTotalRetPrinc, r.vlrTotalRetAdic, r.vlrTotalNRetPrinc, r.vlrTotalNRetAdic);
+        Cada(l, nivel + 1, QStringLiteral("infoCRTom"), [&] {
+            auto& i = r.infoCRTom.New();
+            Texto(l, QStringLiteral("CRTom"), i.CRTom);
+            Decimal(l, QStringLiteral("VlrCRTom"), i.VlrCRTom);
+            Decimal(l, QStringLiteral("VlrCRTomSusp"), i.VlrCRTomSusp);
+        });
+    });
+    Grupo(l, nivel, QStringLiteral("RPrest"), [&] {
+        auto& r = t.RPrest;
+        Codigo(l, QStringLiteral("tpInscTomador"), r.tpInscTomador, StrToTpInscricao);
+        Texto(l, QStringLiteral("nrInscTomador"), r.nrInscTomador);
+        LerValoresRetencao(l, r.vlrTotalBaseRet, r.vlrTotalRetPrinc, r.vlrTotalRetAdic, r.vlrTotalNRetPrinc, r.vlrTotalNRetAdic);
+    });
+    Cada(l, nivel, QStringLiteral("RRecRepAD"), [&] {
+        auto& i = t.RRecRepAD.New();
+        Texto(l, QStringLiteral("cnpjAssocDesp"), i.cnpjAssocDesp);
+        Decimal(l, QStringLiteral("vlrTotalRep"), i.vlrTotalRep);
+        Decimal(l, QStringLiteral("vlrTotalRet"), i.vlrTotalRet);
+        Decimal(l, QStringLiteral("vlrTotalNRet"), i.vlrTotalNRet);
+        Texto(l, QStringLiteral("CRRecRepAD"), i.CRRecRepAD);
+        Decimal(l, QStringLiteral("vlrCRRecRepAD"), i.vlrCRRecRepAD);
+        Decimal(l, QStringLiteral("vlrCRRecRepADSusp"), i.vlrCRRecRepADSusp);
+    });
+    Cada(l, nivel, QStringLiteral("RComl"), [&] {
+        auto& i = t.RComl.New();
+        Decimal(l, QStringLiteral("vlrCPApur"), i.vlrCPApur);
+        Decimal(l, QStringLiteral("vlrRatApur"), i.vlrRatApur);
+        Decimal(l, QStringLiteral("vlrSenarApur"), i.vlrSenarApur);
+        Decimal(l, QStringLiteral("vlrCPSusp"), i.vlrCPSusp);
+        Decimal(l, QStringLiteral("vlrRatSusp"), i.vlrRatSusp);
+        Decimal(l, QStringLiteral("vlrSenarSusp"), i.vlrSenarSusp);
+        Texto(l, QStringLiteral("CRComl"), i.CRComl);
+        Decimal(l, QStringLiteral("vlrCRComl"), i.vlrCRComl);
+        Decimal(l, QStringLiteral("vlrCRComlSusp"), i.vlrCRComlSusp);
+    });
+    Cada(l, nivel, QStringLiteral("RAquis"), [&] {
+        auto& i = t.RAquis.New();
+        Texto(l, QStringLiteral("CRAquis"), i.CRAquis);
+        Decimal(l, QStringLiteral("vlrCRAquis"), i.vlrCRAquis);
+        Decimal(l, QStringLiteral("vlrCRAquisSusp"), i.vlrCRAquisSusp);
+    });
+    Cada(l, nivel, QStringLiteral("RCPRB"), [&] {
+        auto& i = t.RCPRB.New();
+        Inteiro(l, QStringLiteral("codRec"), i.codRec);
+        Decimal(l, QStringLiteral("vlrCPApurTotal"), i.vlrCPApurTotal);
+        Decimal(l, QStringLiteral("vlrCPRBSusp"), i.vlrCPRBSusp);
+        Texto(l, QStringLiteral("CRCPRB"), i.CRCPRB);
+        Decimal(l, QStringLiteral("vlrCRCPRB"), i.vlrCRCPRB);
+        Decimal(l, QStringLiteral("vlrCRCPRBSusp"), i.vlrCRCPRBSusp);
+    });
+    Grupo(l, nivel, QStringLiteral("RRecEspetDesp"), [&] {
+        auto& r = t.RRecEspetDesp;
+        Decimal(l, QStringLiteral("vlrReceitaTotal"), r.vlrReceitaTotal);
+        Decimal(l, QStringLiteral("vlrCPApurTotal"), r.vlrCPApurTotal);
+        Decimal(l, QStringLiteral("vlrCPSuspTotal"), r.vlrCPSuspTotal);
+        Texto(l, QStringLiteral("CRRecEspetDesp"), r.CRRecEspetDesp);
+        Decimal(l, QStringLiteral("vlrCRRecEspetDesp"), r.vlrCRRecEspetDesp);
+        Decimal(l, QStringLiteral("vlrCRRecEspetDespSusp"), r.vlrCRRecEspetDespSusp);
+    });
+}
+
+// The R-9001 totals; the current group is the event at level nivel - 1.
+void LerEvtTotal(fiscal::events::TLeitor& l, int nivel, TEvtTotal& e)
+{
+    Grupo(l, nivel, QStringLiteral("evtTotal"), [&] {
+        leitura::Id(l, e.Id);
+        LerIdentificacao(l, nivel + 1, e.IdeEvento, e.IdeContrib);
+        LerIdeRecRetorno(l, nivel + 1, e.IdeStatus);
+        LerInfoRecEv(l, nivel + 1, e.InfoRecEv, TProtocoloRecibo::Entrega);
+        Grupo(l, nivel + 1, QStringLiteral("infoTotal"), [&] { LerInfoTotal(l, nivel + 2, e.InfoTotal); });
+    });
+}
+
+// The inner text of an event: from the first ">" of its element to "</evento".
+QString ConteudoEvento(const QString& evento)
+{
+    const qsizetype inicio = evento.indexOf(u'>');
+    if (inicio < 0)
+        return {};
+    const qsizetype fim = evento.indexOf(QStringLiteral("</evento"), inicio + 1);
+    return fim < 0 ? evento.mid(inicio + 1) : evento.mid(inicio + 1, fim - inicio - 1);
+}
+
+}  // namespace
+
+bool TRetEnvioLote::LerXml()
+{
+    const QString& texto = Leitor.Arquivo;
+    if (texto.contains(QStringLiteral("retornoLoteEventosAssincrono")) || texto.contains(QStringLiteral("retornoRecibosChaveEvento")))
+        return LerXmlRetornadoAPIRest();
+    return LerXmlRetornadoWebService();
+}
+
+bool TRetEnvioLote::LerXmlRetornadoWebService()
+{
+    auto& l = Leitor;
+    const TextoCompleto completo(l);
+    try {
+        l.Grupo = l.Arquivo;
+        Grupo(l, 1, QStringLiteral("retornoLoteEventos"), [&] {
+            leitura::Id(l, Id);
+            Grupo(l, 2, QStringLiteral("ideTransmissor"),
+                  [&] { Texto(l, QStringLiteral("IdTransmissor"), IdeTransmissor.IdTransmissor); });
+            Grupo(l, 2, QStringLiteral("status"), [&] {
+                Inteiro(l, QStringLiteral("cdStatus"), Status.cdStatus);
+                Texto(l, QStringLiteral("descRetorno"), Status.descRetorno);
+                Grupo(l, 3, QStringLiteral("dadosRegistroOcorrenciaLote"), [&] {
+                    Cada(l, 4, QStringLiteral("ocorrencias"), [&] {
+                        auto& o = Status.Ocorrencias.New();
+                        Byte(l, QStringLiteral("tipo"), o.Tipo);
+                        Texto(l, QStringLiteral("localizacaoErroAviso"), o.Localizacao);
+                        Inteiro(l, QStringLiteral("codigo"), o.Codigo);
+                        Texto(l, QStringLiteral("descricao"), o.Descricao);
+                    });
+                });
+            });
+            LerRetornoEventos();
+        });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TRetEnvioLote::LerXmlRetornadoAPIRest()
+{
+    auto& l = Leitor;
+    const TextoCompleto completo(l);
+    try {
+        l.Grupo = l.Arquivo;
+        const bool assincrono = Grupo(l, 1, QStringLiteral("retornoLoteEventosAssincrono"), [&] {
+            Grupo(l, 2, QStringLiteral("ideContribuinte"), [&] {
+                Codigo(l, QStringLiteral("tpInsc"), IdeContribuinte.TpInsc, StrToTpInscricao);
+                Texto(l, QStringLiteral("nrInsc"), IdeContribuinte.NrInsc);
+            });
+            Grupo(l, 2, QStringLiteral("status"), [&] {
+                TextoInteiro(l, QStringLiteral("cdResposta"), Status.cdStatus);
+                Texto(l, QStringLiteral("descResposta"), Status.descRetorno);
+                Grupo(l, 3, QStringLiteral("ocorrencias"), [&] {
+                    Cada(l, 4, QStringLiteral("ocorrencia"), [&] {
+                        auto& o = Status.Ocorrencias.New();
+                        Inteiro(l, QStringLiteral("codigo"), o.Codigo);
+                        Texto(l, QStringLiteral("descricao"), o.Descricao);
+                        Byte(l, QStringLiteral("tipo"), o.Tipo);
+                        Texto(l, QStringLiteral("localizacao"), o.Localizacao);
+                    });
+                });
+            });
+            Grupo(l, 2, QStringLiteral("dadosRecepcaoLote"), [&] {
+                DataHora(l, QStringLiteral("dhRecepcao"), dadosRecepcaoLote.dhRecepcao);
+                Texto(l, QStringLiteral("versaoAplicativoRecepcao"), dadosRecepcaoLote.versaoAplicativoRecepcao);
+                Texto(l, QStringLiteral("protocoloEnvio"), dadosRecepcaoLote.protocoloEnvio);
+            });
+            Grupo(l, 2, QStringLiteral("dadosProcessamentoLote"), [&] {
+                Texto(l, QStringLiteral("versaoAplicativoProcessamentoLote"),
+                      dadosProcessamentoLote.versaoAplicativoProcessamentoLote);
+            });
+            LerRetornoEventos();
+        });
+        if (!assincrono) {
+            // A bare document of the 2.x service: the status of its first
+            // event stands for the batch's.
+            Grupo(l, 1, QStringLiteral("Reinf"), [&] {
+                Grupo(l, 2, QStringLiteral("ideStatus"), [&] {
+                    TextoInteiro(l, QStringLiteral("cdRetorno"), Status.cdStatus);
+                    Texto(l, QStringLiteral("descRetorno"), Status.descRetorno);
+                });
+                LerRetornoEventos();
+            });
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TRetEnvioLote::LerRetornoEventos()
+{
+    auto& l = Leitor;
+    Grupo(l, 2, QStringLiteral("retornoEventos"), [&] {
+        Cada(l, 3, QStringLiteral("evento"), [&] {
+            auto& item = evento.New();
+            leitura::Id(l, item.Id);
+            item.ArquivoReinf = ConteudoEvento(l.Grupo);
+            if (l.Grupo.contains(QStringLiteral("<evtRet ")) || l.Grupo.contains(QStringLiteral("<evtRet>"))) {
+                // Its own reader, on its own copy: a failure there is its
+                // own and the batch goes on.
+                item.evtRet.Leitor.Arquivo = item.ArquivoReinf;
+                item.evtRet.LerXML();
+            } else {
+                LerEvtTotal(l, 4, item.evtTotal);
+            }
+        });
+    });
+}
+
+}  // namespace fiscal::events::reinf
