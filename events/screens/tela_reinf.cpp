@@ -203,3 +203,89 @@ void TTelaReinf::AplicarCertificado(const QString& caminho, const QString& senha
 }
 
 }  // namespace fiscal::events::telas
+
+namespace fiscal::events::telas {
+
+bool TTelaReinf::ExisteContadorLinhas()
+{
+    try {
+        conexao_.executeRaw(QStringLiteral("alter sequence sq_count_linhas restart with 0"));
+        return true;
+    } catch (const db::Error&) {
+        conexao_.rollbackIfActive();
+    }
+    conexao_.executeRaw(QStringLiteral("create sequence sq_count_linhas"));
+    conexao_.executeRaw(QStringLiteral("alter sequence sq_count_linhas restart with 0"));
+    return false;
+}
+
+void TTelaReinf::SalvarConfg(const QString& caminho, const QString& senha, const QString& numSerie, int ambiente,
+                             const QString& uf)
+{
+    const QString limpa = senha.trimmed();
+    if (ssl::encryptedSecretLength(int(limpa.toUtf8().size())) > kLarguraSenha)
+        throw EFisException(QString::fromUtf8(kSenhaLonga));
+    QString guardada;
+    if (!limpa.isEmpty()) {
+        try {
+            guardada = ssl::encryptSecret(limpa, ssl::secretKeyPath(config_.pastaConfiguracao));
+        } catch (const ssl::Error& e) {
+            throw EFisException(QStringLiteral("A senha do certificado não pôde ser protegida: ") + e.message());
+        }
+    }
+    const db::Params valores{{QStringLiteral("pID_Empresa"), idEmpresa_},
+                             {QStringLiteral("pID_Filial"), idFilial_},
+                             {QStringLiteral("pCaminho"), caminho.trimmed()},
+                             {QStringLiteral("pSenha"), guardada},
+                             {QStringLiteral("pNumSerie"), numSerie.trimmed()},
+                             {QStringLiteral("pWebService"), ambiente},
+                             {QStringLiteral("pUF"), uf}};
+    const QString sql = configRow_.existe
+        ? QStringLiteral("UPDATE CONFIG_EFD_REINF SET CERT_CAMINHO = :pCaminho, SENHA = :pSenha, CERT_NUM_SERIE = "
+                         ":pNumSerie, WEB_SERVICE = :pWebService, UF = :pUF WHERE ID_EMPRESA = :pID_Empresa AND "
+                         "ID_FILIAL = :pID_Filial")
+        : QStringLiteral("INSERT INTO CONFIG_EFD_REINF (ID_EMPRESA, ID_FILIAL, CERT_CAMINHO, SENHA, CERT_NUM_SERIE, "
+                         "WEB_SERVICE, UF) VALUES (:pID_Empresa, :pID_Filial, :pCaminho, :pSenha, :pNumSerie, "
+                         ":pWebService, :pUF)");
+    conexao_.execute(sql, valores);
+    configRow_.existe = true;
+    configRow_.caminho = caminho.trimmed();
+    configRow_.senha = limpa;
+    configRow_.numSerie = numSerie.trimmed();
+    configRow_.webService = ambiente;
+    configRow_.uf = uf;
+}
+
+TDadosContribuinte TTelaReinf::getDadosContribuinte()
+{
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT FIRST 1 ID_EMPRESA, TPINSC, NRINSC FROM R1000 WHERE ID_EMPRESA = :pID_Empresa ORDER BY "
+                       "ID_R1000"),
+        {{QStringLiteral("pID_Empresa"), idEmpresa_}});
+    TDadosContribuinte d;
+    if (r.isEmpty()) return d;
+    d.tp_INSC = r[QStringLiteral("TPINSC")].toInt();
+    d.Numero_Insc = r[QStringLiteral("NRINSC")].toString().left(14);
+    return d;
+}
+
+TEmp_Quillon TTelaReinf::getEmpregador()
+{
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT FIRST 1 ID_EMPRESA, ID_FILIAL, TPINSC, NRINSC FROM R1000 WHERE ID_EMPRESA = "
+                       ":pID_Empresa AND ID_FILIAL = 1 ORDER BY ID_R1000"),
+        {{QStringLiteral("pID_Empresa"), idEmpresa_}});
+    if (r.isEmpty() || r[QStringLiteral("ID_EMPRESA")].toInt() <= 0) return {idEmpresa_, idFilial_, 1, QString()};
+    return {r[QStringLiteral("ID_EMPRESA")].toInt(), r[QStringLiteral("ID_FILIAL")].toInt(),
+            r[QStringLiteral("TPINSC")].toInt(), r[QStringLiteral("NRINSC")].toString().left(14)};
+}
+
+QString TTelaReinf::getCNPJEmp()
+{
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT FIRST 1 NRINSC FROM R1000 WHERE ID_EMPRESA = :pID_Empresa ORDER BY ID_R1000"),
+        {{QStringLiteral("pID_Empresa"), idEmpresa_}});
+    return r.isEmpty() ? QString() : r[QStringLiteral("NRINSC")].toString();
+}
+
+}  // namespace fiscal::events::telas

@@ -51,6 +51,27 @@ QString StatusAmbiente(int posicao);
 // opening the file in this process, the administrator "SYSDBA".
 db::Coordinates CoordenadasDaChamada(const TChamadaQuillon& chamada, const TConfiguracaoQuillon& config);
 
+// The contributor of the company's R-1000 rows (any branch).
+struct TDadosContribuinte {
+    int tp_INSC = 0;
+    QString Numero_Insc;
+};
+
+// The contributor or employer that every built event names.
+struct TEmp_Quillon {
+    int ID_Empresa = 0;
+    int ID_Filial = 0;
+    int Tipo_CNPJ = 0;
+    QString CNPJ_CPF;
+};
+
+// The message of a database without the row counter.
+inline constexpr const char* kContadorAusente =
+    "Contador de Linhas : Generator [sq_count_linhas], não encontrado. Será criado o objeto no banco de dados, favor "
+    "abrir novamente o Reinf";
+inline constexpr const char* kSenhaLonga = "Senha do certificado longa demais para ser gravada.";
+inline constexpr int kLarguraSenha = 255;
+
 class TTelaReinf {
 public:
     TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial);
@@ -76,6 +97,23 @@ public:
     int Ambiente() const { return configRow_.webService; }
     // Position of the row's state in the state list; -1 when absent.
     int PosicaoUF() const;
+
+    // Restarts the row counter at 0. A database without it gets it now and
+    // false comes back: the screen tells the user and closes.
+    bool ExisteContadorLinhas();
+
+    // Writes the settings row of the call's company and branch: inserted
+    // when the screen read none, else that row only, never its key. The
+    // password is stored encrypted; one too long for the column is refused
+    // before anything is written. Throws on failure.
+    void SalvarConfg(const QString& caminho, const QString& senha, const QString& numSerie, int ambiente,
+                     const QString& uf);
+
+    TDadosContribuinte getDadosContribuinte();
+    // The head office's row (branch 1), or the call's company and branch
+    // with Tipo_CNPJ 1 and no tax number.
+    TEmp_Quillon getEmpregador();
+    QString getCNPJEmp();
 
     fiscal::events::reinf::TFisReinf& Componente() { return componente_; }
     // The certificate settings from the three edits as they stand.
