@@ -5,6 +5,7 @@
 
 #include "db/stored_password.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace fiscal::events::telas {
@@ -103,7 +104,8 @@ QString RotuloExercicio(const QDate& exercicio, bool decimo13)
 }
 
 TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial)
-    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial)
+    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
+      pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
 {
 }
 
@@ -286,6 +288,69 @@ QString TTelaReinf::getCNPJEmp()
         QStringLiteral("SELECT FIRST 1 NRINSC FROM R1000 WHERE ID_EMPRESA = :pID_Empresa ORDER BY ID_R1000"),
         {{QStringLiteral("pID_Empresa"), idEmpresa_}});
     return r.isEmpty() ? QString() : r[QStringLiteral("NRINSC")].toString();
+}
+
+void TTelaReinf::CarregarFiscalIni()
+{
+    fiscalIni_ = LerFiscalIni(config_.pastaConfiguracao);
+}
+
+TLibsReinf TTelaReinf::CarregarLibs()
+{
+    const QString arquivo = ArquivoLibsReinf(pastaPrograma_);
+    if (QFile::exists(arquivo)) return LerLibsReinf(arquivo);
+    const TLibsReinf libs = LibsIniciais();
+    GravarLibsReinf(arquivo, libs);
+    return libs;
+}
+
+void TTelaReinf::GravarLibs(const TLibsReinf& libs)
+{
+    GravarLibsReinf(ArquivoLibsReinf(pastaPrograma_), libs);
+}
+
+void TTelaReinf::AplicarLibs(const TLibsReinf& libs)
+{
+    auto& g = componente_.Configuracoes().Geral();
+    g.SetSSLLib(static_cast<TSSLLib>(libs.sslLib));
+    g.SetSSLCryptLib(static_cast<TSSLCryptLib>(libs.cryptLib));
+    g.SetSSLHttpLib(static_cast<TSSLHttpLib>(libs.httpLib));
+    g.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(libs.xmlSignLib));
+    componente_.Configuracoes().WebServices().SetSSLType(static_cast<TSSLType>(libs.sslType));
+}
+
+void TTelaReinf::AplicarAmbiente(int posicao)
+{
+    componente_.Configuracoes().WebServices().SetAmbiente(posicao == 0 ? TFisTipoAmbiente::taProducao
+                                                                      : TFisTipoAmbiente::taHomologacao);
+}
+
+ssl::CertificateStore TTelaReinf::Repositorio() const
+{
+    QString pasta = config_.pastaCertificados.trimmed();
+    if (pasta.isEmpty()) pasta = config_.pastaConfiguracao + QStringLiteral("Certificados");
+    return ssl::CertificateStore(pasta, ssl::secretKeyPath(config_.pastaConfiguracao));
+}
+
+QList<TCertificadoListado> TTelaReinf::CertificadosDoSeletor(const QDateTime& agora)
+{
+    QList<TCertificadoListado> todos;
+    for (const ssl::StoredCertificate& c : Repositorio().list())
+        todos << TCertificadoListado{c.serial, c.subject, c.cnpj, c.notAfter, c.authority};
+    const bool hospedado = Hospedado();
+    return telas::CertificadosDoSeletor(todos, agora, hospedado, hospedado ? getCNPJEmp() : QString());
+}
+
+ssl::Certificate TTelaReinf::CertificadoCarregado(const QString& caminho, const QString& senha,
+                                                  const QString& numSerie) const
+{
+    try {
+        if (!numSerie.trimmed().isEmpty()) return Repositorio().load(numSerie);
+        if (caminho.trimmed().isEmpty()) throw EFisException(QStringLiteral("Nenhum certificado informado."));
+        return ssl::Certificate::fromPkcs12File(caminho.trimmed(), senha);
+    } catch (const ssl::Error& e) {
+        throw EFisException(e.message());
+    }
 }
 
 }  // namespace fiscal::events::telas

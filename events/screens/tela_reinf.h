@@ -5,8 +5,10 @@
 // what this class holds.
 #include "fis_reinf.h"
 #include "quillon_chamada.h"
+#include "reinf_configuracao.h"
 
 #include "db/database.h"
+#include "ssl/certificate_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -109,6 +111,31 @@ public:
     void SalvarConfg(const QString& caminho, const QString& senha, const QString& numSerie, int ambiente,
                      const QString& uf);
 
+    // The host's settings file, ZoltuFiscal/Fiscal.ini, as name=value lines.
+    void CarregarFiscalIni();
+    const QStringList& FiscalIni() const { return fiscalIni_; }
+    bool Hospedado() const { return ModoHospedado(fiscalIni_); }
+    // The host program's folder, where "eFDReinf.ini" is kept.
+    QString PastaPrograma() const { return pastaPrograma_; }
+    void SetPastaPrograma(const QString& pasta) { pastaPrograma_ = pasta; }
+    // The positions of the library lists; a machine without the file gets
+    // it now, with the initial positions.
+    TLibsReinf CarregarLibs();
+    void GravarLibs(const TLibsReinf& libs);
+    // The component takes the four libraries and the TLS type.
+    void AplicarLibs(const TLibsReinf& libs);
+    void AplicarAmbiente(int posicao);
+
+    // The installation's certificate store: the library's setting, else
+    // "Certificados/" beside the settings.
+    ssl::CertificateStore Repositorio() const;
+    // What the picker offers for this company (the one filter of both
+    // screens).
+    QList<TCertificadoListado> CertificadosDoSeletor(const QDateTime& agora = QDateTime::currentDateTimeUtc());
+    // The certificate of the edits: the store's by serial number, else the
+    // file with its password. Throws when none is given or it does not open.
+    ssl::Certificate CertificadoCarregado(const QString& caminho, const QString& senha, const QString& numSerie) const;
+
     TDadosContribuinte getDadosContribuinte();
     // The head office's row (branch 1), or the call's company and branch
     // with Tipo_CNPJ 1 and no tax number.
@@ -127,6 +154,8 @@ private:
     db::Connection conexao_;
     db::Row r1000_;
     TConfigReinf configRow_;
+    QStringList fiscalIni_;
+    QString pastaPrograma_;
     fiscal::events::reinf::TFisReinf componente_;
 };
 
