@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "fis_quillon_exception.h"
 #include "ssl/secret_box.h"
+#include "test_certificates.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -243,6 +244,48 @@ TEST(ReinfSettings, PickerFilter)
         EXPECT_EQ(series(CertificadosDoSeletor(todos, agora, c.hospedado, QString::fromUtf8(c.raiz))),
                   QString::fromUtf8(c.esperado));
     }
+}
+
+// The picker over the installation's store: expired yesterday is out, later
+// today is in; hosted, only the company's root with a CNPJ.
+TEST(ReinfSettings, PickerOverTheInstallationsStore)
+{
+    const db::Coordinates database = test::schemaDatabase();
+    {
+        db::Connection c;
+        c.open(database);
+        c.execute(QStringLiteral("INSERT INTO R1000 (ID_R1000, ID_EMPRESA, ID_FILIAL, TPINSC, NRINSC) VALUES "
+                                 "(1, 2, 1, 1, '11222333000181')"));
+    }
+    auto tela = telaSobre(database, 2, 1);
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    const QDateTime fimDoDia(agora.date(), QTime(23, 59, 59), Qt::UTC);
+    const QDateTime maisTarde = fimDoDia > agora.addSecs(120) ? fimDoDia : agora.addSecs(60);
+    const QString senha = QString::fromLatin1(test::kTestPkcs12Password);
+    const ssl::CertificateStore store = tela->Repositorio();
+    const QString pasta = test::tempDir();
+    for (const test::TestCertificate& c :
+         {test::makeClientCertificate(QStringLiteral("VENCIDO"), QStringLiteral("11222333000181"), 0x11,
+                                      agora.addDays(-1), pasta),
+          test::makeClientCertificate(QStringLiteral("HOJE"), QStringLiteral("11222333000262"), 0x12, maisTarde, pasta),
+          test::makeClientCertificate(QStringLiteral("OUTRO CLIENTE"), QStringLiteral("99888777000100"), 0x13,
+                                      agora.addDays(60), pasta),
+          test::makeClientCertificate(QStringLiteral("SEM CNPJ"), QString(), 0x14, agora.addDays(60), pasta)})
+        store.add(c.pkcs12File, senha);
+    auto series = [&] {
+        QStringList s;
+        for (const auto& c : tela->CertificadosDoSeletor(agora)) s << c.serial;
+        return s.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(series(), QStringLiteral("12,13,14"));
+
+    QFile fiscal(tela->Configuracao().pastaConfiguracao + QStringLiteral("Fiscal.ini"));
+    ASSERT_TRUE(fiscal.open(QIODevice::WriteOnly));
+    fiscal.write("[Geral]\r\nMultiAliasWeb=1\r\nDiretorioMagneticos=/tmp/m\r\n");
+    fiscal.close();
+    tela->CarregarFiscalIni();
+    ASSERT_TRUE(tela->Hospedado());
+    EXPECT_EQ(series(), QStringLiteral("12"));
 }
 
 TEST(ReinfSettings, Lookups)
