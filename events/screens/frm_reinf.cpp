@@ -229,10 +229,10 @@ void TFrmEFD::btn_grava_configuracoesClick()
     // screen stays open with what the user typed.
     tela_->SalvarConfg(edtCaminho->text(), edtSenha->text(), edtNumSerie->text(), cb_ambiente->currentIndex(),
                        cb_UF->currentText());
-    core::ShowInfoMessage(QStringLiteral("Sistema vai fechar para atualizar as configurações"));
+    Informar(QStringLiteral("Sistema vai fechar para atualizar as configurações"));
     tela_->AplicarAmbiente(cb_ambiente->currentIndex());
     tela_->GravarLibs(posicoesLibs());
-    core::ShowInfoMessage(QStringLiteral("Configurações Gravadas..."));
+    Informar(QStringLiteral("Configurações Gravadas..."));
     accept();
 }
 
@@ -272,11 +272,11 @@ void TFrmEFD::testarCertificado(int qual)
     const ssl::Certificate cert = tela_->CertificadoCarregado(edtCaminho->text(), edtSenha->text(),
                                                              edtNumSerie->text());
     switch (qual) {
-    case 1: core::ShowInfoMessage(cert.notAfter().toString(QStringLiteral("dd/MM/yyyy"))); break;
-    case 2: core::ShowInfoMessage(cert.serialNumber()); break;
-    case 4: core::ShowInfoMessage(cert.cnpj()); break;
+    case 1: Informar(cert.notAfter().toString(QStringLiteral("dd/MM/yyyy"))); break;
+    case 2: Informar(cert.serialNumber()); break;
+    case 4: Informar(cert.cnpj()); break;
     default:
-        core::ShowInfoMessage(cert.issuerName() + QStringLiteral("\r\n\r\nCertificadora: ")
+        Informar(cert.issuerName() + QStringLiteral("\r\n\r\nCertificadora: ")
                               + ssl::certificationAuthority(cert));
     }
 }

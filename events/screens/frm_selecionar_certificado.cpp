@@ -13,6 +13,11 @@
 
 namespace fiscal::events::telas {
 
+void Informar(const QString& texto)
+{
+    core::ShowInfoMessage(QString(texto.constData(), texto.size()));
+}
+
 TfrmSelecionarCertificado::TfrmSelecionarCertificado(const QList<TCertificadoListado>& certificados, QWidget* parent)
     : QDialog(parent)
 {
@@ -59,7 +64,7 @@ void TfrmSelecionarCertificado::copiarSerial()
 {
     const QString serial = SerialEscolhido();
     QGuiApplication::clipboard()->setText(serial);
-    core::ShowInfoMessage(QStringLiteral("Serial :") + serial + QStringLiteral(" Copiado para Área de Transferência"));
+    Informar(QStringLiteral("Serial :") + serial + QStringLiteral(" Copiado para Área de Transferência"));
 }
 
 std::optional<QString> TfrmSelecionarCertificado::Escolher(const QList<TCertificadoListado>& certificados,

@@ -10,6 +10,10 @@ class QTableWidget;
 
 namespace fiscal::events::telas {
 
+// An information box whose text is a copy of its own: the caller's
+// presenter may keep it after this library is freed.
+void Informar(const QString& texto);
+
 class TfrmSelecionarCertificado : public QDialog {
     Q_OBJECT
 public:
