@@ -327,9 +327,8 @@ void TTelaReinf::AplicarAmbiente(int posicao)
 
 ssl::CertificateStore TTelaReinf::Repositorio() const
 {
-    QString pasta = config_.pastaCertificados.trimmed();
-    if (pasta.isEmpty()) pasta = config_.pastaConfiguracao + QStringLiteral("Certificados");
-    return ssl::CertificateStore(pasta, ssl::secretKeyPath(config_.pastaConfiguracao));
+    return ssl::CertificateStore(ssl::certificateStoreFolder(config_.pastaCertificados, config_.pastaConfiguracao),
+                                 ssl::secretKeyPath(config_.pastaConfiguracao));
 }
 
 QList<TCertificadoListado> TTelaReinf::CertificadosDoSeletor(const QDateTime& agora)

@@ -57,6 +57,12 @@ QStringList storedFiles(const QString& folder)
 
 }  // namespace
 
+QString certificateStoreFolder(const QString& setting, const QString& settingsFolder)
+{
+    const QString folder = setting.trimmed();
+    return folder.isEmpty() ? settingsFolder + QStringLiteral("Certificados") : folder;
+}
+
 QString certificationAuthority(const Certificate& certificate)
 {
     // RFC 2253: the attributes are separated by unescaped commas.

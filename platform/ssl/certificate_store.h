@@ -21,6 +21,10 @@ struct StoredCertificate {
     QString authority;   // the issuer's CN
 };
 
+// The store of an installation: the folder its settings name, else
+// "Certificados" in its settings folder (ending with "/").
+QString certificateStoreFolder(const QString& setting, const QString& settingsFolder);
+
 // The CN of the issuer: the certification authority.
 QString certificationAuthority(const Certificate& certificate);
 

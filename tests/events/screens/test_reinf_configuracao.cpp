@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <map>
@@ -286,6 +287,33 @@ TEST(ReinfSettings, PickerOverTheInstallationsStore)
     tela->CarregarFiscalIni();
     ASSERT_TRUE(tela->Hospedado());
     EXPECT_EQ(series(), QStringLiteral("12"));
+}
+
+// The install tool's command adds a certificate to the store the screen
+// reads; a wrong password adds nothing.
+TEST(ReinfSettings, InstallCommandAddsACertificateToTheStore)
+{
+    const QString raiz = test::tempDir() + QStringLiteral("/inst");
+    QDir().mkpath(raiz + QStringLiteral("/ZoltuFiscal"));
+    const test::TestCertificate c = test::makeClientCertificate(
+        QStringLiteral("EMPRESA"), QStringLiteral("11222333000181"), 0x5A, QDateTime::currentDateTimeUtc().addDays(9),
+        test::tempDir());
+    auto instalar = [&](const QByteArray& senha) {
+        QProcess p;
+        p.start(QStringLiteral(FISCAL_INSTALL), {QStringLiteral("--certificado"), c.pkcs12File, raiz});
+        p.write(senha + '\n');
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_FALSE(p.readAllStandardError().contains(senha));
+        return p.exitCode();
+    };
+    const QString pasta = raiz + QStringLiteral("/ZoltuFiscal/Certificados");
+    EXPECT_EQ(instalar("errada"), 1);
+    EXPECT_TRUE(QDir(pasta).isEmpty());
+    EXPECT_EQ(instalar(test::kTestPkcs12Password), 0);
+    const ssl::CertificateStore store(pasta, ssl::secretKeyPath(raiz + QStringLiteral("/ZoltuFiscal/")));
+    ASSERT_EQ(store.list().size(), 1);
+    EXPECT_EQ(store.list()[0].serial, QStringLiteral("5A"));
 }
 
 TEST(ReinfSettings, Lookups)
