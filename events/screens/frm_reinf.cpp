@@ -190,6 +190,9 @@ void TFrmEFD::criar()
     connect(btn_grava_configuracoes, &QPushButton::clicked, this,
             [this] { core::RunAction([&] { btn_grava_configuracoesClick(); }); });
     connect(sbtnCaminhoCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnCaminhoCertClick(); }); });
+    connect(cbVersaoDF, &QComboBox::currentIndexChanged, this, [this](int posicao) {
+        core::RunAction([&] { tela_->AplicarVersao(posicao); });
+    });
     connect(sbtnGetCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnGetCertClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { core::RunAction([&] { BitBtn1Click(); }); });
 }
@@ -246,7 +249,7 @@ void TFrmEFD::sbtnCaminhoCertClick()
     }
     const QString arquivo = QFileDialog::getOpenFileName(
         this, QStringLiteral("Certificado"), inicio,
-        QStringLiteral("Arquivos XML (*.PFX *.pfx)"), nullptr);
+        QStringLiteral("Arquivos XML (*.PFX *.pfx);;Todos os Arquivos (*)"), nullptr);
     edtCaminho->setText(arquivo);
 }
 

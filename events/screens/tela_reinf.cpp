@@ -167,13 +167,11 @@ void TTelaReinf::ConfigurarComponente(int posicaoVersao)
     a.SetSepararPorCNPJ(true);
     a.SetSepararPorModelo(true);
     a.SetPathSalvar(chamada_.arqQuillon);
-    a.SetPathSchemas(chamada_.schemas + QStringLiteral("Reinf/"));
     a.SetPathReinf(chamada_.logs);
 
     c.Geral().SetExibirErroSchema(true);
     c.Geral().SetRetirarAcentos(true);
-    if (posicaoVersao >= 0 && posicaoVersao < kQuantidadeVersoesReinf)
-        c.Geral().SetVersaoDF(static_cast<TVersaoReinf>(posicaoVersao));
+    AplicarVersao(posicaoVersao);
     c.Geral().SetIdContribuinte({});
     c.Geral().SetIdTransmissor({});
 
@@ -317,6 +315,14 @@ void TTelaReinf::AplicarLibs(const TLibsReinf& libs)
     g.SetSSLHttpLib(static_cast<TSSLHttpLib>(libs.httpLib));
     g.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(libs.xmlSignLib));
     componente_.Configuracoes().WebServices().SetSSLType(static_cast<TSSLType>(libs.sslType));
+}
+
+void TTelaReinf::AplicarVersao(int posicaoVersao)
+{
+    TConfiguracoesReinf& c = componente_.Configuracoes();
+    c.Arquivos().SetPathSchemas(chamada_.schemas.trimmed() + QStringLiteral("Reinf/"));
+    if (posicaoVersao >= 0 && posicaoVersao < kQuantidadeVersoesReinf)
+        c.Geral().SetVersaoDF(static_cast<TVersaoReinf>(posicaoVersao));
 }
 
 void TTelaReinf::AplicarAmbiente(int posicao)

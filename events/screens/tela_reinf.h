@@ -125,6 +125,8 @@ public:
     // The component takes the four libraries and the TLS type.
     void AplicarLibs(const TLibsReinf& libs);
     void AplicarAmbiente(int posicao);
+    // The layout version and its schema folder.
+    void AplicarVersao(int posicaoVersao);
 
     // The installation's certificate store: the library's setting, else
     // "Certificados/" beside the settings.
