@@ -193,6 +193,8 @@ void TFrmEFD::criar()
     connect(cbVersaoDF, &QComboBox::currentIndexChanged, this, [this](int posicao) {
         core::RunAction([&] { tela_->AplicarVersao(posicao); });
     });
+    connect(cbTEmpregador, &QComboBox::currentIndexChanged, this,
+            [this] { core::RunAction([&] { vEmpregador = tela_->getEmpregador(); }); });
     connect(sbtnGetCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnGetCertClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { core::RunAction([&] { BitBtn1Click(); }); });
 }
