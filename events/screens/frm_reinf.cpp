@@ -120,7 +120,6 @@ void TFrmEFD::criar()
     certLayout->addRow(QStringLiteral("UF"), cb_UF);
     btn_grava_configuracoes = new QPushButton(QStringLiteral(" Configurações"), paginaCert);
     btn_grava_configuracoes->setObjectName(QStringLiteral("btn_grava_configuracoes"));
-    certLayout->addRow(btn_grava_configuracoes);
     sbtnCaminhoCert = new QToolButton(paginaCert);
     sbtnCaminhoCert->setObjectName(QStringLiteral("sbtnCaminhoCert"));
     sbtnCaminhoCert->setText(QStringLiteral("..."));
@@ -141,6 +140,8 @@ void TFrmEFD::criar()
     cbHttpLib = lista("cbHttpLib", NomesHttpLib(), "HttpLib");
     cbXmlSignLib = lista("cbXmlSignLib", NomesXmlSignLib(), "XmlSignLib");
     cbSSLType = lista("cbSSLType", NomesSSLType(), "SSLType");
+    // Saved last, once the certificate, the environment and the lists are set.
+    certLayout->addRow(btn_grava_configuracoes);
     PgQuillon->addTab(paginaCert, QStringLiteral("Certificado"));
     // The pages that the sending, the consults and the batch list fill.
     for (const char* pagina : {"WebService", "XML LOG", "Dados"})

@@ -50,7 +50,7 @@ TfrmSelecionarCertificado::TfrmSelecionarCertificado(const QList<TCertificadoLis
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(grade_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this] { core::RunAction([&] { copiarSerial(); }); });
-    resize(760, 320);
+    resize(980, 320);
 }
 
 QString TfrmSelecionarCertificado::SerialEscolhido() const
