@@ -104,6 +104,7 @@ void TFrmEFD::criar()
     edtSenha = new QLineEdit(paginaCert);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
+    edtSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     edtNumSerie = new QLineEdit(paginaCert);
     edtNumSerie->setObjectName(QStringLiteral("edtNumSerie"));
     cb_ambiente = new QComboBox(paginaCert);
