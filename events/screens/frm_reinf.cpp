@@ -267,8 +267,8 @@ void TFrmEFD::sbtnGetCertClick()
 
 void TFrmEFD::BitBtn1Click()
 {
-    const QUrl endereco(tela_->Configuracao().portalLogin.trimmed());
-    if (!endereco.isValid() || endereco.scheme() != QLatin1String("https") || endereco.host().isEmpty())
+    const QUrl endereco = EnderecoPortal(tela_->Configuracao().portalLogin);
+    if (endereco.isEmpty())
         throw events::EFisException(QStringLiteral("Endereço do EFD-Reinf Home inválido: use um endereço https."));
     if (window()->parentWidget()) window()->parentWidget()->window()->showMinimized();
     QDesktopServices::openUrl(endereco);

@@ -132,6 +132,15 @@ QList<TCertificadoListado> CertificadosDoSeletor(const QList<TCertificadoListado
     return aceitos;
 }
 
+QUrl EnderecoPortal(const QString& configurado)
+{
+    const QUrl endereco(configurado.trimmed(), QUrl::StrictMode);
+    if (!endereco.isValid() || endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0
+        || endereco.host().isEmpty())
+        return {};
+    return endereco;
+}
+
 QString getPerApuracao(const QDate& data)
 {
     return QStringLiteral("%1-%2").arg(data.year(), 4, 10, QLatin1Char('0')).arg(data.month(), 2, 10, QLatin1Char('0'));

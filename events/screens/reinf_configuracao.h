@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace fiscal::events::telas {
 
@@ -69,6 +70,10 @@ struct TCertificadoListado {
 // the company's 8-digit root, so that no client sees another's.
 QList<TCertificadoListado> CertificadosDoSeletor(const QList<TCertificadoListado>& todos, const QDateTime& agora,
                                                  bool hospedado, const QString& raizEmpresa);
+
+// The address "EFD-Reinf Home" opens: the setting when it is an https
+// address with a host, else nothing (the browser gets no other scheme).
+QUrl EnderecoPortal(const QString& configurado);
 
 // The lookups of the builders.
 QString getPerApuracao(const QDate& data);           // "yyyy-mm"

@@ -318,6 +318,15 @@ TEST(ReinfSettings, InstallCommandAddsACertificateToTheStore)
 
 TEST(ReinfSettings, Lookups)
 {
+    struct Portal {
+        const char* configurado;
+        const char* aberto;
+    };
+    for (const Portal p : {Portal{" https://cav.receita.exemplo/login ", "https://cav.receita.exemplo/login"},
+                           Portal{"http://cav.receita.exemplo/login", ""}, Portal{"file:///etc/passwd", ""},
+                           Portal{"javascript:alert(1)", ""}, Portal{"https://", ""}, Portal{"", ""}})
+        EXPECT_EQ(EnderecoPortal(QString::fromUtf8(p.configurado)).toString(), QString::fromUtf8(p.aberto))
+            << p.configurado;
     EXPECT_EQ(getPerApuracao(QDate(2026, 3, 15)), QStringLiteral("2026-03"));
     EXPECT_EQ(getLastDataMes(QDate(2024, 2, 1)), QDate(2024, 2, 29));
     EXPECT_EQ(getLastDataMes(QDate(2026, 12, 1)), QDate(2026, 12, 31));
