@@ -5,7 +5,9 @@
 
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
+#include "ssl/certificate_store.h"
 #include "ssl/secret_box.h"
+#include "test_certificates.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -424,4 +426,36 @@ TEST_F(QuillonShow, ARefusedSaveKeepsTheScreenOpen)
     EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
     EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("Configuração recusada")))
         << messages.shown()[0].text.toStdString();
+}
+
+// The test page shows the certificate of the edits: a file with its
+// password, or the store's by serial number.
+TEST_F(QuillonShow, CertificateTestButtonsShowTheLoadedCertificate)
+{
+    const test::TestCertificate c =
+        test::makeClientCertificate(QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("11222333000181"), 0xC0FFEE,
+                                    QDateTime(QDate(2031, 5, 20), QTime(12, 0), Qt::UTC), test::tempDir());
+    const QString expected[] = {QStringLiteral("20/05/2031"), QStringLiteral("C0FFEE"), QStringLiteral("11222333000181"),
+                                c.issuerName + QStringLiteral("\r\n\r\nCertificadora: AC Teste Zoltu")};
+    auto pressAll = [](QDialog* dialog) {
+        for (const char* b : {"Button1", "Button2", "Button4", "Button5"}) child<QPushButton>(dialog, b)->click();
+    };
+    const Driven fromFile = callAndDrive(library, call, [&](QDialog* dialog) {
+        child<QLineEdit>(dialog, "edtCaminho")->setText(c.pkcs12File);
+        child<QLineEdit>(dialog, "edtSenha")->setText(QString::fromLatin1(test::kTestPkcs12Password));
+        pressAll(dialog);
+    });
+    ASSERT_TRUE(fromFile.shown);
+    EXPECT_EQ(texts(messages), QStringList(std::begin(expected), std::end(expected)));
+
+    messages.clear();
+    ssl::CertificateStore(root + QStringLiteral("ZoltuFiscal/Certificados"),
+                          ssl::secretKeyPath(root + QStringLiteral("ZoltuFiscal/")))
+        .add(c.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
+    const Driven fromStore = callAndDrive(library, call, [&](QDialog* dialog) {
+        child<QLineEdit>(dialog, "edtNumSerie")->setText(QStringLiteral("C0FFEE"));
+        pressAll(dialog);
+    });
+    ASSERT_TRUE(fromStore.shown);
+    EXPECT_EQ(texts(messages), QStringList(std::begin(expected), std::end(expected)));
 }
