@@ -1,9 +1,18 @@
 #include "frm_reinf.h"
 
+#include "frm_selecionar_certificado.h"
+
+#include "dialogs/message_boxes.h"
+#include "fis_quillon_exception.h"
 #include "table/action_runner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QToolButton>
+#include <QUrl>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +92,9 @@ void TFrmEFD::criar()
     // with their own steps; until then a click must not look like work done.
     btn_Enviar->setEnabled(false);
     reinfLayout->addRow(btn_Enviar);
+    BitBtn1 = new QPushButton(QStringLiteral("EFD-Reinf Home"), paginaReinf);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    reinfLayout->addRow(BitBtn1);
     PgQuillon->addTab(paginaReinf, QStringLiteral("EFD-Reinf"));
     // Certificado: the certificate, the environment and the state.
     auto* paginaCert = new QWidget(PgQuillon);
@@ -92,6 +104,7 @@ void TFrmEFD::criar()
     edtSenha = new QLineEdit(paginaCert);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
+    edtSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     edtNumSerie = new QLineEdit(paginaCert);
     edtNumSerie->setObjectName(QStringLiteral("edtNumSerie"));
     cb_ambiente = new QComboBox(paginaCert);
@@ -108,12 +121,48 @@ void TFrmEFD::criar()
     certLayout->addRow(QStringLiteral("UF"), cb_UF);
     btn_grava_configuracoes = new QPushButton(QStringLiteral(" Configurações"), paginaCert);
     btn_grava_configuracoes->setObjectName(QStringLiteral("btn_grava_configuracoes"));
-    btn_grava_configuracoes->setEnabled(false);
+    sbtnCaminhoCert = new QToolButton(paginaCert);
+    sbtnCaminhoCert->setObjectName(QStringLiteral("sbtnCaminhoCert"));
+    sbtnCaminhoCert->setText(QStringLiteral("..."));
+    certLayout->addRow(QStringLiteral("Arquivo do certificado"), sbtnCaminhoCert);
+    sbtnGetCert = new QToolButton(paginaCert);
+    sbtnGetCert->setObjectName(QStringLiteral("sbtnGetCert"));
+    sbtnGetCert->setText(QStringLiteral("Selecionar Certificado"));
+    certLayout->addRow(QStringLiteral("Certificado do repositório"), sbtnGetCert);
+    auto lista = [&](const char* nome, const QStringList& itens, const char* rotulo) {
+        auto* c = new QComboBox(paginaCert);
+        c->setObjectName(QLatin1String(nome));
+        c->addItems(itens);
+        certLayout->addRow(QLatin1String(rotulo), c);
+        return c;
+    };
+    cbSSLLib = lista("cbSSLLib", NomesSSLLib(), "SSLLib");
+    cbCryptLib = lista("cbCryptLib", NomesCryptLib(), "CryptLib");
+    cbHttpLib = lista("cbHttpLib", NomesHttpLib(), "HttpLib");
+    cbXmlSignLib = lista("cbXmlSignLib", NomesXmlSignLib(), "XmlSignLib");
+    cbSSLType = lista("cbSSLType", NomesSSLType(), "SSLType");
+    // Saved last, once the certificate, the environment and the lists are set.
     certLayout->addRow(btn_grava_configuracoes);
     PgQuillon->addTab(paginaCert, QStringLiteral("Certificado"));
     // The pages that the sending, the consults and the batch list fill.
-    for (const char* pagina : {"WebService", "XML LOG", "Dados", "Teste Certificado", "Consulta Protocolo",
-                               "Visualizar Lotes"})
+    for (const char* pagina : {"WebService", "XML LOG", "Dados"})
+        PgQuillon->addTab(new QWidget(PgQuillon), QString::fromUtf8(pagina));
+    auto* paginaTeste = new QWidget(PgQuillon);
+    auto* testeLayout = new QVBoxLayout(paginaTeste);
+    auto botao = [&](const char* nome, const char* texto, int qual) {
+        auto* b = new QPushButton(QString::fromUtf8(texto), paginaTeste);
+        b->setObjectName(QLatin1String(nome));
+        testeLayout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, qual] { core::RunAction([&] { testarCertificado(qual); }); });
+        return b;
+    };
+    Button1 = botao("Button1", "Data de Validade", 1);
+    Button2 = botao("Button2", "Num. de Série", 2);
+    Button4 = botao("Button4", "CNPJ / CPF", 4);
+    Button5 = botao("Button5", "Certificadora", 5);
+    testeLayout->addStretch(1);
+    PgQuillon->addTab(paginaTeste, QStringLiteral("Teste Certificado"));
+    for (const char* pagina : {"Consulta Protocolo", "Visualizar Lotes"})
         PgQuillon->addTab(new QWidget(PgQuillon), QString::fromUtf8(pagina));
     corpo->addWidget(PgQuillon, 1);
     raiz->addLayout(corpo, 1);
@@ -130,6 +179,113 @@ void TFrmEFD::criar()
             [this](const QString& texto) { core::RunAction([&] { aoMudarNumSerie(texto); }); });
     connect(cb_ambiente, &QComboBox::currentIndexChanged, this,
             [this](int posicao) { core::RunAction([&] { aoMudarAmbiente(posicao); }); });
+    connect(cbSSLLib, &QComboBox::activated, this, [this] { core::RunAction([&] { cbSSLLibChange(); }); });
+    connect(cbSSLType, &QComboBox::activated, this,
+            [this] { core::RunAction([&] { tela_->AplicarLibs(posicoesLibs()); }); });
+    for (QComboBox* c : {cbCryptLib, cbHttpLib, cbXmlSignLib})
+        connect(c, &QComboBox::activated, this, [this] {
+            core::RunAction([&] {
+                AtualizarSSLLibsCombo(posicoesLibs());
+                tela_->AplicarLibs(posicoesLibs());
+            });
+        });
+    connect(btn_grava_configuracoes, &QPushButton::clicked, this,
+            [this] { core::RunAction([&] { btn_grava_configuracoesClick(); }); });
+    connect(sbtnCaminhoCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnCaminhoCertClick(); }); });
+    connect(cbVersaoDF, &QComboBox::currentIndexChanged, this, [this](int posicao) {
+        core::RunAction([&] { tela_->AplicarVersao(posicao); });
+    });
+    connect(cbTEmpregador, &QComboBox::currentIndexChanged, this,
+            [this] { core::RunAction([&] { vEmpregador = tela_->getEmpregador(); }); });
+    connect(sbtnGetCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnGetCertClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { core::RunAction([&] { BitBtn1Click(); }); });
+}
+
+TLibsReinf TFrmEFD::posicoesLibs() const
+{
+    return {cbSSLLib->currentIndex(), cbCryptLib->currentIndex(), cbHttpLib->currentIndex(),
+            cbXmlSignLib->currentIndex(), cbSSLType->currentIndex()};
+}
+
+void TFrmEFD::CarregaLibs()
+{
+    AtualizarSSLLibsCombo(tela_->CarregarLibs());
+    tela_->AplicarLibs(posicoesLibs());
+}
+
+void TFrmEFD::AtualizarSSLLibsCombo(const TLibsReinf& libs)
+{
+    cbSSLLib->setCurrentIndex(libs.sslLib);
+    cbCryptLib->setCurrentIndex(libs.cryptLib);
+    cbHttpLib->setCurrentIndex(libs.httpLib);
+    cbXmlSignLib->setCurrentIndex(libs.xmlSignLib);
+    cbSSLType->setCurrentIndex(libs.sslType);
+    cbSSLType->setEnabled(TLSHabilitado(libs.httpLib));
+}
+
+void TFrmEFD::cbSSLLibChange()
+{
+    if (cbSSLLib->currentIndex() < 0) return;
+    AtualizarSSLLibsCombo(LibsDaFamilia(posicoesLibs(), cbSSLLib->currentIndex()));
+    tela_->AplicarLibs(posicoesLibs());
+}
+
+void TFrmEFD::btn_grava_configuracoesClick()
+{
+    // A refused statement shows its own error (the action runner) and the
+    // screen stays open with what the user typed.
+    tela_->SalvarConfg(edtCaminho->text(), edtSenha->text(), edtNumSerie->text(), cb_ambiente->currentIndex(),
+                       cb_UF->currentText());
+    Informar(QStringLiteral("Sistema vai fechar para atualizar as configurações"));
+    tela_->AplicarAmbiente(cb_ambiente->currentIndex());
+    tela_->GravarLibs(posicoesLibs());
+    Informar(QStringLiteral("Configurações Gravadas..."));
+    accept();
+}
+
+void TFrmEFD::sbtnCaminhoCertClick()
+{
+    QString inicio = tela_->PastaPrograma();
+    if (tela_->Hospedado()) {
+        inicio = ValorFiscalIni(tela_->FiscalIni(), QStringLiteral("DiretorioMagneticos"));
+        if (!inicio.isEmpty()) QDir().mkpath(inicio);
+        if (!inicio.endsWith(QLatin1Char('/'))) inicio += QLatin1Char('/');
+    }
+    const QString arquivo = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Certificado"), inicio,
+        QStringLiteral("Arquivos XML (*.PFX *.pfx);;Todos os Arquivos (*)"), nullptr);
+    edtCaminho->setText(arquivo);
+}
+
+void TFrmEFD::sbtnGetCertClick()
+{
+    if (const auto serial = TfrmSelecionarCertificado::Escolher(tela_->CertificadosDoSeletor(), this)) {
+        edtNumSerie->setText(*serial);
+        tela_->AplicarCertificado(edtCaminho->text(), edtSenha->text(), edtNumSerie->text());
+    }
+}
+
+void TFrmEFD::BitBtn1Click()
+{
+    const QUrl endereco = EnderecoPortal(tela_->Configuracao().portalLogin);
+    if (endereco.isEmpty())
+        throw events::EFisException(QStringLiteral("Endereço do EFD-Reinf Home inválido: use um endereço https."));
+    if (window()->parentWidget()) window()->parentWidget()->window()->showMinimized();
+    QDesktopServices::openUrl(endereco);
+}
+
+void TFrmEFD::testarCertificado(int qual)
+{
+    const ssl::Certificate cert = tela_->CertificadoCarregado(edtCaminho->text(), edtSenha->text(),
+                                                             edtNumSerie->text());
+    switch (qual) {
+    case 1: Informar(cert.notAfter().toString(QStringLiteral("dd/MM/yyyy"))); break;
+    case 2: Informar(cert.serialNumber()); break;
+    case 4: Informar(cert.cnpj()); break;
+    default:
+        Informar(cert.issuerName() + QStringLiteral("\r\n\r\nCertificadora: ")
+                              + ssl::certificationAuthority(cert));
+    }
 }
 
 void TFrmEFD::aoMudarNumSerie(const QString& numSerie)
@@ -149,12 +305,18 @@ void TFrmEFD::aoMudarAmbiente(int posicao)
     Checb_ZeraBase->setVisible(posicao == 1);
 }
 
-void TFrmEFD::Preparar(int abaEventos, int eventosAuto)
+bool TFrmEFD::Preparar(int abaEventos, int eventosAuto)
 {
     TTelaReinf& t = *tela_;
     t.Conectar();
     db->setText(QStringLiteral("Banco de Dados :") + t.Chamada().database);
     t.AbrirConsultas();
+    t.CarregarFiscalIni();
+    if (!t.ExisteContadorLinhas()) {
+        core::ShowWarningMessage(QString::fromUtf8(kContadorAusente));
+        return false;
+    }
+    vEmpregador = t.getEmpregador();
 
     // The certificate edits as the row holds them; the serial number comes
     // last so that its change handler empties and disables the path.
@@ -169,6 +331,8 @@ void TFrmEFD::Preparar(int abaEventos, int eventosAuto)
 
     t.ConfigurarComponente(cbVersaoDF->currentIndex());
     t.AplicarCertificado(edtCaminho->text(), edtSenha->text(), edtNumSerie->text());
+    t.AplicarAmbiente(cb_ambiente->currentIndex());
+    CarregaLibs();
 
     cID_Empresa = t.IdEmpresa();
     cID_Filial = t.IdFilial();
@@ -181,6 +345,7 @@ void TFrmEFD::Preparar(int abaEventos, int eventosAuto)
     PgQuillon->setCurrentIndex(0);
     if (abaEventos >= 0 && abaEventos < Pg_Tabelas->count()) Pg_Tabelas->setCurrentIndex(abaEventos);
     rd_eventos->setCurrentRow(eventosAuto >= 0 && eventosAuto < rd_eventos->count() ? eventosAuto : -1);
+    return true;
 }
 
 }  // namespace fiscal::events::telas

@@ -25,7 +25,11 @@ public:
 
     // The start of a call after the form's creation: the connection, the
     // rows, the component's settings and the screen's fields and pages.
-    void Preparar(int abaEventos, int eventosAuto);
+    // False when the screen must close at once (the database got its row
+    // counter now and the user is asked to open it again).
+    bool Preparar(int abaEventos, int eventosAuto);
+
+    TEmp_Quillon vEmpregador;
 
     TTelaReinf& Tela() { return *tela_; }
 
@@ -56,11 +60,32 @@ public:
     QLineEdit* edtNumSerie = nullptr;
     QPushButton* btn_Enviar = nullptr;
     QPushButton* btn_grava_configuracoes = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QToolButton* sbtnCaminhoCert = nullptr;
+    QToolButton* sbtnGetCert = nullptr;
+    QComboBox* cbSSLLib = nullptr;
+    QComboBox* cbCryptLib = nullptr;
+    QComboBox* cbHttpLib = nullptr;
+    QComboBox* cbXmlSignLib = nullptr;
+    QComboBox* cbSSLType = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
 
 private:
     void criar();
     void aoMudarNumSerie(const QString& numSerie);
     void aoMudarAmbiente(int posicao);
+    void CarregaLibs();
+    TLibsReinf posicoesLibs() const;
+    void AtualizarSSLLibsCombo(const TLibsReinf& libs);
+    void cbSSLLibChange();
+    void btn_grava_configuracoesClick();
+    void sbtnCaminhoCertClick();
+    void sbtnGetCertClick();
+    void BitBtn1Click();
+    void testarCertificado(int qual);
 
     std::unique_ptr<TTelaReinf> tela_;
 };

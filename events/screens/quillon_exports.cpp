@@ -55,8 +55,9 @@ void mostrar(int idEmpresa, int idFilial, const TDadosFB& dados, int modulo, int
     QWidget* dono = QApplication::activeWindow();
     if (modulo == tpFiscal) {
         TFrmEFD form(std::make_unique<TTelaReinf>(chamada, std::move(config), idEmpresa, idFilial), dono);
-        form.Preparar(abaEventos, eventosAuto);
-        mostrarModal(form, dono);
+        // A database that only now got its row counter closes the screen:
+        // the user opens it again.
+        if (form.Preparar(abaEventos, eventosAuto)) mostrarModal(form, dono);
     } else {
         TFrmMenu form(chamada, std::move(config), dono);
         form.Preparar(idEmpresa, idFilial, abaEventos, eventosAuto);

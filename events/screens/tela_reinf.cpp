@@ -5,6 +5,7 @@
 
 #include "db/stored_password.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace fiscal::events::telas {
@@ -103,7 +104,8 @@ QString RotuloExercicio(const QDate& exercicio, bool decimo13)
 }
 
 TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial)
-    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial)
+    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
+      pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
 {
 }
 
@@ -165,13 +167,11 @@ void TTelaReinf::ConfigurarComponente(int posicaoVersao)
     a.SetSepararPorCNPJ(true);
     a.SetSepararPorModelo(true);
     a.SetPathSalvar(chamada_.arqQuillon);
-    a.SetPathSchemas(chamada_.schemas + QStringLiteral("Reinf/"));
     a.SetPathReinf(chamada_.logs);
 
     c.Geral().SetExibirErroSchema(true);
     c.Geral().SetRetirarAcentos(true);
-    if (posicaoVersao >= 0 && posicaoVersao < kQuantidadeVersoesReinf)
-        c.Geral().SetVersaoDF(static_cast<TVersaoReinf>(posicaoVersao));
+    AplicarVersao(posicaoVersao);
     c.Geral().SetIdContribuinte({});
     c.Geral().SetIdTransmissor({});
 
@@ -200,6 +200,162 @@ void TTelaReinf::AplicarCertificado(const QString& caminho, const QString& senha
     cert.SetArquivoPFX(caminho);
     cert.SetSenha(senha);
     cert.SetNumeroSerie(numSerie);
+}
+
+}  // namespace fiscal::events::telas
+
+namespace fiscal::events::telas {
+
+bool TTelaReinf::ExisteContadorLinhas()
+{
+    try {
+        conexao_.executeRaw(QStringLiteral("alter sequence sq_count_linhas restart with 0"));
+        return true;
+    } catch (const db::Error&) {
+        conexao_.rollbackIfActive();
+    }
+    conexao_.executeRaw(QStringLiteral("create sequence sq_count_linhas"));
+    conexao_.executeRaw(QStringLiteral("alter sequence sq_count_linhas restart with 0"));
+    return false;
+}
+
+void TTelaReinf::SalvarConfg(const QString& caminho, const QString& senha, const QString& numSerie, int ambiente,
+                             const QString& uf)
+{
+    const QString limpa = senha.trimmed();
+    if (ssl::encryptedSecretLength(int(limpa.toUtf8().size())) > kLarguraSenha)
+        throw EFisException(QString::fromUtf8(kSenhaLonga));
+    QString guardada;
+    if (!limpa.isEmpty()) {
+        try {
+            guardada = ssl::encryptSecret(limpa, ssl::secretKeyPath(config_.pastaConfiguracao));
+        } catch (const ssl::Error& e) {
+            throw EFisException(QStringLiteral("A senha do certificado não pôde ser protegida: ") + e.message());
+        }
+    }
+    const db::Params valores{{QStringLiteral("pID_Empresa"), idEmpresa_},
+                             {QStringLiteral("pID_Filial"), idFilial_},
+                             {QStringLiteral("pCaminho"), caminho.trimmed()},
+                             {QStringLiteral("pSenha"), guardada},
+                             {QStringLiteral("pNumSerie"), numSerie.trimmed()},
+                             {QStringLiteral("pWebService"), ambiente},
+                             {QStringLiteral("pUF"), uf}};
+    const QString sql = configRow_.existe
+        ? QStringLiteral("UPDATE CONFIG_EFD_REINF SET CERT_CAMINHO = :pCaminho, SENHA = :pSenha, CERT_NUM_SERIE = "
+                         ":pNumSerie, WEB_SERVICE = :pWebService, UF = :pUF WHERE ID_EMPRESA = :pID_Empresa AND "
+                         "ID_FILIAL = :pID_Filial")
+        : QStringLiteral("INSERT INTO CONFIG_EFD_REINF (ID_EMPRESA, ID_FILIAL, CERT_CAMINHO, SENHA, CERT_NUM_SERIE, "
+                         "WEB_SERVICE, UF) VALUES (:pID_Empresa, :pID_Filial, :pCaminho, :pSenha, :pNumSerie, "
+                         ":pWebService, :pUF)");
+    conexao_.execute(sql, valores);
+    configRow_.existe = true;
+    configRow_.caminho = caminho.trimmed();
+    configRow_.senha = limpa;
+    configRow_.numSerie = numSerie.trimmed();
+    configRow_.webService = ambiente;
+    configRow_.uf = uf;
+}
+
+TDadosContribuinte TTelaReinf::getDadosContribuinte()
+{
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT FIRST 1 ID_EMPRESA, TPINSC, NRINSC FROM R1000 WHERE ID_EMPRESA = :pID_Empresa ORDER BY "
+                       "ID_R1000"),
+        {{QStringLiteral("pID_Empresa"), idEmpresa_}});
+    TDadosContribuinte d;
+    if (r.isEmpty()) return d;
+    d.tp_INSC = r[QStringLiteral("TPINSC")].toInt();
+    d.Numero_Insc = r[QStringLiteral("NRINSC")].toString().left(14);
+    return d;
+}
+
+TEmp_Quillon TTelaReinf::getEmpregador()
+{
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT FIRST 1 ID_EMPRESA, ID_FILIAL, TPINSC, NRINSC FROM R1000 WHERE ID_EMPRESA = "
+                       ":pID_Empresa AND ID_FILIAL = 1 ORDER BY ID_R1000"),
+        {{QStringLiteral("pID_Empresa"), idEmpresa_}});
+    if (r.isEmpty() || r[QStringLiteral("ID_EMPRESA")].toInt() <= 0) return {idEmpresa_, idFilial_, 1, QString()};
+    return {r[QStringLiteral("ID_EMPRESA")].toInt(), r[QStringLiteral("ID_FILIAL")].toInt(),
+            r[QStringLiteral("TPINSC")].toInt(), r[QStringLiteral("NRINSC")].toString().left(14)};
+}
+
+QString TTelaReinf::getCNPJEmp()
+{
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT FIRST 1 NRINSC FROM R1000 WHERE ID_EMPRESA = :pID_Empresa ORDER BY ID_R1000"),
+        {{QStringLiteral("pID_Empresa"), idEmpresa_}});
+    return r.isEmpty() ? QString() : r[QStringLiteral("NRINSC")].toString();
+}
+
+void TTelaReinf::CarregarFiscalIni()
+{
+    fiscalIni_ = LerFiscalIni(config_.pastaConfiguracao);
+}
+
+TLibsReinf TTelaReinf::CarregarLibs()
+{
+    const QString arquivo = ArquivoLibsReinf(pastaPrograma_);
+    if (QFile::exists(arquivo)) return LerLibsReinf(arquivo);
+    const TLibsReinf libs = LibsIniciais();
+    GravarLibsReinf(arquivo, libs);
+    return libs;
+}
+
+void TTelaReinf::GravarLibs(const TLibsReinf& libs)
+{
+    GravarLibsReinf(ArquivoLibsReinf(pastaPrograma_), libs);
+}
+
+void TTelaReinf::AplicarLibs(const TLibsReinf& libs)
+{
+    auto& g = componente_.Configuracoes().Geral();
+    g.SetSSLLib(static_cast<TSSLLib>(libs.sslLib));
+    g.SetSSLCryptLib(static_cast<TSSLCryptLib>(libs.cryptLib));
+    g.SetSSLHttpLib(static_cast<TSSLHttpLib>(libs.httpLib));
+    g.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(libs.xmlSignLib));
+    componente_.Configuracoes().WebServices().SetSSLType(static_cast<TSSLType>(libs.sslType));
+}
+
+void TTelaReinf::AplicarVersao(int posicaoVersao)
+{
+    TConfiguracoesReinf& c = componente_.Configuracoes();
+    c.Arquivos().SetPathSchemas(chamada_.schemas.trimmed() + QStringLiteral("Reinf/"));
+    if (posicaoVersao >= 0 && posicaoVersao < kQuantidadeVersoesReinf)
+        c.Geral().SetVersaoDF(static_cast<TVersaoReinf>(posicaoVersao));
+}
+
+void TTelaReinf::AplicarAmbiente(int posicao)
+{
+    componente_.Configuracoes().WebServices().SetAmbiente(posicao == 0 ? TFisTipoAmbiente::taProducao
+                                                                      : TFisTipoAmbiente::taHomologacao);
+}
+
+ssl::CertificateStore TTelaReinf::Repositorio() const
+{
+    return ssl::CertificateStore(ssl::certificateStoreFolder(config_.pastaCertificados, config_.pastaConfiguracao),
+                                 ssl::secretKeyPath(config_.pastaConfiguracao));
+}
+
+QList<TCertificadoListado> TTelaReinf::CertificadosDoSeletor(const QDateTime& agora)
+{
+    QList<TCertificadoListado> todos;
+    for (const ssl::StoredCertificate& c : Repositorio().list())
+        todos << TCertificadoListado{c.serial, c.subject, c.cnpj, c.notAfter, c.authority};
+    const bool hospedado = Hospedado();
+    return telas::CertificadosDoSeletor(todos, agora, hospedado, hospedado ? getCNPJEmp() : QString());
+}
+
+ssl::Certificate TTelaReinf::CertificadoCarregado(const QString& caminho, const QString& senha,
+                                                  const QString& numSerie) const
+{
+    try {
+        if (!numSerie.trimmed().isEmpty()) return Repositorio().load(numSerie);
+        if (caminho.trimmed().isEmpty()) throw EFisException(QStringLiteral("Nenhum certificado informado."));
+        return ssl::Certificate::fromPkcs12File(caminho.trimmed(), senha);
+    } catch (const ssl::Error& e) {
+        throw EFisException(e.message());
+    }
 }
 
 }  // namespace fiscal::events::telas

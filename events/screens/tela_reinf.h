@@ -5,8 +5,10 @@
 // what this class holds.
 #include "fis_reinf.h"
 #include "quillon_chamada.h"
+#include "reinf_configuracao.h"
 
 #include "db/database.h"
+#include "ssl/certificate_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,27 @@ QString StatusAmbiente(int posicao);
 // opening the file in this process, the administrator "SYSDBA".
 db::Coordinates CoordenadasDaChamada(const TChamadaQuillon& chamada, const TConfiguracaoQuillon& config);
 
+// The contributor of the company's R-1000 rows (any branch).
+struct TDadosContribuinte {
+    int tp_INSC = 0;
+    QString Numero_Insc;
+};
+
+// The contributor or employer that every built event names.
+struct TEmp_Quillon {
+    int ID_Empresa = 0;
+    int ID_Filial = 0;
+    int Tipo_CNPJ = 0;
+    QString CNPJ_CPF;
+};
+
+// The message of a database without the row counter.
+inline constexpr const char* kContadorAusente =
+    "Contador de Linhas : Generator [sq_count_linhas], não encontrado. Será criado o objeto no banco de dados, favor "
+    "abrir novamente o Reinf";
+inline constexpr const char* kSenhaLonga = "Senha do certificado longa demais para ser gravada.";
+inline constexpr int kLarguraSenha = 255;
+
 class TTelaReinf {
 public:
     TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial);
@@ -77,6 +100,50 @@ public:
     // Position of the row's state in the state list; -1 when absent.
     int PosicaoUF() const;
 
+    // Restarts the row counter at 0. A database without it gets it now and
+    // false comes back: the screen tells the user and closes.
+    bool ExisteContadorLinhas();
+
+    // Writes the settings row of the call's company and branch: inserted
+    // when the screen read none, else that row only, never its key. The
+    // password is stored encrypted; one too long for the column is refused
+    // before anything is written. Throws on failure.
+    void SalvarConfg(const QString& caminho, const QString& senha, const QString& numSerie, int ambiente,
+                     const QString& uf);
+
+    // The host's settings file, ZoltuFiscal/Fiscal.ini, as name=value lines.
+    void CarregarFiscalIni();
+    const QStringList& FiscalIni() const { return fiscalIni_; }
+    bool Hospedado() const { return ModoHospedado(fiscalIni_); }
+    // The host program's folder, where "eFDReinf.ini" is kept.
+    QString PastaPrograma() const { return pastaPrograma_; }
+    void SetPastaPrograma(const QString& pasta) { pastaPrograma_ = pasta; }
+    // The positions of the library lists; a machine without the file gets
+    // it now, with the initial positions.
+    TLibsReinf CarregarLibs();
+    void GravarLibs(const TLibsReinf& libs);
+    // The component takes the four libraries and the TLS type.
+    void AplicarLibs(const TLibsReinf& libs);
+    void AplicarAmbiente(int posicao);
+    // The layout version and its schema folder.
+    void AplicarVersao(int posicaoVersao);
+
+    // The installation's certificate store: the library's setting, else
+    // "Certificados/" beside the settings.
+    ssl::CertificateStore Repositorio() const;
+    // What the picker offers for this company (the one filter of both
+    // screens).
+    QList<TCertificadoListado> CertificadosDoSeletor(const QDateTime& agora = QDateTime::currentDateTimeUtc());
+    // The certificate of the edits: the store's by serial number, else the
+    // file with its password. Throws when none is given or it does not open.
+    ssl::Certificate CertificadoCarregado(const QString& caminho, const QString& senha, const QString& numSerie) const;
+
+    TDadosContribuinte getDadosContribuinte();
+    // The head office's row (branch 1), or the call's company and branch
+    // with Tipo_CNPJ 1 and no tax number.
+    TEmp_Quillon getEmpregador();
+    QString getCNPJEmp();
+
     fiscal::events::reinf::TFisReinf& Componente() { return componente_; }
     // The certificate settings from the three edits as they stand.
     void AplicarCertificado(const QString& caminho, const QString& senha, const QString& numSerie);
@@ -89,6 +156,8 @@ private:
     db::Connection conexao_;
     db::Row r1000_;
     TConfigReinf configRow_;
+    QStringList fiscalIni_;
+    QString pastaPrograma_;
     fiscal::events::reinf::TFisReinf componente_;
 };
 

@@ -9,12 +9,19 @@
 // formulas' user from FISCAL_FORMULA_PASSWORD; both are stored encrypted,
 // and without them the embedded engine needs none. Whatever the umask,
 // the installation ends with the modes of setInstallationModes.
+//
+// fiscal-install --certificado <file.pfx> <installation root> adds a
+// company's certificate to the installation's store, its password asked
+// without echo and checked before anything is copied in.
 #include "brovik_database.h"
 #include "console_reporter.h"
 #include "db/stored_password.h"
 #include "installation.h"
 #include "initial_rights.h"
+#include "ini/ini_file.h"
+#include "ssl/certificate_store.h"
 #include "ssl/password_hash.h"
+#include "ssl/secret_box.h"
 
 #ifdef FISCAL_HAVE_FIRST_SUPERVISOR
 #include "first_supervisor.h"
@@ -126,6 +133,33 @@ bool supervisorPassword(QString& password)
 }
 #endif
 
+// Adds the certificate to the store the library's settings name.
+int addCertificate(const QString& pkcs12, const QString& root)
+{
+    const QString settings = QDir(root).filePath(QStringLiteral("ZoltuFiscal")) + QLatin1Char('/');
+    if (!QFileInfo(settings).isDir()) {
+        std::fprintf(stderr, "Instalação não encontrada em %s\n", root.toUtf8().constData());
+        return 1;
+    }
+    const fiscal::IniFile quillon(settings + QStringLiteral("Quillon.ini"));
+    const fiscal::ssl::CertificateStore store(
+        fiscal::ssl::certificateStoreFolder(quillon.readString(QStringLiteral("Certificado"),
+                                                               QStringLiteral("PastaCertificados")),
+                                            settings),
+        fiscal::ssl::secretKeyPath(settings));
+    QString password = QString::fromStdString(readHidden("Senha do certificado: "));
+    try {
+        const QString stored = store.add(pkcs12, password);
+        password.fill(u'\0');
+        std::fprintf(stdout, "Certificado gravado em %s\n", stored.toUtf8().constData());
+        return 0;
+    } catch (const fiscal::ssl::Error& e) {
+        password.fill(u'\0');
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +168,8 @@ int main(int argc, char** argv)
     // the modes the installation needs are then set one by one at the end.
     ::umask(022);
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--certificado")
+        return addCertificate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     bool demoBrovik = false;
     bool askDatabasePassword = false;
     int arg = 1;
@@ -144,7 +180,8 @@ int main(int argc, char** argv)
         else break;
     }
     if (arg != argc - 1 || QByteArray(argv[arg]).startsWith("--")) {
-        std::fprintf(stderr, "uso: fiscal-install [--demo-brovik] [--senha-banco] <pasta da instalação>\n");
+        std::fprintf(stderr, "uso: fiscal-install [--demo-brovik] [--senha-banco] <pasta da instalação>\n"
+                             "     fiscal-install --certificado <arquivo.pfx> <pasta da instalação>\n");
         return 2;
     }
     QString databaseAdminPassword;

@@ -252,6 +252,18 @@ TestPki make(const QString& folder)
 
 }  // namespace
 
+TestCertificate makeClientCertificate(const QString& name, const QString& cnpj, long serial,
+                                      const QDateTime& notAfter, const QString& folder)
+{
+    const QDateTime from = QDateTime::currentDateTimeUtc().addDays(-1);
+    const Request caRequest{QStringLiteral("AC Teste Zoltu"), 1, from.addDays(-1), from.addYears(20), true, {}, nullptr};
+    const auto ca = issue(caRequest, nullptr);
+    const Request request{cnpj.isEmpty() ? name : name + QLatin1Char(':') + cnpj, serial, from, notAfter, false, {},
+                          "clientAuth"};
+    const auto issued = issue(request, ca.get());
+    return keep(*issued, *ca, request, cnpj, folder, QStringLiteral("client-%1").arg(serial, 0, 16));
+}
+
 const TestPki& testPki()
 {
     // The folder lives as long as the test program.

@@ -46,4 +46,10 @@ struct TestPki {
 
 const TestPki& testPki();
 
+// A client certificate of its own, from a CA of its own named "AC Teste
+// Zoltu", valid from yesterday until notAfter; with a CN "name:cnpj" when a
+// CNPJ is given. Its PKCS#12 (under kTestPkcs12Password) is written in folder.
+TestCertificate makeClientCertificate(const QString& name, const QString& cnpj, long serial,
+                                      const QDateTime& notAfter, const QString& folder);
+
 }  // namespace fiscal::test

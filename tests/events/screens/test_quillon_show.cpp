@@ -5,7 +5,9 @@
 
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
+#include "ssl/certificate_store.h"
 #include "ssl/secret_box.h"
+#include "test_certificates.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QProcess>
 #include <QTabWidget>
@@ -272,3 +275,187 @@ TEST_F(QuillonShow, HostWithoutAnApplicationGetsOneForTheCall)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the action on the screen once it is shown; a screen the action left
+// open is then closed, and the result says so.
+struct Driven {
+    bool shown = false;
+    bool stayedOpen = false;
+};
+
+Driven callAndDrive(const QString& library, const test::QuillonCall& call, const std::function<void(QDialog*)>& act)
+{
+    Driven driven;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || driven.shown) return;
+        driven.shown = true;
+        act(dialog);
+        driven.stayedOpen = dialog->isVisible();
+        if (driven.stayedOpen) dialog->reject();
+    });
+    timer.start();
+    QString error;
+    EXPECT_TRUE(test::callQuillon(library, call, &error)) << error.toStdString();
+    timer.stop();
+    return driven;
+}
+
+QStringList texts(const core::ScriptedMessages& messages)
+{
+    QStringList t;
+    for (const auto& m : messages.shown()) t << m.text;
+    return t;
+}
+
+}  // namespace
+
+// The library file beside the host program is written at the first opening.
+TEST_F(QuillonShow, FirstOpeningWritesTheLibraryFile)
+{
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/eFDReinf.ini");
+    QFile::remove(file);
+    bool tlsEnabled = false;
+    bool tlsAfterWinINet = true;
+    const Driven d = callAndDrive(library, call, [&](QDialog* dialog) {
+        tlsEnabled = child<QComboBox>(dialog, "cbSSLType")->isEnabled();
+        auto* http = child<QComboBox>(dialog, "cbHttpLib");
+        http->setCurrentIndex(1);  // httpWinINet
+        emit http->activated(1);
+        tlsAfterWinINet = child<QComboBox>(dialog, "cbSSLType")->isEnabled();
+    });
+    ASSERT_TRUE(d.shown);
+    EXPECT_TRUE(messages.shown().empty()) << texts(messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(tlsEnabled);
+    EXPECT_FALSE(tlsAfterWinINet);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    for (const char* line : {"[Certificado]", "SSLLib=4", "CryptLib=3", "HttpLib=2", "XmlSignLib=4", "SSLType=5"})
+        EXPECT_TRUE(written.contains(QLatin1String(line))) << line;
+}
+
+// A database without the row counter gets it, the user is told to open the
+// screen again, and the screen does not stay; the next opening proceeds.
+TEST_F(QuillonShow, MissingRowCounterIsCreatedAndTheScreenCloses)
+{
+    {
+        db::Connection c;
+        c.open(database);
+        c.executeRaw(QStringLiteral("drop sequence sq_count_linhas"));
+    }
+    const Driven first = callAndDrive(library, call, [](QDialog*) {});
+    EXPECT_FALSE(first.shown);
+    EXPECT_EQ(texts(messages),
+              QStringList{QStringLiteral("Contador de Linhas : Generator [sq_count_linhas], não encontrado. Será "
+                                         "criado o objeto no banco de dados, favor abrir novamente o Reinf")});
+    {
+        db::Connection c;
+        c.open(database);
+        EXPECT_FALSE(c.selectOne(QStringLiteral("SELECT 1 AS X FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+                                                "'SQ_COUNT_LINHAS'"))
+                         .isEmpty());
+    }
+    messages.clear();
+    const Driven second = callAndDrive(library, call, [](QDialog*) {});
+    EXPECT_TRUE(second.shown);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// Saving inserts the row with its state and the password encrypted, says so
+// and closes; the next opening shows them. Another branch's row stays.
+TEST_F(QuillonShow, SavingTheSettingsKeepsThemForTheBranch)
+{
+    insertSettingsRow(QStringLiteral("/c/outra.pfx"), QStringLiteral("x"), QString(), 0, QStringLiteral("SP"));
+    call.branch = 2;
+    const Driven d = callAndDrive(library, call, [](QDialog* dialog) {
+        child<QLineEdit>(dialog, "edtCaminho")->setText(QStringLiteral("/c/filial.pfx"));
+        child<QLineEdit>(dialog, "edtSenha")->setText(QStringLiteral("Pfx#2024"));
+        child<QComboBox>(dialog, "cb_ambiente")->setCurrentIndex(1);
+        child<QComboBox>(dialog, "cb_UF")->setCurrentIndex(4);
+        child<QPushButton>(dialog, "btn_grava_configuracoes")->click();
+    });
+    ASSERT_TRUE(d.shown);
+    EXPECT_FALSE(d.stayedOpen);
+    EXPECT_EQ(texts(messages), (QStringList{QStringLiteral("Sistema vai fechar para atualizar as configurações"),
+                                            QStringLiteral("Configurações Gravadas...")}));
+    {
+        db::Connection c;
+        c.open(database);
+        const auto rows = c.selectAll(QStringLiteral("SELECT * FROM CONFIG_EFD_REINF WHERE ID_EMPRESA = 1 ORDER BY "
+                                                     "ID_FILIAL"));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][QStringLiteral("CERT_CAMINHO")].toString(), QStringLiteral("/c/outra.pfx"));
+        EXPECT_EQ(rows[0][QStringLiteral("UF")].toString(), QStringLiteral("SP"));
+        EXPECT_EQ(rows[1][QStringLiteral("UF")].toString(), QStringLiteral("BA"));
+        EXPECT_EQ(rows[1][QStringLiteral("WEB_SERVICE")].toInt(), 1);
+        EXPECT_TRUE(ssl::isEncryptedSecret(rows[1][QStringLiteral("SENHA")].toString()));
+    }
+    messages.clear();
+    const Seen s = callAndLook(library, call);
+    ASSERT_TRUE(s.shown);
+    EXPECT_EQ(s.caminho, QStringLiteral("/c/filial.pfx"));
+    EXPECT_EQ(s.senha, QStringLiteral("Pfx#2024"));
+    EXPECT_EQ(s.ambiente, 1);
+    EXPECT_EQ(s.uf, 4);
+    EXPECT_EQ(s.status, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO\r\n( TESTE )"));
+}
+
+// A statement the database refuses shows its error, not the closing
+// message, and the screen stays open.
+TEST_F(QuillonShow, ARefusedSaveKeepsTheScreenOpen)
+{
+    {
+        db::Connection c;
+        c.open(database);
+        c.executeRaw(QStringLiteral("CREATE EXCEPTION E_CONFIG_RECUSADA 'Configuração recusada'"));
+        c.executeRaw(QStringLiteral("CREATE TRIGGER T_RECUSA FOR CONFIG_EFD_REINF BEFORE INSERT AS BEGIN "
+                                    "EXCEPTION E_CONFIG_RECUSADA; END"));
+    }
+    const Driven d = callAndDrive(library, call, [](QDialog* dialog) {
+        child<QLineEdit>(dialog, "edtCaminho")->setText(QStringLiteral("/c/a.pfx"));
+        child<QPushButton>(dialog, "btn_grava_configuracoes")->click();
+    });
+    ASSERT_TRUE(d.shown);
+    EXPECT_TRUE(d.stayedOpen);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("Configuração recusada")))
+        << messages.shown()[0].text.toStdString();
+}
+
+// The test page shows the certificate of the edits: a file with its
+// password, or the store's by serial number.
+TEST_F(QuillonShow, CertificateTestButtonsShowTheLoadedCertificate)
+{
+    const test::TestCertificate c =
+        test::makeClientCertificate(QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("11222333000181"), 0xC0FFEE,
+                                    QDateTime(QDate(2031, 5, 20), QTime(12, 0), Qt::UTC), test::tempDir());
+    const QString expected[] = {QStringLiteral("20/05/2031"), QStringLiteral("C0FFEE"), QStringLiteral("11222333000181"),
+                                c.issuerName + QStringLiteral("\r\n\r\nCertificadora: AC Teste Zoltu")};
+    auto pressAll = [](QDialog* dialog) {
+        for (const char* b : {"Button1", "Button2", "Button4", "Button5"}) child<QPushButton>(dialog, b)->click();
+    };
+    const Driven fromFile = callAndDrive(library, call, [&](QDialog* dialog) {
+        child<QLineEdit>(dialog, "edtCaminho")->setText(c.pkcs12File);
+        child<QLineEdit>(dialog, "edtSenha")->setText(QString::fromLatin1(test::kTestPkcs12Password));
+        pressAll(dialog);
+    });
+    ASSERT_TRUE(fromFile.shown);
+    EXPECT_EQ(texts(messages), QStringList(std::begin(expected), std::end(expected)));
+
+    messages.clear();
+    ssl::CertificateStore(root + QStringLiteral("ZoltuFiscal/Certificados"),
+                          ssl::secretKeyPath(root + QStringLiteral("ZoltuFiscal/")))
+        .add(c.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
+    const Driven fromStore = callAndDrive(library, call, [&](QDialog* dialog) {
+        child<QLineEdit>(dialog, "edtNumSerie")->setText(QStringLiteral("C0FFEE"));
+        pressAll(dialog);
+    });
+    ASSERT_TRUE(fromStore.shown);
+    EXPECT_EQ(texts(messages), QStringList(std::begin(expected), std::end(expected)));
+}
