@@ -145,11 +145,25 @@ TEST(ReinfEventos, SignedEventsMakeABatchTheOfficialSchemaTakes)
     Componente comp;
     TFisReinf& reinf = comp.reinf;
     reinf.Configuracoes().Geral().SetIdContribuinte(QStringLiteral("12345678000195"));
+    // No save folder: the files go to the contributor's event folder of the
+    // day, below the event-file base.
+    reinf.Configuracoes().Arquivos().SetPathReinf(fiscal::test::tempDir() + QStringLiteral("/eventos"));
+    reinf.Configuracoes().Arquivos().SetSepararPorCNPJ(true);
     TR2010Collection& r2010 = reinf.Eventos().ReinfEventos().R2010();
     preencher(r2010.New().evtServTom());
     preencher(r2010.New().evtServTom());
     r2010.Items(1).evtServTom().Sequencial = 8;
+    reinf.Configuracoes().Geral().SetSalvar(false);
     reinf.AssinarEventos();
+    EXPECT_TRUE(reinf.Eventos().Gerados.empty());
+    reinf.Configuracoes().Geral().SetSalvar(true);
+    reinf.AssinarEventos();
+    ASSERT_EQ(reinf.Eventos().Gerados.size(), 2u);
+    const QString pasta = reinf.Configuracoes().Arquivos().GetPathReinf(QStringLiteral("12345678000195"), kEmissao.date());
+    EXPECT_TRUE(pasta.startsWith(fiscal::test::tempDir() + QStringLiteral("/eventos/12345678000195/")));
+    EXPECT_EQ(reinf.Eventos().Gerados[1].PathNome,
+              pasta + QStringLiteral("1123456780000002024030514070900008-R-2010-1"));
+    EXPECT_TRUE(QFile::exists(reinf.Eventos().Gerados[1].PathNome + QStringLiteral(".xml")));
     const TevtServTom& primeiro = r2010.Items(0).evtServTom();
     ASSERT_EQ(primeiro.Id.size(), 36);
     EXPECT_TRUE(primeiro.XML().contains(QStringLiteral("<Signature")));
