@@ -35,15 +35,6 @@ void paraCada(TReinfEventos& eventos, F&& f)
     }
 }
 
-QString digitos(const QString& texto)
-{
-    QString s;
-    for (const QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            s += c;
-    return s;
-}
-
 }  // namespace
 
 TReinfEventos::TReinfEventos(TFisReinf* AFisReinf)
@@ -145,7 +136,7 @@ void TEventos::SaveToFiles()
     paraCada(reinfEventos_, [&](const TTipoListaReinf& tipo, TReinfEvento& evento, int posicao) {
         // Only the Id's digits reach the name: no text of a document can
         // lead the file out of the folder.
-        const QString id = digitos(evento.Id);
+        const QString id = DigitosReinf(evento.Id);
         const QString nome = pasta + id + QLatin1Char('-') + TipoEventoToStr(tipo.tipo) + QLatin1Char('-') +
                              QString::number(posicao);
         evento.SaveToFile(nome + QStringLiteral(".xml"));

@@ -32,11 +32,7 @@ QString TItemLoteEventos::IDEvento() const
     const int pos = xml_.indexOf(QStringLiteral("id="));
     if (pos < 0)
         return {};
-    QString id;
-    for (const QChar c : xml_.mid(pos + 4, 38))
-        if (c >= u'0' && c <= u'9')
-            id += c;
-    return QStringLiteral("ID") + id;
+    return QStringLiteral("ID") + DigitosReinf(xml_.mid(pos + 4, 38));
 }
 
 TLoteEventos::TLoteEventos(TFisReinf* AFisReinf) : TReinfCollection(AFisReinf) {}
