@@ -182,16 +182,24 @@ TEST(ReinfEventos, SignedEventsMakeABatchTheOfficialSchemaTakes)
     EXPECT_NO_THROW(lote.Validar());
 
     const QString prefixo = QStringLiteral("Houve erro na validação do Lote: ");
-    // 51 events: one more than a batch takes.
-    QString muitos;
-    for (int i = 0; i < 51; ++i)
-        muitos += primeiro.XML();
+    // 50 events a batch takes, 51 it refuses; each copy has an Id of its
+    // own, since the batch's Ids are unique.
+    QString cinquenta;
+    for (int i = 0; i < 50; ++i) {
+        QString copia = primeiro.XML();
+        cinquenta += copia.replace(primeiro.Id, primeiro.Id.left(31) + QString::number(100 + i));
+    }
     lote.Clear();
-    lote.LoadFromString(muitos);
+    lote.LoadFromString(cinquenta);
+    ASSERT_EQ(lote.Count(), 50);
+    lote.GerarXML();
+    EXPECT_NO_THROW(lote.Validar());
+    lote.LoadFromString(r2010.Items(1).evtServTom().XML());
     lote.GerarXML();
     const QString excesso = erroDe([&] { lote.Validar(); });
     EXPECT_TRUE(excesso.startsWith(prefixo)) << excesso.toStdString();
-    EXPECT_GT(excesso.size(), prefixo.size());
+    EXPECT_TRUE(excesso.contains(QStringLiteral("evento"))) << excesso.toStdString();
+    EXPECT_FALSE(excesso.contains(QStringLiteral("ID"))) << excesso.toStdString();
 
     reinf.Configuracoes().Geral().SetTipoContribuinte(TContribuinte::tcPessoaFisica);
     reinf.Configuracoes().Geral().SetIdContribuinte(QStringLiteral("123456789"));
