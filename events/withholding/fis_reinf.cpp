@@ -1,5 +1,7 @@
 #include "fis_reinf.h"
 
+#include "fis_reinf_eventos.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -11,7 +13,19 @@ constexpr int kSequencias = 99999;  // 00000 to 99998
 
 }  // namespace
 
-TFisReinf::TFisReinf() : ssl_(configuracoes_.Geral(), configuracoes_.Certificados()) {}
+TFisReinf::TFisReinf()
+    : ssl_(configuracoes_.Geral(), configuracoes_.Certificados()), eventos_(std::make_unique<TEventos>(this))
+{
+}
+
+TFisReinf::~TFisReinf() = default;
+
+void TFisReinf::AssinarEventos()
+{
+    eventos_->GerarXMLs();
+    if (configuracoes_.Geral().Salvar())
+        eventos_->SaveToFiles();
+}
 
 QDateTime TFisReinf::Agora() const { return relogio_ ? relogio_() : QDateTime::currentDateTime(); }
 

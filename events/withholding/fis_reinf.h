@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace fiscal::events::reinf {
@@ -27,12 +28,15 @@ public:
     using EFisQuillonException::EFisQuillonException;
 };
 
+class TEventos;
+
 class TFisReinf {
 public:
     using TTransmissaoEventos = std::function<void(const QString& mensagem, TEventosReinf tipo)>;
     using TStatusChange = std::function<void()>;
 
     TFisReinf();
+    ~TFisReinf();
     TFisReinf(const TFisReinf&) = delete;
     TFisReinf& operator=(const TFisReinf&) = delete;
 
@@ -53,6 +57,12 @@ public:
     // The certificate and the signer of the events, over the certificate and
     // library settings above.
     TDFeSSL& SSL() { return ssl_; }
+
+    // The events the screen fills, by kind, and the files they were saved to.
+    TEventos& Eventos() { return *eventos_; }
+    // Generates, signs and validates every event, then saves each to its
+    // file when saving is on.
+    void AssinarEventos();
 
     // The date and time new event Ids carry: the machine's clock, unless
     // another is set (the tests fix it).
@@ -87,6 +97,7 @@ private:
     std::function<QDateTime()> relogio_;
     std::function<int(int)> sorteio_;
     std::optional<int> sequencia_;
+    std::unique_ptr<TEventos> eventos_;
 };
 
 }  // namespace fiscal::events::reinf

@@ -12,15 +12,6 @@ namespace {
 
 using enum TFisTipoCampo;
 
-QString digitos(const QString& texto)
-{
-    QString s;
-    for (const QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            s += c;
-    return s;
-}
-
 bool contribuintePorNumeroInteiro(TContribuinte tipo)
 {
     return tipo == TContribuinte::tcOrgaoPublico || tipo == TContribuinte::tcPessoaFisica;
@@ -93,6 +84,15 @@ QString nomeModo(TTipoOperacao modo)
 const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
 }  // namespace
+
+QString DigitosReinf(const QString& texto)
+{
+    QString s;
+    for (const QChar c : texto)
+        if (c >= u'0' && c <= u'9')
+            s += c;
+    return s;
+}
 
 TReinfEvento::TReinfEvento(TFisReinf* AFisReinf) : fisReinf_(AFisReinf)
 {
@@ -215,7 +215,7 @@ QString TReinfEvento::GerarChaveReinf(const QString& NrInsc, int sequencial, Ttp
     if (sequencial == 0)
         sequencial = fisReinf_->ProximaSequencia();
     const bool inteiro = contribuintePorNumeroInteiro(fisReinf_->Configuracoes().Geral().TipoContribuinte());
-    const QString numero = digitos(inteiro ? NrInsc : NrInsc.left(8)).leftJustified(14, u'0', true);
+    const QString numero = DigitosReinf(inteiro ? NrInsc : NrInsc.left(8)).leftJustified(14, u'0', true);
     const QString sequencia = QString::number(sequencial).rightJustified(5, u'0').left(5);
     return QStringLiteral("ID") + TpInscricaoToStr(TpInsc) + numero +
            emissao.toString(QStringLiteral("yyyyMMddHHmmss")) + sequencia;

@@ -32,6 +32,9 @@ using TCampoReinf = TCampoDescricao<G, TVersaoReinf>;
 // whatever its namespace reads).
 constexpr bool VersaoAPartirDe(TVersaoReinf versao, TVersaoReinf desde) { return versao >= desde; }
 
+// The decimal digits of a text, in order: what of an Id reaches file names.
+QString DigitosReinf(const QString& texto);
+
 class TReinfEvento : public TReinf {
 public:
     // AFisReinf must be the component; none throws EFisReinfException
