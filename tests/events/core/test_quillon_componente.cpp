@@ -156,18 +156,42 @@ TEST(QuillonComponente, EventsAreSignedSentAndTheirProtocolConsulted)
     }
 }
 
-// An event whose required field is empty fails its validation: the error
-// reaches the caller and no event file is written, not even the valid
-// event's before it.
-TEST(QuillonComponente, AnInvalidEventStopsTheSigningBeforeAnythingIsSaved)
+// Nothing is written unless every event is generated, signed and validated
+// and the general setting Salvar is on: an event whose required field is
+// empty raises its validation error with no file behind it, not even the
+// valid event's before it.
+TEST(QuillonComponente, EventFilesAreWrittenOnlyWhenAllEventsSignAndSalvarIsOn)
 {
+    struct Caso {
+        const char* nome;
+        bool segundoValido;
+        bool salvar;
+        bool falha;
+        int arquivos;
+    };
+    const std::vector<Caso> casos = {
+        {"valid, Salvar on", true, true, false, 2},
+        {"valid, Salvar off", true, false, false, 0},
+        {"second event invalid", false, true, true, 0},
+    };
     auto registro = EventosRegistrados::De<TEvtMonitTeste>({TTipoEvento::teS2220});
-    Estrada e({1, 2});
-    Estrada::monit(e.comp.eventos().NaoPeriodicos().S2220()[1]).NmMed.clear();
-    const QString mensagem = mensagemDaExcecao<EFisQuillonException>([&] { e.comp.quillon.AssinarEventos(); });
-    EXPECT_FALSE(mensagem.isEmpty());
-    EXPECT_TRUE(Estrada::arquivos().empty());
-    EXPECT_EQ(e.comp.eventos().Gerados().Count(), 0);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Estrada e({1, 2});
+        e.comp.quillon.Configuracoes().Geral().SetSalvar(caso.salvar);
+        if (!caso.segundoValido)
+            Estrada::monit(e.comp.eventos().NaoPeriodicos().S2220()[1]).NmMed.clear();
+        if (caso.falha) {
+            const QString mensagem = mensagemDaExcecao<EFisQuillonException>([&] { e.comp.quillon.AssinarEventos(); });
+            EXPECT_TRUE(mensagem.contains(QStringLiteral("nmMed"))) << mensagem.toStdString();
+        } else {
+            ASSERT_NO_THROW(e.comp.quillon.AssinarEventos());
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE(e.comp.eventos().NaoPeriodicos().S2220()[i].Evento().XML().contains(QStringLiteral("<Signature ")));
+        }
+        EXPECT_EQ(static_cast<int>(Estrada::arquivos().size()), caso.arquivos);
+        EXPECT_EQ(e.comp.eventos().Gerados().Count(), caso.arquivos);
+    }
 }
 
 // An empty set gives a batch with an empty list of events: refused by the
