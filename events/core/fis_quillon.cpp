@@ -14,7 +14,28 @@ TFisQuillon::TFisQuillon() : ssl_(configuracoes_)
     webServices_ = std::make_unique<TWebServices>(this);
 }
 
-TFisQuillon::~TFisQuillon() = default;
+// The events and the services reach the configuration and the signer
+// through the component, so they go first.
+TFisQuillon::~TFisQuillon()
+{
+    eventos_.reset();
+    webServices_.reset();
+}
+
+void TFisQuillon::SetConfiguracoes(const TConfiguracoesQuillon& AValue)
+{
+    if (&AValue != &configuracoes_)
+        configuracoes_.Assign(AValue);
+}
+
+void TFisQuillon::AssinarEventos()
+{
+    // Every event is generated, signed and validated before the first file
+    // is written, so that an invalid event leaves no file behind.
+    eventos_->GerarXMLs();
+    if (configuracoes_.Geral().Salvar())
+        eventos_->SaveToFiles();
+}
 
 QDateTime TFisQuillon::Agora() const
 {

@@ -29,6 +29,10 @@ public:
 
     TConfiguracoesQuillon& Configuracoes() { return configuracoes_; }
     const TConfiguracoesQuillon& Configuracoes() const { return configuracoes_; }
+    TConfiguracoesQuillon& GetConfiguracoes() { return configuracoes_; }
+    // Takes every setting of the other configuration; the component keeps
+    // its own object, which its events, signer and services hold on to.
+    void SetConfiguracoes(const TConfiguracoesQuillon& AValue);
     TDFeSSL& SSL() { return ssl_; }
     // The component's payroll events, held by kind.
     TEventos& Eventos() { return *eventos_; }
@@ -37,6 +41,11 @@ public:
     // another is set (the tests fix it).
     QDateTime Agora() const;
     void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
+
+    // Generates, signs and validates every event held, then writes each to
+    // its file when the general setting Salvar is on. The first error of
+    // an event passes to the caller, and then nothing has been written.
+    void AssinarEventos();
 
     // The four services of the government's system.
     TWebServices& WebServices() { return *webServices_; }
