@@ -92,12 +92,16 @@ TEST(NfseConde, BadInputEndsTheFileAfterTheNotesBefore)
     struct Caso {
         const char* nome;
         QByteArray nota;
+        const char* mensagem;
     };
     const Caso casos[] = {
-        {"data", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><DtEmissao>05/03/2024</DtEmissao></NotaFiscal>"},
-        {"cnpj", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><CNPJCPF>ISENTO</CNPJCPF></NotaFiscal>"},
-        {"cnpj_tomador", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><CNPJCPFTomador>-</CNPJCPFTomador></NotaFiscal>"},
-        {"elemento", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><RazaoNome><b>X</b></RazaoNome></NotaFiscal>"},
+        {"data", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><DtEmissao>05/03/2024</DtEmissao></NotaFiscal>",
+         "\"05/03/2024\" não é uma data no formato aaaa-mm-dd."},
+        {"cnpj", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><CNPJCPF>ISENTO</CNPJCPF></NotaFiscal>",
+         "\"ISENTO\" não é um CPF ou CNPJ: não tem algarismos."},
+        {"cnpj_tomador", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><CNPJCPFTomador>-</CNPJCPFTomador></NotaFiscal>",
+         "\"-\" não é um CPF ou CNPJ: não tem algarismos."},
+        {"elemento", "<NotaFiscal><IDNotaFiscal>RUIM</IDNotaFiscal><RazaoNome><b>X</b></RazaoNome></NotaFiscal>", "RazaoNome"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -110,6 +114,8 @@ TEST(NfseConde, BadInputEndsTheFileAfterTheNotesBefore)
         EXPECT_EQ(chaves(parser), QStringList({"BOA"}));
         ASSERT_GE(parser.ErrosSerializacao.size(), 3);
         EXPECT_EQ(parser.ErrosSerializacao[0], QStringLiteral("=============< Erro Não Identificado >==================="));
+        EXPECT_TRUE(parser.ErrosSerializacao[1].contains(QString::fromUtf8(c.mensagem)))
+            << parser.ErrosSerializacao[1].toStdString();
         EXPECT_EQ(parser.ErrosSerializacao[2], QStringLiteral("Chave NFSe                       : RUIM"));
     }
 }

@@ -160,12 +160,13 @@ TEST(NfseLauroFreitas, BadInputEndsTheFileAfterTheNotesBefore)
          "O elemento \"TomadorServico\" não tem elementos"},
         {"servico_vazio", "<Nfse>" + cabeca + "<DataEmissao>2024-03-05</DataEmissao><Servico/></Nfse>",
          "O elemento \"Servico\" não tem elementos"},
-        {"data", "<Nfse>" + cabeca + "<DataEmissao>05/03/2024</DataEmissao></Nfse>", ""},
+        {"data", "<Nfse>" + cabeca + "<DataEmissao>05/03/2024</DataEmissao></Nfse>",
+         "\"05/03/2024\" não é uma data no formato aaaa-mm-dd."},
         {"cnpj_sem_digito",
          "<Nfse>" + cabeca +
              "<DataEmissao>2024-03-05</DataEmissao><TomadorServico><Id><cpfCnpj><Cnpj>ISENTO</Cnpj></cpfCnpj></Id>"
              "</TomadorServico></Nfse>",
-         ""},
+         "\"ISENTO\" não é um CPF ou CNPJ: não tem algarismos."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
