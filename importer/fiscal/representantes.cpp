@@ -1,20 +1,12 @@
 #include "representantes.h"
 
+#include "nfse/nfse_estados.h"
+
 #include <QDateTime>
 
 namespace fiscal::trindle {
 
 namespace {
-
-struct Estado {
-    const char* sigla;
-    int codigo;
-};
-constexpr Estado kEstados[] = {
-    {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17}, {"MA", 21}, {"PI", 22},
-    {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32},
-    {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
-};
 
 QDateTime carimbo(const QDate& hoje) { return hoje.startOfDay(); }
 
@@ -54,16 +46,12 @@ QString caber(const QString& texto, int n) { return nfse::cortarCaracteres(texto
 QStringList getEstados()
 {
     QStringList linhas;
-    for (const Estado& e : kEstados) linhas << QStringLiteral("%1=%2").arg(QLatin1String(e.sigla)).arg(e.codigo);
+    for (const nfse::Estado& e : nfse::estados())
+        linhas << QStringLiteral("%1=%2").arg(QLatin1String(e.sigla)).arg(e.codigo);
     return linhas;
 }
 
-int codigoIbgeUf(const QString& uf)
-{
-    for (const Estado& e : kEstados)
-        if (uf == QLatin1String(e.sigla)) return e.codigo;
-    return 0;
-}
+int codigoIbgeUf(const QString& uf) { return nfse::codigoEstado(uf); }
 
 const nfse::TDadosParte* contraparte(const nfse::TNFSe& nota, TTipoImportacao tipo)
 {

@@ -8,6 +8,8 @@ namespace fiscal::nfse {
 // and named in its layout's slot below.
 std::unique_ptr<PassoLayout> criarPassoSalvador();  // Salvador, Feira de Santana, Belo Horizonte
 std::unique_ptr<PassoLayout> criarPassoPojuca();
+std::unique_ptr<PassoLayout> criarPassoLauroFreitas();
+std::unique_ptr<PassoLayout> criarPassoConde();
 
 // The reading of each municipal layout, in the order of TLayoutMunicipios.
 const TabelaPassos& tabelaPassos()
@@ -17,10 +19,10 @@ const TabelaPassos& tabelaPassos()
         CriarPasso{criarPassoSalvador},  // tpFeiraSantana
         CriarPasso{},  // tpSimoesFilhos
         CriarPasso{},  // tpVitoriaConquista
-        CriarPasso{},  // tpLauroFreitas
+        CriarPasso{criarPassoLauroFreitas},  // tpLauroFreitas
         CriarPasso{criarPassoSalvador},  // tpBeloHorizonte
         CriarPasso{criarPassoPojuca},  // tpPojuca
-        CriarPasso{},  // tpConde
+        CriarPasso{criarPassoConde},  // tpConde
     };
     return passos;
 }
