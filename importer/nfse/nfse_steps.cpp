@@ -8,6 +8,8 @@ namespace fiscal::nfse {
 // and named in its layout's slot below.
 std::unique_ptr<PassoLayout> criarPassoSalvador();  // Salvador, Feira de Santana, Belo Horizonte
 std::unique_ptr<PassoLayout> criarPassoPojuca();
+std::unique_ptr<PassoLayout> criarPassoSimoesFilho();
+std::unique_ptr<PassoLayout> criarPassoVitoriaConquista();
 
 // The reading of each municipal layout, in the order of TLayoutMunicipios.
 const TabelaPassos& tabelaPassos()
@@ -15,8 +17,8 @@ const TabelaPassos& tabelaPassos()
     static const TabelaPassos passos = {
         CriarPasso{criarPassoSalvador},  // tpSalvador
         CriarPasso{criarPassoSalvador},  // tpFeiraSantana
-        CriarPasso{},  // tpSimoesFilhos
-        CriarPasso{},  // tpVitoriaConquista
+        CriarPasso{criarPassoSimoesFilho},  // tpSimoesFilhos
+        CriarPasso{criarPassoVitoriaConquista},  // tpVitoriaConquista
         CriarPasso{},  // tpLauroFreitas
         CriarPasso{criarPassoSalvador},  // tpBeloHorizonte
         CriarPasso{criarPassoPojuca},  // tpPojuca
