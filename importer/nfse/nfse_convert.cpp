@@ -139,6 +139,14 @@ std::int32_t ValidaNFSe_ID(const QString& texto, TLayoutMunicipios layout)
     return *valor;
 }
 
+std::int32_t lerCodigo(const QString& texto, const QString& onde)
+{
+    const std::optional<std::int32_t> valor = lerInteiro32(texto.trimmed());
+    if (!valor)
+        throw Erro(QStringLiteral("O código de município \"%1\" %2 não é um número inteiro.").arg(texto, onde));
+    return *valor;
+}
+
 QString ConverteString(std::int64_t valor) { return QString::number(valor); }
 
 QString ConverteString(Currency valor)

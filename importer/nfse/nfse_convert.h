@@ -49,6 +49,10 @@ QDate getDataEmissao(const QString& texto);
 // when the whole does not fit 32 bits) and Conde gives 0.
 std::int32_t ValidaNFSe_ID(const QString& texto, TLayoutMunicipios layout);
 
+// A municipality code read as a whole decimal number; an empty or
+// non-numeric text is an Erro that names the element (onde) it came from.
+std::int32_t lerCodigo(const QString& texto, const QString& onde);
+
 // A value as the error blocks show it: integers in decimal, numbers with up
 // to 15 significant digits and the decimal comma, dates dd/mm/yyyy (with the
 // time hh:mm:ss when it is not midnight); the null date and what cannot be

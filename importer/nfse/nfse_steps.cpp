@@ -10,6 +10,8 @@ std::unique_ptr<PassoLayout> criarPassoSalvador();  // Salvador, Feira de Santan
 std::unique_ptr<PassoLayout> criarPassoPojuca();
 std::unique_ptr<PassoLayout> criarPassoLauroFreitas();
 std::unique_ptr<PassoLayout> criarPassoConde();
+std::unique_ptr<PassoLayout> criarPassoSimoesFilho();
+std::unique_ptr<PassoLayout> criarPassoVitoriaConquista();
 
 // The reading of each municipal layout, in the order of TLayoutMunicipios.
 const TabelaPassos& tabelaPassos()
@@ -17,8 +19,8 @@ const TabelaPassos& tabelaPassos()
     static const TabelaPassos passos = {
         CriarPasso{criarPassoSalvador},  // tpSalvador
         CriarPasso{criarPassoSalvador},  // tpFeiraSantana
-        CriarPasso{},  // tpSimoesFilhos
-        CriarPasso{},  // tpVitoriaConquista
+        CriarPasso{criarPassoSimoesFilho},  // tpSimoesFilhos
+        CriarPasso{criarPassoVitoriaConquista},  // tpVitoriaConquista
         CriarPasso{criarPassoLauroFreitas},  // tpLauroFreitas
         CriarPasso{criarPassoSalvador},  // tpBeloHorizonte
         CriarPasso{criarPassoPojuca},  // tpPojuca

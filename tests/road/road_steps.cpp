@@ -957,33 +957,48 @@ void trindle(Road& r)
             {QStringLiteral("02|5.307|14990|3073|0|3073|14990|S|N|N")}, "as linhas da saída importada são");
     });
 
-    // The layout "Pojuca" chosen in the window: the road's Pojuca file (two
-    // notes, then the list's page element) is two postings of the provider
-    // the Salvador file registered.
-    const QString pojucaFolder = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../pojuca")));
-    copyInto(r, QStringLiteral("a pasta das notas de Pojuca"), pojucaFolder,
-             QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/nfse_pojuca.xml"), QStringLiteral("nfse_pojuca.xml"));
-    const QString pojucaLog = QStringLiteral("trindle-pojuca.log");
-    auto pojuca = startDriver(r, QStringLiteral("o condutor do Trindle (Pojuca)"), pojucaLog,
-                              {QStringLiteral("pojuca"), pojucaFolder, ini});
-    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
-    awaitDriver(r, QStringLiteral("as notas de Pojuca importadas e o Trindle fechado"), pojuca, pojucaLog);
-    r.then(QStringLiteral("os lançamentos de Pojuca lidos de volta"), [] {
-        expectRows(QStringLiteral(
-            "select l.la_nota_fiscal_inicial, l.la_especie, l.la_saida, cast(l.la_valor_contabil as integer), "
-            "cast(l.la_tot_iss as integer), l.la_situacao, l.la_chave_nfe, r.re_cgc from lancamento_servico_ent l "
-            "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
-            "where l.la_chave_nfe starting with 'ROADPJ' order by l.la_nota_fiscal_inicial"),
-            {QStringLiteral("711|NFS|2025-06-12|800|40|R|ROADPJ1|33444555000172"),
-             QStringLiteral("712|NFS|2025-06-12|300|15|R|ROADPJ2|33444555000172")},
-            "os lançamentos de Pojuca são");
-        expectRows(QStringLiteral(
-            "select l.la_nota_fiscal_inicial, cast(i.it_valor_base as integer), cast(i.it_aliquota as integer), "
-            "cast(i.it_valor_imposto as integer) from item_lancamento_servico_ent i join lancamento_servico_ent l on "
-            "l.id_empresa = i.id_empresa and l.id_filial = i.id_filial and l.id_lancamento = i.id_lancamento "
-            "where l.la_chave_nfe starting with 'ROADPJ' order by l.la_nota_fiscal_inicial, i.id_imposto"),
-            {QStringLiteral("711|800|5|40"), QStringLiteral("712|300|5|15")}, "as linhas de imposto de Pojuca são");
-    });
+    // A layout chosen in the window: the road's file of that municipality,
+    // imported on the taken tab, and its postings and tax lines read back,
+    // all of the provider the Salvador file registered.
+    const auto porLayout = [&](const QString& modo, const QString& municipio, const QString& arquivo,
+                               const QString& prefixo, const QStringList& lancamentos, const QStringList& impostos) {
+        const QString pasta = QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("../") + modo));
+        copyInto(r, QStringLiteral("a pasta das notas de ") + municipio, pasta,
+                 QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/") + arquivo, arquivo);
+        const QString log = QStringLiteral("trindle-%1.log").arg(modo);
+        auto condutor = startDriver(r, QStringLiteral("o condutor do Trindle (%1)").arg(municipio), log,
+                                    {modo, pasta, ini});
+        r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+        awaitDriver(r, QStringLiteral("as notas de %1 importadas e o Trindle fechado").arg(municipio), condutor, log);
+        r.then(QStringLiteral("os lançamentos de %1 lidos de volta").arg(municipio), [=] {
+            expectRows(QStringLiteral(
+                "select l.la_nota_fiscal_inicial, l.la_especie, l.la_saida, cast(l.la_valor_contabil as integer), "
+                "cast(l.la_tot_iss as integer), l.la_situacao, l.la_chave_nfe, r.re_cgc from lancamento_servico_ent l "
+                "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
+                "where l.la_chave_nfe starting with '%1' order by l.la_nota_fiscal_inicial")
+                           .arg(prefixo),
+                       lancamentos, ("os lançamentos de " + municipio + " são").toStdString().c_str());
+            expectRows(QStringLiteral(
+                "select l.la_nota_fiscal_inicial, cast(i.it_valor_base as integer), cast(i.it_aliquota as integer), "
+                "cast(i.it_valor_imposto as integer) from item_lancamento_servico_ent i join lancamento_servico_ent l on "
+                "l.id_empresa = i.id_empresa and l.id_filial = i.id_filial and l.id_lancamento = i.id_lancamento "
+                "where l.la_chave_nfe starting with '%1' order by l.la_nota_fiscal_inicial, i.id_imposto")
+                           .arg(prefixo),
+                       impostos, ("as linhas de imposto de " + municipio + " são").toStdString().c_str());
+        });
+    };
+    // Pojuca's file: two notes, then the list's page element.
+    porLayout(QStringLiteral("pojuca"), QStringLiteral("Pojuca"), QStringLiteral("nfse_pojuca.xml"),
+              QStringLiteral("ROADPJ"),
+              {QStringLiteral("711|NFS|2025-06-12|800|40|R|ROADPJ1|33444555000172"),
+               QStringLiteral("712|NFS|2025-06-12|300|15|R|ROADPJ2|33444555000172")},
+              {QStringLiteral("711|800|5|40"), QStringLiteral("712|300|5|15")});
+    porLayout(QStringLiteral("simoes"), QStringLiteral("Simões Filho"), QStringLiteral("nfse_simoes.xml"),
+              QStringLiteral("ROADSF"), {QStringLiteral("721|NFS|2025-06-13|500|25|R|ROADSF1|33444555000172")},
+              {QStringLiteral("721|500|5|25")});
+    porLayout(QStringLiteral("conquista"), QStringLiteral("Vitória da Conquista"), QStringLiteral("nfse_conquista.xml"),
+              QStringLiteral("ROADVC"), {QStringLiteral("731|NFS|2025-06-14|600|30|R|ROADVC1|33444555000172")},
+              {QStringLiteral("731|600|5|30")});
 }
 
 // A file the program wrote, read back as text: a PDF through pdftotext, a

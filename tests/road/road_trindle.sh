@@ -6,7 +6,7 @@
 # window has gone, or fails within its time.
 #
 # usage: road_trindle.sh <output folder> ibge
-#        road_trindle.sh <output folder> importar|nfcom|pojuca <folder of the XML files> <VrkTrindle.ini>
+#        road_trindle.sh <output folder> importar|nfcom|pojuca|simoes|conquista <folder of the XML files> <VrkTrindle.ini>
 #   ibge:     "Importar Notas" on a database without the table IBGE: both
 #             messages answered, and Trindle closes by itself.
 #   importar: the branch and the default service chosen, the folder opened in the tree by
@@ -16,7 +16,8 @@
 #   nfcom:    the same on the provided tab after "Importar [NFS-e Modelo 62]"
 #             was chosen on the Fiscal page.
 #   pojuca:   the same as importar with "Pojuca" chosen in "Layout dos
-#             Municipios".
+#             Municipios"; simoes and conquista the same with "Simões Filho"
+#             and "Vitória da Conquista".
 set -u
 out=$1
 mode=$2
@@ -82,7 +83,8 @@ sleep 0.3
 # Where the widgets lie in the window (its layout has a fixed size): the
 # branch's and the default service's lists, the folder tree's first row, "Todas" and
 # "Importar Notas" at the bottom; the NFCom item of the Fiscal page and the
-# provided tab; the item "Pojuca" of the layouts.
+# provided tab; the items "Pojuca", "Simões Filho" and "Vitória da
+# Conquista" of the layouts.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 click() {
   xdotool mousemove --window "$win" "$1" "$2" click 1
@@ -110,7 +112,7 @@ ibge)
   gone 30 || fail "o Trindle não fechou depois de criar a tabela IBGE"
   exit 0
   ;;
-importar | nfcom | pojuca)
+importar | nfcom | pojuca | simoes | conquista)
   [ -d "$folder" ] || fail "a pasta $folder não existe"
   before=$(stat -c %y "$ini" 2>/dev/null || echo none)
   # The kind first: choosing it loads the default services anew.
@@ -127,6 +129,8 @@ importar | nfcom | pojuca)
   done
   [ "$mode" = nfcom ] && click 413 276
   [ "$mode" = pojuca ] && click 530 84
+  [ "$mode" = simoes ] && click 371 84
+  [ "$mode" = conquista ] && click 371 106
   # The tree: its root, then each folder of the path typed as a person
   # finds it (the list searches what is typed) and opened with Right.
   click 38 298

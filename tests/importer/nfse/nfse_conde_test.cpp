@@ -121,15 +121,12 @@ TEST(NfseConde, BadInputEndsTheFileAfterTheNotesBefore)
 }
 
 // Every layout of the list has its reading: a file of any of them is read,
-// never refused as a layout this program does not read. The two layouts
-// listed as pending get theirs beside this change.
+// never refused as a layout this program does not read.
 TEST(NfseLayouts, EveryLayoutHasItsReading)
 {
-    const TLayoutMunicipios pendentes[] = {TLayoutMunicipios::tpSimoesFilhos, TLayoutMunicipios::tpVitoriaConquista};
     const TabelaPassos& passos = tabelaPassos();
     for (int i = 0; i < kQuantidadeLayouts; ++i) {
         const auto layout = static_cast<TLayoutMunicipios>(i);
-        if (std::find(std::begin(pendentes), std::end(pendentes), layout) != std::end(pendentes)) continue;
         SCOPED_TRACE(nomeLayout(layout).toStdString());
         ASSERT_TRUE(static_cast<bool>(passos[static_cast<std::size_t>(i)]));
         EXPECT_NE(passos[static_cast<std::size_t>(i)](), nullptr);

@@ -800,3 +800,37 @@ TEST(ArquivoLogErros, WhatIsNoPlainFileInTheLogsPlaceIsRefused)
     EXPECT_EQ(lerArquivo(alvo), QByteArray("de outro\n"));
     EXPECT_EQ(QFile::permissions(alvo) & (QFile::ReadOther | QFile::ReadOwner), QFile::ReadOther | QFile::ReadOwner);
 }
+
+// A Vitória da Conquista provider comes with its city's code: imported as a
+// taken service, the new provider is registered in that municipality, not
+// in the default one, and nothing is logged about its municipality.
+TEST_F(Importacao, VitoriaDaConquistaProviderIsRegisteredInItsCity)
+{
+    comIbge();
+    c.execute(QStringLiteral("insert into ibge (id_municipio, id_uf, municipio) values (:p_id, :p_uf, :p_nome)"),
+              {{QStringLiteral("p_id"), 2933307}, {QStringLiteral("p_uf"), 29},
+               {QStringLiteral("p_nome"), QStringLiteral("VITORIA DA CONQUISTA")}});
+    // V1's first note, taken by the seed's branch.
+    QByteArray xml = lerArquivo(test::testDataPath(QStringLiteral("nfse/simoes_vitoria/v1.xml")));
+    const qsizetype fim = xml.indexOf("  </ns2:Nfse>") + qsizetype(sizeof("  </ns2:Nfse>\n") - 1);
+    ASSERT_GT(fim, 0);
+    xml = xml.left(fim) + "</ns2:NFSE>\n";
+    xml.replace("44555666000177", seed::kBranchCnpj);
+    QFile f(notas + QStringLiteral("/v1.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xml);
+    f.close();
+    EscolhasImportacao e = escolhas({QStringLiteral("v1.xml")});
+    e.layout = static_cast<int>(nfse::TLayoutMunicipios::tpVitoriaConquista);
+    const ResultadoImportacao r = importar(e);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 1);
+    EXPECT_EQ(postadas(QStringLiteral("VC451XQ")), 1);
+    const db::Row p = c.selectOne(QStringLiteral("select m.mu_codigo_ibge from representante r join municipio m "
+                                                 "on m.id_municipio = r.id_municipio where r.re_cgc = :p_cgc"),
+                                  {{QStringLiteral("p_cgc"), QStringLiteral("33444555000166")}});
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_EQ(p.at(0).toInt(), 2933307);
+    EXPECT_FALSE(r.ListaErros.contains(QStringLiteral("-----------< Representantes Faltando Municipios >--------")))
+        << r.ListaErros.join(u'\n').toStdString();
+}
