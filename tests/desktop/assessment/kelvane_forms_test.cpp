@@ -276,7 +276,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginServicoEnt", "PluginServico",
                                 "PluginListApuracao", "PluginListOutrasReceitas", "PluginListApuracaoAnual",
                                 "PluginListMensalICMS", "PluginRelEstorno",
-                                "PluginRegistroSUBST", "PluginRegistroIPI", "PluginConfSuperSimples", "PluginParcelaImobilizado",
+                                "PluginRegistroSUBST", "PluginRegistroIPI", "PluginLivroEspecialCredito", "PluginConfSuperSimples", "PluginParcelaImobilizado",
                                 "PluginRptCodigoFiscal", "PluginListEmpresa", "PluginListRepresentante",
                                 "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
                                 "PluginConfImposFedTomados", "PluginTermo", "PluginDMS", "PluginPgdas",
@@ -287,7 +287,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
         EXPECT_TRUE(kelvane::formClassNames().contains(entry->formClass));
         EXPECT_TRUE(isFormClassRegistered(entry->formClass));
     }
-    EXPECT_EQ(kelvane::formClassNames().size(), 65);
+    EXPECT_EQ(kelvane::formClassNames().size(), 66);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

@@ -340,6 +340,9 @@ TEST_F(LivroEspecial, BadInput)
 
     fm.SetSituacaoApuracao(127, 1, QDate(2024, 3, 1), "1");
     auto* form = abre(1, 3);
+    form->ppReport1().printer().setOutputFormat(QPrinter::PdfFormat);
+    form->ppReport1().printer().setOutputFileName(test::tempDir() + QStringLiteral("/falha.pdf"));
+    form->ppReport1().setShowPrintDialog(false);
     m = visualiza(form);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("Mês selecionado não está apurado !\r\nValores poderão sair inválidos."));
@@ -348,9 +351,6 @@ TEST_F(LivroEspecial, BadInput)
     // The numbering row goes away before the print from the preview.
     conn().execute("delete from NUMERO_FISCAL where ID_EMPRESA = 127 and ID_FILIAL = 1 and ID_LIVRO = 6");
     mensagens.clear();
-    form->ppReport1().printer().setOutputFormat(QPrinter::PdfFormat);
-    form->ppReport1().printer().setOutputFileName(test::tempDir() + QStringLiteral("/falha.pdf"));
-    form->ppReport1().setShowPrintDialog(false);
     preview->findChild<QToolButton*>(QStringLiteral("spbPreviewPrint"))->click();
     ASSERT_EQ(mensagens.shown().size(), 1u);
     EXPECT_EQ(mensagens.shown()[0].text, QStringLiteral("Não foi encontrada a configuração para este livro!\rAno: 2024."));
