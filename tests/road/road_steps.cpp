@@ -1335,6 +1335,19 @@ void ipiBookPdf(Road& r)
              QStringLiteral("013 && Imposto a recolher")});
 }
 
+// The special credit book through its template, exported to PDF: the road
+// typed no special credit, so its transfer sections print blank and every
+// balance is 0,00, under the branch and the book's page numbers.
+void specialCreditBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_LivroEspecialCredito"), QStringLiteral("Livro Especial de Créditos Acumulados"),
+            QStringLiteral("livro-especial.pdf"),
+            {QStringLiteral("LIVRO ESPECIAL DE CRÉDITOS ACUMULADOS"), kCnpj, QStringLiteral("SUB-PERÍODO: && Mensal"),
+             QStringLiteral("FOLHA Nº:"), QStringLiteral("ENTRADAS"), QStringLiteral("SAÍDAS"),
+             QStringLiteral("009 && Saldo credor acumulado dos meses anteriores && 0,00"),
+             QStringLiteral("014 && Saldo credor (crédito menos débito) a transportar para o mês seguinte && 0,00")});
+}
+
 // The invoices of services provided: the window from its shortcut, a new
 // invoice with the ISS instalment tab and the printer; then a product saved
 // and its "Recalcular Pis/Cofins" dialog opened with its defaults.
@@ -1675,6 +1688,7 @@ const std::vector<Step>& roadSteps()
         {"impostos-subst-ipi", substitutionAndIpiTaxes},
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
+        {"livro-especial-pdf", specialCreditBookPdf},
         {"servicos-prestados", servicesProvided},
         {"dms", dms},
         {"dmed", dmed},
