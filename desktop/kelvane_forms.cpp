@@ -11,6 +11,7 @@
 #include "books/rpt_apuracao_icms_agrupado_form.h"
 #include "books/rpt_apuracao_ipi_form.h"
 #include "books/rpt_apuracao_subst_form.h"
+#include "books/rpt_livro_especial_credito_form.h"
 #include "books/rpt_notas_faltantes.h"
 #include "books/rpt_registro_entrada_form.h"
 #include "books/rpt_registro_saida_form.h"
@@ -175,6 +176,11 @@ QWidget* createRegistroICMSAgrupado(const FormRequest& r)
 QWidget* createRegistroIPI(const FormRequest& r)
 {
     return new books::TRpt_RegistroIPIForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
+QWidget* createLivroEspecialCredito(const FormRequest& r)
+{
+    return new books::TRpt_LivroEspecialCreditoForm(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
 QWidget* createRegistroEntrada(const FormRequest& r)
@@ -417,6 +423,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ApuracaoAnual"),
                                                  QStringLiteral("TRpt_MensalApuracao"), QStringLiteral("TRpt_Estorno")} +
                                      QStringList{QStringLiteral("TRpt_RegistroSUBST"), QStringLiteral("TRpt_RegistroIPI")} +
+                                     QStringList{QStringLiteral("TRpt_LivroEspecialCredito")} +
                                      QStringList{QStringLiteral("TRpt_SuperSimples"), QStringLiteral("TRpt_ParcelaImobilizado")} +
                                      QStringList{QStringLiteral("TRpt_CodigoFiscal"), QStringLiteral("TRpt_Empresa"),
                                                  QStringLiteral("TRpt_Representante"),
@@ -477,6 +484,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_RegistroSUBST"), createRegistroSUBST);
     core::registerFormClass(QStringLiteral("TRpt_RegistroIPI"), createRegistroIPI);
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMSAgrupado"), createRegistroICMSAgrupado);
+    core::registerFormClass(QStringLiteral("TRpt_LivroEspecialCredito"), createLivroEspecialCredito);
     core::registerFormClass(QStringLiteral("TRpt_SuperSimples"), createListagemApuracao<books::TRpt_SuperSimples>);
     core::registerFormClass(QStringLiteral("TRpt_ParcelaImobilizado"),
                             createListagemApuracao<books::TRpt_ParcelaImobilizado>);

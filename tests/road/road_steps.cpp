@@ -1401,6 +1401,37 @@ void groupedIcmsBookPdf(Road& r)
              QStringLiteral("SAÍDAS")});
 }
 
+// The special credit book through its template, exported to PDF: the road
+// typed no special credit, so its transfer sections print blank and every
+// balance is 0,00, under the branch and the book's page numbers.
+void specialCreditBookPdf(Road& r)
+{
+    // A new branch starts without this book: the accountant registers it
+    // and its numbering of the working year first.
+    const QString n = QStringLiteral("TDlgCadLivroFiscal");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Numeração dos Livros Fiscais")});
+    r.waitWindow(n);
+    r.click(n, QStringLiteral("Novo"));
+    r.typeInto(n, QStringLiteral("ID_LIVRO"), QStringLiteral("7"));
+    r.typeInto(n, QStringLiteral("LV_DESCRICAO"), QStringLiteral("LIVRO ESPECIAL DE CRÉDITOS ACUMULADOS"));
+    r.pick(n, QStringLiteral("LV_TIPO"), QStringLiteral("Livro Especial de Crédito"));
+    r.insertRow(n, QString());
+    r.cell(n, QString(), 0, QStringLiteral("Ano"), QString::number(workingMonth().year()));
+    r.cell(n, QString(), 0, QStringLiteral("Página"), QStringLiteral("1"));
+    r.cell(n, QString(), 0, QStringLiteral("Número"), QStringLiteral("1"));
+    r.cell(n, QString(), 0, QStringLiteral("Inicial"), QStringLiteral("1"));
+    r.screenshot(QStringLiteral("numeracao"));
+    r.click(n, QStringLiteral("Salvar"));
+    r.expectSaved(n, QStringLiteral("LV_DESCRICAO"));
+    r.click(n, QStringLiteral("Fechar"));
+    bookPdf(r, QStringLiteral("TRpt_LivroEspecialCredito"), QStringLiteral("Livro Especial de Créditos Acumulados"),
+            QStringLiteral("livro-especial.pdf"),
+            {QStringLiteral("LIVRO ESPECIAL DE CRÉDITOS ACUMULADOS"), kCnpj, QStringLiteral("SUB-PERÍODO: && Mensal"),
+             QStringLiteral("FOLHA Nº: && 0001"), QStringLiteral("ENTRADAS"), QStringLiteral("SAÍDAS"),
+             QStringLiteral("009 && Saldo credor acumulado dos meses anteriores && 0,00"),
+             QStringLiteral("014 && Saldo credor (crédito menos débito) a transportar para o mês seguinte && 0,00")});
+}
+
 // The invoices of services provided: the window from its shortcut, a new
 // invoice with the ISS instalment tab and the printer; then a product saved
 // and its "Recalcular Pis/Cofins" dialog opened with its defaults.
@@ -1783,6 +1814,7 @@ const std::vector<Step>& roadSteps()
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
         {"apuracao-icms-agrupado-pdf", groupedIcmsBookPdf},
+        {"livro-especial-pdf", specialCreditBookPdf},
         {"servicos-prestados", servicesProvided},
         {"dms", dms},
         {"dmed", dmed},

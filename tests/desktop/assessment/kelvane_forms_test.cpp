@@ -276,7 +276,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginServicoEnt", "PluginServico",
                                 "PluginListApuracao", "PluginListOutrasReceitas", "PluginListApuracaoAnual",
                                 "PluginListMensalICMS", "PluginRelEstorno",
-                                "PluginRegistroSUBST", "PluginRegistroIPI", "PluginConfSuperSimples", "PluginParcelaImobilizado",
+                                "PluginRegistroSUBST", "PluginRegistroIPI", "PluginLivroEspecialCredito", "PluginConfSuperSimples", "PluginParcelaImobilizado",
                                 "PluginRptCodigoFiscal", "PluginListEmpresa", "PluginListRepresentante",
                                 "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
                                 "PluginConfImposFedTomados", "PluginTermo", "PluginDMS", "PluginPgdas",
@@ -289,7 +289,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     }
     // The Sintegra import is a utility item's form, with no command of its own.
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 67);
+    EXPECT_EQ(kelvane::formClassNames().size(), 68);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
