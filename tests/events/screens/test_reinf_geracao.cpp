@@ -6,7 +6,11 @@
 #include "fis_quillon_exception.h"
 #include "fis_reinf_eventos.h"
 #include "fis_reinf_r2010_r2020.h"
+#include "tela_reinf.h"
+#include "test_certificates.h"
 #include "testsupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,65 @@ TEST_F(GeracaoReinf, CodigoSemConstrutorNaoEnviaNada)
         EXPECT_TRUE(Gerar(QString::fromLatin1(codigo), &lotes).empty()) << codigo;
         EXPECT_EQ(lotes, 0);
     }
+}
+
+// "Gerar e Enviar" on the screen's class: what it answers and what reaches
+// the sending step.
+TEST_F(GeracaoReinf, GerarEEnviarPeloTipoEscolhido)
+{
+    TChamadaQuillon chamada;
+    chamada.database = conexao.coordinates().database;
+    TConfiguracaoQuillon config = LerConfiguracaoQuillon(test::tempDir() + QLatin1Char('/'));
+    QDir().mkpath(config.pastaConfiguracao);
+    TTelaReinf tela(chamada, config, 1, 1);
+    tela.Conectar();
+    tela.AbrirConsultas();
+    QStringList enviados;
+    tela.EnvioLotes = [&](TFisReinf& comp, TTabelaLote&, const QString& codigo, int lote) {
+        enviados << codigo + QStringLiteral(" %1 ").arg(lote) + comp.Configuracoes().Geral().IdTransmissor();
+    };
+    int escolhas = 0;
+    tela.EscolherCertificado = [&]() -> std::optional<QString> { ++escolhas; return std::nullopt; };
+
+    struct Caso {
+        const char* nome;
+        QString uf;
+        int evento;
+        bool semR1000;
+        bool despachado;
+        QString mensagem;  // a prefix
+        int lotes;
+    };
+    const QString cnpj = test::testPki().client.cnpj;
+    const std::vector<Caso> casos{
+        {"no state", QString(), 2, false, false, QString::fromUtf8(kSemUF), 0},
+        {"R-1070 has no builder", QStringLiteral("SP"), 1, false, true, QString(), 0},
+        {"R-2020", QStringLiteral("SP"), 3, false, true, QString(), 1},
+        {"R-2010", QStringLiteral("SP"), 2, false, true, QString(), 5},
+        {"no R-1000", QStringLiteral("SP"), 2, true, false, QString::fromUtf8(kSemR1000), 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.semR1000) tela.Conexao().execute(QStringLiteral("DELETE FROM R1000"));
+        enviados.clear();
+        TPedidoEnvio p;
+        p.salvar = false;
+        p.textoVersao = QStringLiteral("v2_01_02");
+        p.uf = c.uf;
+        p.posicaoEvento = c.evento;
+        p.exercicio = QDate(2024, 3, 1);
+        p.caminho = test::testPki().client.pkcs12File;
+        p.senha = QString::fromLatin1(test::kTestPkcs12Password);
+        p.libs = LibsIniciais();
+        const TResultadoEnvio r = tela.Enviar(p);
+        EXPECT_EQ(r.despachado, c.despachado);
+        EXPECT_EQ(r.mensagem, c.mensagem);
+        EXPECT_EQ(r.lotes, c.lotes);
+        ASSERT_EQ(enviados.size(), c.lotes);
+        for (const QString& e : enviados) EXPECT_TRUE(e.endsWith(QLatin1Char(' ') + cnpj)) << e.toStdString();
+        EXPECT_EQ(tela.Componente().Eventos().Count(), 0);
+    }
+    EXPECT_EQ(escolhas, 0);  // a certificate file is configured
 }
 
 TEST(TabelaLote, ArquivoLidoDeVoltaTemAsMesmasColunasELinhas)
