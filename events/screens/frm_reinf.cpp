@@ -88,9 +88,6 @@ void TFrmEFD::criar()
     reinfLayout->addRow(Checb_ZeraBase);
     btn_Enviar = new QPushButton(QStringLiteral("Gerar e Enviar"), paginaReinf);
     btn_Enviar->setObjectName(QStringLiteral("btn_Enviar"));
-    // The generation run and the saving of the settings join the screen
-    // with their own steps; until then a click must not look like work done.
-    btn_Enviar->setEnabled(false);
     reinfLayout->addRow(btn_Enviar);
     BitBtn1 = new QPushButton(QStringLiteral("EFD-Reinf Home"), paginaReinf);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -189,6 +186,7 @@ void TFrmEFD::criar()
                 tela_->AplicarLibs(posicoesLibs());
             });
         });
+    connect(btn_Enviar, &QPushButton::clicked, this, [this]() { btn_EnviarClick(); });
     connect(btn_grava_configuracoes, &QPushButton::clicked, this,
             [this] { core::RunAction([&] { btn_grava_configuracoesClick(); }); });
     connect(sbtnCaminhoCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnCaminhoCertClick(); }); });
@@ -228,6 +226,34 @@ void TFrmEFD::cbSSLLibChange()
     if (cbSSLLib->currentIndex() < 0) return;
     AtualizarSSLLibsCombo(LibsDaFamilia(posicoesLibs(), cbSSLLib->currentIndex()));
     tela_->AplicarLibs(posicoesLibs());
+}
+
+void TFrmEFD::btn_EnviarClick()
+{
+    TPedidoEnvio p;
+    p.salvar = ck_XML_Quillon->isChecked();
+    p.posicaoVersao = cbVersaoDF->currentIndex();
+    p.textoVersao = cbVersaoDF->currentText();
+    p.uf = cb_UF->currentIndex() >= 0 ? cb_UF->currentText() : QString();
+    p.ambiente = cb_ambiente->currentIndex();
+    p.posicaoEvento = rd_eventos->currentRow();
+    p.tipoContribuinte = cbTEmpregador->currentIndex();
+    p.operacao = cb_operacao->currentIndex();
+    p.exercicio = cExercicio;
+    p.caminho = edtCaminho->text();
+    p.senha = edtSenha->text();
+    p.numSerie = edtNumSerie->text();
+    p.libs = posicoesLibs();
+    tela_->EscolherCertificado = [this]() -> std::optional<QString> {
+        return TfrmSelecionarCertificado::Escolher(tela_->CertificadosDoSeletor(), this);
+    };
+    const TResultadoEnvio r = tela_->Enviar(p);
+    lb_eventos->setText(tela_->RotuloEventos());
+    if (r.despachado) {
+        for (int i = 0; i < PgQuillon->count(); ++i)
+            if (PgQuillon->tabText(i) == QLatin1String("Consulta Protocolo")) PgQuillon->setCurrentIndex(i);
+    }
+    if (!r.mensagem.isEmpty()) Informar(r.mensagem);
 }
 
 void TFrmEFD::btn_grava_configuracoesClick()

@@ -82,6 +82,7 @@ private:
     void AtualizarSSLLibsCombo(const TLibsReinf& libs);
     void cbSSLLibChange();
     void btn_grava_configuracoesClick();
+    void btn_EnviarClick();
     void sbtnCaminhoCertClick();
     void sbtnGetCertClick();
     void BitBtn1Click();

@@ -1,6 +1,7 @@
 #include "tela_reinf.h"
 
 #include "fis_reinf_conversao.h"
+#include "fis_reinf_eventos.h"
 #include "ssl/secret_box.h"
 
 #include "db/stored_password.h"
@@ -356,6 +357,75 @@ ssl::Certificate TTelaReinf::CertificadoCarregado(const QString& caminho, const 
     } catch (const ssl::Error& e) {
         throw EFisException(e.message());
     }
+}
+
+}  // namespace fiscal::events::telas
+
+namespace fiscal::events::telas {
+
+QString CodigoDoEvento(int posicao)
+{
+    static const QStringList com{QStringLiteral("R-1000"), QStringLiteral("R-2010"), QStringLiteral("R-2020"),
+                                 QStringLiteral("R-2098"), QStringLiteral("R-2099"), QStringLiteral("R-4010"),
+                                 QStringLiteral("R-4020"), QStringLiteral("R-4080"), QStringLiteral("R-4099")};
+    if (posicao < 0 || posicao >= EventosReinf().size()) return {};
+    const QString codigo = EventosReinf().at(posicao).left(6);
+    return com.contains(codigo) ? codigo : QString();
+}
+
+TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
+{
+    TResultadoEnvio r;
+    listaID_.clear();
+    rotuloEventos_.clear();
+    // Checked before anything is built: the sending step cannot reach a
+    // service without the state.
+    if (p.uf.trimmed().isEmpty()) {
+        r.mensagem = QString::fromUtf8(kSemUF);
+        return r;
+    }
+    try {
+        TConfiguracoesReinf& c = componente_.Configuracoes();
+        c.Arquivos().SetSalvar(p.salvar);
+        AplicarVersao(p.posicaoVersao);
+        AplicarAmbiente(p.ambiente);
+
+        QString caminho = p.caminho, senha = p.senha, numSerie = p.numSerie;
+        if (numSerie.trimmed().isEmpty() && caminho.trimmed().isEmpty() && EscolherCertificado) {
+            if (const auto escolhido = EscolherCertificado()) numSerie = *escolhido;
+        }
+        AplicarCertificado(caminho, senha, numSerie);
+
+        const TDadosContribuinte contribuinte = getDadosContribuinte();
+        if (contribuinte.Numero_Insc.trimmed().isEmpty()) {
+            r.mensagem = QString::fromUtf8(kSemR1000);
+            return r;
+        }
+
+        AplicarLibs(p.libs);
+        const ssl::Certificate certificado = CertificadoCarregado(caminho, senha, numSerie);
+        const TEmp_Quillon emp = getEmpregador();
+        c.Geral().SetIdTransmissor(certificado.cnpj());
+        c.Geral().SetTipoContribuinte(static_cast<TContribuinte>(p.tipoContribuinte));
+        c.Geral().SetIdContribuinte(emp.CNPJ_CPF);
+
+        TContextoGeracao ctx{idEmpresa_, idFilial_, p.exercicio, p.textoVersao, emp.Tipo_CNPJ, emp.CNPJ_CPF,
+                             p.operacao};
+        r.despachado = true;
+        try {
+            TGeradorReinf gerador(conexao_, componente_, ctx, EnvioLotes);
+            r.lotes = gerador.GerarEventos(CodigoDoEvento(p.posicaoEvento));
+            listaID_ = gerador.ListaID_Lancamento();
+            rotuloEventos_ = gerador.Rotulo();
+        } catch (...) {
+            componente_.Eventos().Clear();
+            throw;
+        }
+        componente_.Eventos().Clear();
+    } catch (const std::exception& e) {
+        r.mensagem = QString::fromUtf8(e.what());
+    }
+    return r;
 }
 
 }  // namespace fiscal::events::telas

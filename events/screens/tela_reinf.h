@@ -6,6 +6,7 @@
 #include "fis_reinf.h"
 #include "quillon_chamada.h"
 #include "reinf_configuracao.h"
+#include "reinf_geracao.h"
 
 #include "db/database.h"
 #include "ssl/certificate_store.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace fiscal::events::telas {
 
@@ -73,6 +75,34 @@ inline constexpr const char* kContadorAusente =
     "abrir novamente o Reinf";
 inline constexpr const char* kSenhaLonga = "Senha do certificado longa demais para ser gravada.";
 inline constexpr int kLarguraSenha = 255;
+
+// What "Gerar e Enviar" reads from the screen.
+struct TPedidoEnvio {
+    bool salvar = true;         // ck_XML_Quillon
+    int posicaoVersao = kVersaoReinfInicial;
+    QString textoVersao;        // cbVersaoDF, "v2_01_02"
+    QString uf;                 // cb_UF; empty when none is chosen
+    int ambiente = 0;           // cb_ambiente
+    int posicaoEvento = -1;     // rd_eventos
+    int tipoContribuinte = 0;   // cbTEmpregador
+    int operacao = 0;           // cb_operacao
+    QDate exercicio;
+    QString caminho, senha, numSerie;  // the certificate edits
+    TLibsReinf libs;
+};
+
+struct TResultadoEnvio {
+    bool despachado = false;  // the builders ran: the protocol page is shown
+    QString mensagem;         // for the user; empty when none
+    int lotes = 0;
+};
+
+inline constexpr const char* kSemR1000 = "Contribuinte não possue evento R-1000";
+inline constexpr const char* kSemUF = "Selecione a UF do contribuinte antes de gerar os eventos.";
+
+// The code of the builder of an event-list position; empty for the kinds
+// without one.
+QString CodigoDoEvento(int posicao);
 
 class TTelaReinf {
 public:
@@ -148,7 +178,20 @@ public:
     // The certificate settings from the three edits as they stand.
     void AplicarCertificado(const QString& caminho, const QString& senha, const QString& numSerie);
 
+    // "Gerar e Enviar": the component's settings, the certificate, the
+    // identification, then the builder of the chosen kind, each batch handed
+    // to the sending step. Failures come back as the message to show.
+    TResultadoEnvio Enviar(const TPedidoEnvio& pedido);
+    // Asked for a serial number when neither one nor a file is configured.
+    std::function<std::optional<QString>()> EscolherCertificado;
+    // The sending step of each batch.
+    TEnvioLote EnvioLotes;
+    const QStringList& ListaID_Lancamento() const { return listaID_; }
+    const QString& RotuloEventos() const { return rotuloEventos_; }
+
 private:
+    QStringList listaID_;
+    QString rotuloEventos_;
     TChamadaQuillon chamada_;
     TConfiguracaoQuillon config_;
     int idEmpresa_;

@@ -38,6 +38,7 @@ struct Seen {
     bool caminhoEnabled = true;
     int ambiente = -2, uf = -2, evento = -2, pagina = -2, versao = -2;
     QString status;
+    QString paginaQuillon;
 };
 
 // A copy of its own: a text made from the library's constants would point
@@ -53,7 +54,8 @@ W* child(QWidget* parent, const char* name)
     return parent->findChild<W*>(QLatin1String(name));
 }
 
-Seen callAndLook(const QString& library, const test::QuillonCall& call)
+Seen callAndLook(const QString& library, const test::QuillonCall& call,
+                 const std::function<void(QDialog*)>& antes = {})
 {
     Seen seen;
     QTimer timer;
@@ -62,6 +64,7 @@ Seen callAndLook(const QString& library, const test::QuillonCall& call)
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         seen.shown = true;
+        if (antes) antes(dialog);
         seen.name = own(dialog->objectName());
         seen.modal = dialog->isModal();
         if (auto* l = child<QLabel>(dialog, "db")) seen.db = own(l->text());
@@ -78,6 +81,7 @@ Seen callAndLook(const QString& library, const test::QuillonCall& call)
         if (auto* c = child<QComboBox>(dialog, "cbVersaoDF")) seen.versao = c->currentIndex();
         if (auto* l = child<QListWidget>(dialog, "rd_eventos")) seen.evento = l->currentRow();
         if (auto* t = child<QTabWidget>(dialog, "Pg_Tabelas")) seen.pagina = t->currentIndex();
+        if (auto* t = child<QTabWidget>(dialog, "PgQuillon")) seen.paginaQuillon = own(t->tabText(t->currentIndex()));
         dialog->reject();
     });
     timer.start();
@@ -160,6 +164,59 @@ TEST_F(QuillonShow, DesktopCallOpensTheWithholdingScreenOnTheTrimmedDatabase)
     ASSERT_TRUE(again.shown);
     EXPECT_EQ(again.evento, 3);
     EXPECT_EQ(again.pagina, 0);
+}
+
+// "Gerar e Enviar" pressed on the view: without a state it asks for one and
+// builds nothing; a kind without a builder sends nothing and shows the
+// protocol page.
+TEST_F(QuillonShow, GerarEEnviarOnTheView)
+{
+    {
+        db::Connection c;
+        c.open(database);
+        c.execute(QStringLiteral("INSERT INTO R1000 (ID_R1000, ID_EMPRESA, ID_FILIAL, TPINSC, NRINSC) VALUES (1, 1, 1, 1, "
+                                 "'12345678')"));
+    }
+    struct Case {
+        const char* name;
+        QString state;
+        QString message;
+        QString page;
+    };
+    const std::vector<Case> cases{
+        {"no state", QString(), QStringLiteral("Selecione a UF do contribuinte antes de gerar os eventos."),
+         QStringLiteral("EFD-Reinf")},
+        {"R-1070", QStringLiteral("SP"), QString(), QStringLiteral("Consulta Protocolo")},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            db::Connection conn;
+            conn.open(database);
+            conn.execute(QStringLiteral("DELETE FROM CONFIG_EFD_REINF"));
+        }
+        first = false;
+        insertSettingsRow(test::testPki().client.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password), QString(),
+                          0, c.state);
+        const size_t before = messages.shown().size();
+        call.eventosAuto = 1;
+        const Seen s = callAndLook(library, call, [](QDialog* d) {
+            if (auto* b = child<QPushButton>(d, "btn_Enviar")) {
+                EXPECT_TRUE(b->isEnabled());
+                b->click();
+            }
+        });
+        ASSERT_TRUE(s.shown);
+        EXPECT_EQ(s.paginaQuillon, c.page);
+        const auto& shown = messages.shown();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(shown.size(), before);
+        } else {
+            ASSERT_EQ(shown.size(), before + 1);
+            EXPECT_EQ(shown.back().text, c.message);
+        }
+    }
 }
 
 TEST_F(QuillonShow, SettingsRowFillsTheCertificateEdits)
