@@ -108,7 +108,9 @@ bool TReinfConsulta::GerarXML()
     g.Prefixo = QStringLiteral("v1:");
     texto("C02", "tipoEvento", 4, 4, TipoEventoToStr(TipoEvento).mid(2, 4));
     inteiro("C03", "tpInsc", tpInscContrib);
-    texto("C05", "nrInsc", 11, 14, nrInscContrib);
+    // A CNPJ contributor is sent by its 8-digit root, so the length runs
+    // from 8: from 11, every such consult would be reported as failed.
+    texto("C05", "nrInsc", 8, 14, nrInscContrib);
     switch (TipoEvento) {
     case TTipoEvento::teR2099:
     case TTipoEvento::teR2098:
