@@ -11,17 +11,7 @@ namespace leitura {
 void LerRetornoConsulta(fiscal::events::TLeitor& l, int nivel, TideStatus& status, TRetornoEventosCollection& eventos,
                         bool ligacao)
 {
-    Grupo(l, nivel, QStringLiteral("ideStatus"), [&] {
-        Texto(l, QStringLiteral("cdRetorno"), status.cdRetorno);
-        Texto(l, QStringLiteral("descRetorno"), status.descRetorno);
-        Cada(l, nivel + 1, QStringLiteral("regOcorrs"), [&] {
-            auto& o = status.regOcorrs.New();
-            Inteiro(l, QStringLiteral("tpOcorr"), o.tpOcorr);
-            Texto(l, QStringLiteral("localErroAviso"), o.localErroAviso);
-            Texto(l, QStringLiteral("codResp"), o.codResp);
-            Texto(l, QStringLiteral("dscResp"), o.dscResp);
-        });
-    });
+    LerIdeStatus(l, nivel, status);
     Grupo(l, nivel, QStringLiteral("retornoEventos"), [&] {
         Cada(l, nivel + 1, QStringLiteral("evento"), [&] {
             auto& e = eventos.New();
