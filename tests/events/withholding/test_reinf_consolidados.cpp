@@ -105,6 +105,11 @@ TEST(ReinfConsolidados, TotalContribKeepsEveryItemInAnyOrder)
     // The 2.x reader leaves the building site of the 1.x layouts unread.
     EXPECT_TRUE(t.RTom.Items(1).cno.isEmpty());
     ASSERT_EQ(t.RAquis.Count(), 1);
+
+    // Read again, the lists grow: reading never clears.
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(t.RTom.Count(), 4);
+    EXPECT_EQ(t.RAquis.Count(), 2);
 }
 
 // The two layouts read the same document apart from their own fields.
@@ -181,6 +186,20 @@ TEST(ReinfConsolidados, MalformedDateEndsTheReadingKeepingWhatWasRead)
     TRetConsulta_R9015 c;
     c.Leitor.Arquivo = QStringLiteral("<Reinf><evtRetCons><infoRecEv><dhRecepcao>x</dhRecepcao></infoRecEv></evtRetCons></Reinf>");
     EXPECT_FALSE(c.LerXml());
+
+    // A cut answer gives what it holds whole; the value cut short is none.
+    TRetConsulta_R9015 cortada;
+    const QString texto = QStringLiteral(
+        "<Reinf><evtRetCons id=\"ID2\"><infoRecEv><fechRet>1</fechRet></infoRecEv><infoCR_CNR><totApurMen>"
+        "<CRMen>170806</CRMen><vlrCRMenInf>15");
+    cortada.Leitor.Arquivo = texto;
+    ASSERT_TRUE(cortada.LerXml());
+    EXPECT_EQ(cortada.XML, texto);
+    EXPECT_EQ(cortada.Leitor.Arquivo, texto);
+    EXPECT_EQ(cortada.evtRetCons.InfoRecEv.fechRet, TtpFechRet::tfrReabertura);
+    ASSERT_EQ(cortada.evtRetCons.infoCR_CNR.totApurMen.Count(), 1);
+    EXPECT_EQ(cortada.evtRetCons.infoCR_CNR.totApurMen.Items(0).CRMen, QStringLiteral("170806"));
+    EXPECT_EQ(dinheiro(cortada.evtRetCons.infoCR_CNR.totApurMen.Items(0).vlrCRMenInf), QStringLiteral("0.00"));
 }
 
 TEST(ReinfConsolidados, RetConsReadsReopeningAndBothTotals)
