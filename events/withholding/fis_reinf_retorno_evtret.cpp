@@ -17,21 +17,24 @@ void LerIdentificacao(fiscal::events::TLeitor& l, int nivel, TIdeEvento1& evento
     });
 }
 
-void LerIdeRecRetorno(fiscal::events::TLeitor& l, int nivel, TideStatus& status)
+void LerIdeStatus(fiscal::events::TLeitor& l, int nivel, TideStatus& status)
 {
-    Grupo(l, nivel, QStringLiteral("ideRecRetorno"), [&] {
-        Grupo(l, nivel + 1, QStringLiteral("ideStatus"), [&] {
-            Texto(l, QStringLiteral("cdRetorno"), status.cdRetorno);
-            Texto(l, QStringLiteral("descRetorno"), status.descRetorno);
-            Cada(l, nivel + 2, QStringLiteral("regOcorrs"), [&] {
-                auto& o = status.regOcorrs.New();
-                Inteiro(l, QStringLiteral("tpOcorr"), o.tpOcorr);
-                Texto(l, QStringLiteral("localErroAviso"), o.localErroAviso);
-                Texto(l, QStringLiteral("codResp"), o.codResp);
-                Texto(l, QStringLiteral("dscResp"), o.dscResp);
-            });
+    Grupo(l, nivel, QStringLiteral("ideStatus"), [&] {
+        Texto(l, QStringLiteral("cdRetorno"), status.cdRetorno);
+        Texto(l, QStringLiteral("descRetorno"), status.descRetorno);
+        Cada(l, nivel + 1, QStringLiteral("regOcorrs"), [&] {
+            auto& o = status.regOcorrs.New();
+            Inteiro(l, QStringLiteral("tpOcorr"), o.tpOcorr);
+            Texto(l, QStringLiteral("localErroAviso"), o.localErroAviso);
+            Texto(l, QStringLiteral("codResp"), o.codResp);
+            Texto(l, QStringLiteral("dscResp"), o.dscResp);
         });
     });
+}
+
+void LerIdeRecRetorno(fiscal::events::TLeitor& l, int nivel, TideStatus& status)
+{
+    Grupo(l, nivel, QStringLiteral("ideRecRetorno"), [&] { LerIdeStatus(l, nivel + 1, status); });
 }
 
 void LerInfoRecEv(fiscal::events::TLeitor& l, int nivel, TInfoRecEv& info, TProtocoloRecibo protocolo)

@@ -127,6 +127,8 @@ public:
 namespace leitura {
 // The status of an event's return (ideRecRetorno / ideStatus), shared by the
 // totals readers; the current group is the event, read at level nivel.
+// LerIdeStatus reads the ideStatus group alone, wherever it lies.
+void LerIdeStatus(fiscal::events::TLeitor& l, int nivel, TideStatus& status);
 void LerIdeRecRetorno(fiscal::events::TLeitor& l, int nivel, TideStatus& status);
 // The event's period and contributor (ideEvento, ideContri).
 void LerIdentificacao(fiscal::events::TLeitor& l, int nivel, TIdeEvento1& evento, TideContrib& contrib);

@@ -6,6 +6,7 @@
 #include "fis_reinf_retorno_leitura.h"
 #include "xml/xml_document.h"
 #include "xml/xml_schema.h"
+#include "respostas_teste.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -15,35 +16,13 @@
 namespace {
 
 using namespace fiscal::events::reinf;
+using namespace fiscal::test::reinf;
 
 const QString kSchemasReinf = QStringLiteral(FISCAL_SCHEMAS_DIR "/Reinf");
-
-QByteArray bytesDe(const char* nome)
-{
-    QFile f(fiscal::test::testDataPath(QStringLiteral("events/withholding/") + QLatin1String(nome)));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
-    return f.readAll();
-}
-
-QString textoDe(const char* nome)
-{
-    return QString::fromUtf8(bytesDe(nome));
-}
 
 QString dinheiro(const fiscal::Currency& c)
 {
     return c.toString(2);
-}
-
-// The event document inside an answer, from its Reinf start tag (the one
-// that names the schema) to the end of that document.
-QByteArray documentoInterno(const QByteArray& resposta, const QByteArray& esquema)
-{
-    const qsizetype inicio = resposta.indexOf("<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/" + esquema);
-    const qsizetype fim = resposta.indexOf("</Reinf>", inicio);
-    if (inicio < 0 || fim < 0)
-        return {};
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + resposta.mid(inicio, fim + 8 - inicio);
 }
 
 TEST(ReinfRetorno, CannedAnswersFollowTheServiceSchemas)
@@ -59,6 +38,10 @@ TEST(ReinfRetorno, CannedAnswersFollowTheServiceSchemas)
         {"retornoLote-consulta-v1_00_00.xml", "evtTotal/", "evtTotal-v2_01_02.xsd"},
         {"retornoLote-consulta-v1_00_00.xml", "evtRet/", "evtRet-v2_01_02.xsd"},
         {"evtRet-rejeitado-v2_01_02.xml", nullptr, "evtRet-v2_01_02.xsd"},
+        {"retornoLote-consolidados-v1_00_00.xml", nullptr, "retornoLoteEventosAssincrono-v1_00_00.xsd"},
+        {"retornoLote-consolidados-v1_00_00.xml", "evtTotalContrib/", "evtTotalConsolid-v2_01_02.xsd"},
+        {"retornoLote-consolidados-v1_00_00.xml", "evtRetCons/", "evtRetConsolid-v2_01_02.xsd"},
+        {"evtRetCons-rejeitado-v2_01_02.xml", nullptr, "evtRetConsolid-v2_01_02.xsd"},
     };
     for (const Caso& c : casos) {
         QByteArray xml = bytesDe(c.arquivo);
@@ -68,8 +51,10 @@ TEST(ReinfRetorno, CannedAnswersFollowTheServiceSchemas)
         const auto r = fiscal::xml::validateWithSchema(xml, kSchemasReinf, QLatin1String(c.xsd));
         EXPECT_TRUE(r.valid) << c.arquivo << " / " << c.xsd << ": " << r.message.toStdString();
     }
-    // The 1.x answers have no schema package: they are at least well-formed.
-    for (const char* nome : {"retornoLoteEventos-soap.xml", "retorno-reinf-v1_05_01.xml"})
+    // The 1.x answers and the consult by receipt have no schema package here:
+    // they are at least well-formed.
+    for (const char* nome : {"retornoLoteEventos-soap.xml", "retorno-reinf-v1_05_01.xml", "consulta-recibo-v2_01_02.xml",
+                             "evtTotalContrib-v1_05_01.xml"})
         EXPECT_NO_THROW(fiscal::xml::Document::fromBytes(bytesDe(nome), QLatin1String(nome))) << nome;
 }
 

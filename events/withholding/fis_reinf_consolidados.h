@@ -1,0 +1,154 @@
+#pragma once
+// The government's consolidated totals of a contributor's period for the
+// R-2000 series (evtTotalContrib: R-9011 in the 2.x layouts, R-5011 in the
+// 1.x ones), and the plain answer of a consult by receipt: its status and
+// the events found. One reader serves both layouts; the fields each reads
+// differ only where the layouts do.
+#include "fis_leitor.h"
+#include "fis_reinf_comum.h"
+#include "fis_reinf_conversao.h"
+#include "fis_reinf_grupos.h"
+#include "fis_reinf_retorno_evtret.h"
+#include "text/currency.h"
+
+#include <QString>
+
+namespace fiscal::events::reinf {
+
+namespace totalcontrib {
+
+struct TinfoCRTomCollectionItem {
+    QString CRTom;
+    Currency VlrCRTom, VlrCRTomSusp;
+};
+
+struct TRTomCollectionItem {
+    QString cnpjPrestador;
+    QString cno;
+    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
+    TListaDona<TinfoCRTomCollectionItem> infoCRTom;
+};
+
+struct TRPrestCollectionItem {
+    TtpInsc tpInscTomador = TtpInsc::tiCNPJ;
+    QString nrInscTomador;
+    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
+};
+
+struct TRRecRepADCollectionItem {
+    QString cnpjAssocDesp;
+    Currency vlrTotalRep, vlrTotalRet, vlrTotalNRet;
+    QString CRRecRepAD;
+    Currency vlrCRRecRepAD, vlrCRRecRepADSusp;
+};
+
+struct TRComlCollectionItem {
+    Currency vlrCPApur, vlrRatApur, vlrSenarApur, vlrCPSusp, vlrRatSusp, vlrSenarSusp;
+    QString CRComl;
+    Currency vlrCRComl, vlrCRComlSusp;
+};
+
+struct TRAquisCollectionItem {
+    QString CRAquis;
+    Currency vlrCRAquis, vlrCRAquisSusp;
+};
+
+struct TRCPRBCollectionItem {
+    int codRec = 0;
+    Currency vlrCPApurTotal, vlrCPRBSusp;
+    QString CRCPRB;
+    Currency vlrCRCPRB, vlrCRCPRBSusp;
+};
+
+struct TInfoTotalContrib {
+    QString nrRecArqBase;
+    TindExistInfo indExistInfo = TindExistInfo::eiComMovComInfo;
+    QString identEscritDCTF;
+    TListaDona<TRTomCollectionItem> RTom;
+    TListaDona<TRPrestCollectionItem> RPrest;
+    TListaDona<TRRecRepADCollectionItem> RRecRepAD;
+    TListaDona<TRComlCollectionItem> RComl;
+    TListaDona<TRAquisCollectionItem> RAquis;
+    TListaDona<TRCPRBCollectionItem> RCPRB;
+};
+
+}  // namespace totalcontrib
+
+// One event found by a consult by receipt.
+struct TRetornoEventosCollectionItem {
+    QString id;
+    QString nrRecibo;
+    QString dtHoraRecebimento;
+    QString situacaoEvento;
+    QString aplicacaoRecepcao;
+    QString iniValid;
+    QString fimValid;
+    QString nrProtocolo;
+    QString tpEntLig;
+    QString cnpjLig;
+    QString tpProc;
+    QString nrProc;
+};
+using TRetornoEventosCollection = TListaDona<TRetornoEventosCollectionItem>;
+
+struct TEvtTotalContrib {
+    QString Id;
+    TIdeEvento1 IdeEvento;
+    TideContrib IdeContri;
+    TideStatus IdeStatus;
+    TInfoRecEv InfoRecEv;
+    totalcontrib::TInfoTotalContrib InfoTotalContrib;
+    TRetornoEventosCollection RetornoEventos;
+};
+
+namespace leitura {
+// What a layout reads of the consolidated totals beyond the fields both share.
+struct TCamposTotalContrib {
+    bool identEscritDCTF;  // the DCTF bookkeeping of the 2.x layouts
+    bool cno;              // the building site of RTom, in the 1.x layouts
+    bool ligacao;          // tpEntLig, cnpjLig, tpProc and nrProc of each event found
+};
+// The status (ideStatus, first anywhere) and the events found
+// (retornoEventos / evento) of a plain Reinf answer, current group at the
+// level nivel - 1; ligacao: whether the link and process fields are read.
+void LerRetornoConsulta(fiscal::events::TLeitor& l, int nivel, TideStatus& status, TRetornoEventosCollection& eventos,
+                        bool ligacao);
+}  // namespace leitura
+
+// Reads the text in Leitor.Arquivo, keeping a copy in XML: an evtTotalContrib
+// when there is one, else the plain Reinf answer of a consult by receipt.
+// Reading adds to what is there and never clears it. LerXml is false only
+// when the reading failed (a malformed date-time); what was read before stays.
+class TRetConsultaTotalContrib {
+public:
+    TRetConsultaTotalContrib(const TRetConsultaTotalContrib&) = delete;
+    TRetConsultaTotalContrib& operator=(const TRetConsultaTotalContrib&) = delete;
+
+    bool LerXml();
+
+    fiscal::events::TLeitor Leitor;
+    TEvtTotalContrib evtTotalContrib;
+    QString XML;
+
+protected:
+    explicit TRetConsultaTotalContrib(leitura::TCamposTotalContrib campos) : campos_(campos) {}
+
+private:
+    leitura::TCamposTotalContrib campos_;
+};
+
+// R-9011 of the 2.x layouts.
+class TRetConsulta_R9011 : public TRetConsultaTotalContrib {
+public:
+    TRetConsulta_R9011() : TRetConsultaTotalContrib({.identEscritDCTF = true, .cno = false, .ligacao = true}) {}
+};
+
+// R-5011 of the 1.x layouts.
+class TRetConsulta_R5011 : public TRetConsultaTotalContrib {
+public:
+    TRetConsulta_R5011() : TRetConsultaTotalContrib({.identEscritDCTF = false, .cno = true, .ligacao = false}) {}
+};
+
+class TRetConsulta : public TRetConsulta_R5011 {};
+
+}  // namespace fiscal::events::reinf
