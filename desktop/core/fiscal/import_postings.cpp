@@ -181,6 +181,8 @@ QStringList ImportPostings::Verifica()
     db::Query entradas(db_, entrada);
     db::Query saidas(db_, saida);
     for (const DocumentoImportado& d : documentos_) {
+        // A document with its access key was looked up by the key above.
+        if (!d.chaveNfe.isEmpty()) continue;
         db::Query& q = d.lado == LadoLancamento::Entrada ? entradas : saidas;
         q.bind("E", company_).bind("F", branch_).bind("R", d.representante).bind("N", d.numero).bind("D", d.data);
         const db::Row r = q.first();
