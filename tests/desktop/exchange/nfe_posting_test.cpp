@@ -3,11 +3,17 @@
 // line per item; a document that cannot be posted whole leaves nothing.
 #include "exchange/nfe_posting.h"
 
+#include "dialogs/message_boxes.h"
+#include "exchange/forms/dlg_gerar_nfe.h"
+
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -366,6 +372,46 @@ TEST_F(NfePostingTest, AccountingValueFollowsTheBaseFlag)
                       .toString(),
                   QString::fromLatin1(c.valor));
     }
+}
+
+TEST_F(NfePostingTest, TheDialogImportsAQuotedFileOnceAndRefusesATruncatedOne)
+{
+    for (const char* cfop : {"1.403", "1.101"}) {
+        db().execute("UPDATE OR INSERT INTO CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO) "
+                     "VALUES (:C, 'ENTRADA', '00', 'E') MATCHING (ID_CODIGO_FISCAL)",
+                     {{"C", cfop}});
+        db().execute("INSERT INTO CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, ID_CONFIGURACAO_CONTABIL, "
+                     "ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, ID_PLANO_CREDITO_APRAZO, "
+                     "CC_DESCRICAO_CONFIGURACAO) VALUES (96, :C, 4, 1, 1, 1, 1, 'ENTRADAS')",
+                     {{"C", cfop}});
+    }
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter(messages);
+    TSysGerarNfe dlg(fm, 96, 1, 1);
+    EXPECT_EQ(dlg.windowTitle(), "Importar Nfe");
+    EXPECT_EQ(dlg.BtImportar->text(), "Importar");
+
+    QTest::mouseClick(dlg.BtImportar, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Importação não foi gerada verifique o Arquivo selecionado!");
+
+    const QString n1 = test::testDataPath("exchange/nfe/n1_entrada.xml");
+    QTest::keyClicks(dlg.edit, QLatin1Char('"') + n1 + QLatin1Char('"'));
+    QTest::mouseClick(dlg.BtImportar, Qt::LeftButton);
+    EXPECT_EQ(dlg.edit->text(), n1);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "Importação gerada com sucesso !");
+    EXPECT_EQ(conta("select count(*) from LANCAMENTO_ENTRADA where ID_EMPRESA = 96 and LA_CHAVE_NFE is not null"), 1);
+
+    QTest::mouseClick(dlg.BtImportar, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 3u);
+    EXPECT_TRUE(messages.shown()[2].text.startsWith("NF-e já importada: ")) << messages.shown()[2].text.toStdString();
+    EXPECT_EQ(conta("select count(*) from LANCAMENTO_ENTRADA where ID_EMPRESA = 96"), 1);
+
+    dlg.edit->setText(test::testDataPath("exchange/nfe/n1_truncada.xml"));
+    QTest::mouseClick(dlg.BtImportar, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 4u);
+    EXPECT_EQ(messages.shown()[3].text, "Não foi possivel Carregar o arquivo xml");
 }
 
 }  // namespace
