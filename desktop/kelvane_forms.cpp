@@ -42,6 +42,7 @@
 #include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "sintegra/dlg_import_sintegra.h"
+#include "exchange/forms/dlg_gerar_nfe.h"
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
 #include "dms/dlg_dms.h"
@@ -353,6 +354,12 @@ QWidget* createImportSintegra(const FormRequest& r)
                                                        QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
+QWidget* createGerarNfe(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new exchange::TSysGerarNfe(fiscalModule(r), c.company, c.branch, c.user, r.host->hostWidget());
+}
+
 QWidget* createDMS(const FormRequest& r)
 {
     const core::TsysControl& c = r.host->hostControl();
@@ -404,7 +411,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_RegistroICMS"),
                                                  QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDMS"),
                                                  QStringLiteral("TsysDlgDmed"),
-                                                 QStringLiteral("TsysDlgImport_Export_Sintegra"),
+                                                 QStringLiteral("TsysDlgImport_Export_Sintegra"), QStringLiteral("TSysGerarNfe"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -449,6 +456,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDlgAcumulador"), createAcumulador);
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);
     core::registerFormClass(QStringLiteral("TsysDlgImport_Export_Sintegra"), createImportSintegra);
+    core::registerFormClass(QStringLiteral("TSysGerarNfe"), createGerarNfe);
     core::registerFormClass(QStringLiteral("TsysDlgParametro_geral"), createParametroGeral);
     core::registerFormClass(QStringLiteral("TsysDlgConfigServico"), createConfigServico);
     core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);

@@ -1764,6 +1764,41 @@ void sintegraImport(Road& r)
     r.click(w, QStringLiteral("Cancelar"));
 }
 
+// An NF-e of a supplier not yet registered (tests/road/nfe_importacao.xml:
+// an entry of 2.102 from São Paulo) imported through Movimentação >
+// "Importar Nfe"; the posting, its line and the new participant are read
+// back, and the same file again is refused.
+void nfeImport(Road& r)
+{
+    const QString w = QStringLiteral("SysGerarNfe");
+    const QString file = QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/nfe_importacao.xml");
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar Nfe")});
+    r.waitDialog(w);
+    r.typeInto(w, QStringLiteral("edit"), QLatin1Char('"') + file + QLatin1Char('"'));
+    r.screenshot(QStringLiteral("escolhido"));
+    r.click(w, QStringLiteral("Importar"));
+    r.expectMessage(QStringLiteral("Importação gerada com sucesso !"), QStringLiteral("OK"), QStringLiteral("gerada"));
+    r.then(QStringLiteral("o lançamento, a linha e o participante lidos de volta"), [] {
+        const std::vector<db::Row> postings = readDatabase(QStringLiteral(
+            "select l.LA_NOTA_FISCAL, l.LA_ESPECIE, l.LA_ENTRADA, l.LA_TOT_ICMS, l.LA_VALOR_CONTABIL, "
+            "i.ID_CODIGO_FISCAL, i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO, p.RE_CGC, p.RE_RAZAO_SOCIAL, "
+            "m.MU_CODIGO_IBGE from LANCAMENTO_ENTRADA l join ITEM_LANCAMENTO_ENTRADA i on i.ID_EMPRESA = l.ID_EMPRESA "
+            "and i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO join REPRESENTANTE p on "
+            "p.ID_EMPRESA = l.ID_EMPRESA and p.ID_REPRESENTANTE = l.ID_REPRESENTANTE left join MUNICIPIO m on "
+            "m.ID_MUNICIPIO = p.ID_MUNICIPIO where l.LA_CHAVE_NFE = '35210644555666000181550010000047121000047120'"));
+        QStringList seen;
+        for (const db::Row& row : postings) seen << rowText(row);
+        const QString want = QStringLiteral(
+            "4712|NFE|2021-06-16|60.000|500.000|2.102|500.000|12.00|60.000|44555666000181|ATACADO PAULISTA LTDA|3550308");
+        if (seen != QStringList{want})
+            throw RoadFailure(("a importação gravou " + seen.join(QStringLiteral(" / ")) + ", e não " + want).toStdString());
+    });
+    r.click(w, QStringLiteral("Importar"));
+    r.expectMessage(QStringLiteral("NF-e já importada: 35210644555666000181550010000047121000047120"),
+                    QStringLiteral("OK"), QStringLiteral("repetida"));
+    r.click(w, QStringLiteral("Cancelar"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -1822,6 +1857,7 @@ const std::vector<Step>& roadSteps()
         {"listagens-federais-pdf", federalListingsPdf},
         {"pgdas", pgdas},
         {"importacao-sintegra", sintegraImport},
+        {"importar-nfe", nfeImport},
         {"sair", leave},
     };
     return steps;

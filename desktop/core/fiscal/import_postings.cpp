@@ -122,6 +122,12 @@ DocumentoImportado& ImportPostings::Acumula(LadoLancamento lado, int representan
     return doc;
 }
 
+DocumentoImportado& ImportPostings::Adiciona(DocumentoImportado documento)
+{
+    documentos_.push_back(std::move(documento));
+    return documentos_.back();
+}
+
 int ImportPostings::configuracaoDe(const QString& cfop)
 {
     const auto it = configuracoes_.constFind(cfop);
@@ -140,7 +146,9 @@ QStringList ImportPostings::Verifica()
     QStringList erros;
     if (!centroLido_) {
         const db::Row r = db_.selectOne(
-            QStringLiteral("select first 1 ID_CUSTO from CENTRO_CUSTO where ID_EMPRESA = :E order by ID_CUSTO"),
+            maiorCentro_
+                ? QStringLiteral("select first 1 ID_CUSTO from CENTRO_CUSTO where ID_EMPRESA = :E order by ID_CUSTO desc")
+                : QStringLiteral("select first 1 ID_CUSTO from CENTRO_CUSTO where ID_EMPRESA = :E order by ID_CUSTO"),
             {{"E", company_}});
         centroCusto_ = r.isEmpty() ? 0 : r.at(0).toInt();
         centroLido_ = true;
@@ -161,9 +169,20 @@ QStringList ImportPostings::Verifica()
     const QString saida = QStringLiteral(
         "select first 1 ID_LANCAMENTO from LANCAMENTO_SAIDA where ID_EMPRESA = :E and ID_FILIAL = :F"
         " and ID_REPRESENTANTE = :R and LA_NOTA_FISCAL_INICIAL = :N and LA_SAIDA = :D");
+    for (const DocumentoImportado& d : documentos_) {
+        if (d.chaveNfe.isEmpty()) continue;
+        const db::Row r = db_.selectOne(
+            QStringLiteral("select 1 from RDB$DATABASE where exists (select 1 from LANCAMENTO_ENTRADA where ID_EMPRESA = :E"
+                           " and ID_FILIAL = :F and LA_CHAVE_NFE = :K) or exists (select 1 from LANCAMENTO_SAIDA"
+                           " where ID_EMPRESA = :E and ID_FILIAL = :F and LA_CHAVE_NFE = :K)"),
+            {{"E", company_}, {"F", branch_}, {"K", d.chaveNfe}});
+        if (!r.isEmpty()) erros << QStringLiteral("NF-e já importada: %1").arg(d.chaveNfe);
+    }
     db::Query entradas(db_, entrada);
     db::Query saidas(db_, saida);
     for (const DocumentoImportado& d : documentos_) {
+        // A document with its access key was looked up by the key above.
+        if (!d.chaveNfe.isEmpty()) continue;
         db::Query& q = d.lado == LadoLancamento::Entrada ? entradas : saidas;
         q.bind("E", company_).bind("F", branch_).bind("R", d.representante).bind("N", d.numero).bind("D", d.data);
         const db::Row r = q.first();
@@ -194,19 +213,20 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
                        {"PLA_FILIAL", 0},
                        {"PID_USUARIO", user_},
                        {"PDT_UPDATE", agora},
-                       {"PLA_TOT_ICMS", d.totalIcms()},
-                       {"PLA_TOT_SUBST", d.totalSubst()},
-                       {"PLA_TOT_IPI", d.totalIpi()},
+                       {"PLA_TOT_ICMS", d.totais ? d.totais->icms : d.totalIcms()},
+                       {"PLA_TOT_SUBST", d.totais ? d.totais->subst : d.totalSubst()},
+                       {"PLA_TOT_IPI", d.totais ? d.totais->ipi : d.totalIpi()},
                        // Only the lines of ICMS, substitution and IPI are written.
-                       {"PLA_TOT_OUTRO", Currency()},
+                       {"PLA_TOT_OUTRO", d.totais ? d.totais->outro : Currency()},
                        {"PLA_IMPORTACAO", "S"},
                        {"PID_REMETENTE_DESTINATARIO", 0},
                        {"PLA_NOTA_CARGA", 0},
                        {"PLA_VALOR_CARGA", Currency()},
                        {"PLA_SERIE_CARGA", QString()}};
+        if (!d.chaveNfe.isEmpty()) cab.emplace_back("PLA_CHAVE_NFE", d.chaveNfe);
         if (ent) {
             cab.emplace_back("PLA_NOTA_FISCAL", d.numero);
-            cab.emplace_back("PLA_EMISSAO", d.data);
+            cab.emplace_back("PLA_EMISSAO", d.emissao.isValid() ? d.emissao : d.data);
             cab.emplace_back("PLA_ENTRADA", d.data);
             cab.emplace_back("PLA_MODELO_CARGA", QString());
         } else {
@@ -241,7 +261,7 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
             if (!ent) {
                 item.emplace_back("PIT_SUB_COFINS", "N");
                 item.emplace_back("PIT_SUB_PIS", "N");
-                item.emplace_back("PIT_SUB_IPI", "S");
+                item.emplace_back("PIT_SUB_IPI", d.subIpi);
             }
             db_.executeProcedure(ent ? QStringLiteral("SP_INSERT_ITEM_ENTRADA") : QStringLiteral("SP_INSERT_ITEM_SAIDA"),
                                  item);

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -77,6 +78,18 @@ struct DocumentoImportado {
     // Shown in the messages: what names the document to the user.
     QString descricao;
     std::vector<LinhaImportada> linhas;
+    // An entry's issue day when it differs from its entry day.
+    QDate emissao;
+    // The NF-e access key; a key already posted in the branch stops the run.
+    QString chaveNfe;
+    // IT_SUB_IPI of an exit's lines.
+    QString subIpi = QStringLiteral("S");
+    // Totals the document states itself (an NF-e's); otherwise the sums
+    // of the lines, without other amounts.
+    struct Totais {
+        Currency icms, subst, ipi, outro;
+    };
+    std::optional<Totais> totais;
 
     Currency totalIcms() const;
     Currency totalSubst() const;
@@ -96,6 +109,14 @@ public:
     DocumentoImportado& Acumula(LadoLancamento lado, int representante, qint64 numero, const QDate& data,
                                 const QString& especie, const QString& serie, const QString& tipoPagamento,
                                 const QString& descricao, const LinhaImportada& linha);
+
+    // Adds a whole document whose lines stay one per item (an NF-e's): no
+    // later record merges into it.
+    DocumentoImportado& Adiciona(DocumentoImportado documento);
+
+    // The lines and exit postings take the company's highest cost centre
+    // instead of its first.
+    void UsaMaiorCentroCusto() { maiorCentro_ = true; }
 
     // The documents gathered, in the order they first appeared.
     const std::vector<DocumentoImportado>& documentos() const { return documentos_; }
@@ -122,6 +143,7 @@ private:
     int company_, branch_, user_;
     int centroCusto_ = 0;
     bool centroLido_ = false;
+    bool maiorCentro_ = false;
     QHash<QString, int> configuracoes_;  // CFOP -> first configuration (0: none)
     std::vector<DocumentoImportado> documentos_;
     std::map<std::tuple<int, int, qint64, qint64>, std::size_t> indice_;

@@ -112,6 +112,7 @@ void TfmFiscal::buildFiscalMenus()
                            QStringLiteral("NF de Serviços Prestados"), QStringLiteral("NF de Serviços Tomados")});
     addUtilityItem(movement, QStringLiteral("ImportarNFSe"), [this] { TrindleClick(); });
     addUtilityItem(movement, QStringLiteral("ImportNFe"), [this] { ImportNFe1Click(); });
+    addUtilityItem(movement, QStringLiteral("ImportarNfe"), [this] { ShowModalForm(QStringLiteral("TSysGerarNfe")); });
     addCaptions(movement, {QStringLiteral("Ursik"), QStringLiteral("Dmed"), QStringLiteral("Pgdas"), QString(),
                            QStringLiteral("Estornos"), QStringLiteral("Outras Receitas Fiscais")});
     QAction* hiddenSeparator = movement->addSeparator();

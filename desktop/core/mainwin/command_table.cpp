@@ -124,6 +124,9 @@ std::vector<UtilityEntry> makeUtilities()
         u("LogSistema", "Log do sistema", 6029),
         u("ImportarNFSe", "Importar NFS-e", 6030),
         u("ImportNFe", "Import NF-e", 6031),
+        // Our own reader and writer; ImportNFe
+        // starts the outside program instead.
+        u("ImportarNfe", "Importar Nfe", 6032),
     };
 }
 

@@ -289,7 +289,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     }
     // The Sintegra import is a utility item's form, with no command of its own.
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 68);
+    EXPECT_EQ(kelvane::formClassNames().size(), 69);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
