@@ -122,6 +122,12 @@ DocumentoImportado& ImportPostings::Acumula(LadoLancamento lado, int representan
     return doc;
 }
 
+DocumentoImportado& ImportPostings::Adiciona(DocumentoImportado documento)
+{
+    documentos_.push_back(std::move(documento));
+    return documentos_.back();
+}
+
 int ImportPostings::configuracaoDe(const QString& cfop)
 {
     const auto it = configuracoes_.constFind(cfop);
@@ -161,11 +167,22 @@ QStringList ImportPostings::Verifica()
     const QString saida = QStringLiteral(
         "select first 1 ID_LANCAMENTO from LANCAMENTO_SAIDA where ID_EMPRESA = :E and ID_FILIAL = :F"
         " and ID_REPRESENTANTE = :R and LA_NOTA_FISCAL_INICIAL = :N and LA_SAIDA = :D");
+    // A range of one cash register is the same day posted again whoever
+    // the person is.
+    const QString faixa = QStringLiteral(
+        "select first 1 ID_LANCAMENTO from LANCAMENTO_SAIDA where ID_EMPRESA = :E and ID_FILIAL = :F"
+        " and coalesce(ID_ECF, 0) = :EC and LA_ESPECIE = :ES and LA_NOTA_FISCAL_INICIAL = :N"
+        " and LA_NOTA_FISCAL_FINAL = :NF and LA_SAIDA = :D");
     db::Query entradas(db_, entrada);
     db::Query saidas(db_, saida);
+    std::optional<db::Query> faixas;
     for (const DocumentoImportado& d : documentos_) {
-        db::Query& q = d.lado == LadoLancamento::Entrada ? entradas : saidas;
-        q.bind("E", company_).bind("F", branch_).bind("R", d.representante).bind("N", d.numero).bind("D", d.data);
+        const bool porFaixa = d.lado == LadoLancamento::Saida && d.numeroFinal != 0;
+        if (porFaixa && !faixas) faixas.emplace(db_, faixa);
+        db::Query& q = porFaixa ? *faixas : d.lado == LadoLancamento::Entrada ? entradas : saidas;
+        q.bind("E", company_).bind("F", branch_).bind("N", d.numero).bind("D", d.data);
+        if (porFaixa) q.bind("EC", d.ecf).bind("ES", d.especie).bind("NF", d.numeroFinal);
+        else q.bind("R", d.representante);
         const db::Row r = q.first();
         q.close();
         if (r.isEmpty()) continue;
@@ -189,7 +206,7 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
                        {"PLA_ESPECIE", d.especie},
                        {"PLA_SERIE", d.serie},
                        {"PID_REPRESENTANTE", d.representante},
-                       {"PLA_VALOR_CONTABIL", d.valorContabil()},
+                       {"PLA_VALOR_CONTABIL", d.valorLancamento()},
                        {"PLA_TIPO", d.tipoPagamento},
                        {"PLA_FILIAL", 0},
                        {"PID_USUARIO", user_},
@@ -211,7 +228,9 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
             cab.emplace_back("PLA_MODELO_CARGA", QString());
         } else {
             cab.emplace_back("PLA_NOTA_FISCAL_INICIAL", d.numero);
-            cab.emplace_back("PLA_NOTA_FISCAL_FINAL", d.numero);
+            cab.emplace_back("PLA_NOTA_FISCAL_FINAL", d.numeroFinal != 0 ? d.numeroFinal : d.numero);
+            // Other exits keep the register unset as before.
+            if (d.numeroFinal != 0 || d.ecf != 0) cab.emplace_back("PID_ECF", d.ecf);
             cab.emplace_back("PLA_SAIDA", d.data);
             cab.emplace_back("PID_FORNECEDOR", 0);
             cab.emplace_back("PID_CENTRO_CUSTO", centroCusto_);
@@ -241,7 +260,7 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
             if (!ent) {
                 item.emplace_back("PIT_SUB_COFINS", "N");
                 item.emplace_back("PIT_SUB_PIS", "N");
-                item.emplace_back("PIT_SUB_IPI", "S");
+                item.emplace_back("PIT_SUB_IPI", d.subIpi);
             }
             db_.executeProcedure(ent ? QStringLiteral("SP_INSERT_ITEM_ENTRADA") : QStringLiteral("SP_INSERT_ITEM_SAIDA"),
                                  item);

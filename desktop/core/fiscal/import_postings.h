@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -77,11 +78,23 @@ struct DocumentoImportado {
     // Shown in the messages: what names the document to the user.
     QString descricao;
     std::vector<LinhaImportada> linhas;
+    // Exits of a range of numbers (a cash register's day): the last one;
+    // 0 means the range is the one number.
+    qint64 numeroFinal = 0;
+    // The cash register of an exit (ID_ECF), 0 for none.
+    int ecf = 0;
+    // The accounting value the file states for the whole document (a day's
+    // gross sale); without it the lines' sum is written.
+    std::optional<Currency> valorInformado;
+    // PIT_SUB_IPI of the exit lines.
+    QString subIpi = QStringLiteral("S");
 
     Currency totalIcms() const;
     Currency totalSubst() const;
     Currency totalIpi() const;
     Currency valorContabil() const;
+    // The value written on the posting: the stated one, else the lines' sum.
+    Currency valorLancamento() const { return valorInformado ? *valorInformado : valorContabil(); }
 };
 
 class ImportPostings {
@@ -96,6 +109,10 @@ public:
     DocumentoImportado& Acumula(LadoLancamento lado, int representante, qint64 numero, const QDate& data,
                                 const QString& especie, const QString& serie, const QString& tipoPagamento,
                                 const QString& descricao, const LinhaImportada& linha);
+
+    // Adds a whole document as it stands, never merged into another (the
+    // days of two cash registers may share a number and a date).
+    DocumentoImportado& Adiciona(DocumentoImportado documento);
 
     // The documents gathered, in the order they first appeared.
     const std::vector<DocumentoImportado>& documentos() const { return documentos_; }
