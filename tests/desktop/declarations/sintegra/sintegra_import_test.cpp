@@ -14,6 +14,7 @@
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -678,4 +679,35 @@ TEST_F(CupomFiscalTest, ADayOurOwnFileWroteImportsWithoutAnErrorLine)
     EXPECT_EQ(r.resultado, ResultadoImportacao::Concluida) << r.mensagem.toStdString();
     EXPECT_TRUE(textos().isEmpty()) << textos().join('\n').toStdString();
     EXPECT_EQ(db().selectOne("select count(*) from ITEM_LANCAMENTO_SAIDA where ID_EMPRESA = 95").at(0).toInt(), 3);
+}
+
+TEST_F(CupomFiscalTest, TheTickedBoxRunsTheCashRegisterImportFromTheDialog)
+{
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter(messages);
+    TsysDlgImport_Export_Sintegra dlg(data, fm, 95, 1, 1, QDate(2024, 3, 17));
+    QStringList listed;
+    dlg.mostraLista = [&](exchange::TsysDlgErroImportacao& list) {
+        for (const exchange::LinhaErro& l : list.lista().linhas()) listed << l.texto;
+    };
+    dlg.ck_CF->setChecked(true);
+    dlg.fleImportExport->setText(arquivo({k10, k50a}));
+    QTest::mouseClick(dlg.SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Nenhum registro 60M encontrado no arquivo !");
+    EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
+
+    dlg.fleImportExport->setText(
+        arquivo({r60M("20240312", "BE0101", 5, 9, 1000), r60A("20240312", "BE0101", "1700", 1000)}));
+    QTest::mouseClick(dlg.SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "Sintegra Importado com Sucesso!!!\n1 lançamento(s) de ECF gravado(s).");
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 1);
+    EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 0);
+    EXPECT_EQ(db().selectOne("select LA_TIPO from LANCAMENTO_SAIDA where ID_EMPRESA = 95").at(0).toString(), "1");
+
+    QTest::mouseClick(dlg.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(messages.shown().size(), 2u);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].startsWith("Já lançada")) << listed[0].toStdString();
 }
