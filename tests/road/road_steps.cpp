@@ -1761,6 +1761,27 @@ void sintegraImport(Road& r)
     });
     r.screenshot(QStringLiteral("repetida"));
     r.click(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("Fechar"));
+    // The cash-register days of a hand-made file (tests/road/sintegra_cupom.txt:
+    // one 60M, a 17 % and an exempt totalizer): the company has no
+    // "Cliente Consumidor" chosen, so the run stops saying where to choose
+    // it and writes nothing.
+    r.act(QStringLiteral("marcar \"Importar CF ( Só Cupom Fiscal )\""),
+          [w] { return Road::widget(w, QStringLiteral("ck_CF")) != nullptr; },
+          [w] {
+              auto* cf = qobject_cast<QCheckBox*>(Road::widget(w, QStringLiteral("ck_CF")));
+              if (!cf->isChecked()) QTest::mouseClick(cf, Qt::LeftButton);
+              if (!cf->isChecked()) throw RoadFailure("a caixa dos cupons fiscais não ficou marcada");
+          });
+    chooseFile(r, w, QStringLiteral("fleImportExport"), QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/sintegra_cupom.txt"));
+    r.click(w, QStringLiteral("Gravar"));
+    r.expectMessage(QStringLiteral("Propriedade Empresa"), QStringLiteral("OK"), QStringLiteral("cupom-sem-consumidor"));
+    r.then(QStringLiteral("nenhum lançamento de ECF gravado"), [] {
+        const QString n = readDatabase(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'"))
+                              .at(0)
+                              .at(0)
+                              .toString();
+        if (n != QStringLiteral("0")) throw RoadFailure(("a importação de cupons gravou " + n + " lançamento(s)").toStdString());
+    });
     r.click(w, QStringLiteral("Cancelar"));
 }
 

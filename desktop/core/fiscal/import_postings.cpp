@@ -178,13 +178,24 @@ QStringList ImportPostings::Verifica()
             {{"E", company_}, {"F", branch_}, {"K", d.chaveNfe}});
         if (!r.isEmpty()) erros << QStringLiteral("NF-e já importada: %1").arg(d.chaveNfe);
     }
+    // A range of one cash register is the same day posted again whoever
+    // the person is.
+    const QString faixa = QStringLiteral(
+        "select first 1 ID_LANCAMENTO from LANCAMENTO_SAIDA where ID_EMPRESA = :E and ID_FILIAL = :F"
+        " and coalesce(ID_ECF, 0) = :EC and LA_ESPECIE = :ES and LA_NOTA_FISCAL_INICIAL = :N"
+        " and LA_NOTA_FISCAL_FINAL = :NF and LA_SAIDA = :D");
     db::Query entradas(db_, entrada);
     db::Query saidas(db_, saida);
+    std::optional<db::Query> faixas;
     for (const DocumentoImportado& d : documentos_) {
         // A document with its access key was looked up by the key above.
         if (!d.chaveNfe.isEmpty()) continue;
-        db::Query& q = d.lado == LadoLancamento::Entrada ? entradas : saidas;
-        q.bind("E", company_).bind("F", branch_).bind("R", d.representante).bind("N", d.numero).bind("D", d.data);
+        const bool porFaixa = d.lado == LadoLancamento::Saida && d.numeroFinal != 0;
+        if (porFaixa && !faixas) faixas.emplace(db_, faixa);
+        db::Query& q = porFaixa ? *faixas : d.lado == LadoLancamento::Entrada ? entradas : saidas;
+        q.bind("E", company_).bind("F", branch_).bind("N", d.numero).bind("D", d.data);
+        if (porFaixa) q.bind("EC", d.ecf).bind("ES", d.especie).bind("NF", d.numeroFinal);
+        else q.bind("R", d.representante);
         const db::Row r = q.first();
         q.close();
         if (r.isEmpty()) continue;
@@ -208,7 +219,7 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
                        {"PLA_ESPECIE", d.especie},
                        {"PLA_SERIE", d.serie},
                        {"PID_REPRESENTANTE", d.representante},
-                       {"PLA_VALOR_CONTABIL", d.valorContabil()},
+                       {"PLA_VALOR_CONTABIL", d.valorLancamento()},
                        {"PLA_TIPO", d.tipoPagamento},
                        {"PLA_FILIAL", 0},
                        {"PID_USUARIO", user_},
@@ -231,7 +242,9 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
             cab.emplace_back("PLA_MODELO_CARGA", QString());
         } else {
             cab.emplace_back("PLA_NOTA_FISCAL_INICIAL", d.numero);
-            cab.emplace_back("PLA_NOTA_FISCAL_FINAL", d.numero);
+            cab.emplace_back("PLA_NOTA_FISCAL_FINAL", d.numeroFinal != 0 ? d.numeroFinal : d.numero);
+            // Other exits keep the register unset as before.
+            if (d.numeroFinal != 0 || d.ecf != 0) cab.emplace_back("PID_ECF", d.ecf);
             cab.emplace_back("PLA_SAIDA", d.data);
             cab.emplace_back("PID_FORNECEDOR", 0);
             cab.emplace_back("PID_CENTRO_CUSTO", centroCusto_);

@@ -90,11 +90,21 @@ struct DocumentoImportado {
         Currency icms, subst, ipi, outro;
     };
     std::optional<Totais> totais;
+    // Exits of a range of numbers (a cash register's day): the last one;
+    // 0 means the range is the one number.
+    qint64 numeroFinal = 0;
+    // The cash register of an exit (ID_ECF), 0 for none.
+    int ecf = 0;
+    // The accounting value the file states for the whole document (a day's
+    // gross sale); without it the lines' sum is written.
+    std::optional<Currency> valorInformado;
 
     Currency totalIcms() const;
     Currency totalSubst() const;
     Currency totalIpi() const;
     Currency valorContabil() const;
+    // The value written on the posting: the stated one, else the lines' sum.
+    Currency valorLancamento() const { return valorInformado ? *valorInformado : valorContabil(); }
 };
 
 class ImportPostings {
@@ -110,8 +120,9 @@ public:
                                 const QString& especie, const QString& serie, const QString& tipoPagamento,
                                 const QString& descricao, const LinhaImportada& linha);
 
-    // Adds a whole document whose lines stay one per item (an NF-e's): no
-    // later record merges into it.
+    // Adds a whole document as it stands, never merged into another: an
+    // NF-e's lines stay one per item, and the days of two cash registers may
+    // share a number and a date.
     DocumentoImportado& Adiciona(DocumentoImportado documento);
 
     // The lines and exit postings take the company's highest cost centre

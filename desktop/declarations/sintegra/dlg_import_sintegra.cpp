@@ -3,6 +3,7 @@
 #include "dialogs/message_boxes.h"
 #include "exchange/forms/dlg_erro_importacao.h"
 #include "fiscal/dm_fiscal.h"
+#include "sintegra/cupom_fiscal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,11 +118,6 @@ void TsysDlgImport_Export_Sintegra::SpeedButton2Click()
         core::ShowErrorMessage(textoSemArquivo());
         return;
     }
-    if (ck_CF->isChecked()) {
-        core::ShowWarningMessage(QStringLiteral("A importação só de cupons fiscais ainda não está disponível nesta "
-                                                "versão; desmarque \"Importar CF ( Só Cupom Fiscal )\"."));
-        return;
-    }
     // With neither item chosen the payment kind written last stays.
     if (Cbpagamento->currentIndex() == 0) tipoPagamento_ = QStringLiteral("0");
     else if (Cbpagamento->currentIndex() == 1) tipoPagamento_ = QStringLiteral("1");
@@ -135,6 +131,10 @@ void TsysDlgImport_Export_Sintegra::SpeedButton2Click()
     opcoes.regime = fiscal_.currentRegime();
     opcoes.tipoPagamento = tipoPagamento_;
     opcoes.referencia = month_;
+    if (ck_CF->isChecked()) {
+        ImportaCupons(lista, opcoes);
+        return;
+    }
     SintegraImport run(data_, fiscal_, lista.lista(), opcoes);
     run.confirma = [](const QString& pergunta) { return core::ConfirmYesNo(pergunta); };
     run.progresso = [this](int feitos, int total) {
@@ -166,6 +166,29 @@ void TsysDlgImport_Export_Sintegra::SpeedButton2Click()
         break;
     case ResultadoImportacao::Cancelada:
         progresso->setValue(0);
+        break;
+    }
+}
+
+void TsysDlgImport_Export_Sintegra::ImportaCupons(exchange::TsysDlgErroImportacao& lista,
+                                                  const OpcoesImportacao& opcoes)
+{
+    progresso->setValue(0);
+    SpeedButton2->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ultimo_ = ImportaCupomFiscal(fiscal_, lista.lista(), opcoes, fleImportExport->text());
+    QApplication::restoreOverrideCursor();
+    SpeedButton2->setEnabled(true);
+    switch (ultimo_.resultado) {
+    case ResultadoImportacao::Concluida:
+        core::ShowWarningMessage(ultimo_.mensagem + QStringLiteral("\n%1 lançamento(s) de ECF gravado(s).")
+                                                        .arg(ultimo_.lancamentos));
+        break;
+    case ResultadoImportacao::ComErros:
+        mostraLista(lista);
+        break;
+    default:
+        core::ShowErrorMessage(ultimo_.mensagem);
         break;
     }
 }

@@ -56,6 +56,9 @@ public:
     QProgressBar* progresso;
 
 private:
+    // With "Importar CF ( Só Cupom Fiscal )" ticked: the cash-register days.
+    void ImportaCupons(exchange::TsysDlgErroImportacao& lista, const OpcoesImportacao& opcoes);
+
     core::TsysDataModules& data_;
     core::TsysDataModules_Fiscal& fiscal_;
     int company_, branch_, user_;

@@ -4,6 +4,8 @@
 // dialog, offscreen.
 #include "sintegra/dlg_import_sintegra.h"
 #include "sintegra/sintegra_import.h"
+#include "sintegra/cupom_fiscal.h"
+#include "sintegra_file/sintegra_consumer.h"
 
 #include "dialogs/message_boxes.h"
 #include "exchange/forms/dlg_erro_importacao.h"
@@ -12,6 +14,7 @@
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -470,4 +473,241 @@ TEST_F(SintegraImportTest, TheDialogImportsAndShowsWhatWentWrong)
     EXPECT_EQ(messages.shown()[1].text, "Integração Concluída !!!");
     EXPECT_EQ(dlg.progresso->value(), dlg.progresso->maximum());
     EXPECT_EQ(db().selectOne("select LA_TIPO from LANCAMENTO_ENTRADA where ID_EMPRESA = 95").at(0).toString(), "0");
+}
+
+namespace {
+
+// A 60M of register `serie` on `dia` (YYYYMMDD), receipts `coo1` to
+// `coo2`, gross sale `venda` in cents; laid out by hand at its columns.
+QString zeros(qint64 n, int largura)
+{
+    return QStringLiteral("%1").arg(n, largura, 10, QLatin1Char('0'));
+}
+
+QString r60M(const char* dia, const char* serie, int coo1, int coo2, qint64 venda)
+{
+    return QStringLiteral("60M") + QLatin1String(dia) + QString::fromLatin1(serie).leftJustified(20) +
+           QStringLiteral("0012D") + zeros(coo1, 6) + zeros(coo2, 6) + QStringLiteral("000001001") + zeros(venda, 16) +
+           zeros(123456789, 16) + QString(37, QLatin1Char(' '));
+}
+
+QString r60A(const char* dia, const char* serie, const char* situacao, qint64 valor)
+{
+    return QStringLiteral("60A") + QLatin1String(dia) + QString::fromLatin1(serie).leftJustified(20) +
+           QString::fromLatin1(situacao).leftJustified(4) + zeros(valor, 12) + QString(79, QLatin1Char(' '));
+}
+
+// Register 7 of the branch has serial "BE0101"; the consumer person 40 is
+// the company's "Cliente Consumidor".
+const char* const kCupomFixture[] = {
+    "INSERT INTO ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, ECF_SERIE_FABRICACAO, ID_USUARIO, "
+    "DT_UPDATE) VALUES (95, 1, 7, 'CAIXA 1', '001', 'BE0101', 1, CURRENT_TIMESTAMP)",
+    "INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CPF, "
+    "RE_CONTRIBUINTE, RE_TIPO) VALUES (95, 40, 2927408, 'CONSUMIDOR', '12345678909', 'N', '0')",
+    "UPDATE OR INSERT INTO PROPRIEDADE_EMPRESA (ID_EMPRESA, ID_REPRESENTANTE) VALUES (95, 40) MATCHING (ID_EMPRESA)",
+};
+
+class CupomFiscalTest : public SintegraImportTest {
+protected:
+    void SetUp() override
+    {
+        SintegraImportTest::SetUp();
+        for (const char* s : kCupomFixture) db().execute(QString::fromUtf8(s));
+    }
+
+    RetornoImportacao importaCupons(const QStringList& linhas)
+    {
+        erros = std::make_unique<exchange::ErrorList>();
+        OpcoesImportacao o;
+        o.empresa = 95;
+        o.filial = 1;
+        o.usuario = 1;
+        o.regime = 995;
+        o.tipoPagamento = QStringLiteral("0");
+        return ImportaCupomFiscal(fm, *erros, o, arquivo(linhas));
+    }
+
+    // The two registers of 12/03/2024: BE0101 (known) and XX9999 (not).
+    QStringList doisCaixas() const
+    {
+        return {k10,
+                r60A("20240312", "BE0101", "1700", 100),  // before any 60M: skipped
+                r60M("20240312", "BE0101", 100, 180, 200000),
+                r60A("20240312", "BE0101", "1700", 100000),
+                r60A("20240312", "BE0101", "0450", 40000),
+                r60A("20240312", "BE0101", "I", 20000),
+                r60A("20240312", "BE0101", "F", 15000),
+                r60A("20240312", "BE0101", "N", 5000),
+                r60A("20240312", "BE0101", "DESC", 1500),
+                r60A("20240312", "BE0101", "CANC", 8000),
+                QStringLiteral("90 fim"),
+                r60M("20240312", "XX9999", 100, 120, 30000),
+                r60A("20240312", "XX9999", "1700", 30000)};
+    }
+};
+
+}  // namespace
+
+TEST_F(CupomFiscalTest, TwoRegistersOfOneDayBecomeTwoPostingsWithATaxLinePerTotalizer)
+{
+    fm.SetSituacaoApuracao(95, 1, QDate(2024, 3, 1), "2");
+    fm.SetSituacaoApuracao(95, 1, QDate(2024, 5, 1), "2");
+    const RetornoImportacao r = importaCupons(doisCaixas());
+    ASSERT_EQ(r.resultado, ResultadoImportacao::Concluida) << r.mensagem.toStdString() << textos().join('\n').toStdString();
+    EXPECT_EQ(r.mensagem, "Sintegra Importado com Sucesso!!!");
+    EXPECT_EQ(r.lancamentos, 2);
+    EXPECT_TRUE(textos().isEmpty());
+
+    const auto cab = db().selectAll(QStringLiteral(
+        "select ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL, LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, LA_SAIDA, "
+        "LA_VALOR_CONTABIL, LA_TIPO, ID_ECF, LA_IMPORTACAO, ID_REPRESENTANTE, ID_CENTRO_CUSTO from LANCAMENTO_SAIDA "
+        "where ID_EMPRESA = 95 order by ID_ECF desc"));
+    ASSERT_EQ(cab.size(), 2u);
+    struct Cab { int coo1, coo2, ecf; const char* valor; };
+    const Cab esperados[] = {{100, 180, 7, "2000.0000"}, {100, 120, 0, "300.0000"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cab[i]["LA_NOTA_FISCAL_INICIAL"].toInt(), esperados[i].coo1);
+        EXPECT_EQ(cab[i]["LA_NOTA_FISCAL_FINAL"].toInt(), esperados[i].coo2);
+        EXPECT_EQ(cab[i]["ID_ECF"].toInt(), esperados[i].ecf);
+        EXPECT_EQ(cab[i]["LA_VALOR_CONTABIL"].toCurrency().toString(4), QString::fromLatin1(esperados[i].valor));
+        EXPECT_EQ(cab[i]["LA_ESPECIE"].toString().trimmed(), "ECF");
+        EXPECT_EQ(cab[i]["LA_SERIE"].toString().trimmed(), "1");
+        EXPECT_EQ(cab[i]["LA_SAIDA"].toDate(), QDate(2024, 3, 12));
+        EXPECT_EQ(cab[i]["LA_TIPO"].toString(), "0");
+        EXPECT_EQ(cab[i]["LA_IMPORTACAO"].toString(), "S");
+        EXPECT_EQ(cab[i]["ID_REPRESENTANTE"].toInt(), 40);
+        EXPECT_EQ(cab[i]["ID_CENTRO_CUSTO"].toInt(), 3);
+    }
+
+    const auto itens = db().selectAll(QStringLiteral(
+        "select ID_IMPOSTO, ID_CODIGO_FISCAL, IT_ALIQUOTA, IT_VALOR_BASE, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, "
+        "IT_VALOR_CONTABIL, ID_CUSTO, ID_CONFIGURACAO_CONTABIL from ITEM_LANCAMENTO_SAIDA where ID_EMPRESA = 95 "
+        "and ID_LANCAMENTO = :L order by IT_VALOR_CONTABIL desc"),
+        {{"L", cab[0]["ID_LANCAMENTO"]}});
+    // rate, base, exempt, other, accounting value
+    const std::array<const char*, 5> linhas[] = {{"17.0000", "1000.0000", "0.0000", "0.0000", "1000.0000"},
+                                                 {"4.5000", "400.0000", "0.0000", "0.0000", "400.0000"},
+                                                 {"0.0000", "0.0000", "200.0000", "0.0000", "200.0000"},
+                                                 {"0.0000", "0.0000", "0.0000", "150.0000", "150.0000"},
+                                                 {"0.0000", "0.0000", "50.0000", "0.0000", "50.0000"}};
+    ASSERT_EQ(itens.size(), std::size(linhas));
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+        SCOPED_TRACE(i);
+        const char* const campos[] = {"IT_ALIQUOTA", "IT_VALOR_BASE", "IT_VALOR_ISENTAS", "IT_VALOR_OUTRAS",
+                                      "IT_VALOR_CONTABIL"};
+        for (std::size_t c = 0; c < 5; ++c)
+            EXPECT_EQ(itens[i][QLatin1String(campos[c])].toCurrency().toString(4), QString::fromLatin1(linhas[i][c])) << campos[c];
+        EXPECT_EQ(itens[i]["ID_IMPOSTO"].toInt(), 5);
+        EXPECT_EQ(itens[i]["ID_CODIGO_FISCAL"].toString(), "5.102");
+        EXPECT_EQ(itens[i]["ID_CUSTO"].toInt(), 3);
+        EXPECT_EQ(itens[i]["ID_CONFIGURACAO_CONTABIL"].toInt(), 2);
+    }
+    EXPECT_EQ(fm.GetSituacaoApuracao(95, 1, QDate(2024, 3, 1)), "0");
+    EXPECT_EQ(fm.GetSituacaoApuracao(95, 1, QDate(2024, 5, 1)), "0");
+
+    // Again: both register-days are listed and nothing more is written.
+    const RetornoImportacao again = importaCupons(doisCaixas());
+    EXPECT_EQ(again.resultado, ResultadoImportacao::ComErros);
+    ASSERT_EQ(textos().size(), 2);
+    EXPECT_TRUE(textos()[0].contains("ECF BE0101 de 12/03/2024, COO 100 a 180")) << textos()[0].toStdString();
+    EXPECT_TRUE(textos()[1].contains("ECF XX9999 de 12/03/2024, COO 100 a 120")) << textos()[1].toStdString();
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 2);
+}
+
+TEST_F(CupomFiscalTest, WhatStopsTheRunWritesNothing)
+{
+    struct Caso {
+        const char* nome;
+        QStringList linhas;
+        ResultadoImportacao resultado;
+        QString mensagem;
+        QStringList erros;
+    };
+    const QString semData = r60M("        ", "BE0101", 1, 9, 1000);
+    const Caso casos[] = {
+        {"no 60M", {k10, r60A("20240312", "BE0101", "1700", 100)}, ResultadoImportacao::Falhou,
+         "Nenhum registro 60M encontrado no arquivo !", {}},
+        {"blank date", {k10, r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "1700", 1000), semData},
+         ResultadoImportacao::ComErros, {}, {"Registro 60M da linha 4 com data de emissão inválida"}},
+        {"unknown totalizer", {r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "X1", 1000)},
+         ResultadoImportacao::ComErros, {}, {"Registro 60A da linha 2 com totalizador desconhecido: \"X1\""}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const RetornoImportacao r = importaCupons(c.linhas);
+        EXPECT_EQ(r.resultado, c.resultado);
+        EXPECT_EQ(r.mensagem, c.mensagem);
+        EXPECT_EQ(textos(), c.erros);
+        EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
+    }
+
+    // Without the accounting configuration of 5.102 nor a cost centre.
+    db().execute("DELETE FROM CONFIGURACAO_CODIGO_FISCAL WHERE ID_EMPRESA = 95 AND ID_CODIGO_FISCAL = '5.102'");
+    db().execute("DELETE FROM CENTRO_CUSTO WHERE ID_EMPRESA = 95");
+    importaCupons({r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "1700", 1000)});
+    EXPECT_EQ(textos(), (QStringList{"Empresa sem centro de custo cadastrado",
+                                     "CFOP 5.102 sem configuração contábil na empresa"}));
+
+    // No consumer person, then a regime without ICMS.
+    db().execute("UPDATE PROPRIEDADE_EMPRESA SET ID_REPRESENTANTE = NULL WHERE ID_EMPRESA = 95");
+    RetornoImportacao r = importaCupons({r60M("20240312", "BE0101", 1, 9, 1000)});
+    EXPECT_EQ(r.resultado, ResultadoImportacao::Falhou);
+    EXPECT_TRUE(r.mensagem.contains("\"Propriedade Empresa\"")) << r.mensagem.toStdString();
+    db().execute("DELETE FROM IMPOSTO_REGIME WHERE ID_REGIME = 995 AND ID_IMPOSTO = 5");
+    fm.LoadCurrentRegime();
+    r = importaCupons({r60M("20240312", "BE0101", 1, 9, 1000)});
+    EXPECT_EQ(r.resultado, ResultadoImportacao::Falhou);
+    EXPECT_TRUE(r.mensagem.contains("tipo 02")) << r.mensagem.toStdString();
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
+}
+
+TEST_F(CupomFiscalTest, ADayOurOwnFileWroteImportsWithoutAnErrorLine)
+{
+    CashRegisterRow row;
+    row.first = 100;
+    row.last = 250;
+    row.species = "ECF";
+    row.date = QDate(2024, 3, 15);
+    row.total = Currency::fromUnits(900);
+    row.serial = "BE0101";
+    row.observation = "DESC=150 CANC=1000 ISS=250 GT=12345678 Z=0042";
+    row.rates = {{Currency::fromUnits(17), Currency::fromUnits(500), Currency::fromUnits(85), Currency(), Currency()},
+                 {Currency(), Currency(), Currency(), Currency::fromUnits(300), Currency::fromUnits(100)}};
+    QStringList linhas = cashRegisterRecords(row);
+    const RetornoImportacao r = importaCupons(linhas);
+    EXPECT_EQ(r.resultado, ResultadoImportacao::Concluida) << r.mensagem.toStdString();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join('\n').toStdString();
+    EXPECT_EQ(db().selectOne("select count(*) from ITEM_LANCAMENTO_SAIDA where ID_EMPRESA = 95").at(0).toInt(), 3);
+}
+
+TEST_F(CupomFiscalTest, TheTickedBoxRunsTheCashRegisterImportFromTheDialog)
+{
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter(messages);
+    TsysDlgImport_Export_Sintegra dlg(data, fm, 95, 1, 1, QDate(2024, 3, 17));
+    QStringList listed;
+    dlg.mostraLista = [&](exchange::TsysDlgErroImportacao& list) {
+        for (const exchange::LinhaErro& l : list.lista().linhas()) listed << l.texto;
+    };
+    dlg.ck_CF->setChecked(true);
+    dlg.fleImportExport->setText(arquivo({k10, k50a}));
+    QTest::mouseClick(dlg.SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Nenhum registro 60M encontrado no arquivo !");
+    EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
+
+    dlg.fleImportExport->setText(
+        arquivo({r60M("20240312", "BE0101", 5, 9, 1000), r60A("20240312", "BE0101", "1700", 1000)}));
+    QTest::mouseClick(dlg.SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "Sintegra Importado com Sucesso!!!\n1 lançamento(s) de ECF gravado(s).");
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 1);
+    EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 0);
+    EXPECT_EQ(db().selectOne("select LA_TIPO from LANCAMENTO_SAIDA where ID_EMPRESA = 95").at(0).toString(), "1");
+
+    QTest::mouseClick(dlg.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(messages.shown().size(), 2u);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].startsWith("Já lançada")) << listed[0].toStdString();
 }
