@@ -149,6 +149,16 @@ TEST(ReinfCadastroFechamento, DocumentsAreTheExpectedOnesAndPassTheOfficialSchem
              e.infoContribuinte.idePeriodo.FimValid = QStringLiteral("2024-05");
              return e;
          }},
+        {"evtInfoContri-orgao-publico-v2_01_02.xml", TVersaoReinf::v2_01_02,
+         [](Eventos& ev) -> TReinfEvento& {
+             ev.comp.reinf.Configuracoes().Geral().SetTipoContribuinte(TContribuinte::tcOrgaoPublico);
+             TevtInfoContri& e = ev.infoContri();
+             TInfoCadastro& cad = e.infoContribuinte.infoCadastro();
+             cad.ClassTrib = TpClassTrib::ct85;
+             cad.SoftwareHouse.Clear();
+             cad.infoEFR = {TtpSimNao::tpNao, QStringLiteral("00394460000141"), true};
+             return e;
+         }},
         {"evtReabreEvPer-v2_01_02.xml", TVersaoReinf::v2_01_02,
          [](Eventos& ev) -> TReinfEvento& { return ev.reabre(); }},
         {"evtReabreEvPer-v2_01_02.xml", TVersaoReinf::v2_01_01,
