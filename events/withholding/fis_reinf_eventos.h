@@ -3,7 +3,9 @@
 // component works through: generation, signing and validation in a fixed
 // order of kinds, and the files the events are saved to.
 #include "fis_reinf_evento.h"
+#include "fis_reinf_r1000.h"
 #include "fis_reinf_r2010_r2020.h"
+#include "fis_reinf_r2098_r2099.h"
 
 #include <array>
 #include <memory>
@@ -17,6 +19,18 @@ namespace fiscal::events::reinf {
 template <TTipoEvento Tipo>
 struct TItemDoTipo {
     using Item = TReinfCollectionItem<TReinfEvento, Tipo>;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR1000> {
+    using Item = TR1000CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2098> {
+    using Item = TR2098CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2099> {
+    using Item = TR2099CollectionItem;
 };
 template <>
 struct TItemDoTipo<TTipoEvento::teR2010> {
@@ -82,8 +96,11 @@ public:
     {
         return static_cast<TListaDoTipo<Tipo>&>(lista(Tipo).Colecao());
     }
+    TR1000Collection& R1000() { return Lista<TTipoEvento::teR1000>(); }
     TR2010Collection& R2010() { return Lista<TTipoEvento::teR2010>(); }
     TR2020Collection& R2020() { return Lista<TTipoEvento::teR2020>(); }
+    TR2098Collection& R2098() { return Lista<TTipoEvento::teR2098>(); }
+    TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
 
     // The list at a position of the walk order (0 to 19).
     TListaEventosReinf& ListaNaOrdem(int posicao) { return *listas_.at(static_cast<std::size_t>(posicao)); }

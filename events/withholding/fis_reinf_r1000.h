@@ -1,0 +1,97 @@
+#pragma once
+// R-1000: the taxpayer's registration with EFD-Reinf, valid from a month on
+// (tax classification, bookkeeping and relief indicators, the contact, the
+// software houses that produce its files and, for public bodies, the
+// federative entity), included, changed or deleted.
+//
+// Nothing here raises on bad data: an empty required value is written as an
+// empty element and recorded in the writer's alerts.
+#include "fis_reinf_evento.h"
+#include "fis_reinf_grupos.h"
+
+#include <QDate>
+#include <QString>
+
+namespace fiscal::events::reinf {
+
+struct TContato {
+    QString NmCtt;
+    QString CpfCtt;
+    QString FoneFixo;
+    QString FoneCel;
+    QString Email;
+};
+
+struct TSoftwareHouseCollectionItem {
+    QString CnpjSoftHouse;
+    QString NmRazao;
+    QString NmCont;
+    QString Telefone;
+    QString email;
+};
+using TSoftwareHouseCollection = TListaGrupos<TSoftwareHouseCollectionItem>;
+
+// The federative entity of a public body. PossuiNaturezaJuridicaNaRegra is
+// never written: it tells whether the group is.
+struct TInfoEFR {
+    TtpSimNao ideEFR = TtpSimNao::tpSim;
+    QString cnpjEFR;
+    bool PossuiNaturezaJuridicaNaRegra = false;
+};
+
+struct TInfoCadastro {
+    TpClassTrib ClassTrib{};
+    TindEscrituracao indEscrituracao = TindEscrituracao::ieNaoObrig;
+    TindDesoneracao indDesoneracao = TindDesoneracao::idNaoAplic;
+    TindAcordoIsenMulta indAcordoIsenMulta = TindAcordoIsenMulta::aiSemAcordo;
+    TindSitPJ indSitPJ = TindSitPJ::spNormal;
+    QString indUniao;
+    QDate dtTransfFinsLucr;  // null: none
+    QDate dtObito;           // null: none
+    QString indPertIRRF;
+    TContato Contato;
+    TSoftwareHouseCollection SoftwareHouse;
+    TInfoEFR infoEFR;
+};
+
+// idePeriodo always; infoCadastro and novaValidade made on first touch of
+// their getters.
+class TinfoContribuinte {
+public:
+    TidePeriodo idePeriodo;
+
+    TInfoCadastro& infoCadastro() { return infoCadastro_.Get(); }
+    bool infoCadastroInst() const { return infoCadastro_.Inst(); }
+    TidePeriodo& novaValidade() { return novaValidade_.Get(); }
+    bool novaValidadeInst() const { return novaValidade_.Inst(); }
+    const TidePeriodo& novaValidadeExistente() const { return novaValidade_.Existente(); }
+
+private:
+    TGrupoOpcional<TInfoCadastro> infoCadastro_;
+    TGrupoOpcional<TidePeriodo> novaValidade_;
+};
+
+class TevtInfoContri : public TReinfEvento {
+public:
+    using TReinfEvento::TReinfEvento;
+
+    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
+    TIdeEvento ideEvento;
+    TideContri ideContri;
+    TinfoContribuinte infoContribuinte;
+
+    bool GerarXML() override;
+
+private:
+    void gerarInfoCadastro();
+};
+
+class TR1000CollectionItem : public TReinfCollectionItem<TevtInfoContri, TTipoEvento::teR1000> {
+public:
+    using TReinfCollectionItem::TReinfCollectionItem;
+    TevtInfoContri& evtInfoContri() { return Evento(); }
+    const TevtInfoContri& evtInfoContri() const { return Evento(); }
+};
+using TR1000Collection = TReinfCollectionDe<TR1000CollectionItem>;
+
+}  // namespace fiscal::events::reinf

@@ -1,0 +1,78 @@
+#pragma once
+// R-2098 reopens a closed period of the periodic events (R-2010 to R-2060)
+// so that they can be sent again; R-2099 closes it, telling which kinds of
+// event were sent for the period and who answers for the information.
+#include "fis_reinf_evento.h"
+#include "fis_reinf_grupos.h"
+
+#include <QString>
+
+namespace fiscal::events::reinf {
+
+// ---- R-2098
+
+class TevtReabreEvPer : public TReinfEvento {
+public:
+    using TReinfEvento::TReinfEvento;
+
+    TIdeEvento2 ideEvento;
+    TideContri ideContri;
+
+    bool GerarXML() override;
+};
+
+// ---- R-2099
+
+// The person who answers for the information; written only with both a name
+// and a CPF.
+struct TideRespInf {
+    QString nmResp;
+    QString cpfResp;
+    QString telefone;
+    QString email;
+};
+
+// Whether events of each kind were sent for the period.
+struct TinfoFech {
+    TtpSimNao evtServTm = TtpSimNao::tpSim;
+    TtpSimNao evtServPr = TtpSimNao::tpSim;
+    TtpSimNao evtAssDespRec = TtpSimNao::tpSim;
+    TtpSimNao evtAssDespRep = TtpSimNao::tpSim;
+    TtpSimNao evtComProd = TtpSimNao::tpSim;
+    TtpSimNao evtCPRB = TtpSimNao::tpSim;
+    TtpSimNao evtPgtos = TtpSimNao::tpSim;
+    TtpSimNao evtAquis = TtpSimNao::tpSim;
+    QString compSemMovto;  // "yyyy-mm": the first period without movement
+};
+
+class TevtFechaEvPer : public TReinfEvento {
+public:
+    using TReinfEvento::TReinfEvento;
+
+    TIdeEvento2 ideEvento;
+    TideContri ideContri;
+    TideRespInf ideRespInf;
+    TinfoFech infoFech;
+
+    bool GerarXML() override;
+};
+
+// ---- The collections the component's container holds
+
+class TR2098CollectionItem : public TReinfCollectionItem<TevtReabreEvPer, TTipoEvento::teR2098> {
+public:
+    using TReinfCollectionItem::TReinfCollectionItem;
+    TevtReabreEvPer& evtReabreEvPer() { return Evento(); }
+    const TevtReabreEvPer& evtReabreEvPer() const { return Evento(); }
+};
+using TR2098Collection = TReinfCollectionDe<TR2098CollectionItem>;
+
+class TR2099CollectionItem : public TReinfCollectionItem<TevtFechaEvPer, TTipoEvento::teR2099> {
+public:
+    using TReinfCollectionItem::TReinfCollectionItem;
+    TevtFechaEvPer& evtFechaEvPer() { return Evento(); }
+    const TevtFechaEvPer& evtFechaEvPer() const { return Evento(); }
+};
+using TR2099Collection = TReinfCollectionDe<TR2099CollectionItem>;
+
+}  // namespace fiscal::events::reinf
