@@ -229,6 +229,19 @@ TEST(ReinfWebServices, FailuresRaiseTheirMessages)
         EXPECT_EQ(c.comp.reinf.Status(), TStatusReinf::stIdle);
     }
     {
+        // A certificate the server does not trust is refused by it, and the
+        // transport's message reaches the caller after the service's own.
+        Cenario c;
+        c.loteDeUmEvento();
+        c.comp.reinf.Configuracoes().Certificados().SetArquivoPFX(fiscal::test::testPki().otherCaClient.pkcs12File);
+        const QString m = falha([&] { c.ws.Envia(); });
+        EXPECT_TRUE(m.startsWith(QStringLiteral("WebService: http://soap.teste/RecepcaoLoteReinf/ReceberLoteEventos\r\n"
+                                                "- Inativo ou Inoperante tente novamente.\r\n")))
+            << m.toStdString();
+        EXPECT_TRUE(c.servidor.requests().isEmpty());
+        EXPECT_FALSE(c.servidor.refusedHandshakes(1).isEmpty());
+    }
+    {
         // The expired certificate stops before anything is posted.
         Cenario c;
         c.loteDeUmEvento();
