@@ -182,6 +182,25 @@ TEST(ReinfWebServices, SoapPostsTheBatchInsideReceberLoteEventos)
                              "RetConsulta_R5011 para versões anteriores"));
 }
 
+// The consolidated totals of a consult reach their readers and their files.
+TEST(ReinfWebServices, RestConsultRoutesTheTotalsDocuments)
+{
+    Cenario c;
+    c.servidor.route("GET", "/consulta/lotes/7",
+                     {200, kXml, QStringLiteral("events/withholding/retornoLote-consolidados-v1_00_00.xml")});
+    ASSERT_TRUE(c.ws.Consulta(QStringLiteral("7")));
+    EXPECT_EQ(c.ws.Consultar.RetConsulta_R9011().evtTotalContrib.Id, QStringLiteral("ID0000000000000000000000000000009011"));
+    EXPECT_EQ(c.ws.Consultar.EvtTotalContribVersao().Id, QStringLiteral("ID0000000000000000000000000000009011"));
+    EXPECT_FALSE(c.ws.Consultar.RetConsulta_R9015().XML.isEmpty());
+    EXPECT_EQ(falha([&] { c.ws.Consultar.RetConsulta_R5011(); }),
+              QStringLiteral("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, utilize a "
+                             "RetConsulta_R9011 para versões posteriores"));
+    EXPECT_EQ(c.arquivos(), (QStringList{QStringLiteral("7-ped-sit.xml"), QStringLiteral("7-sit.xml"),
+                                         QStringLiteral("ID1123456780000002024030514200100009-R9011.xml"),
+                                         QStringLiteral("ID1123456780000002024030514200100010-R9015.xml")}))
+        << c.arquivos().join(QLatin1Char(' ')).toStdString();
+}
+
 // What stops a run: each with its message, the component idle afterwards.
 TEST(ReinfWebServices, FailuresRaiseTheirMessages)
 {
