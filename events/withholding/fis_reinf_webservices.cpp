@@ -480,9 +480,129 @@ QString TConsultar::GerarMsgLog() const
 
 QString TConsultar::GerarPrefixoArquivo() { return Protocolo; }
 
+// ---------------------------------------------------------------- consult by receipt
+
+TConsultarReciboEvento::TConsultarReciboEvento(TFisReinf* AOwner)
+    : TReinfWebService(AOwner, QStringLiteral("TConsultarReciboEvento"))
+{
+    TConsultarReciboEvento::Clear();
+}
+
+void TConsultarReciboEvento::Clear()
+{
+    TReinfWebService::Clear();
+    Layout = TLayOutReinf::LayConsultaLoteEventos;
+    Status = TStatusReinf::stConsultaLote;
+    ArqEnv = QStringLiteral("ped-con");
+    ArqResp = QStringLiteral("con");
+    consulta_ = std::make_unique<TReinfConsulta>();
+    r5011_ = std::make_unique<TRetConsulta_R5011>();
+    r9011_ = std::make_unique<TRetConsulta_R9011>();
+    r9015_ = std::make_unique<TRetConsulta_R9015>();
+}
+
+TRetConsulta_R5011& TConsultarReciboEvento::RetConsulta_R5011()
+{
+    if (Owner()->Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01)
+        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, "
+                                                "utilize a RetConsulta_R9011 para versões posteriores"));
+    return *r5011_;
+}
+
+TRetConsulta_R9011& TConsultarReciboEvento::RetConsulta_R9011()
+{
+    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
+        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, "
+                                                "utilize a RetConsulta_R5011 para versões anteriores"));
+    return *r9011_;
+}
+
+TRetConsulta_R9015& TConsultarReciboEvento::RetConsulta_R9015()
+{
+    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
+        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
+                                                "registro inexistente em versões anteriores"));
+    return *r9015_;
+}
+
+void TConsultarReciboEvento::DefinirURL()
+{
+    URL = UrlDaTabela(Layout);
+    if (Rest())
+        URL += QStringLiteral("/reciboevento");
+}
+
+void TConsultarReciboEvento::DefinirServicoEAction()
+{
+    Servico = QStringLiteral("http://") + Owner()->Configuracoes().Servicos().SoapHost()
+              + QStringLiteral("/ConsultasReinf/ConsultaReciboEvento") + tpEventoStr;
+    SoapAction = Servico;
+}
+
+void TConsultarReciboEvento::DefinirDadosMsg()
+{
+    TReinfConsulta& c = *consulta_;
+    c.SoapEnvelope = QStringLiteral("xmlns:soap=\"%1\" xmlns:v1=\"http://%2/\"")
+                         .arg(kSoap11, Owner()->Configuracoes().Servicos().SoapHost());
+    c.TipoEvento = tipoEvento;
+    c.nrInscContrib = Owner()->Configuracoes().Geral().IdContribuinte();
+    c.nrInscEstab = nrInscEstab;
+    c.perApur = perApur;
+    c.cnpjPrestador = cnpjPrestador;
+    c.nrInscTomador = nrInscTomador;
+    c.dtApur = dtApur;
+    c.cpfCnpjBenef = cpfCnpjBenef;
+    c.cnpjFonte = cnpjFonte;
+    c.GerarXML();
+    DadosMsg = c.Gerador.ArquivoFormatoXML;
+    Owner()->Transmitir(DadosMsg, TEventosReinf::erEnvioConsulta);
+}
+
+void TConsultarReciboEvento::DefinirEnvelope()
+{
+    if (Rest()) {
+        MimeType = QStringLiteral("application/xml");
+        consulta_->DefinirParametros(URL);
+        EnvelopeSoap.clear();
+    } else {
+        static const QRegularExpression abre(QStringLiteral("^\\s*<consultar\\b[^>]*>"));
+        QString conteudo = DadosMsg;
+        conteudo.remove(abre);
+        const qsizetype fim = conteudo.lastIndexOf(QLatin1String("</consultar>"));
+        if (fim >= 0)
+            conteudo.truncate(fim);
+        EnvelopeSoap = EnvelopeSoapDe(QStringLiteral("ConsultaReciboEvento") + tpEventoStr, conteudo);
+    }
+}
+
+void TConsultarReciboEvento::TratarResposta()
+{
+    if (Rest()) {
+        ExigirRaiz({QStringLiteral("Reinf")});
+        RetWS = RetornoWS;
+        r9011_->Leitor.Arquivo = RetWS;
+        r9011_->LerXml();
+    } else {
+        RetWS = ExtrairElemento(QStringLiteral("ConsultaReciboEvento") + tpEventoStr + QStringLiteral("Result"));
+        if (RetWS.isEmpty())
+            RetWS = ExtrairElemento(QStringLiteral("ConsultaReciboEvento") + tpEventoStr + QStringLiteral("Response"));
+        r5011_->Leitor.Arquivo = RetWS;
+        r5011_->LerXml();
+    }
+    Owner()->Transmitir(RetWS, TEventosReinf::erRetornoConsulta);
+}
+
+QString TConsultarReciboEvento::GerarMsgLog() const
+{
+    return QStringLiteral("Versão Layout: ") + VersaoReinfToStr(VersaoDF) + kFimDeLinha + QStringLiteral("Ambiente: ")
+           + ambienteCodigo() + kFimDeLinha;
+}
+
+QString TConsultarReciboEvento::GerarPrefixoArquivo() { return perApur + QStringLiteral("-R") + tpEventoStr; }
+
 // ---------------------------------------------------------------- the services
 
-TWebServices::TWebServices(TFisReinf* AOwner) : EnvioLote(AOwner), Consultar(AOwner) {}
+TWebServices::TWebServices(TFisReinf* AOwner) : EnvioLote(AOwner), Consultar(AOwner), ConsultarReciboEvento(AOwner) {}
 
 bool TWebServices::Envia()
 {
@@ -494,6 +614,24 @@ bool TWebServices::Consulta(const QString& AProtocolo)
 {
     Consultar.Protocolo = AProtocolo;
     return Consultar.Executar();
+}
+
+bool TWebServices::ConsultaReciboEvento(const QString& APerApur, TTipoEvento ATipoEvento, const QString& AcnpjFonte,
+                                        const QString& AcpfCnpjBenef, const QDateTime& AdtApur,
+                                        const QString& AnrInscTomador, const QString& AcnpjPrestador,
+                                        const QString& AnrInscEstab)
+{
+    TConsultarReciboEvento& c = ConsultarReciboEvento;
+    c.perApur = APerApur;
+    c.tipoEvento = ATipoEvento;
+    c.tpEventoStr = TipoEventoToStr(ATipoEvento).remove(QStringLiteral("R-"));
+    c.cnpjFonte = AcnpjFonte;
+    c.cpfCnpjBenef = AcpfCnpjBenef;
+    c.dtApur = AdtApur;
+    c.nrInscTomador = AnrInscTomador;
+    c.cnpjPrestador = AcnpjPrestador;
+    c.nrInscEstab = AnrInscEstab;
+    return c.Executar();
 }
 
 }  // namespace fiscal::events::reinf

@@ -10,10 +10,12 @@
 #include "fis_reinf.h"
 #include "fis_reinf_consolidados.h"
 #include "fis_reinf_consolidados_r9015.h"
+#include "fis_reinf_consulta.h"
 #include "fis_reinf_lote.h"
 #include "fis_reinf_retorno.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <exception>
@@ -140,14 +142,53 @@ private:
     std::unique_ptr<TRetConsulta_R9015> r9015_;
 };
 
+// The receipts of one event kind of a period, by the keys of the kind.
+class TConsultarReciboEvento : public TReinfWebService {
+public:
+    explicit TConsultarReciboEvento(TFisReinf* AOwner);
+    void Clear() override;
+    TTipoEvento tipoEvento = TTipoEvento::teR1000;
+    QString tpEventoStr = QStringLiteral("1000");
+    QString perApur;
+    QString nrInscEstab;
+    QString cnpjPrestador;
+    QString nrInscTomador;
+    QDateTime dtApur;
+    QString cpfCnpjBenef;
+    QString cnpjFonte;
+    TReinfConsulta& Consulta() { return *consulta_; }
+    TRetConsulta_R5011& RetConsulta_R5011();
+    TRetConsulta_R9011& RetConsulta_R9011();
+    TRetConsulta_R9015& RetConsulta_R9015();
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirEnvelope() override;
+    void TratarResposta() override;
+    QString GerarMsgLog() const override;
+    QString GerarPrefixoArquivo() override;
+
+private:
+    std::unique_ptr<TReinfConsulta> consulta_;
+    std::unique_ptr<TRetConsulta_R5011> r5011_;
+    std::unique_ptr<TRetConsulta_R9011> r9011_;
+    std::unique_ptr<TRetConsulta_R9015> r9015_;
+};
+
 class TWebServices {
 public:
     explicit TWebServices(TFisReinf* AOwner);
     bool Envia();
     bool Consulta(const QString& AProtocolo);
+    bool ConsultaReciboEvento(const QString& APerApur, TTipoEvento ATipoEvento, const QString& AcnpjFonte,
+                              const QString& AcpfCnpjBenef, const QDateTime& AdtApur, const QString& AnrInscTomador,
+                              const QString& AcnpjPrestador, const QString& AnrInscEstab);
 
     TEnvioLote EnvioLote;
     TConsultar Consultar;
+    TConsultarReciboEvento ConsultarReciboEvento;
 };
 
 }  // namespace fiscal::events::reinf

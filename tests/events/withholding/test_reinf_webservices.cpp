@@ -272,3 +272,29 @@ TEST(ReinfWebServices, FailuresRaiseTheirMessages)
 }
 
 }  // namespace
+
+namespace {
+
+// The receipts of the R-2010 of a period: a GET of the kind's keys, read
+// by the totals reader, its files named after the period and the kind.
+TEST(ReinfWebServices, RestConsultOfReceiptsIsAGetOfTheKeys)
+{
+    Cenario c;
+    const QByteArray caminho = "/consulta/reciboevento/R2010/1/12345678/2024-03/1/12345678000195/11222333000181";
+    c.servidor.route("GET", caminho, {200, kXml, QStringLiteral("events/withholding/consulta-recibo-v2_01_02.xml")});
+    ASSERT_TRUE(c.ws.ConsultaReciboEvento(QStringLiteral("2024-03"), reinf::TTipoEvento::teR2010, {}, {}, {}, {},
+                                          QStringLiteral("11222333000181"), QStringLiteral("12345678000195")));
+    const auto pedidos = c.servidor.requests();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].method, "GET");
+    EXPECT_EQ(pedidos[0].target, caminho);
+    EXPECT_TRUE(pedidos[0].body.isEmpty());
+    EXPECT_EQ(c.ws.ConsultarReciboEvento.tpEventoStr, QStringLiteral("2010"));
+    EXPECT_EQ(c.ws.ConsultarReciboEvento.RetConsulta_R9011().evtTotalContrib.IdeStatus.descRetorno,
+              QStringLiteral("SUCESSO"));
+    EXPECT_EQ(c.arquivos(), (QStringList{QStringLiteral("2024-03-R2010-con.xml"), QStringLiteral("2024-03-R2010-ped-con.xml")}))
+        << c.arquivos().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(c.comp.reinf.Status(), TStatusReinf::stIdle);
+}
+
+}  // namespace
