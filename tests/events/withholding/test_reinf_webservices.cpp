@@ -297,4 +297,25 @@ TEST(ReinfWebServices, RestConsultOfReceiptsIsAGetOfTheKeys)
     EXPECT_EQ(c.comp.reinf.Status(), TStatusReinf::stIdle);
 }
 
+TEST(ReinfWebServices, SoapConsultOfReceiptsUsesTheKindsOperation)
+{
+    Cenario c(TVersaoReinf::v1_05_01);
+    c.servidor.route("POST", "/WsREINFConsultas/ConsultasReinf.svc",
+                     {200, "text/xml", QStringLiteral("events/withholding/soap-receber-lote.xml")});
+    c.ws.ConsultaReciboEvento(QStringLiteral("2024-03"), reinf::TTipoEvento::teR2010, {}, {}, {}, {},
+                              QStringLiteral("11222333000181"), QStringLiteral("12345678000195"));
+    const auto pedidos = c.servidor.requests();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].soapAction, "\"http://soap.teste/ConsultasReinf/ConsultaReciboEvento2010\"");
+    const QByteArray inicio = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                              "xmlns:v1=\"http://soap.teste/\"><soap:Body><v1:ConsultaReciboEvento2010><v1:";
+    EXPECT_TRUE(pedidos[0].body.startsWith(inicio)) << pedidos[0].body.constData();
+    EXPECT_TRUE(pedidos[0].body.endsWith("</v1:ConsultaReciboEvento2010></soap:Body></soap:Envelope>"))
+        << pedidos[0].body.constData();
+    EXPECT_FALSE(pedidos[0].body.contains("consultar")) << pedidos[0].body.constData();
+    EXPECT_EQ(falha([&] { c.ws.ConsultarReciboEvento.RetConsulta_R9015(); }),
+              QStringLiteral("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro "
+                             "inexistente em versões anteriores"));
+}
+
 }  // namespace
