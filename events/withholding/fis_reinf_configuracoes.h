@@ -107,6 +107,10 @@ public:
     QString TabelaServicos() const { return tabelaServicos_; }
     void SetTabelaServicos(const QString& v) { tabelaServicos_ = v; }
     static QString TabelaServicosPadrao();
+    // The certificates that sign the servers' own, in PEM; empty trusts the
+    // system's store. The servers are always checked.
+    QString ArquivoCA() const { return arquivoCA_; }
+    void SetArquivoCA(const QString& v) { arquivoCA_ = v; }
 
     static QString Secao(TFisTipoAmbiente ambiente);
 
@@ -122,6 +126,7 @@ private:
     QString soapHost_;
     QString schemaHost_;
     QString tabelaServicos_;
+    QString arquivoCA_;
 };
 
 class TConfiguracoesReinf {
