@@ -80,7 +80,7 @@ FigurasP9 CalculaFigurasEspeciais(const SlotsEspeciais& mes, Currency saldoAnter
                                   Currency servico2)
 {
     // Lines 001 and 005 have no counterpart here, and the book has no
-    // deduction: the figures of every assessment book over the special slots.
+    // deduction: the figures of every assessment book over the ESP slots.
     ValoresP9 v;
     v.outrosDebitos = {mes.debitos, Currency(), Currency()};
     v.estornosCredito = {mes.estornosCredito, Currency(), Currency()};

@@ -1,9 +1,9 @@
 #pragma once
-// The special credit book ("Livro Especial de Créditos Acumulados"): one
+// The accumulated credit book ("Livro Especial de Créditos Acumulados"): one
 // month and one sub-period of the accumulated ICMS credit of the working
 // branch. The entries and exits of credit transfers (CFOP x.601 and x.602),
-// the special other credits and debits typed for the sub-period with their
-// reversals, the special balance carried from every earlier month of the
+// the ESP other credits and debits typed for the sub-period with their
+// reversals, the accumulated balance carried from every earlier month of the
 // same sub-period, and the balances, computed once by a pure function that
 // the template's handlers only read. No widget: TRpt_LivroEspecialCreditoForm
 // binds its controls to this class.
@@ -15,23 +15,23 @@
 
 namespace fiscal::books {
 
-// The special slots of one OUTRO_DEB_CRE row: `prefixo` "RDC_ESP_" for the
+// The ESP slots of one OUTRO_DEB_CRE row: `prefixo` "RDC_ESP_" for the
 // rows of sp_locate_outro_deb_cre, "DC_ESP_" for the table's own rows.
 struct SlotsEspeciais {
-    Currency creditos;         // the three special other credits
-    Currency estornosDebito;   // the three special debit reversals
-    Currency debitos;          // the three special other debits
-    Currency estornosCredito;  // the three special credit reversals
+    Currency creditos;         // the three ESP other credits
+    Currency estornosDebito;   // the three ESP debit reversals
+    Currency debitos;          // the three ESP other debits
+    Currency estornosCredito;  // the three ESP credit reversals
 };
 SlotsEspeciais SlotsDe(const db::Row& linha, const QString& prefixo);
 
-// The balance carried into a month: each earlier month's special credits
-// and debit reversals added, its special debits and credit reversals taken
+// The balance carried into a month: each earlier month's ESP credits
+// and debit reversals added, its ESP debits and credit reversals taken
 // off, oldest first, and a balance that went below 0 carried on as 0.
 Currency SaldoAnteriorEspecial(const std::vector<db::Row>& mesesAnteriores);
 
-// The figures of the book: D is the special debits plus the special credit
-// reversals, C the special credits plus the special debit reversals, so
+// The figures of the book: D is the ESP debits plus the ESP credit
+// reversals, C the ESP credits plus the ESP debit reversals, so
 // the credit the month carries forward (C + SA - D) is the balance the
 // next month's book brings.
 FigurasP9 CalculaFigurasEspeciais(const SlotsEspeciais& mes, Currency saldoAnterior, Currency servico1,

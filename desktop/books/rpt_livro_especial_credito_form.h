@@ -1,5 +1,5 @@
 #pragma once
-// "Livro Especial de Créditos Acumulados": the special credit book of a
+// "Livro Especial de Créditos Acumulados": the accumulated credit book of a
 // month and sub-period through its one template "LivroEspCredito.rtm", with
 // neither "Tipo" nor "Modo Texto". The rules live in
 // TRpt_LivroEspecialCredito; this form binds the template's data sets and

@@ -1,4 +1,4 @@
-// The special credit book: its figures and carried balance as tables of
+// The accumulated credit book: its figures and carried balance as tables of
 // cases, the book over the fixture (tests/data/desktop/books/
 // livro_especial_credito.sql) for monthly, ten-day and quarterly ICMS, the
 // page numbering of kind 06 written once per print and never by a preview,
@@ -32,7 +32,7 @@ namespace {
 using report_tests::pdfPages;
 using test::money;
 
-// One OUTRO_DEB_CRE row of the table: special credit, debit reversal,
+// One OUTRO_DEB_CRE row of the table: ESP credit, debit reversal,
 // debit and credit reversal, each in a different slot number.
 db::Row mesEspecial(const char* credito, const char* estornoDebito, const char* debito, const char* estornoCredito)
 {
