@@ -7,6 +7,7 @@
 #include "settings/sys_data_modules.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <stdexcept>
 
@@ -58,6 +59,11 @@ QStringList validaArquivo(const QString& arquivo)
     QStringList erros;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) return erros;  // the loader reports it
+    // An empty file, or one of another kind, would otherwise end as a
+    // finished import of nothing.
+    static const QStringList tiposSintegra = QStringLiteral(
+        "10 11 50 51 53 54 55 56 57 60 61 70 71 74 75 76 77 85 86 88 90").split(u' ');
+    bool algumRegistro = false;
     int numero = 0;
     while (!f.atEnd()) {
         QByteArray bytes = f.readLine();
@@ -66,6 +72,7 @@ QStringList validaArquivo(const QString& arquivo)
         if (bytes.isEmpty()) continue;
         const QString linha = QString::fromLatin1(bytes);
         const QString tipo = linha.left(2);
+        algumRegistro = algumRegistro || tiposSintegra.contains(tipo);
         const RecordLayout* layout = nullptr;
         if (tipo == QLatin1String("10")) layout = &layout10();
         else if (tipo == QLatin1String("50")) layout = &layout50();
@@ -92,6 +99,10 @@ QStringList validaArquivo(const QString& arquivo)
                              .arg(tipo, QLatin1String(campo.name), texto.trimmed());
         }
     }
+    if (!algumRegistro)
+        erros << QStringLiteral("O arquivo %1 não é um arquivo do Sintegra: nenhuma linha começa por um tipo de "
+                                "registro (10, 50, 51, 53, 60, 70, 90...)")
+                     .arg(QFileInfo(arquivo).fileName());
     return erros;
 }
 

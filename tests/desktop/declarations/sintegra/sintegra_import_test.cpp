@@ -312,6 +312,54 @@ TEST_F(SintegraImportTest, WhatStopsTheRunIsListedAndNothingIsWritten)
     }
 }
 
+TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingIsPosted)
+{
+    struct Case {
+        const char* file;
+        ResultadoImportacao result;
+        QStringList errors;  // the error list, line and field named
+        const char* message;  // the message when the run fails
+    } cases[] = {
+        {"vazio.txt", ResultadoImportacao::ComErros,
+         {"O arquivo vazio.txt não é um arquivo do Sintegra: nenhuma linha começa por um tipo de registro (10, 50, "
+          "51, 53, 60, 70, 90...)"},
+         ""},
+        {"binario.txt", ResultadoImportacao::ComErros,
+         {"O arquivo binario.txt não é um arquivo do Sintegra: nenhuma linha começa por um tipo de registro (10, "
+          "50, 51, 53, 60, 70, 90...)"},
+         ""},
+        {"linha-curta.txt", ResultadoImportacao::ComErros, {"Linha 2 (registro 50): tem 100 caracteres, e não 126"}, ""},
+        {"linha-longa.txt", ResultadoImportacao::ComErros, {"Linha 2 (registro 50): tem 130 caracteres, e não 126"}, ""},
+        {"valor-com-letra.txt",
+         ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo ValorICMS \"00000000001X0\" deve ter só algarismos"},
+         ""},
+        {"data-invalida.txt", ResultadoImportacao::Falhou, {},
+         "Ocorreu um erro durante a importação! Campo Data de Emissão ou Recebimento com valor inválido"},
+        {"utf8.txt", ResultadoImportacao::ComErros, {"Linha 1 (registro 10): tem 127 caracteres, e não 126"}, ""},
+        {"truncado.txt", ResultadoImportacao::ComErros, {"Linha 2 (registro 50): tem 60 caracteres, e não 126"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        erros = std::make_unique<exchange::ErrorList>();
+        OpcoesImportacao o;
+        o.empresa = 95;
+        o.filial = 1;
+        o.usuario = 1;
+        o.regime = 995;
+        o.referencia = QDate(2024, 4, 1);
+        SintegraImport run(data, fm, *erros, o);
+        const RetornoImportacao r =
+            run.Executa(QStringLiteral(FISCAL_FAULTS_DIR "/sintegra/") + QLatin1String(c.file));
+        EXPECT_EQ(int(r.resultado), int(c.result)) << r.mensagem.toStdString();
+        EXPECT_EQ(r.mensagem, QString::fromUtf8(c.message));
+        EXPECT_EQ(textos(), c.errors) << textos().join("|").toStdString();
+        EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 0);
+        EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
+        EXPECT_EQ(conta("REPRESENTANTE"), 0);
+    }
+}
+
 TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
 {
     db().execute(QString::fromUtf8(kSubstituicao));
