@@ -19,6 +19,7 @@
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
 #include "table/sys_dataset.h"
+#include "update/check_update.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -241,6 +242,10 @@ void Tdef_sysMain::buildMenu()
 
     QMenu* help = bar->addMenu(QStringLiteral("Ajuda"));
     setActionTag(help->menuAction(), 610);
+    // The update guide only reads versions and offers links; it replaces nothing.
+    QAction* checkUpdate = help->addAction(QStringLiteral("Verificar atualização"));
+    connect(checkUpdate, &QAction::triggered, this,
+            [this] { RunAction([this] { ShowUpdateWindow(control(), this); }); });
     QAction* about = help->addAction(QStringLiteral("Sobre o Sistema"));
     setActionTag(about, 612);
     connect(about, &QAction::triggered, this, [this] { RunAction([this] { About(); }); });

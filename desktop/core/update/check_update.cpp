@@ -66,6 +66,10 @@ UpdateSettings UpdateSettings::fromSettingsFile(const QString& fileName, const Q
     s.updateUrl = QUrl(ini.readString(section, QStringLiteral("UpdateURL")).trimmed());
     s.siteAddress = ini.readString(section, QStringLiteral("UpdateSite")).trimmed();
     s.makerHost = ini.readString(section, QStringLiteral("UpdateHost")).trimmed();
+    // A private update server (an office mirror, a test) names its own root;
+    // it is added to the system's roots, never in their place.
+    const QString caFile = ini.readString(section, QStringLiteral("UpdateCAFile")).trimmed();
+    if (!caFile.isEmpty()) s.extraCaCertificates = QSslCertificate::fromPath(caFile, QSsl::Pem);
     return s;
 }
 

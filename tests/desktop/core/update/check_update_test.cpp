@@ -301,6 +301,30 @@ TEST(UpdateSettingsFile, AddressesComeFromTheSystemsSection)
     EXPECT_EQ(s.updateUrl, QUrl(QStringLiteral("https://www.tarvel.example/update/update.txt")));
     EXPECT_EQ(s.siteAddress, QStringLiteral("www.tarvel.example"));
     EXPECT_EQ(s.makerHost, QStringLiteral("downloads.tarvel.example"));
+    EXPECT_TRUE(s.extraCaCertificates.isEmpty());
+}
+
+// An office's own update server is trusted through the root it names, and a
+// check against it runs through as against the maker's.
+TEST_F(UpdateWindow, APrivateServersRootNamedInTheSettingsFileIsTrusted)
+{
+    const QString dir = fiscal::test::tempDir();
+    QFile pem(dir + QStringLiteral("/office-root.pem"));
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write(certificate().certificate.toPem());
+    pem.close();
+    QFile f(dir + QStringLiteral("/Fiscal.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Fiscal]\nUpdateURL=%1\nUpdateCAFile=%2\n")
+                .arg(settings.updateUrl.toString(), pem.fileName())
+                .toUtf8());
+    f.close();
+    server->body = "[update]\nfiscal=1.0.0.0\n";
+    UpdateSettings fromFile = UpdateSettings::fromSettingsFile(f.fileName(), QStringLiteral("Fiscal"));
+    ASSERT_EQ(fromFile.extraCaCertificates.size(), 1);
+    TCheckForUpdate check(fromFile);
+    EXPECT_NO_THROW(check.Connect());
+    EXPECT_NO_THROW(check.Download(dir + QStringLiteral("/update.txt")));
 }
 
 }  // namespace
