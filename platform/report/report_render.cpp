@@ -11,6 +11,9 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <deque>
+
 namespace fiscal::report {
 
 namespace {
@@ -29,6 +32,41 @@ QFont fontFor(const FontStyle& style, const QPaintDevice* device, double dotsPer
     return f;
 }
 
+bool sameStyle(const FontStyle& a, const FontStyle& b)
+{
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+           && a.family == b.family;
+}
+
+// A page holds a handful of styles over thousands of texts: each font and
+// its metrics are made once per page, and the widest Latin-1 glyph of the
+// font bounds a text's width without measuring it.
+struct PageFont {
+    FontStyle style;
+    QFont font;
+    QFontMetricsF metrics;
+    double widestLatin1 = 0;
+
+    PageFont(const FontStyle& s, const QPaintDevice* device, double dpi)
+        : style(s), font(fontFor(s, device, dpi)), metrics(font, const_cast<QPaintDevice*>(device))
+    {
+        for (char16_t c = 0x20; c <= 0xFF; ++c) {
+            if (c >= 0x7F && c < 0xA0) continue;
+            widestLatin1 = std::max(widestLatin1, metrics.horizontalAdvance(QChar(c)));
+        }
+    }
+
+    // The text surely fits the width: short enough that even its widest
+    // letters would, with room for kerning. Anything else is measured.
+    bool surelyFits(const QString& text, double width) const
+    {
+        if (text.size() * widestLatin1 * 1.02 > width) return false;
+        for (QChar ch : text)
+            if (ch.unicode() > 0xFF) return false;
+        return true;
+    }
+};
+
 }  // namespace
 
 void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
@@ -41,17 +79,34 @@ void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    std::deque<PageFont> fonts;  // stable addresses as styles are added
+    const PageFont* current = nullptr;
+    bool textPen = false;  // the pen holds a text colour, not a rule's width
+    QColor textColor;
     for (const DrawOp& op : doc.pages[page].ops) {
-        QPen pen(op.color);
-        pen.setWidthF(std::max(op.penWidth * pxPerMm, 1.0));
         switch (op.kind) {
         case DrawOp::Text: {
-            p.setPen(op.color);
-            const QFont font = fontFor(op.font, p.device(), dpi);
-            p.setFont(font);
+            if (!textPen || op.color != textColor) {
+                p.setPen(op.color);
+                textColor = op.color;
+                textPen = true;
+            }
+            if (!current || !sameStyle(current->style, op.font)) {
+                current = nullptr;
+                for (const PageFont& f : fonts)
+                    if (sameStyle(f.style, op.font)) current = &f;
+                if (!current) current = &fonts.emplace_back(op.font, p.device(), dpi);
+                p.setFont(current->font);
+            }
+            const QFont& font = current->font;
             const QRectF r = px(op.rect);
             const int flags = static_cast<int>(op.align | Qt::AlignVCenter | Qt::TextDontClip);
-            if (QFontMetricsF(font, p.device()).horizontalAdvance(op.text) <= r.width() + 1.0 || r.width() <= 0) {
+            if (r.width() <= 0 || current->surelyFits(op.text, r.width() + 1.0)) {
+                p.drawText(r, flags, op.text);
+                break;
+            }
+            const double advance = current->metrics.horizontalAdvance(op.text);
+            if (advance <= r.width() + 1.0) {
                 p.drawText(r, flags, op.text);
                 break;
             }
@@ -61,10 +116,17 @@ void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
             // is not tall enough, and what still does not fit is cut at
             // the box's sides.
             const int wrapFlags = static_cast<int>(op.align | Qt::AlignVCenter | Qt::TextWordWrap);
+            // The smallest type is taken when no larger one fits, so it is
+            // never laid out to be tried; a larger one is tried only when
+            // its lines (at least the advance over the width) could stand
+            // in the box's height.
             QFont fitted = font;
             for (double scale : {1.0, 0.9, 0.8, 0.7, 0.6}) {
                 fitted = font;
                 fitted.setPointSizeF(font.pointSizeF() * scale);
+                if (scale == 0.6) break;
+                const double fewestLines = std::ceil(advance * scale / r.width());
+                if (fewestLines * current->metrics.height() * scale * 0.9 > r.height() * 1.2) continue;
                 const QRectF needed = QFontMetricsF(fitted, p.device()).boundingRect(r, wrapFlags, op.text);
                 if (needed.height() <= r.height() * 1.2 && needed.width() <= r.width() + 1.0) break;
             }
@@ -72,20 +134,25 @@ void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
             p.setFont(fitted);
             p.setClipRect(QRectF(r.left(), r.top() - r.height(), r.width(), r.height() * 3), Qt::IntersectClip);
             p.drawText(r, wrapFlags, op.text);
-            p.restore();
+            p.restore();  // back to the page font and pen set above
             break;
         }
         case DrawOp::Line:
+        case DrawOp::Box: {
+            QPen pen(op.color);
+            pen.setWidthF(std::max(op.penWidth * pxPerMm, 1.0));
             p.setPen(pen);
-            p.drawLine(QPointF(op.rect.left() * pxPerMm, op.rect.top() * pxPerMm),
-                       QPointF(op.rect.right() * pxPerMm, op.rect.bottom() * pxPerMm));
+            textPen = false;
+            if (op.kind == DrawOp::Line) {
+                p.drawLine(QPointF(op.rect.left() * pxPerMm, op.rect.top() * pxPerMm),
+                           QPointF(op.rect.right() * pxPerMm, op.rect.bottom() * pxPerMm));
+            } else {
+                p.setBrush(op.fill.isValid() ? QBrush(op.fill) : QBrush(Qt::NoBrush));
+                p.drawRect(px(op.rect));
+                p.setBrush(Qt::NoBrush);
+            }
             break;
-        case DrawOp::Box:
-            p.setPen(pen);
-            p.setBrush(op.fill.isValid() ? QBrush(op.fill) : QBrush(Qt::NoBrush));
-            p.drawRect(px(op.rect));
-            p.setBrush(Qt::NoBrush);
-            break;
+        }
         case DrawOp::Image:
             p.drawImage(px(op.rect), op.image);
             break;

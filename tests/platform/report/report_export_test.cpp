@@ -171,3 +171,59 @@ TEST(ReportRender, ATextWiderThanItsBoxStaysInsideIt)
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
 }
+
+// A page sets a font or a pen only when it changes: each text must still come
+// out as it does alone on a page, whatever was drawn before it (a bold
+// heading, a rule with its own pen, a wrapped text in a smaller type, a
+// coloured text).
+TEST(ReportRender, EachTextLooksAsItDoesAloneWhateverWasDrawnBefore)
+{
+    auto text = [](QRectF r, const char* t, FontStyle f, QColor c = Qt::black) {
+        DrawOp op;
+        op.kind = DrawOp::Text;
+        op.rect = r;
+        op.text = QString::fromUtf8(t);
+        op.font = f;
+        op.color = c;
+        return op;
+    };
+    const FontStyle body{QStringLiteral("DejaVu Sans"), 8, false, false, false};
+    const FontStyle bold{QStringLiteral("DejaVu Sans"), 11, true, false, false};
+    const FontStyle mono{QStringLiteral("DejaVu Sans Mono"), 7, false, true, true};
+    DrawOp rule;
+    rule.kind = DrawOp::Line;
+    rule.rect = QRectF(QPointF(2, 36), QPointF(118, 36));
+    rule.penWidth = 1.5;
+    // Boxes apart, so that what a text draws (a wrapped one spills a box's
+    // height above and below) lies in no other's region.
+    const std::vector<DrawOp> ops{
+        text({2, 2, 110, 6}, "REGISTRO DE ENTRADAS", bold),
+        text({2, 10, 60, 5}, "Fornecedor de bebidas do Recôncavo", body),
+        text({2, 22, 20, 5}, "DISTRIBUIDORA DE PRODUTOS ALIMENTÍCIOS DO RECÔNCAVO", body),  // wraps, smaller
+        text({30, 22, 60, 5}, "1.234.567,89", body),
+        rule,
+        text({2, 40, 60, 5}, "Depois da linha", body),
+        text({2, 48, 60, 5}, "Código 1.102", mono, Qt::darkBlue),
+        text({2, 57, 110, 6}, "REGISTRO DE ENTRADAS", bold),
+    };
+    const double pxPerMm = 6;
+    auto render = [&](const std::vector<DrawOp>& list) {
+        Document doc;
+        doc.pageSize = QSizeF(120, 66);
+        doc.pages.resize(1);
+        for (const DrawOp& op : list) doc.pages[0].ops.push_back(op);
+        return pageImage(doc, 0, pxPerMm * 25.4);
+    };
+    const QImage whole = render(ops);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != DrawOp::Text) continue;
+        const QImage alone = render({ops[i]});
+        // The text's own region: its box and a millimetre around it, or the
+        // band a wrapped text may reach.
+        const QRectF box = ops[i].rect;
+        const QRectF reach = i == 2 ? QRectF(box.left(), box.top() - box.height(), box.width(), box.height() * 3)
+                                    : box.adjusted(-1, -1, 1, 1);
+        const QRect region((reach.topLeft() * pxPerMm).toPoint(), (reach.bottomRight() * pxPerMm).toPoint());
+        EXPECT_EQ(whole.copy(region), alone.copy(region)) << ops[i].text.toStdString();
+    }
+}
