@@ -188,13 +188,20 @@ std::string refusal(const char* exception, const Rule& r)
     return e + " '" + text + "'";
 }
 
+// On an update the parent is looked up only when a column of the reference
+// changed, as a foreign key does: editing an amount of a line neither pays
+// for the look-ups nor is refused for a parent that an allowed delete left
+// missing.
 void childCheck(std::ostream& out, const Rule& r, ChildCheck kind, const std::string& condition,
-                const char* exception)
+                const char* exception, bool onUpdate)
 {
     out << "  -- " << r.parent << " (" << columnList(r.columns) << ") must exist\n";
     std::string indent = "  ";
-    if (kind == ChildCheck::RestrictWhen) {
-        out << "  IF (" << condition << ") THEN\n";
+    std::string when;
+    if (onUpdate) when = "(" + changed(r.columns) + ")";
+    if (kind == ChildCheck::RestrictWhen) when = when.empty() ? condition : when + " AND (" + condition + ")";
+    if (!when.empty()) {
+        out << "  IF (" << when << ") THEN\n";
         indent = "    ";
     }
     out << indent << "IF (NOT EXISTS (SELECT 1 FROM " << r.parent << " P WHERE "
@@ -249,14 +256,14 @@ void writeTriggers(std::ostream& out, const std::vector<Rule>& rules)
         if (!ins.empty()) {
             header(out, triggerName("tI_", t), t, "INSERT");
             for (const auto* r : ins)
-                childCheck(out, *r, r->onInsert, r->insertCondition, "ERWIN_CHILD_INSERT_RESTRICT");
+                childCheck(out, *r, r->onInsert, r->insertCondition, "ERWIN_CHILD_INSERT_RESTRICT", false);
             footer(out);
         }
 
         if (!upd.empty() || !keyRestrict.empty() || !keyCascade.empty()) {
             header(out, triggerName("tU_", t), t, "UPDATE");
             for (const auto* r : upd)
-                childCheck(out, *r, r->onUpdate, r->updateCondition, "ERWIN_CHILD_UPDATE_RESTRICT");
+                childCheck(out, *r, r->onUpdate, r->updateCondition, "ERWIN_CHILD_UPDATE_RESTRICT", true);
             // Refuse first, so that no cascade runs for a change that fails.
             for (const auto* r : keyRestrict) {
                 out << "  -- " << r->child << " rows keep the old key\n"

@@ -71,6 +71,10 @@ TEST(ReferentialGenerator, OneTriggerPerTableAndEvent)
     // Every statement ends on a line of its own holding the terminator.
     EXPECT_EQ(r.sql.count(QRegularExpression("^END\\n@$", QRegularExpression::MultilineOption)), 4);
     EXPECT_TRUE(r.sql.contains("IF (NEW.ID_B > 0) THEN"));
+    // On an update the parent is looked up only when the reference changed.
+    EXPECT_TRUE(r.sql.contains("IF ((OLD.ID_A IS DISTINCT FROM NEW.ID_A OR OLD.ID_B IS DISTINCT FROM NEW.ID_B)) THEN\n"
+                               "    IF (NOT EXISTS (SELECT 1 FROM AVO P WHERE P.ID_A = NEW.ID_A AND P.ID_B = NEW.ID_B))"))
+        << qPrintable(r.sql);
 }
 
 struct BadTable {

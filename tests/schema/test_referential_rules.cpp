@@ -66,6 +66,14 @@ const Case kCases[] = {
      " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
      "", "select count(*) from DMA", 1},
 
+    // An edit that leaves the reference as it was does not look the parent
+    // up: a line whose fiscal detail was deleted (which the rules allow)
+    // still takes a new amount.
+    {"LineEditAfterItsDetailWasDeletedPasses",
+     {"delete from DETALHE_COD_FISCAL where ID_DETALHE_FISCAL = 9901"},
+     "update ITEM_LANCAMENTO_SAIDA set IT_VALOR_CONTABIL = 5 where ID_LANCAMENTO = 200",
+     "", "select count(*) from ITEM_LANCAMENTO_SAIDA where IT_VALOR_CONTABIL = 5", 1},
+
     // Child update restrict.
     {"ExitMovedToAbsentPersonRefused", {},
      "update LANCAMENTO_SAIDA set ID_REPRESENTANTE = 11 where ID_LANCAMENTO = 200",
