@@ -1,8 +1,8 @@
 #pragma once
-// The repeated groups of the withholding events: each item of a list as one
-// group, in list order, with its rows and whatever the event writes inside
-// it; a list longer than the layout takes is still written whole, and one
-// alert names the most items the layout allows.
+// The repeated groups of the withholding events: each item of a list as one group, in list order, with its rows and
+// whatever the event writes inside it; a list longer than the layout takes
+// is still written whole, and one alert names the most items the layout
+// allows.
 #include "fis_gerador.h"
 #include "fis_quillon_gerar_grupos.h"
 #include "fis_reinf_evento.h"
@@ -24,15 +24,16 @@ struct TRepeticao {
     std::span<const TCampoReinf<Item>> campos;
 };
 
-template <typename Item, typename Filhos>
-void EscreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Item>& r,
+// The rows may be those of a part the items share (Linha, a base of Item).
+template <typename Item, typename Linha, typename Filhos>
+void EscreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Linha>& r,
                    Filhos&& filhos)
 {
     const QString tag = QString::fromLatin1(r.tag);
     for (int i = 0; i < lista.Count(); ++i) {
         const Item& item = lista.Items(i);
         g.wGrupo(tag);
-        EscreverCampos<Item, TVersaoReinf>(g, versao, item, r.campos);
+        EscreverCampos<Linha, TVersaoReinf>(g, versao, item, r.campos);
         filhos(item);
         g.wGrupo(QStringLiteral("/") + tag);
     }
@@ -40,8 +41,8 @@ void EscreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& l
         g.wAlerta(QString(), tag, QString::fromUtf8(r.descricao), kMsgOcorrenciasMaior + QString::number(r.maximo));
 }
 
-template <typename Item>
-void EscreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Item>& r)
+template <typename Item, typename Linha>
+void EscreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Linha>& r)
 {
     EscreverLista(g, versao, lista, r, [](const Item&) {});
 }

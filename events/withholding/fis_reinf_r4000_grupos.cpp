@@ -1,5 +1,6 @@
 #include "fis_reinf_r4000_grupos.h"
 
+#include "fis_reinf_linhas.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -8,7 +9,43 @@ namespace {
 
 using enum TFisTipoCampo;
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
+namespace ideEstab {
+using G = TideEstabPagador;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
+    FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
+};
+}  // namespace ideEstab
+
+namespace idePgto {
+using G = TidePgtoNatureza;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
+    FR_C(tcStr, "observ", 1, 30, 0, x.observ),
+};
+}  // namespace idePgto
+
+namespace infoProcRet {
+using G = TinfoProcRetProcesso;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcToStr(x.tpProcRet)),
+    FR_C(tcStr, "nrProcRet", 1, 21, 1, x.nrProcRet),
+    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
+};
+}  // namespace infoProcRet
+
+namespace infoPgtoFinal {
+using G = TinfoPgtoFinal;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "indFciScp", 1, 1, 0, x.indFciScp),
+    FR_C(tcStr, "nrInscFciScp", 14, 14, 0, x.nrInscFciScp),
+    FR_C(tcDe1, "percSCP", 1, 4, 0, x.percSCP),
+    FR_C(tcStr, "indJud", 1, 1, 0, x.indJud),
+    FR_C(tcStr, "paisResidExt", 1, 3, 0, x.paisResidExt),
+    FR_V(tcDat, "dtEscrCont", 1, 10, 0, x.dtEscrCont, TVersaoReinf::v2_01_02),
+    FR_V(tcStr, "observ", 1, 200, 0, x.observ, TVersaoReinf::v2_01_02),
+};
+}  // namespace infoPgtoFinal
 
 namespace despProcJud {
 using G = TdespProcJud;
@@ -62,13 +99,33 @@ const TCampoReinf<G> campos[] = {
 };
 }  // namespace endExt
 
+#undef FR_V
+#undef FR_CS
 #undef FR_C
 
+const TRepeticao<TidePgtoNatureza> kIdePgto{"idePgto", 100, "Identificação do rendimento", idePgto::campos};
+const TRepeticao<TinfoProcRetProcesso> kInfoProcRet{
+    "infoProcRet", 50,
+    "Informações de processos relacionados a não retenção de tributos ou a depósitos judiciais",
+    infoProcRet::campos};
 const TRepeticao<TideAdvCollectionItem> kIdeAdv{"ideAdv", 99, "Identificação do advogado", ideAdv::campos};
 
 bool preenchido(const QString& s) { return !s.trimmed().isEmpty(); }
 
 }  // namespace
+
+void EscreverIdeEstabPagador(TGerador& g, TVersaoReinf versao, const TideEstabPagador& estab)
+{
+    EscreverCampos<TideEstabPagador, TVersaoReinf>(g, versao, estab, ideEstab::campos);
+}
+
+const TRepeticao<TidePgtoNatureza>& RepeticaoIdePgto() { return kIdePgto; }
+const TRepeticao<TinfoProcRetProcesso>& RepeticaoInfoProcRet() { return kInfoProcRet; }
+
+void EscreverInfoPgtoFinal(TGerador& g, TVersaoReinf versao, const TinfoPgtoFinal& pgto)
+{
+    EscreverCampos<TinfoPgtoFinal, TVersaoReinf>(g, versao, pgto, infoPgtoFinal::campos);
+}
 
 void EscreverDespProcJud(TGerador& g, TVersaoReinf versao, const TdespProcJud& desp)
 {

@@ -10,9 +10,22 @@
 #include "fis_reinf_grupos.h"
 #include "text/currency.h"
 
+#include <QDate>
 #include <QString>
 
 namespace fiscal::events::reinf {
+
+// The establishment of the taxpayer that paid: what ideEstab opens with.
+struct TideEstabPagador {
+    TtpInsc tpInscEstab = TtpInsc::tiCNPJ;
+    QString nrInscEstab;
+};
+
+// A nature of income: what idePgto opens with.
+struct TidePgtoNatureza {
+    QString natRend;
+    QString observ;
+};
 
 struct TideAdvCollectionItem {
     TtpInsc tpInscAdv = TtpInsc::tiCNPJ;
@@ -60,6 +73,37 @@ struct TinfoPgtoExt {
     TendExt endExt;
 };
 
+// The fields that close a payment's own fields in both events: the fund or
+// partnership it was paid through with its share, the lawsuit flag, the
+// country of residence abroad and, from v2_01_02 on, the bookkeeping date
+// and a note.
+struct TinfoPgtoFinal {
+    QString indFciScp;
+    QString nrInscFciScp;
+    Currency percSCP;  // one decimal
+    QString indJud;
+    QString paisResidExt;
+    QDate dtEscrCont;
+    QString observ;
+};
+
+void EscreverIdeEstabPagador(TGerador& g, TVersaoReinf versao, const TideEstabPagador& estab);
+// A lawsuit suspending a withholding: what infoProcRet opens with; the
+// amounts suspended follow, each event its own.
+struct TinfoProcRetProcesso {
+    TtpProc tpProcRet = TtpProc::tpAdministrativo;
+    QString nrProcRet;
+    QString codSusp;
+};
+
+// The idePgto groups of either event, more than 100 alerted (the writers
+// see the whole type in fis_reinf_listas.h).
+template <typename Item>
+struct TRepeticao;
+const TRepeticao<TidePgtoNatureza>& RepeticaoIdePgto();
+// The infoProcRet groups of either event, more than 50 alerted.
+const TRepeticao<TinfoProcRetProcesso>& RepeticaoInfoProcRet();
+void EscreverInfoPgtoFinal(TGerador& g, TVersaoReinf versao, const TinfoPgtoFinal& pgto);
 // despProcJud, written when the lawsuit had costs, lawyers' fees or a
 // lawyer: the fees and the lawyers of a lawsuit without court costs are
 // part of the decision all the same.

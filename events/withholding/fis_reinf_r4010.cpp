@@ -1,5 +1,6 @@
 #include "fis_reinf_r4010.h"
 
+#include "fis_reinf_linhas.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -22,23 +23,6 @@ QString competencia(const QDate& d, const QString& formato)
 
 bool porMes(const TinfoPgtoCollectionItem& x) { return x.indDecTerc.trimmed() == QLatin1String("S"); }
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-#define FR_CS(tipo, tag, mn, mx, oc, expr, cond)                         \
-    {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }, \
-     [](const G& x, TVersaoReinf v) -> bool {                            \
-         (void)x;                                                        \
-         (void)v;                                                        \
-         return cond;                                                    \
-     }}
-
-namespace ideEstab {
-using G = TideEstab;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
-    FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
-};
-}  // namespace ideEstab
-
 // Without a CPF the name is what identifies the beneficiary, and is required.
 namespace ideBenef {
 using G = TideBenef;
@@ -59,14 +43,6 @@ const TCampoReinf<G> campos[] = {
 };
 }  // namespace ideDep
 
-namespace idePgto {
-using G = TidePgtoCollectionItem;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
-    FR_C(tcStr, "observ", 1, 30, 0, x.observ),
-};
-}  // namespace idePgto
-
 namespace infoPgto {
 using G = TinfoPgtoCollectionItem;
 const TCampoReinf<G> campos[] = {
@@ -78,13 +54,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrRendTrib", 1, 14, 0, x.vlrRendTrib),
     FR_C(tcDe2, "vlrIR", 1, 14, 0, x.vlrIR),
     FR_C(tcStr, "indRRA", 1, 1, 0, x.indRRA),
-    FR_C(tcStr, "indFciScp", 1, 1, 0, x.indFciScp),
-    FR_C(tcStr, "nrInscFciScp", 14, 14, 0, x.nrInscFciScp),
-    FR_C(tcDe1, "percSCP", 1, 4, 0, x.percSCP),
-    FR_C(tcStr, "indJud", 1, 1, 0, x.indJud),
-    FR_C(tcStr, "paisResidExt", 1, 3, 0, x.paisResidExt),
-    FR_CS(tcDat, "dtEscrCont", 1, 10, 0, x.dtEscrCont, desde2_01_02(v)),
-    FR_CS(tcStr, "observ", 1, 200, 0, x.observ, desde2_01_02(v)),
 };
 }  // namespace infoPgto
 
@@ -119,19 +88,17 @@ const TCampoReinf<G> campos[] = {
 };
 }  // namespace rendIsento
 
-namespace infoProcRet {
+// What infoProcRet suspends, after the lawsuit itself.
+namespace valoresSusp {
 using G = TinfoProcRetCollectionItem;
 const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcToStr(x.tpProcRet)),
-    FR_C(tcStr, "nrProcRet", 1, 21, 1, x.nrProcRet),
-    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrNRetido", 1, 14, 0, x.vlrNRetido),
     FR_C(tcDe2, "vlrDepJud", 1, 14, 0, x.vlrDepJud),
     FR_C(tcDe2, "vlrCmpAnoCal", 1, 14, 0, x.vlrCmpAnoCal),
     FR_C(tcDe2, "vlrCmpAnoAnt", 1, 14, 0, x.vlrCmpAnoAnt),
     FR_C(tcDe2, "vlrRendSusp", 1, 14, 0, x.vlrRendSusp),
 };
-}  // namespace infoProcRet
+}  // namespace valoresSusp
 
 namespace dedSusp {
 using G = TdedSuspCollectionItem;
@@ -189,10 +156,10 @@ const TCampoReinf<G> campos[] = {
 }  // namespace infoDependPl
 
 #undef FR_CS
+#undef FR_V
 #undef FR_C
 
 const TRepeticao<TideDepCollectionItem> kIdeDep{"ideDep", 999, "Lista de Dependentes", ideDep::campos};
-const TRepeticao<TidePgtoCollectionItem> kIdePgto{"idePgto", 100, "Identificação do rendimento", idePgto::campos};
 const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{
     "infoPgto", 999, "Informações relativas ao rendimento pago/creditado", infoPgto::campos};
 const TRepeticao<TdetDedCollectionItem> kDetDed{
@@ -201,10 +168,6 @@ const TRepeticao<TbenefPenCollectionItem> kBenefPen{
     "benefPen", 99, "Informação dos dependentes e beneficiários da pensão alimentícia", benefPen::campos};
 const TRepeticao<TrendIsentoCollectionItem> kRendIsento{"rendIsento", 25, "Rendimentos isentos ou não tributáveis",
                                                         rendIsento::campos};
-const TRepeticao<TinfoProcRetCollectionItem> kInfoProcRet{
-    "infoProcRet", 50,
-    "Informações de processos relacionados a não retenção de tributos ou a depósitos judiciais",
-    infoProcRet::campos};
 const TRepeticao<TdedSuspCollectionItem> kDedSusp{
     "dedSusp", 25, "Detalhamento das deduções com exigibilidade suspensa", dedSusp::campos};
 const TRepeticao<TbenefPenSuspCollectionItem> kBenefPenSusp{
@@ -232,7 +195,7 @@ bool TevtRetPF::GerarXML()
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
         Gerador.wGrupo(QStringLiteral("ideEstab"));
-        EscreverCampos<TideEstab>(ideEstab, ideEstab::campos);
+        EscreverIdeEstabPagador(Gerador, VersaoDF, ideEstab);
         gerarIdeBenef(ideEstab.ideBenef);
         Gerador.wGrupo(QStringLiteral("/ideEstab"));
     });
@@ -245,7 +208,7 @@ void TevtRetPF::gerarIdeBenef(const TideBenef& benef)
     Gerador.wGrupo(QStringLiteral("ideBenef"));
     EscreverCampos<TideBenef>(benef, ideBenef::campos);
     EscreverLista(Gerador, VersaoDF, benef.ideDep, kIdeDep);
-    EscreverLista(Gerador, VersaoDF, benef.idePgto, kIdePgto, [&](const TidePgtoCollectionItem& pgto) {
+    EscreverLista(Gerador, VersaoDF, benef.idePgto, RepeticaoIdePgto(), [&](const TidePgtoCollectionItem& pgto) {
         EscreverLista(Gerador, VersaoDF, pgto.infoPgto, kInfoPgto,
                       [&](const TinfoPgtoCollectionItem& info) { gerarInfoPgto(info); });
     });
@@ -258,14 +221,17 @@ void TevtRetPF::gerarIdeBenef(const TideBenef& benef)
     Gerador.wGrupo(QStringLiteral("/ideBenef"));
 }
 
-// What follows a payment's fields, in the layout's order.
+// The rest of a payment's fields, then its groups in the layout's order.
 void TevtRetPF::gerarInfoPgto(const TinfoPgtoCollectionItem& pgto)
 {
+    EscreverInfoPgtoFinal(Gerador, VersaoDF, pgto);
     EscreverLista(Gerador, VersaoDF, pgto.detDed, kDetDed, [&](const TdetDedCollectionItem& ded) {
         EscreverLista(Gerador, VersaoDF, ded.benefPen, kBenefPen);
     });
     EscreverLista(Gerador, VersaoDF, pgto.rendIsento, kRendIsento);
-    EscreverLista(Gerador, VersaoDF, pgto.infoProcRet, kInfoProcRet, [&](const TinfoProcRetCollectionItem& proc) {
+    const auto& processos = RepeticaoInfoProcRet();
+    EscreverLista(Gerador, VersaoDF, pgto.infoProcRet, processos, [&](const TinfoProcRetCollectionItem& proc) {
+        EscreverCampos<TinfoProcRetCollectionItem>(proc, valoresSusp::campos);
         EscreverLista(Gerador, VersaoDF, proc.dedSusp, kDedSusp, [&](const TdedSuspCollectionItem& ded) {
             EscreverLista(Gerador, VersaoDF, ded.benefPenSusp, kBenefPenSusp);
         });

@@ -69,10 +69,7 @@ struct TdedSuspCollectionItem {
 using TdedSuspCollection = TListaGrupos<TdedSuspCollectionItem>;
 
 // A lawsuit suspending the withholding.
-struct TinfoProcRetCollectionItem {
-    TtpProc tpProcRet = TtpProc::tpAdministrativo;
-    QString nrProcRet;
-    QString codSusp;
+struct TinfoProcRetCollectionItem : TinfoProcRetProcesso {
     Currency vlrNRetido;
     Currency vlrDepJud;
     Currency vlrCmpAnoCal;
@@ -93,8 +90,9 @@ struct TinfoRRA {
     TdespProcJud despProcJud;
 };
 
-// One payment of a nature of income.
-struct TinfoPgtoCollectionItem {
+// One payment of a nature of income; the fields it shares with R-4020
+// follow indRRA.
+struct TinfoPgtoCollectionItem : TinfoPgtoFinal {
     QDate dtFG;
     QDate compFP;  // month ("yyyy-mm") with indDecTerc "S", else year
     QString indDecTerc;
@@ -102,13 +100,6 @@ struct TinfoPgtoCollectionItem {
     Currency vlrRendTrib;
     Currency vlrIR;
     QString indRRA;
-    QString indFciScp;
-    QString nrInscFciScp;
-    Currency percSCP;  // one decimal
-    QString indJud;
-    QString paisResidExt;
-    QDate dtEscrCont;
-    QString observ;
     TdetDedCollection detDed;
     TrendIsentoCollection rendIsento;
     TinfoProcRetCollection infoProcRet;
@@ -119,9 +110,7 @@ struct TinfoPgtoCollectionItem {
 using TinfoPgtoCollection = TListaGrupos<TinfoPgtoCollectionItem>;
 
 // One nature of income.
-struct TidePgtoCollectionItem {
-    QString natRend;
-    QString observ;
+struct TidePgtoCollectionItem : TidePgtoNatureza {
     TinfoPgtoCollection infoPgto;
 };
 using TidePgtoCollection = TListaGrupos<TidePgtoCollectionItem>;
@@ -163,9 +152,7 @@ struct TideBenef {
     TideOpSaudeCollection ideOpSaude;
 };
 
-struct TideEstab {
-    TtpInsc tpInscEstab = TtpInsc::tiCNPJ;
-    QString nrInscEstab;
+struct TideEstab : TideEstabPagador {
     TideBenef ideBenef;
 };
 

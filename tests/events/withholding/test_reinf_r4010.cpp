@@ -1,28 +1,13 @@
 #include "fis_reinf_eventos.h"
+#include "reinf_r4000_teste.h"
 #include "reinf_r4010_teste.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <functional>
 
 namespace {
-
-QByteArray golden(const char* nome)
-{
-    QFile f(fiscal::test::testDataPath(QStringLiteral("events/withholding/") + QLatin1String(nome)));
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << nome;
-        return {};
-    }
-    return f.readAll();
-}
-
-const QString kExcesso = QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ");
-
-QString alertas(const TReinfEvento& e) { return e.Gerador.ListaDeAlertas.join(u'\n'); }
 
 // The event made through the component's own list of R-4010 events.
 struct Evento4010 {
@@ -349,8 +334,10 @@ TEST(ReinfR4010, ListsPastTheirLimitAreWrittenWholeWithOneAlert)
         {"ideAdv", advogados, 99, 0, nullptr},
         {"ideOpSaude", operadoras, 100, 99,
          "Identificação da operadora do plano privado coletivo empresarial de assistência à saúde"},
-        {"infoReemb", reembolsos, 100, 99, "Informação de reembolso do titular do plano de saúde coletivo empresarial"},
-        {"infoDependPl", planoDependentes, 100, 99, "Informações de dependente do plano de saúde coletivo empresarial"},
+        {"infoReemb", reembolsos, 100, 99,
+         "Informação de reembolso do titular do plano de saúde coletivo empresarial"},
+        {"infoDependPl", planoDependentes, 100, 99,
+         "Informações de dependente do plano de saúde coletivo empresarial"},
         {"infoReembDep", reembolsosDep, 100, 99,
          "Informação de reembolso do dependente do plano de saúde coletivo empresarial"},
     };
@@ -359,20 +346,7 @@ TEST(ReinfR4010, ListsPastTheirLimitAreWrittenWholeWithOneAlert)
         Evento4010 ev;
         c.encher(ev, c.itens);
         ASSERT_TRUE(ev.e().GerarXML());
-        EXPECT_EQ(ev.e().XML().count(QStringLiteral("<") + QLatin1String(c.tag) + u'>'), c.itens);
-        QStringList excessos;
-        for (const QString& a : ev.e().Gerador.ListaDeAlertas)
-            if (a.contains(kExcesso))
-                excessos << a;
-        if (c.maximo == 0) {
-            EXPECT_TRUE(excessos.isEmpty()) << excessos.join(u'\n').toStdString();
-            continue;
-        }
-        ASSERT_EQ(excessos.size(), 1) << excessos.join(u'\n').toStdString();
-        EXPECT_TRUE(excessos[0].contains(QStringLiteral("/") + QLatin1String(c.tag) + u'(' +
-                                         QString::fromUtf8(c.descricao) + QStringLiteral(") - ") +
-                                         kExcesso + QString::number(c.maximo) + u'.'))
-            << excessos[0].toStdString();
+        conferirLista(ev.e(), c.tag, c.itens, c.maximo, c.descricao);
     }
 }
 
