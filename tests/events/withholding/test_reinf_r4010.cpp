@@ -58,6 +58,8 @@ TEST(ReinfR4010, DocumentsAreTheExpectedOnesAndPassTheOfficialSchemas)
         EXPECT_TRUE(ev.e().Gerador.ListaDeAlertas.isEmpty()) << alertas(ev.e()).toStdString();
         EXPECT_NO_THROW(ev.e().SetXML(ev.e().XML())) << ev.e().ErroValidacaoCompleto().toStdString();
         EXPECT_TRUE(ev.e().XML().contains(QStringLiteral("<Signature")));
+        EXPECT_NO_THROW(ev.e().Validar(TReinfSchema::schevt4010PagtoBeneficiarioPF))
+            << ev.e().ErroValidacaoCompleto().toStdString();
     }
 }
 

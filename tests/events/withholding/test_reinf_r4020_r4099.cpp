@@ -100,14 +100,17 @@ TEST(ReinfR4020R4099, DocumentsAreTheExpectedOnesAndPassTheOfficialSchemas)
     struct Caso {
         const char* arquivo;
         TVersaoReinf versao;
+        TReinfSchema schema;
         std::function<TReinfEvento&(Eventos&)> fazer;
     };
+    const TReinfSchema pj = TReinfSchema::schevt4020PagtoBeneficiarioPJ;
+    const TReinfSchema fech = TReinfSchema::schevt4099FechamentoDirf;
     const Caso casos[] = {
-        {"evtRetPJ-v2_01_02.xml", TVersaoReinf::v2_01_02, [](Eventos& ev) -> TReinfEvento& { return ev.pj(); }},
-        {"evtRetPJ-v2_01_01.xml", TVersaoReinf::v2_01_01, [](Eventos& ev) -> TReinfEvento& { return ev.pj(); }},
-        {"evtFech-fechamento-v2_01_02.xml", TVersaoReinf::v2_01_02,
+        {"evtRetPJ-v2_01_02.xml", TVersaoReinf::v2_01_02, pj, [](Eventos& ev) -> TReinfEvento& { return ev.pj(); }},
+        {"evtRetPJ-v2_01_01.xml", TVersaoReinf::v2_01_01, pj, [](Eventos& ev) -> TReinfEvento& { return ev.pj(); }},
+        {"evtFech-fechamento-v2_01_02.xml", TVersaoReinf::v2_01_02, fech,
          [](Eventos& ev) -> TReinfEvento& { return ev.fech(); }},
-        {"evtFech-reabertura-v2_01_02.xml", TVersaoReinf::v2_01_02,
+        {"evtFech-reabertura-v2_01_02.xml", TVersaoReinf::v2_01_02, fech,
          [](Eventos& ev) -> TReinfEvento& { return ev.fech(preencherReabertura); }},
     };
     for (const Caso& c : casos) {
@@ -119,6 +122,7 @@ TEST(ReinfR4020R4099, DocumentsAreTheExpectedOnesAndPassTheOfficialSchemas)
         EXPECT_TRUE(e.Gerador.ListaDeAlertas.isEmpty()) << alertas(e).toStdString();
         EXPECT_NO_THROW(e.SetXML(e.XML())) << e.ErroValidacaoCompleto().toStdString();
         EXPECT_TRUE(e.XML().contains(QStringLiteral("<Signature")));
+        EXPECT_NO_THROW(e.Validar(c.schema)) << e.ErroValidacaoCompleto().toStdString();
     }
 }
 
