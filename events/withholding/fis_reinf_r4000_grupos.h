@@ -1,10 +1,12 @@
 #pragma once
-// The groups that the payments of the R-4000 series share, to individuals
-// (R-4010) and to companies (R-4020): the judicial decision a payment comes
-// from with its costs and lawyers, and the payment to a beneficiary living
-// abroad with the address there. Each event writes them where its layout
-// puts them; a payment abroad of R-4020 also names the beneficiary's
-// relation to the payer.
+// What the payments of the R-4000 series share, to individuals (R-4010) and
+// to companies (R-4020): the first fields of the paying establishment, of a
+// nature of income and of a lawsuit suspending a withholding, the last
+// fields of a payment, the judicial decision a payment comes from with its
+// costs and lawyers, and the payment to a beneficiary living abroad with the
+// address there. Each event writes them where its layout puts them; a
+// payment abroad of R-4020 also names the beneficiary's relation to the
+// payer.
 #include "fis_gerador.h"
 #include "fis_reinf_conversao.h"
 #include "fis_reinf_grupos.h"
