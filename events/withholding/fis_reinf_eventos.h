@@ -6,6 +6,8 @@
 #include "fis_reinf_r1000.h"
 #include "fis_reinf_r2010_r2020.h"
 #include "fis_reinf_r2098_r2099.h"
+#include "fis_reinf_r4010.h"
+#include "fis_reinf_r4020_r4099.h"
 
 #include <array>
 #include <memory>
@@ -39,6 +41,18 @@ struct TItemDoTipo<TTipoEvento::teR2010> {
 template <>
 struct TItemDoTipo<TTipoEvento::teR2020> {
     using Item = TR2020CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR4010> {
+    using Item = TR4010CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR4020> {
+    using Item = TR4020CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR4099> {
+    using Item = TR4099CollectionItem;
 };
 
 template <TTipoEvento Tipo>
@@ -101,6 +115,9 @@ public:
     TR2020Collection& R2020() { return Lista<TTipoEvento::teR2020>(); }
     TR2098Collection& R2098() { return Lista<TTipoEvento::teR2098>(); }
     TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
+    TR4010Collection& R4010() { return Lista<TTipoEvento::teR4010>(); }
+    TR4020Collection& R4020() { return Lista<TTipoEvento::teR4020>(); }
+    TR4099Collection& R4099() { return Lista<TTipoEvento::teR4099>(); }
 
     // The list at a position of the walk order (0 to 19).
     TListaEventosReinf& ListaNaOrdem(int posicao) { return *listas_.at(static_cast<std::size_t>(posicao)); }

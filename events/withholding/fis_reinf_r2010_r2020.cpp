@@ -1,8 +1,6 @@
 #include "fis_reinf_r2010_r2020.h"
 
-#include "fis_quillon_gerar_grupos.h"
-
-#include <span>
+#include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
 
@@ -114,16 +112,6 @@ const TCampoReinf<G> campos[] = {
 
 #undef FR_C
 
-// A repeated group: its element, the most items the layout takes and the
-// list's name in the alert.
-template <typename Item>
-struct TRepeticao {
-    const char* tag;
-    int maximo;
-    const char* descricao;
-    std::span<const TCampoReinf<Item>> campos;
-};
-
 const TRepeticao<TnfsCollectionItem> kNfs{"nfs", 999, "Lista de Notas Fiscais", nfs::campos};
 const TRepeticao<TinfoTpServCollectionItem> kInfoTpServ{
     "infoTpServ", 9, "Lista de Informações sobre os tipos de serviços", infoTpServ::campos};
@@ -131,31 +119,6 @@ const TRepeticao<TinfoProcRetPrCollectionItem> kInfoProcRetPr{"infoProcRetPr", 5
                                                               infoProcRetPr::campos};
 const TRepeticao<TinfoProcRetAdCollectionItem> kInfoProcRetAd{"infoProcRetAd", 50, "Lista de Processos",
                                                               infoProcRetAd::campos};
-
-// Every item as one group, in list order, its rows and then what filhos
-// writes inside it; a list longer than the layout takes is written whole
-// and alerted once.
-template <typename Item, typename Filhos>
-void escreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Item>& r,
-                   Filhos&& filhos)
-{
-    const QString tag = QString::fromLatin1(r.tag);
-    for (int i = 0; i < lista.Count(); ++i) {
-        const Item& item = lista.Items(i);
-        g.wGrupo(tag);
-        EscreverCampos<Item, TVersaoReinf>(g, versao, item, r.campos);
-        filhos(item);
-        g.wGrupo(QStringLiteral("/") + tag);
-    }
-    if (lista.Count() > r.maximo)
-        g.wAlerta(QString(), tag, QString::fromUtf8(r.descricao), kMsgOcorrenciasMaior + QString::number(r.maximo));
-}
-
-template <typename Item>
-void escreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Item>& r)
-{
-    escreverLista(g, versao, lista, r, [](const Item&) {});
-}
 
 void escreverTotais(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s)
 {
@@ -165,10 +128,10 @@ void escreverTotais(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s
 // The invoices with their kinds of service, then the lawsuits of each kind.
 void escreverNotasEProcessos(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s)
 {
-    escreverLista(g, versao, s.nfs, kNfs,
-                  [&](const TnfsCollectionItem& nf) { escreverLista(g, versao, nf.infoTpServ, kInfoTpServ); });
-    escreverLista(g, versao, s.infoProcRetPr, kInfoProcRetPr);
-    escreverLista(g, versao, s.infoProcRetAd, kInfoProcRetAd);
+    EscreverLista(g, versao, s.nfs, kNfs,
+                  [&](const TnfsCollectionItem& nf) { EscreverLista(g, versao, nf.infoTpServ, kInfoTpServ); });
+    EscreverLista(g, versao, s.infoProcRetPr, kInfoProcRetPr);
+    EscreverLista(g, versao, s.infoProcRetAd, kInfoProcRetAd);
 }
 
 }  // namespace

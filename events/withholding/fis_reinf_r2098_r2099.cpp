@@ -49,6 +49,12 @@ bool comPagamentos(const QString& perApur, TVersaoReinf versao)
 
 }  // namespace
 
+void EscreverIdeRespInf(TGerador& g, TVersaoReinf versao, const TideRespInf& resp)
+{
+    if (!resp.nmResp.isEmpty() && !resp.cpfResp.isEmpty())
+        EscreverGrupo<TideRespInf, TVersaoReinf>(g, versao, QStringLiteral("ideRespInf"), resp, ideRespInf::campos);
+}
+
 bool TevtReabreEvPer::GerarXML()
 {
     return GerarDocumento(TReinfSchema::schevtReabreEvPer, QStringLiteral("evtReabreEvPer"), ideContri, [this] {
@@ -62,8 +68,7 @@ bool TevtFechaEvPer::GerarXML()
     return GerarDocumento(TReinfSchema::schevtFechamento, QStringLiteral("evtFechaEvPer"), ideContri, [this] {
         GerarIdeEvento2(ideEvento, true, false);
         GerarIdeContri(ideContri);
-        if (!ideRespInf.nmResp.isEmpty() && !ideRespInf.cpfResp.isEmpty())
-            EscreverGrupo<TideRespInf>(QStringLiteral("ideRespInf"), ideRespInf, ideRespInf::campos);
+        EscreverIdeRespInf(Gerador, VersaoDF, ideRespInf);
         Gerador.wGrupo(QStringLiteral("infoFech"));
         EscreverCampos<TinfoFech>(infoFech, infoFech::sempre);
         if (VersaoAPartirDe(VersaoDF, TVersaoReinf::v1_05_00))

@@ -57,6 +57,10 @@ public:
     bool GerarXML() override;
 };
 
+// ideRespInf, only with both a name and a CPF: the telephone and the e-mail
+// alone never open it. The closing of the R-4000 series writes it too.
+void EscreverIdeRespInf(TGerador& g, TVersaoReinf versao, const TideRespInf& resp);
+
 // ---- The collections the component's container holds
 
 class TR2098CollectionItem : public TReinfCollectionItem<TevtReabreEvPer, TTipoEvento::teR2098> {

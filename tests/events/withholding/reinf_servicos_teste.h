@@ -67,7 +67,7 @@ TnfsCollectionItem& nota(TServicosRetencao& s, const char* serie, const char* nu
 
 // Services taken from one provider by the head office: two invoices, the
 // first with two kinds of service, and one lawsuit on each withholding.
-void preencher(TevtServTom& e)
+[[maybe_unused]] void preencher(TevtServTom& e)
 {
     identificar(e, 7);
     TideEstabObra& estab = e.infoServTom.ideEstabObra;

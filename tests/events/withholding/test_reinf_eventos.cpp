@@ -109,20 +109,21 @@ TEST(ReinfEventos, TakenInDocumentsAreKeptAndSavedUnderIdKindAndPosition)
     const QString pasta = fiscal::test::tempDir() + QStringLiteral("/salvar");
     reinf.Configuracoes().Arquivos().SetPathSalvar(QStringLiteral(" ") + pasta + QStringLiteral(" "));
     TEventos& eventos = reinf.Eventos();
-    auto& r4010 = eventos.ReinfEventos().Lista<reinf::TTipoEvento::teR4010>();
-    r4010.New().Evento().SetXML(documento(kId1));
+    // A kind whose writer has not landed: its events are the documents taken in.
+    auto& r4040 = eventos.ReinfEventos().Lista<reinf::TTipoEvento::teR4040>();
+    r4040.New().Evento().SetXML(documento(kId1));
     // An Id made of path text: its digits alone name the file.
-    r4010.New().Evento().SetXML(documento(QStringLiteral("../../ID2")));
+    r4040.New().Evento().SetXML(documento(QStringLiteral("../../ID2")));
     EXPECT_EQ(eventos.Count(), 2);
     eventos.Gerar();
-    EXPECT_EQ(r4010.Items(0).Evento().XML(), documento(kId1));
+    EXPECT_EQ(r4040.Items(0).Evento().XML(), documento(kId1));
 
     eventos.SaveToFiles();
     eventos.SaveToFiles();  // describes the last run only
-    const QString base1 = pasta + QStringLiteral("/1123456780000002024030514070900007-R-4010-0");
-    const QString base2 = pasta + QStringLiteral("/2-R-4010-1");
+    const QString base1 = pasta + QStringLiteral("/1123456780000002024030514070900007-R-4040-0");
+    const QString base2 = pasta + QStringLiteral("/2-R-4040-1");
     ASSERT_EQ(eventos.Gerados.size(), 2u);
-    EXPECT_EQ(eventos.Gerados[0].TipoEvento, reinf::TTipoEvento::teR4010);
+    EXPECT_EQ(eventos.Gerados[0].TipoEvento, reinf::TTipoEvento::teR4040);
     EXPECT_EQ(eventos.Gerados[0].PathNome, base1);
     EXPECT_EQ(eventos.Gerados[0].IdEvento, QStringLiteral("1123456780000002024030514070900007"));
     EXPECT_EQ(eventos.Gerados[0].XML, documento(kId1));

@@ -1,0 +1,250 @@
+#include "fis_reinf_r4010.h"
+
+#include "fis_reinf_linhas.h"
+#include "fis_reinf_listas.h"
+
+namespace fiscal::events::reinf {
+
+using namespace r4010;
+
+namespace {
+
+using enum TFisTipoCampo;
+
+// The elements that only the layouts from v2_01_02 on carry.
+bool desde2_01_02(TVersaoReinf v) { return VersaoAPartirDe(v, TVersaoReinf::v2_01_02); }
+
+// A competence is a month or a year: only that part of the date is written;
+// the null date, as the zero day, writes nothing.
+QString competencia(const QDate& d, const QString& formato)
+{
+    return d.isValid() && d != QDate(1899, 12, 30) ? d.toString(formato) : QString();
+}
+
+bool porMes(const TinfoPgtoCollectionItem& x) { return x.indDecTerc.trimmed() == QLatin1String("S"); }
+
+// Without a CPF the name is what identifies the beneficiary, and is required.
+namespace ideBenef {
+using G = TideBenef;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "cpfBenef", 11, 11, 0, x.cpfBenef),
+    FR_CS(tcStr, "nmBenef", 1, 70, 1, x.nmBenef, x.cpfBenef.trimmed().isEmpty()),
+    FR_CS(tcStr, "nmBenef", 1, 70, 0, x.nmBenef, !x.cpfBenef.trimmed().isEmpty()),
+    FR_CS(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, desde2_01_02(v) && !x.cpfBenef.trimmed().isEmpty()),
+};
+}  // namespace ideBenef
+
+namespace ideDep {
+using G = TideDepCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "cpfDep", 1, 11, 1, x.cpfDep),
+    FR_C(tcStr, "relDep", 1, 1, 1, tpDependenteToStr(x.relDep)),
+    FR_C(tcStr, "descrDep", 1, 30, 0, x.descrDep),
+};
+}  // namespace ideDep
+
+namespace infoPgto {
+using G = TinfoPgtoCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
+    FR_CS(tcStr, "compFP", 7, 7, 0, competencia(x.compFP, QStringLiteral("yyyy-MM")), porMes(x)),
+    FR_CS(tcStr, "compFP", 4, 4, 0, competencia(x.compFP, QStringLiteral("yyyy")), !porMes(x)),
+    FR_C(tcStr, "indDecTerc", 1, 1, 0, x.indDecTerc),
+    FR_C(tcDe2, "vlrRendBruto", 1, 14, 0, x.vlrRendBruto),
+    FR_C(tcDe2, "vlrRendTrib", 1, 14, 0, x.vlrRendTrib),
+    FR_C(tcDe2, "vlrIR", 1, 14, 0, x.vlrIR),
+    FR_C(tcStr, "indRRA", 1, 1, 0, x.indRRA),
+};
+}  // namespace infoPgto
+
+namespace detDed {
+using G = TdetDedCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "indTpDeducao", 1, 2, 1, indTpDeducaoToStr(x.indTpDeducao)),
+    FR_C(tcDe2, "vlrDeducao", 1, 14, 1, x.vlrDeducao),
+    FR_C(tcStr, "infoEntid", 1, 1, 0, x.infoEntid),
+    FR_C(tcStr, "nrInscPrevComp", 14, 14, 0, x.nrInscPrevComp),
+    FR_C(tcDe2, "vlrPatrocFunp", 1, 14, 0, x.vlrPatrocFunp),
+};
+}  // namespace detDed
+
+namespace benefPen {
+using G = TbenefPenCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
+    FR_C(tcDe2, "vlrDepen", 1, 14, 1, x.vlrDepen),
+};
+}  // namespace benefPen
+
+// The date of the medical report belongs to the exempt pensions and
+// retirements of illness only.
+namespace rendIsento {
+using G = TrendIsentoCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpIsencao", 1, 2, 1, tpIsencaoToStr(x.tpIsencao)),
+    FR_C(tcDe2, "vlrIsento", 1, 14, 1, x.vlrIsento),
+    FR_C(tcStr, "descRendimento", 1, 100, 0, x.descRendimento),
+    FR_CS(tcDat, "dtLaudo", 10, 10, 0, x.dtLaudo, x.tpIsencao == TtpIsencao::tiPensaoAposentadoria),
+};
+}  // namespace rendIsento
+
+// What infoProcRet suspends, after the lawsuit itself.
+namespace valoresSusp {
+using G = TinfoProcRetCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcDe2, "vlrNRetido", 1, 14, 0, x.vlrNRetido),
+    FR_C(tcDe2, "vlrDepJud", 1, 14, 0, x.vlrDepJud),
+    FR_C(tcDe2, "vlrCmpAnoCal", 1, 14, 0, x.vlrCmpAnoCal),
+    FR_C(tcDe2, "vlrCmpAnoAnt", 1, 14, 0, x.vlrCmpAnoAnt),
+    FR_C(tcDe2, "vlrRendSusp", 1, 14, 0, x.vlrRendSusp),
+};
+}  // namespace valoresSusp
+
+namespace dedSusp {
+using G = TdedSuspCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "indTpDeducao", 1, 1, 1, indTpDeducaoToStr(x.indTpDeducao)),
+    FR_C(tcDe2, "vlrDedSusp", 1, 14, 0, x.vlrDedSusp),
+};
+}  // namespace dedSusp
+
+namespace benefPenSusp {
+using G = TbenefPenSuspCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
+    FR_C(tcDe2, "vlrDepenSusp", 1, 14, 1, x.vlrDepenSusp),
+};
+}  // namespace benefPenSusp
+
+namespace infoRRA {
+using G = TinfoRRA;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpProcRRA", 1, 1, 1, TpProcToStr(x.tpProcRRA)),
+    FR_C(tcStr, "nrProcRRA", 1, 21, 0, x.nrProcRRA),
+    FR_C(tcStr, "indOrigRec", 1, 1, 1, indOrigemRecursosToStr(x.indOrigRec)),
+    FR_C(tcStr, "descRRA", 1, 50, 0, x.descRRA),
+    FR_C(tcDe1, "qtdMesesRRA", 1, 4, 1, x.qtdMesesRRA),
+    FR_C(tcStr, "cnpjOrigRecurso", 14, 14, 0, x.cnpjOrigRecurso),
+};
+}  // namespace infoRRA
+
+namespace ideOpSaude {
+using G = TideOpSaudeCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "nrInsc", 14, 14, 1, x.nrInsc),
+    FR_C(tcStr, "regANS", 1, 6, 0, x.regANS),
+    FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude),
+};
+}  // namespace ideOpSaude
+
+namespace infoReemb {
+using G = TinfoReembCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpInsc", 1, 1, 1, TpInscricaoToStr(x.tpInsc)),
+    FR_C(tcStr, "nrInsc", 11, 14, 1, x.nrInsc),
+    FR_C(tcDe2, "vlrReemb", 1, 14, 0, x.vlrReemb),
+    FR_C(tcDe2, "vlrReembAnt", 1, 14, 0, x.vlrReembAnt),
+};
+}  // namespace infoReemb
+
+namespace infoDependPl {
+using G = TinfoDependPlCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
+    FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude),
+};
+}  // namespace infoDependPl
+
+#undef FR_CS
+#undef FR_V
+#undef FR_C
+
+const TRepeticao<TideDepCollectionItem> kIdeDep{"ideDep", 999, "Lista de Dependentes", ideDep::campos};
+const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{
+    "infoPgto", 999, "Informações relativas ao rendimento pago/creditado", infoPgto::campos};
+const TRepeticao<TdetDedCollectionItem> kDetDed{
+    "detDed", 25, "Informações relativas às deduções do rendimento tributável", detDed::campos};
+const TRepeticao<TbenefPenCollectionItem> kBenefPen{
+    "benefPen", 99, "Informação dos dependentes e beneficiários da pensão alimentícia", benefPen::campos};
+const TRepeticao<TrendIsentoCollectionItem> kRendIsento{"rendIsento", 25, "Rendimentos isentos ou não tributáveis",
+                                                        rendIsento::campos};
+const TRepeticao<TdedSuspCollectionItem> kDedSusp{
+    "dedSusp", 25, "Detalhamento das deduções com exigibilidade suspensa", dedSusp::campos};
+const TRepeticao<TbenefPenSuspCollectionItem> kBenefPenSusp{
+    "benefPen", 99,
+    "Informação das deduções suspensas por dependentes e beneficiários da pensão alimentícia",
+    benefPenSusp::campos};
+const TRepeticao<TideOpSaudeCollectionItem> kIdeOpSaude{
+    "ideOpSaude", 99,
+    "Identificação da operadora do plano privado coletivo empresarial de assistência à saúde",
+    ideOpSaude::campos};
+const TRepeticao<TinfoReembCollectionItem> kInfoReemb{
+    "infoReemb", 99, "Informação de reembolso do titular do plano de saúde coletivo empresarial",
+    infoReemb::campos};
+const TRepeticao<TinfoDependPlCollectionItem> kInfoDependPl{
+    "infoDependPl", 99, "Informações de dependente do plano de saúde coletivo empresarial", infoDependPl::campos};
+const TRepeticao<TinfoReembCollectionItem> kInfoReembDep{
+    "infoReembDep", 99, "Informação de reembolso do dependente do plano de saúde coletivo empresarial",
+    infoReemb::campos};
+
+}  // namespace
+
+bool TevtRetPF::GerarXML()
+{
+    return GerarDocumento(TReinfSchema::schevt4010PagtoBeneficiarioPF, QStringLiteral("evtRetPF"), ideContri, [this] {
+        GerarIdeEvento2(ideEvento);
+        GerarIdeContri(ideContri);
+        Gerador.wGrupo(QStringLiteral("ideEstab"));
+        EscreverIdeEstabPagador(Gerador, VersaoDF, ideEstab);
+        gerarIdeBenef(ideEstab.ideBenef);
+        Gerador.wGrupo(QStringLiteral("/ideEstab"));
+    });
+}
+
+// The beneficiary's fields, then every dependant, every nature of income and
+// every health-plan operator.
+void TevtRetPF::gerarIdeBenef(const TideBenef& benef)
+{
+    Gerador.wGrupo(QStringLiteral("ideBenef"));
+    EscreverCampos<TideBenef>(benef, ideBenef::campos);
+    EscreverLista(Gerador, VersaoDF, benef.ideDep, kIdeDep);
+    EscreverLista(Gerador, VersaoDF, benef.idePgto, RepeticaoIdePgto(), [&](const TidePgtoCollectionItem& pgto) {
+        EscreverLista(Gerador, VersaoDF, pgto.infoPgto, kInfoPgto,
+                      [&](const TinfoPgtoCollectionItem& info) { gerarInfoPgto(info); });
+    });
+    EscreverLista(Gerador, VersaoDF, benef.ideOpSaude, kIdeOpSaude, [&](const TideOpSaudeCollectionItem& op) {
+        EscreverLista(Gerador, VersaoDF, op.infoReemb, kInfoReemb);
+        EscreverLista(Gerador, VersaoDF, op.infoDependPl, kInfoDependPl, [&](const TinfoDependPlCollectionItem& dep) {
+            EscreverLista(Gerador, VersaoDF, dep.infoReembDep, kInfoReembDep);
+        });
+    });
+    Gerador.wGrupo(QStringLiteral("/ideBenef"));
+}
+
+// The rest of a payment's fields, then its groups in the layout's order.
+void TevtRetPF::gerarInfoPgto(const TinfoPgtoCollectionItem& pgto)
+{
+    EscreverInfoPgtoFinal(Gerador, VersaoDF, pgto);
+    EscreverLista(Gerador, VersaoDF, pgto.detDed, kDetDed, [&](const TdetDedCollectionItem& ded) {
+        EscreverLista(Gerador, VersaoDF, ded.benefPen, kBenefPen);
+    });
+    EscreverLista(Gerador, VersaoDF, pgto.rendIsento, kRendIsento);
+    const auto& processos = RepeticaoInfoProcRet();
+    EscreverLista(Gerador, VersaoDF, pgto.infoProcRet, processos, [&](const TinfoProcRetCollectionItem& proc) {
+        EscreverCampos<TinfoProcRetCollectionItem>(proc, valoresSusp::campos);
+        EscreverLista(Gerador, VersaoDF, proc.dedSusp, kDedSusp, [&](const TdedSuspCollectionItem& ded) {
+            EscreverLista(Gerador, VersaoDF, ded.benefPenSusp, kBenefPenSusp);
+        });
+    });
+    const TinfoRRA& rra = pgto.infoRRA;
+    if (rra.qtdMesesRRA > Currency()) {
+        Gerador.wGrupo(QStringLiteral("infoRRA"));
+        EscreverCampos<TinfoRRA>(rra, infoRRA::campos);
+        EscreverDespProcJud(Gerador, VersaoDF, rra.despProcJud);
+        Gerador.wGrupo(QStringLiteral("/infoRRA"));
+    }
+    EscreverInfoProcJud(Gerador, VersaoDF, pgto.infoProcJud);
+    EscreverInfoPgtoExt(Gerador, VersaoDF, pgto.infoPgtoExt);
+}
+
+}  // namespace fiscal::events::reinf
