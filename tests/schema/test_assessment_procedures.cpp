@@ -481,3 +481,161 @@ TEST_F(AssessmentMonth, Record61AOneRowPerRate)
 }
 
 }  // namespace
+
+namespace {
+
+// Every row of every table the assessment writes for the branch, all columns
+// but the audit ones, rows sorted: two runs compare equal only when each
+// accumulator holds the same figures.
+QString everyAccumulator(Connection& conn)
+{
+    QString out;
+    for (const char* table : {"APURACAO_SAIDA", "APURACAO_ENTRADA", "APURACAO_SERVICO", "RCF_SAIDA", "RCF_ENTRADA",
+                              "ACF_SAIDA", "ACF_ENTRADA", "ACF_SERVICO", "APURACAO_ALIQ_SAIDA",
+                              "APURACAO_ALIQ_ENTRADA", "APURACAO_IMPOSTO_MES", "APURACAO_SERVICO_RETENCAO",
+                              "OUTRA_RECEITA", "OUTRO_DEB_CRE"}) {
+        QStringList rows;
+        for (const Row& r : conn.selectAll(QStringLiteral("select * from %1 where ID_EMPRESA = 71").arg(table))) {
+            QString line;
+            for (int i = 0; i < r.size(); ++i) {
+                if (r.names()[i] == QLatin1String("DT_UPDATE") || r.names()[i] == QLatin1String("ID_USUARIO"))
+                    continue;
+                line += r.names()[i] + u'=' + r.at(i).toString() + u' ';
+            }
+            rows << line;
+        }
+        rows.sort();
+        out += QString::fromLatin1(table) + QStringLiteral(" (%1)\n").arg(rows.size()) + rows.join(u'\n') + u'\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+// Summing the lines in groups before the accumulators gives, to the last
+// decimal, what the pass line by line gave: over a month of many lines per
+// group, every period kind (ten-day, fortnight, quarter, monthly, none),
+// substitution marks, written accounting values, returns, fuel, withholding
+// taxes and services in every situation.
+TEST_F(AssessmentMonth, SummingInGroupsGivesWhatLineByLineGave)
+{
+    for (const char* sql : {
+             "update or insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO, IM_BASE, IM_IMPOSTO,"
+             " IM_ISENTAS, IM_OUTRAS) values (9705, 'COFINS', 'COFINS', '04', '3', '0', '0', '2') matching (ID_IMPOSTO)",
+             "insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO, IM_BASE) values (9706, 'IRRF',"
+             " 'IRRF', '07', '2')",
+             "insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO) values (9707, 'CSLL', 'CSLL', '09')",
+             "insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TITULO, IM_TIPO, IM_OUTRAS) values (9708, 'PIS',"
+             " 'PIS', '12', '3')",
+             "insert into IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE)"
+             " values (971, 9705, '2020-01-01', 'Q', 4)",
+             "insert into IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE)"
+             " values (971, 9706, '2020-01-01', 'T', 5)",
+             "insert into IMPOSTO_REGIME (ID_REGIME, ID_IMPOSTO, IR_VIGORA, IR_PERIODO, IR_DEPENDE)"
+             " values (971, 9707, '2020-01-01', 'M', 6)",
+             "update or insert into CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO)"
+             " values ('5.405', 'VENDA ST', '00', 'S') matching (ID_CODIGO_FISCAL)",
+             "update or insert into CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO)"
+             " values ('5.411', 'DEVOLUCAO DE COMPRA ST', '06', 'S') matching (ID_CODIGO_FISCAL)",
+             "update or insert into CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO)"
+             " values ('5.656', 'COMBUSTIVEL', '12', 'S') matching (ID_CODIGO_FISCAL)",
+             "update or insert into CODIGO_FISCAL (ID_CODIGO_FISCAL, CF_DESCRICAO, CF_CLASSE_FISCAL, CF_TIPO)"
+             " values ('1.411', 'DEVOLUCAO DE VENDA ST', '06', 'E') matching (ID_CODIGO_FISCAL)",
+             "insert into CONFIGURACAO_CODIGO_FISCAL (ID_EMPRESA, ID_CODIGO_FISCAL, ID_CONFIGURACAO_CONTABIL,"
+             " ID_PLANO_DEBITO, ID_PLANO_DEBITO_APRAZO, ID_PLANO_CREDITO, ID_PLANO_CREDITO_APRAZO,"
+             " CC_DESCRICAO_CONFIGURACAO) select 71, ID_CODIGO_FISCAL, 1, 1, 1, 1, 1, 'PADRAO' from CODIGO_FISCAL"
+             " where ID_CODIGO_FISCAL in ('5.405', '5.411', '5.656', '1.411')",
+         })
+        conn.execute(QString::fromLatin1(sql));
+
+    const char* exitHeader =
+        "insert into LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL,"
+        " LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, ID_USUARIO,"
+        " DT_UPDATE) values (71, 1, :ID, :ID, :ID, 'NF', '3', :P, :DIA, 0, 1, current_timestamp)";
+    const char* exitLine =
+        "insert into ITEM_LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CODIGO_FISCAL, ID_IMPOSTO,"
+        " IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, ID_CONFIGURACAO_CONTABIL,"
+        " ID_CUSTO, IT_VALOR_CONTABIL, IT_SUB_COFINS, IT_SUB_PIS, IT_SUB_IPI)"
+        " values (71, 1, :ID, :CF, :IMP, :B, 1, :I, :S, :O, 1, 1, :C, :SC, :SP, :SI)";
+    const char* entryHeader =
+        "insert into LANCAMENTO_ENTRADA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL, LA_ESPECIE, LA_SERIE,"
+        " ID_REPRESENTANTE, LA_EMISSAO, LA_ENTRADA, LA_VALOR_CONTABIL, ID_USUARIO, DT_UPDATE)"
+        " values (71, 1, :ID, :ID, 'NF', '3', :P, :DIA, :DIA, 0, 1, current_timestamp)";
+    const char* entryLine =
+        "insert into ITEM_LANCAMENTO_ENTRADA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CODIGO_FISCAL, ID_IMPOSTO,"
+        " IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, ID_CONFIGURACAO_CONTABIL,"
+        " ID_CUSTO, IT_VALOR_CONTABIL) values (71, 1, :ID, :CF, :IMP, :B, 1, :I, :S, :O, 1, 1, :C)";
+    const char* serviceHeader =
+        "insert into %1 (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL, LA_NOTA_FISCAL_FINAL,"
+        " LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, ID_USUARIO, DT_UPDATE, LA_SITUACAO,"
+        " ID_CUSTO, ID_CONFIGURACAO_SERVICO%2) values (71, 1, :ID, :ID, :ID, 'NFS', '3', :P, :DIA, 0, 1,"
+        " current_timestamp, :SIT, 1, 1%3)";
+    const char* serviceLine =
+        "insert into %1 (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA,"
+        " IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL)"
+        " values (71, 1, :ID, :IMP, :B, 1, :I, :S, :O, :C)";
+    const QString issued = QString::fromLatin1(serviceHeader).arg("LANCAMENTO_SERVICO", "", "");
+    const QString taken = QString::fromLatin1(serviceHeader)
+                              .arg("LANCAMENTO_SERVICO_ENT", ", LA_TIPO, LA_TOT_ISS, LA_TOT_IRPF, LA_TOT_OUTRO",
+                                   ", '0', 0, 0, 0");
+    const QString issuedLine = QString::fromLatin1(serviceLine).arg("ITEM_LANCAMENTO_SERVICO");
+    const QString takenLine = QString::fromLatin1(serviceLine).arg("ITEM_LANCAMENTO_SERVICO_ENT");
+
+    // Amounts that differ from line to line, with three decimals at times.
+    auto amount = [](int n, int k) { return Value::decimal(qint64(n) * 1013 % 97000 + k * 7 + (n % 3) * 5, 3); };
+    const char* exitCodes[] = {"5.102", "6.102", "5.405", "5.411", "5.656"};
+    const char* entryCodes[] = {"1.102", "2.102", "1.202", "1.411", "3.102"};
+    const int exitTaxes[] = {9701, 9702, 9705, 9706, 9707, 9708};
+    const char* situations[] = {"P", "R", "C", "E", "I"};
+    int id = 100;
+    for (int day : {1, 5, 10, 11, 15, 16, 20, 21, 28, 31}) {
+        const QDate date(2024, 3, day);
+        for (int person = 1; person <= 3; ++person) {
+            for (int copy = 0; copy < 2; ++copy) {  // two notes of each kind: one group, two lines
+                const int n = ++id;
+                conn.execute(exitHeader, {{"ID", n}, {"P", person}, {"DIA", date}});
+                for (int t = 0; t < 6; ++t) {
+                    const char* code = exitCodes[(day + t) % 5];
+                    conn.execute(exitLine, {{"ID", n}, {"CF", code}, {"IMP", exitTaxes[t]}, {"B", amount(n, t)},
+                                            {"I", amount(n, t + 1)}, {"S", amount(n, t + 2)},
+                                            {"O", amount(n, t + 3)},
+                                            {"C", (n + t) % 4 == 0 ? amount(n, 9) : Value::decimal(0, 0)},
+                                            {"SC", (n % 2) ? "S" : "N"}, {"SP", (n % 3) ? "" : "S"},
+                                            {"SI", "N"}});
+                }
+                conn.execute(entryHeader, {{"ID", n}, {"P", person}, {"DIA", date}});
+                for (int t = 0; t < 3; ++t)
+                    conn.execute(entryLine, {{"ID", n}, {"CF", entryCodes[(day + person + t) % 5]},
+                                             {"IMP", exitTaxes[(t * 2 + copy) % 6]}, {"B", amount(n, t + 4)},
+                                             {"I", amount(n, t + 5)}, {"S", amount(n, t + 6)},
+                                             {"O", amount(n, t + 7)},
+                                             {"C", t == 1 ? amount(n, 2) : Value::decimal(0, 0)}});
+                const char* situation = situations[(n + day) % 5];
+                conn.execute(issued, {{"ID", n}, {"P", person}, {"DIA", date}, {"SIT", situation}});
+                conn.execute(taken, {{"ID", n}, {"P", person}, {"DIA", date}, {"SIT", situation}});
+                for (int imp : {9703, 9706, 9705}) {
+                    const Params line{{"ID", n}, {"IMP", imp}, {"B", amount(n, imp % 7)},
+                                      {"I", amount(n, imp % 5)}, {"S", amount(n, 1)}, {"O", amount(n, 2)},
+                                      {"C", imp == 9706 ? amount(n, 3) : Value::decimal(0, 0)}};
+                    conn.execute(issuedLine, line);
+                    conn.execute(takenLine, line);
+                }
+            }
+        }
+    }
+
+    QFile old(test::testDataPath(QStringLiteral("schema/assessment/calcula_apuracao_por_linha.sql")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    conn.executeRaw(QString::fromUtf8(old.readAll()));
+    const Params month{{"PID_EMPRESA", 71}, {"PID_FILIAL", 1}, {"PDT_INICIAL", kMes}, {"PDT_FINAL", kFim},
+                       {"PSERVICO1", "S"}, {"PDT_DECENDIO_1", QDate(2024, 3, 10)},
+                       {"PDT_DECENDIO_2", QDate(2024, 3, 20)}, {"PDT_QUINZENA", QDate(2024, 3, 15)},
+                       {"PTIPO_TRIMESTRE", "2"}};
+    conn.executeProcedure("SP_CALCULA_APURACAO_POR_LINHA", month);
+    const QString lineByLine = everyAccumulator(conn);
+    conn.executeProcedure("SP_CALCULA_APURACAO", month);
+    const QString inGroups = everyAccumulator(conn);
+    EXPECT_EQ(inGroups.toStdString(), lineByLine.toStdString());
+    // The month is not trivially empty: every table has rows.
+    EXPECT_FALSE(lineByLine.contains(QStringLiteral("(0)"))) << lineByLine.toStdString();
+}
