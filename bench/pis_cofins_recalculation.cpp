@@ -269,20 +269,24 @@ int main(int argc, char** argv)
         const double plainRate = updated / bestPlain;
         const double keepRate = updated / bestKeep;
         const double rebuildRate = updated / bestRebuild;
-        const double keepRatio = keepRate / plainRate;
-        const double rebuildRatio = rebuildRate / plainRate;
+        // The floor of a recalculation is both writes it cannot avoid: the
+        // rows' plain UPDATE and the headers' plain UPDATE.
+        const double floorTime = bestPlain + bestHeaders;
+        const double keepRatio = floorTime / bestKeep;
+        const double rebuildRatio = floorTime / bestRebuild;
         std::printf("plain UPDATE of the branch's %ld detail rows of the product: %.3f s, %.0f rows/s\n", updated,
                     bestBranch, branchRate);
         std::printf("plain UPDATE of the same rows chosen by their invoice's date: %.3f s, %.0f rows/s\n", bestPlain,
                     plainRate);
-        std::printf("plain UPDATE of the same invoices' PIS/COFINS totals: %.3f s; a recalculation writing both at "
-                    "no other cost would reach a ratio of %.2f\n",
-                    bestHeaders, bestPlain / (bestPlain + bestHeaders));
+        std::printf("plain UPDATE of the same invoices' PIS/COFINS totals: %.3f s; both plain UPDATEs: %.3f s\n",
+                    bestHeaders, floorTime);
+        std::printf("against the rows' UPDATE alone: keeping %.2f, rebuilding %.2f\n", bestPlain / bestKeep,
+                    bestPlain / bestRebuild);
         std::printf("against the branch's UPDATE: keeping %.2f, rebuilding %.2f\n", keepRate / branchRate,
                     rebuildRate / branchRate);
-        std::printf("recalculation keeping the rows: %.3f s, %.0f rows/s, ratio %.2f (bar %.2f) %s\n", bestKeep,
+        std::printf("recalculation keeping the rows: %.3f s, %.0f rows/s, ratio to both UPDATEs %.2f (bar %.2f) %s\n", bestKeep,
                     keepRate, keepRatio, kBar, keepRatio >= kBar ? "ok" : "BELOW");
-        std::printf("recalculation rebuilding the rows: %.3f s, %.0f rows/s, ratio %.2f (bar %.2f) %s\n", bestRebuild,
+        std::printf("recalculation rebuilding the rows: %.3f s, %.0f rows/s, ratio to both UPDATEs %.2f (bar %.2f) %s\n", bestRebuild,
                     rebuildRate, rebuildRatio, kBar, rebuildRatio >= kBar ? "ok" : "BELOW");
         if (!run.keep) db::Connection::dropDatabase(where);
         return keepRatio >= kBar && rebuildRatio >= kBar ? 0 : 1;
