@@ -75,6 +75,13 @@ public:
     virtual int gravar(nfse::TNFSe& nota, int representante) = 0;
 };
 
+// A failure already written to the error log by the writer: the note is
+// rolled back and nothing more is logged for it.
+class ErroRegistrado : public db::Error {
+public:
+    using db::Error::Error;
+};
+
 // What became of one note.
 struct ResultadoNota {
     enum class Situacao {
@@ -167,8 +174,8 @@ private:
     ArquivoLog log_;
     ContextoMovimentacao contexto_;
     std::unique_ptr<Municipios> municipios_;
-    // The seams given, kept from run to run; the fiscal ones are made anew
-    // for every run, with its settings.
+    // The seams given, kept from run to run; the engine's own (fiscal or
+    // Brovik) are made anew for every run, with its settings.
     std::unique_ptr<DestinoRepresentantes> destinoDado_;
     std::unique_ptr<EscritorMovimentacao> escritorDado_;
     std::unique_ptr<DestinoRepresentantes> destinoFiscal_;
