@@ -167,10 +167,21 @@ RepresentantesBrovik::RepresentantesBrovik(db::Transaction& transacao, int empre
 
 int RepresentantesBrovik::getRepresentante(const QString& cpfCnpj)
 {
+    if (const auto it = vistos_.constFind(cpfCnpj); it != vistos_.constEnd()) return *it;
     porCnpj_.clearParams();
     porCnpj_.bind(QStringLiteral("p_empresa_id"), empresa_).bind(QStringLiteral("p_cpf_cnpj"), cpfCnpj);
     const db::Row linha = porCnpj_.first();
-    return linha.isEmpty() ? 0 : linha.at(0).toInt();
+    if (linha.isEmpty()) return 0;
+    const int id = linha.at(0).toInt();
+    vistos_.insert(cpfCnpj, id);
+    pendentes_ << cpfCnpj;
+    return id;
+}
+
+void RepresentantesBrovik::descartar()
+{
+    for (const QString& c : std::as_const(pendentes_)) vistos_.remove(c);
+    pendentes_.clear();
 }
 
 int RepresentantesBrovik::getRepresentante_ID()
@@ -214,6 +225,8 @@ void RepresentantesBrovik::inserir(const TRepresentante& r, const TMunicipio& m,
     });
     inserir_.execute();
     inserir_.close();
+    vistos_.insert(r.CPF_CNPJ.texto(), r.Representante_ID);
+    pendentes_ << r.CPF_CNPJ.texto();
 }
 
 BlocoLog RepresentantesBrovik::blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const
@@ -280,9 +293,6 @@ MovimentacaoBrovik::MovimentacaoBrovik(db::Transaction& transacao, const Context
       cabecalho_(transacao, insercao(QStringLiteral("movimentacao"), kColunasCabecalho + kCabecalhoZero,
                                      QStringLiteral("p_"), QStringLiteral("dt_update"),
                                      QStringLiteral("current_timestamp"))),
-      proximoItem_(transacao, QStringLiteral("select coalesce(max(id_item), 0) + 1 from item_movimentacao "
-                                             "where id_empresa = :p_empresa and id_filial = :p_filial "
-                                             "and id_documento = :p_documento")),
       item_(transacao, insercao(QStringLiteral("item_movimentacao"), kColunasItem, QString(), kItemFixasColunas,
                                 kItemFixasValores)),
       imposto_(transacao, insercao(QStringLiteral("item_movimentacao_imposto"), kColunasImposto, QStringLiteral("P_"))),
@@ -310,17 +320,6 @@ int MovimentacaoBrovik::getMovimentacao_ID()
 {
     const db::Row r = gerador_.first();
     return static_cast<int>(r.value(QStringLiteral("MOVIMENTO_ID")).toInt64());
-}
-
-int MovimentacaoBrovik::GetItem_Movimentacao_ID(int documento)
-{
-    proximoItem_.clearParams();
-    proximoItem_.bind({
-        {QStringLiteral("p_empresa"), static_cast<int>(contexto_.Empresa.Empresa_ID)},
-        {QStringLiteral("p_filial"), static_cast<int>(contexto_.Empresa.Filial_ID)},
-        {QStringLiteral("p_documento"), documento},
-    });
-    return proximoItem_.first().at(0).toInt();
 }
 
 int MovimentacaoBrovik::gravar(nfse::TNFSe& nota, int representante)
@@ -374,6 +373,9 @@ int MovimentacaoBrovik::gravar(nfse::TNFSe& nota, int representante)
     cabecalho_.execute();
     cabecalho_.close();
 
+    // The document is new (its id came from the generator just now), so
+    // its lines already written are those of this note: 1, 2, ...
+    int item = 0;
     for (const nfse::TServicoNFSe& s : nota.Servicos) {
         // No fiscal data is written for the item; the list only starts over.
         Impostos_DadosFiscais.assign(1, TImposto{});
@@ -383,7 +385,7 @@ int MovimentacaoBrovik::gravar(nfse::TNFSe& nota, int representante)
             {QStringLiteral("ID_EMPRESA"), empresa},
             {QStringLiteral("ID_FILIAL"), filial},
             {QStringLiteral("ID_DOCUMENTO"), id},
-            {QStringLiteral("ID_ITEM"), GetItem_Movimentacao_ID(id)},
+            {QStringLiteral("ID_ITEM"), ++item},
             {QStringLiteral("ID_PRODUTO"), contexto_.ServicoPadrao_ID},
             {QStringLiteral("IT_TIPO"), letra},
             {QStringLiteral("IT_VALOR_PRODUTO"), s.Valor_Servico},

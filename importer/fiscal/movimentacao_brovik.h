@@ -9,6 +9,7 @@
 #include "representantes.h"
 #include "trindle.h"
 
+#include <QHash>
 #include <vector>
 
 namespace fiscal::trindle {
@@ -72,11 +73,17 @@ public:
     void inserir(const TRepresentante& r, const TMunicipio& m, bool pessoaJuridica) override;
     BlocoLog blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const override;
     BlocoLog blocoErroCadastro(const QString& erro, const nfse::TNFSe& nota, const TRepresentante& r) const override;
+    void confirmar() override { pendentes_.clear(); }
+    void descartar() override;
 
 private:
     int empresa_;
     QDate hoje_;
     int maiorVisto_ = 0;
+    // The parties of the run by CPF or CNPJ, so that a counterpart of many
+    // notes is asked for once; those of a note rolled back are forgotten.
+    QHash<QString, int> vistos_;
+    QStringList pendentes_;
     db::Query porCnpj_;
     db::Query maiorId_;
     db::Query inserir_;
@@ -95,9 +102,6 @@ public:
 
     // The next value of GEN_MOVIMENTACAO.
     int getMovimentacao_ID();
-    // The next item number of the document, from the lines already written
-    // in the open transaction.
-    int GetItem_Movimentacao_ID(int documento);
     const TServicoPadrao& ServicoPadrao() const { return servico_; }
 
     // The fiscal data of the items. The import writes none of them: the
@@ -121,7 +125,6 @@ private:
     db::Query porChave_;
     db::Query semChave_;
     db::Query cabecalho_;
-    db::Query proximoItem_;
     db::Query item_;
     db::Query imposto_;
     ParcelaServico parcela_;

@@ -214,6 +214,7 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
         executar(voltarSavepoint_, QStringLiteral("ROLLBACK TO SAVEPOINT ") + ponto);
         executar(liberarSavepoint_, QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
         municipios_->descartar();
+        destino_->descartar();
     };
     ResultadoNota r;
     try {
@@ -252,6 +253,7 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
     }
     executar(liberarSavepoint_, QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
     municipios_->confirmar();
+    destino_->confirmar();
     return r;
 }
 

@@ -431,6 +431,14 @@ TEST(MovimentacaoBrovik, FailedLineTakesItsNoteBackLogsTheItemAndTheNextNoteIsWr
     ASSERT_EQ(boa.situacao, ResultadoNota::Situacao::Gravada) << boa.mensagem.toStdString();
     EXPECT_EQ(b.itens(boa.Movimentacao_ID).size(), 2u);
     EXPECT_EQ(b.parcelas(boa.Movimentacao_ID).size(), 1u);
+    // The same taker as the note rolled back: registered again, not taken
+    // for the party that went with it.
+    EXPECT_EQ(b.c.selectOne(QStringLiteral("select count(*) from representante where id_empresa = 2 "
+                                           "and id_representante = :id and re_cnpj = '07526557000100'"),
+                            {{QStringLiteral("id"), boa.Representante_ID}})
+                  .at(0)
+                  .toInt(),
+              1);
 }
 
 TEST(MovimentacaoBrovik, TaxNumberOfWrongLengthIsLoggedAndNothingWritten)

@@ -485,12 +485,20 @@ TEST_F(Importacao, SpedPageKeepsThePreviousTargetAndTakesTheFiscalOneBeforeAnyRu
     sped.abaAtiva = abaServicoTomado;
     EXPECT_EQ(importar(sped).gravadas, 1);
 
-    // After a run on the Automação page (not written by this program), the
-    // Sped page keeps that target.
+    // After a run on the Automação page the Sped page keeps that target: on
+    // this fiscal database the Brovik movement finds none of its tables, so
+    // the note fails and is logged, on both pages alike.
     EscolhasImportacao automacao = escolhas({QStringLiteral("trindle_s2.xml")});
     automacao.pagina = TPaginaSistema::pgAutomacao;
-    EXPECT_THROW(importar(automacao), std::exception);
-    EXPECT_THROW(importar(sped), std::exception);
+    const ResultadoImportacao a = importar(automacao);
+    EXPECT_EQ(a.gravadas, 0);
+    EXPECT_EQ(a.comErro, 1);
+    const ResultadoImportacao s = importar(sped);
+    EXPECT_EQ(s.gravadas, 0);
+    EXPECT_EQ(s.jaImportadas, 0) << "the Sped page took the fiscal target, where the note is posted";
+    EXPECT_EQ(s.comErro, 1);
+    EXPECT_TRUE(s.ListaErros.contains(QStringLiteral("====< Erros no Cadastro do Lancamento Abaixo >===")))
+        << s.ListaErros.join(u'\n').toStdString();
 }
 
 TEST(ProgressoImportacao, RoundsHalvesToEven)
