@@ -285,17 +285,55 @@ TEST(MovimentacaoBrovik, TakenS2AndProvidedTwinBecomeMovementsWithItemsAndInstal
     EXPECT_TRUE(p.value(QStringLiteral("ID_PAIS")).isNull());
 }
 
-TEST(MovimentacaoBrovik, NaturalPersonIsRegisteredWithoutRegistrations)
+TEST(MovimentacaoBrovik, NaturalPersonOfANewMunicipalityIsRegisteredWithoutRegistrations)
 {
     Brovik b;
     b.iniciar(TTipoImportacao::tpPrestadorServico);
-    const ResultadoNota r = b.importar(notaPrestada(901, QStringLiteral("PF901"), QStringLiteral("39053344705")));
+    nfse::TNFSe n = notaPrestada(901, QStringLiteral("PF901"), QStringLiteral("39053344705"));
+    // A municipality of the IBGE table that the Brovik database lacks.
+    n.TomadorServico.Municipio_ID = 2999992;
+    n.TomadorServico.Municipio = QStringLiteral("Vila do Teste");
+    const ResultadoNota r = b.importar(n);
     ASSERT_EQ(r.situacao, ResultadoNota::Situacao::Gravada) << r.mensagem.toStdString();
     const db::Row p = b.c.selectOne(QStringLiteral("select * from representante where id_empresa = 2 and re_cnpj = '39053344705'"));
     ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(texto(p, "RE_TIPO_PESSOA"), QStringLiteral("F"));
     EXPECT_EQ(texto(p, "RE_INSCRICAO_EST"), QString());
     EXPECT_EQ(texto(p, "RE_INSCRICAO_MUN"), QString());
+    EXPECT_EQ(inteiro(p, "ID_MUNICIPIO"), 2999992);
+    const db::Row m = b.c.selectOne(QStringLiteral("select * from municipio where id_municipio = 2999992"));
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_EQ(inteiro(m, "MU_CODIGO_IBGE"), 2999992);
+    EXPECT_EQ(texto(m, "ID_UF"), QStringLiteral("BA"));
+    EXPECT_EQ(texto(m, "MU_DESCRICAO"), QStringLiteral("VILA DO TESTE"));
+    EXPECT_EQ(inteiro(m, "ID_USUARIO"), 6);
+}
+
+TEST(MovimentacaoBrovik, RefusedPartyIsLoggedWithTheBrovikBlockAndTheNoteIsNotPosted)
+{
+    Brovik b;
+    b.c.executeRaw(QStringLiteral("alter table representante add constraint ck_teste_nome check (re_nome <> 'RECUSADO')"));
+    b.c.commitIfActive();
+    b.iniciar(TTipoImportacao::tpPrestadorServico);
+    const int antes = b.totalLinhas();
+    nfse::TNFSe n = notaPrestada(903, QStringLiteral("REC903"));
+    n.TomadorServico.RazaoSocial = QStringLiteral("RECUSADO");
+    const ResultadoNota r = b.importar(n);
+    EXPECT_EQ(r.situacao, ResultadoNota::Situacao::SemRepresentante);
+    EXPECT_EQ(b.totalLinhas(), antes);
+    const QStringList log = b.engine->log().ler();
+    ASSERT_EQ(log.size(), 20) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log[0], QStringLiteral("====< Erros no cadastro do representante abaixo >===="));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("Tipo de Erro :"))) << log[1].toStdString();
+    EXPECT_TRUE(log[1].contains(QStringLiteral("CK_TESTE_NOME"))) << log[1].toStdString();
+    EXPECT_EQ(log.mid(2, 4), (QStringList{QStringLiteral("Numero NFSe          : 903"),
+                                          QStringLiteral("Chave NFSe           : REC903"),
+                                          QStringLiteral("CNPJ                 : 07526557000100"),
+                                          QStringLiteral("Razão Social         : RECUSADO")}));
+    EXPECT_EQ(log[6], QStringLiteral("Fantasia             : Clinica Itapua"));
+    EXPECT_EQ(log[17], QStringLiteral("Municipio            : Salvador"));
+    EXPECT_EQ(log[18], QStringLiteral("UF                   : BA"));
+    EXPECT_EQ(log[19], QString(69, u' '));
 }
 
 TEST(MovimentacaoBrovik, PisAndCofinsOfALineNeedBothValueAndRate)
