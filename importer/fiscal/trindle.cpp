@@ -96,8 +96,8 @@ TTipoRegime TTrindle::getRegimeEmpresa()
 
 void TTrindle::iniciarExecucao()
 {
-    // This engine writes the fiscal services; another target or kind comes
-    // with its own writer.
+    // This engine writes the fiscal services and NFCom exits and the Brovik
+    // services; another target or kind comes with its own writer.
     const bool servicosFiscais = Systema == TTipoSystema::tpFiscal && (TipoNota == TTipoImportacao::tpTomadorServico ||
                                                                       TipoNota == TTipoImportacao::tpPrestadorServico);
     const bool saidasFiscais = Systema == TTipoSystema::tpFiscal && TipoNota == TTipoImportacao::tpNotasSaida &&

@@ -60,8 +60,8 @@ ValoresTipo valoresTipo(TTipoImportacao tipo);
 // db::Error "Centro de Custo não cadastrado: "0001" !!!" otherwise.
 void verificarCentroCusto(db::Connection& conexao, int empresa, int custo);
 
-// Where the postings of a kind go: the fiscal services and the NFCom exits
-// here; the Brovik movements take the same place.
+// Where the postings of a kind go: the fiscal services, the NFCom exits or
+// the Brovik movements.
 class EscritorMovimentacao {
 public:
     virtual ~EscritorMovimentacao() = default;
@@ -156,9 +156,8 @@ public:
     ResultadoNota CadastraMovimentacao(nfse::TNFSe& nota);
     const TRepresentante& rcRepresentante() const;
 
-    // The seams of another target or kind (the Brovik database, the NFCom
-    // exits): given before iniciarExecucao(), they take the place of the
-    // fiscal parties and of the fiscal service writer.
+    // A writer or a party target given before iniciarExecucao() takes the
+    // place of the engine's own (the fiscal or the Brovik ones, by Systema).
     void setEscritor(std::unique_ptr<EscritorMovimentacao> escritor);
     void setDestinoRepresentantes(std::unique_ptr<DestinoRepresentantes> destino);
     const ContextoMovimentacao& contexto() const { return contexto_; }
