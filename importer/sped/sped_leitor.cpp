@@ -161,6 +161,20 @@ void TSped::SerializaDados_Sped()
 
 void TSped::SerializaDados_Sped(const QByteArray& conteudo, const QString& nome)
 {
+    try {
+        ler(conteudo, nome);
+    } catch (...) {
+        // A file refused leaves nothing half read behind.
+        fNotas.clear();
+        fCabecalho.clear();
+        fItens.clear();
+        fImpostos.clear();
+        throw;
+    }
+}
+
+void TSped::ler(const QByteArray& conteudo, const QString& nome)
+{
     fNotas.clear();
     fCabecalho.clear();
     fItens.clear();

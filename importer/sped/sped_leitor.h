@@ -99,6 +99,9 @@ public:
     int CabecalhoCount() const { return static_cast<int>(fCabecalho.size()); }
     int ItensCount() const { return static_cast<int>(fItens.size()); }
     int ImpostosCount() const { return static_cast<int>(fImpostos.size()); }
+
+private:
+    void ler(const QByteArray& conteudo, const QString& nome);
 };
 
 // An amount of the file: digits with a comma before the decimals ("1234,56",

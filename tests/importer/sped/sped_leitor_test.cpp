@@ -180,7 +180,7 @@ TEST(SpedLeitor, TheFaultCorpusIsRefusedNamingTheFile)
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.mensagem)) << c.arquivo;
         }
-        EXPECT_EQ(s.CabecalhoCount() + s.ImpostosCount(), 0) << c.arquivo;
+        EXPECT_EQ(s.NotasCount() + s.CabecalhoCount() + s.ItensCount() + s.ImpostosCount(), 0) << c.arquivo;
     }
     TSped s;
     s.fArquivo_Sped = test::testDataPath(QStringLiteral("faults/sped/nao-existe.txt"));
