@@ -150,6 +150,22 @@ QString cfopPontuado(const QString& cfop)
     return cfop.left(1) + u'.' + cfop.mid(1);
 }
 
+QString getEspecie(const QString& codMod)
+{
+    if (codMod == QStringLiteral("01")) return QStringLiteral("01");
+    if (codMod == QStringLiteral("55")) return QStringLiteral("NFE");
+    if (codMod == QStringLiteral("65") || codMod == QStringLiteral("60")) return QStringLiteral("CFe");
+    if (codMod == QStringLiteral("2D") || codMod == QStringLiteral("02")) return QStringLiteral("ECF");
+    return {};
+}
+
+std::vector<TNF_Sped_Itens_190> TSped::Load_Impostos() const
+{
+    std::vector<TNF_Sped_Itens_190> linhas = fImpostos;
+    for (TNF_Sped_Itens_190& l : linhas) l.CFOP = cfopPontuado(l.CFOP);
+    return linhas;
+}
+
 void TSped::SerializaDados_Sped()
 {
     QFile f(fArquivo_Sped);

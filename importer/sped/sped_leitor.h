@@ -100,6 +100,11 @@ public:
     int ItensCount() const { return static_cast<int>(fItens.size()); }
     int ImpostosCount() const { return static_cast<int>(fImpostos.size()); }
 
+    // The tax rows to post, in file order: one per C190, which the layout
+    // already makes one per CST, CFOP and rate, each with its CFOP dotted
+    // ("5102" gives "5.102") and its own base, rate and ICMS.
+    std::vector<TNF_Sped_Itens_190> Load_Impostos() const;
+
 private:
     void ler(const QByteArray& conteudo, const QString& nome);
 };
@@ -113,5 +118,8 @@ std::optional<Currency> lerValorSped(const QString& texto);
 std::optional<QDate> lerDataSped(const QString& texto);
 // The CFOP with its dot after the first digit: "5102" gives "5.102".
 QString cfopPontuado(const QString& cfop);
+// The posting species of a document model (COD_MOD): "01" for 01, "NFE"
+// for 55, "CFe" for 65 and 60, "ECF" for 2D and 02; empty for any other.
+QString getEspecie(const QString& codMod);
 
 }  // namespace fiscal::sped

@@ -186,3 +186,34 @@ TEST(SpedLeitor, TheFaultCorpusIsRefusedNamingTheFile)
     s.fArquivo_Sped = test::testDataPath(QStringLiteral("faults/sped/nao-existe.txt"));
     EXPECT_THROW(s.SerializaDados_Sped(), std::runtime_error);
 }
+
+TEST(SpedLeitor, TaxRowsToPostAreOnePerC190WithTheCfopDotted)
+{
+    const TSped s = lerFixture();
+    const std::vector<TNF_Sped_Itens_190> linhas = s.Load_Impostos();
+    ASSERT_EQ(linhas.size(), 7u);
+    // The same-CFOP pair stays two rows, each with its base, rate and ICMS.
+    EXPECT_EQ(linhas[0].CFOP, QStringLiteral("1.102"));
+    EXPECT_EQ(linhas[1].CFOP, QStringLiteral("1.102"));
+    EXPECT_EQ(linhas[0].VL_BC_ICMS, money("1000"));
+    EXPECT_EQ(linhas[0].ALIQ_ICMS, money("18"));
+    EXPECT_EQ(linhas[0].VL_ICMS, money("180"));
+    EXPECT_EQ(linhas[1].VL_BC_ICMS, money("500"));
+    EXPECT_EQ(linhas[1].ALIQ_ICMS, money("9"));
+    EXPECT_EQ(linhas[1].VL_ICMS, money("45"));
+    EXPECT_EQ(linhas[2].CFOP, QStringLiteral("5.102"));
+    EXPECT_EQ(linhas[2].VL_OPR, money("300"));
+    // The reader's rows keep the file's text.
+    EXPECT_EQ(s.fImpostos[0].CFOP, QStringLiteral("1102"));
+}
+
+TEST(SpedLeitor, SpeciesOfEachDocumentModel)
+{
+    const struct {
+        const char* modelo;
+        const char* especie;
+    } casos[] = {{"01", "01"}, {"55", "NFE"}, {"65", "CFe"}, {"60", "CFe"}, {"2D", "ECF"},
+                 {"02", "ECF"}, {"57", ""},    {"", ""},     {"1", ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(getEspecie(QString::fromLatin1(c.modelo)), QString::fromLatin1(c.especie)) << c.modelo;
+}
