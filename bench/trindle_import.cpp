@@ -9,6 +9,18 @@
 //
 //   trindle-import-bench [--notes N] [--folder DIR]
 //
+//   trindle-import-bench --target brovik [--notes N] [--folder DIR]
+//
+// The Brovik target ("Automação" page) imports the same notes into a fresh
+// copy of the tests' seeded Brovik database; its floor is the same rows
+// (movements, items, parties, municipalities) written again with the same
+// values through their own INSERTs, each prepared once, in one transaction
+// of the same run: the least that writing those notes costs. Both are
+// timed three times on fresh databases, the best kept. Its bars: the
+// floor's time over the import's writing (the run less the reading of the
+// XML, which the floor has nothing of) at least 0.50, and the same time
+// ratio; the ratio over the whole run is printed beside it.
+//
 // Prints notes/s, rows written/s (headers, tax lines, PIS/COFINS rows,
 // instalments, parties, municipalities), the raw rate and their ratio for
 // each size with the time spent reading the XML and posting, and the time of
@@ -27,6 +39,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -83,13 +96,79 @@ QStringList escreverArquivos(const Modelo& m, const QString& pasta, int notas)
     return nomes;
 }
 
-long contar(db::Connection& c)
+// The tables a run writes; for the Brovik floor, in the order their rows
+// are written again, with the id column moved out of the way of the rows
+// the run wrote. (Services taken have no instalment.)
+struct Tabela {
+    const char* nome;
+    const char* id;
+};
+const std::vector<Tabela> kTabelasFiscal = {{"lancamento_servico_ent", nullptr}, {"item_lancamento_servico_ent", nullptr},
+                                            {"item_servico_ent", nullptr},       {"parcela_servico", nullptr},
+                                            {"representante", nullptr},          {"municipio", nullptr}};
+const std::vector<Tabela> kTabelasBrovik = {{"municipio", "ID_MUNICIPIO"},
+                                            {"representante", "ID_REPRESENTANTE"},
+                                            {"movimentacao", "ID_DOCUMENTO"},
+                                            {"item_movimentacao", "ID_DOCUMENTO"}};
+
+long contar(db::Connection& c, const std::vector<Tabela>& tabelas)
 {
     long total = 0;
-    for (const char* tabela : {"lancamento_servico_ent", "item_lancamento_servico_ent", "item_servico_ent",
-                               "parcela_servico", "representante", "municipio"})
-        total += c.selectOne(QStringLiteral("select count(*) from ") + QLatin1String(tabela)).at(0).toInt();
+    for (const Tabela& t : tabelas)
+        total += c.selectOne(QStringLiteral("select count(*) from ") + QLatin1String(t.nome)).at(0).toInt();
     return total;
+}
+
+// The rows the run wrote (stamped today, the seed's rows long before), in
+// memory, so that only their writing is timed.
+struct Linhas {
+    QString insert;
+    QStringList colunas;
+    std::vector<db::Row> linhas;
+};
+
+// The Brovik floor: the run's rows written again, each table's INSERT
+// prepared once, the id moved by `deslocamento`, in one transaction; the
+// seconds it took.
+double pisoBrovik(db::Connection& c, const std::vector<Linhas>& tabelas, const std::vector<Tabela>& def,
+                  int deslocamento)
+{
+    db::Transaction tx(c);
+    tx.start();
+    std::vector<std::unique_ptr<db::Query>> qs;
+    for (const Linhas& l : tabelas) qs.push_back(std::make_unique<db::Query>(tx, l.insert));
+    QElapsedTimer t;
+    t.start();
+    for (size_t k = 0; k < tabelas.size(); ++k) {
+        const QString id = QLatin1String(def[k].id);
+        db::Query& q = *qs[k];
+        for (const db::Row& r : tabelas[k].linhas) {
+            for (int i = 0; i < r.size(); ++i) {
+                const QString& nome = tabelas[k].colunas[i];
+                q.bind(nome, nome == id ? db::Value(r.at(i).toInt64() + deslocamento) : r.at(i));
+            }
+            q.execute();
+        }
+    }
+    tx.commit();
+    return t.nsecsElapsed() / 1e9;
+}
+
+std::vector<Linhas> linhasDaExecucao(db::Connection& c, const std::vector<Tabela>& tabelas, const QDateTime& desde)
+{
+    std::vector<Linhas> r;
+    for (const Tabela& t : tabelas) {
+        Linhas l;
+        const QString nome = QLatin1String(t.nome);
+        l.linhas = c.selectAll(QStringLiteral("select * from %1 where dt_update >= :d").arg(nome), {{QStringLiteral("d"), desde}});
+        l.colunas = l.linhas.empty() ? QStringList() : l.linhas.front().names();
+        QStringList marcas;
+        for (const QString& col : l.colunas) marcas << u':' + col;
+        l.insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                       .arg(nome, l.colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+        r.push_back(std::move(l));
+    }
+    return r;
 }
 
 struct Medida {
@@ -100,24 +179,31 @@ struct Medida {
     double leitura = 0;  // seconds spent reading the files' XML
     double taxaLinhas() const { return linhas / segundos; }
     double razao() const { return taxaLinhas() / bruto; }
+    // The writing alone (the run without the reading of the XML) against
+    // the floor of the same rows: the Brovik bar.
+    double razaoGravacao() const { return linhas / (segundos - leitura) / bruto; }
 };
 
-Medida medir(const Modelo& m, const QString& pasta, int notas)
+Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
 {
-    const QString arquivo = QDir(pasta).filePath(QStringLiteral("trindle-bench-%1.fdb").arg(notas));
+    const QString arquivo =
+        QDir(pasta).filePath(QStringLiteral("trindle-bench-%1-%2.fdb").arg(brovik ? "brovik" : "fiscal").arg(notas));
+    const QString modelo = QStringLiteral(FISCAL_TEMPLATE_DIR) + (brovik ? QStringLiteral("/brovik.fdb") : QStringLiteral("/fiscal.fdb"));
     QFile::remove(arquivo);
-    if (!QFile::copy(QStringLiteral(FISCAL_TEMPLATE_DIR "/fiscal.fdb"), arquivo))
-        throw std::runtime_error("sem o banco modelo " FISCAL_TEMPLATE_DIR "/fiscal.fdb");
+    if (!QFile::copy(modelo, arquivo)) throw std::runtime_error("sem o banco modelo " + modelo.toStdString());
     QFile(arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     db::Connection c;
     c.open(db::Coordinates{arquivo});
-    test::runFixture(c, QStringLiteral("import/fiscal_seed.sql"));
+    test::runFixture(c, brovik ? QStringLiteral("import/brovik_seed.sql") : QStringLiteral("import/fiscal_seed.sql"));
     c.commitIfActive();
     criarTabelaIbge(c);
-    // The providers are new to this database.
-    c.execute(QStringLiteral("delete from representante where id_empresa = 2 and id_representante = :id"),
-              {{QStringLiteral("id"), seed::kServiceTaker}});
+    // The providers are new to this database (the bench gives them CNPJs
+    // of their own; the fiscal seed's provider of the model goes).
+    if (!brovik)
+        c.execute(QStringLiteral("delete from representante where id_empresa = 2 and id_representante = :id"),
+                  {{QStringLiteral("id"), seed::kServiceTaker}});
     c.commitIfActive();
+    const std::vector<Tabela>& tabelas = brovik ? kTabelasBrovik : kTabelasFiscal;
 
     const QString notasPasta = QDir(pasta).filePath(QStringLiteral("notas-%1").arg(notas));
     const QStringList nomes = escreverArquivos(m, notasPasta, notas);
@@ -132,6 +218,7 @@ Medida medir(const Modelo& m, const QString& pasta, int notas)
     e.pasta = notasPasta;
     for (int i = 0; i < nomes.size(); ++i) e.arquivos.push_back({QDir(notasPasta).filePath(nomes[i]), nomes[i], i});
     e.arquivosNaLista = static_cast<int>(nomes.size());
+    if (brovik) e.pagina = TPaginaSistema::pgAutomacao;
     int ultimo = -1;
     long passos = 0;
     AcompanhamentoImportacao a;
@@ -152,8 +239,11 @@ Medida medir(const Modelo& m, const QString& pasta, int notas)
         }
     };
 
-    const long antes = contar(c);
+    const long antes = contar(c, tabelas);
     ProcessaNotasXML run(c, programa);
+    // The rows of the run are stamped today: the day's start or the
+    // server's clock.
+    const QDateTime inicio = run.hoje.startOfDay();
     QElapsedTimer t;
     t.start();
     relogio.start();
@@ -162,10 +252,22 @@ Medida medir(const Modelo& m, const QString& pasta, int notas)
     md.notas = notas;
     md.segundos = t.nsecsElapsed() / 1e9;
     md.leitura = leitura / 1e9;
-    md.linhas = contar(c) - antes;
+    md.linhas = contar(c, tabelas) - antes;
     if (r.fim != ResultadoImportacao::Fim::Normal || r.gravadas != notas)
         throw std::runtime_error(QStringLiteral("a importação gravou %1 de %2 notas").arg(r.gravadas).arg(notas).toStdString());
     if (passos < notas || ultimo != 0) throw std::runtime_error("a barra não andou a cada nota");
+
+    if (brovik) {
+        // The floor: the same rows again, through their own INSERTs.
+        const std::vector<Linhas> linhas = linhasDaExecucao(c, tabelas, inicio);
+        long escritas = 0;
+        for (const Linhas& l : linhas) escritas += static_cast<long>(l.linhas.size());
+        if (escritas != md.linhas)
+            throw std::runtime_error(QStringLiteral("o piso leu %1 das %2 linhas da importação").arg(escritas).arg(md.linhas).toStdString());
+        md.bruto = md.linhas / pisoBrovik(c, linhas, tabelas, 10000000);
+        c.close();
+        return md;
+    }
 
     // The raw rate: the same number of rows through one prepared INSERT.
     c.executeRaw(QStringLiteral("CREATE TABLE BENCH_BRUTO (ID INTEGER NOT NULL, EMPRESA INTEGER, VALOR NUMERIC(15,4), "
@@ -197,13 +299,17 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int notas = 10000;
+    bool brovik = false;
     QString pasta;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--notes") && i + 1 < args.size()) notas = args[++i].toInt();
         else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) pasta = args[++i];
+        else if (args[i] == QLatin1String("--target") && i + 1 < args.size() &&
+                 (args[i + 1] == QLatin1String("brovik") || args[i + 1] == QLatin1String("fiscal")))
+            brovik = args[++i] == QLatin1String("brovik");
         else {
-            std::fprintf(stderr, "uso: trindle-import-bench [--notes N] [--folder DIR]\n");
+            std::fprintf(stderr, "uso: trindle-import-bench [--target fiscal|brovik] [--notes N] [--folder DIR]\n");
             return 2;
         }
     }
@@ -217,17 +323,33 @@ int main(int argc, char** argv)
         bool ok = true;
         std::vector<Medida> medidas;
         for (int n : {notas, notas / 2}) {
-            const Medida md = medir(m, dir, n);
+            // The Brovik import and its floor are timed three times, each on
+            // a fresh database, the best of each kept: the machine is shared.
+            Medida md = medir(m, dir, n, brovik);
+            for (int vez = 1; brovik && vez < 3; ++vez) {
+                const Medida outra = medir(m, dir, n, brovik);
+                if (outra.segundos < md.segundos) {
+                    md.segundos = outra.segundos;
+                    md.leitura = outra.leitura;
+                }
+                md.bruto = std::max(md.bruto, outra.bruto);
+            }
             medidas.push_back(md);
-            std::printf("%6d notas: %.1f s, %.0f notas/s, %ld linhas, %.0f linhas/s; inserção preparada %.0f linhas/s; "
-                        "razão %.2f (mínimo 0.30)\n",
-                        md.notas, md.segundos, md.notas / md.segundos, md.linhas, md.taxaLinhas(), md.bruto, md.razao());
+            const double minimo = brovik ? 0.50 : 0.30;
+            std::printf("%6d notas: %.1f s, %.0f notas/s, %ld linhas, %.0f linhas/s; %s %.0f linhas/s; "
+                        "razão %.2f%s\n",
+                        md.notas, md.segundos, md.notas / md.segundos, md.linhas, md.taxaLinhas(),
+                        brovik ? "as mesmas inserções preparadas" : "inserção preparada", md.bruto, md.razao(),
+                        brovik ? "" : " (mínimo 0.30)");
             std::printf("        leitura do XML %.2f s (%.0f µs por nota), gravação %.2f s (%.0f µs por nota, "
                         "%.1f µs por linha; inserção preparada %.1f µs por linha)\n",
                         md.leitura, md.leitura * 1e6 / md.notas, md.segundos - md.leitura,
                         (md.segundos - md.leitura) * 1e6 / md.notas, (md.segundos - md.leitura) * 1e6 / md.linhas,
                         1e6 / md.bruto);
-            if (md.razao() < 0.30) ok = false;
+            if (brovik)
+                std::printf("        gravação / as mesmas inserções: razão %.2f (mínimo %.2f); com a leitura %.2f\n",
+                            md.razaoGravacao(), minimo, md.razao());
+            if ((brovik ? md.razaoGravacao() : md.razao()) < minimo) ok = false;
         }
         const double tempo = medidas[0].segundos / medidas[1].segundos;
         std::printf("%d notas / %d notas: %.2f vezes o tempo (máximo 2.2)\n", medidas[0].notas, medidas[1].notas, tempo);

@@ -152,6 +152,26 @@ std::vector<LinhaImposto> linhasImposto(nfse::TNFSe& nota, const ContextoMovimen
 
 // ---- The fiscal writer ------------------------------------------------------------
 
+ParcelaServico::ParcelaServico(db::Transaction& transacao)
+    : q_(transacao, QStringLiteral("insert into parcela_servico (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, PR_PAGAMENTO, "
+                                   "PR_VALOR) values (:ID_EMPRESA, :ID_FILIAL, :ID_LANCAMENTO, :PR_PAGAMENTO, :PR_VALOR)"))
+{
+}
+
+void ParcelaServico::gravar(int empresa, int filial, int lancamento, const QDate& pagamento, Currency valor)
+{
+    q_.clearParams();
+    q_.bind({
+        {QStringLiteral("ID_EMPRESA"), empresa},
+        {QStringLiteral("ID_FILIAL"), filial},
+        {QStringLiteral("ID_LANCAMENTO"), lancamento},
+        {QStringLiteral("PR_PAGAMENTO"), pagamento},
+        {QStringLiteral("PR_VALOR"), valor},
+    });
+    q_.execute();
+    q_.close();
+}
+
 namespace {
 
 QString tabelaCabecalho(bool tomado)
@@ -205,8 +225,7 @@ MovimentacaoServicoFiscal::MovimentacaoServicoFiscal(db::Transaction& transacao,
                                 ":id_lancamento, :id_produto, :IT_VALOR, :IT_BASE_PIS, :IT_BASE_COFINS, :IT_ALIQ_PIS, "
                                 ":IT_VALOR_PIS, :IT_ALIQ_COFINS, :IT_VALOR_COFINS, '01', '01')")
                      .arg(tomado() ? QStringLiteral("item_servico_ent") : QStringLiteral("item_servico"))),
-      parcela_(transacao, QStringLiteral("insert into parcela_servico (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, PR_PAGAMENTO, "
-                                         "PR_VALOR) values (:ID_EMPRESA, :ID_FILIAL, :ID_LANCAMENTO, :PR_PAGAMENTO, :PR_VALOR)"))
+      parcela_(transacao)
 {
 }
 
@@ -322,18 +341,7 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
         pisCofins_.execute();
         pisCofins_.close();
     }
-    if (!tomado()) {
-        parcela_.clearParams();
-        parcela_.bind({
-            {QStringLiteral("ID_EMPRESA"), empresa},
-            {QStringLiteral("ID_FILIAL"), filial},
-            {QStringLiteral("ID_LANCAMENTO"), id},
-            {QStringLiteral("PR_PAGAMENTO"), nota.DataEmissao},
-            {QStringLiteral("PR_VALOR"), nota.ValorTotalServico},
-        });
-        parcela_.execute();
-        parcela_.close();
-    }
+    if (!tomado()) parcela_.gravar(empresa, filial, id, nota.DataEmissao, nota.ValorTotalServico);
     return id;
 }
 

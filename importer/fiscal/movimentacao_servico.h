@@ -62,6 +62,17 @@ struct LinhaImposto {
 // a line, throws db::Error.
 std::vector<LinhaImposto> linhasImposto(nfse::TNFSe& nota, const ContextoMovimentacao& contexto);
 
+// The instalment of a service provided: one PARCELA_SERVICO row, in
+// whichever database the engine writes (the fiscal or the Brovik one).
+class ParcelaServico {
+public:
+    explicit ParcelaServico(db::Transaction& transacao);
+    void gravar(int empresa, int filial, int lancamento, const QDate& pagamento, Currency valor);
+
+private:
+    db::Query q_;
+};
+
 // The fiscal database's service postings.
 class MovimentacaoServicoFiscal : public EscritorMovimentacao {
 public:
@@ -81,7 +92,7 @@ private:
     db::Query cabecalho_;
     db::Query item_;
     db::Query pisCofins_;
-    db::Query parcela_;
+    ParcelaServico parcela_;
 };
 
 }  // namespace fiscal::trindle

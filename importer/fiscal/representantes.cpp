@@ -68,6 +68,20 @@ const nfse::TDadosParte* contraparte(const nfse::TNFSe& nota, TTipoImportacao ti
 
 // ---- Municipalities ----------------------------------------------------------
 
+namespace {
+
+// The fiscal database inserts a municipality through its procedure; the
+// Brovik database has none, and takes the row as it is.
+QString comandoInserirMunicipio(db::Connection& c)
+{
+    if (c.procedureExists(QStringLiteral("SP_INSERT_MUNICIPIO")))
+        return QStringLiteral("execute procedure sp_insert_municipio(:id, :uf, :descricao, :dtUpd, :usr, :codIbge)");
+    return QStringLiteral("insert into municipio (ID_MUNICIPIO, ID_UF, MU_DESCRICAO, DT_UPDATE, ID_USUARIO, "
+                          "MU_CODIGO_IBGE) values (:id, :uf, :descricao, :dtUpd, :usr, :codIbge)");
+}
+
+}  // namespace
+
 Municipios::Municipios(db::Transaction& transacao, QDate hoje)
     : transacao_(transacao),
       hoje_(hoje),
@@ -80,7 +94,7 @@ Municipios::Municipios(db::Transaction& transacao, QDate hoje)
       vincular_(transacao, QStringLiteral("update municipio set mu_codigo_ibge = :p_ibge where id_municipio = :p_id_municipio")),
       idOcupado_(transacao, QStringLiteral("select id_municipio from municipio where id_municipio = :p_id_municipio")),
       maiorId_(transacao, QStringLiteral("select max(id_municipio) from municipio")),
-      inserir_(transacao, QStringLiteral("execute procedure sp_insert_municipio(:id, :uf, :descricao, :dtUpd, :usr, :codIbge)"))
+      inserir_(transacao, comandoInserirMunicipio(transacao.connection()))
 {
 }
 

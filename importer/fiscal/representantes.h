@@ -112,6 +112,10 @@ public:
     // The target's log blocks.
     virtual BlocoLog blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const = 0;
     virtual BlocoLog blocoErroCadastro(const QString& erro, const nfse::TNFSe& nota, const TRepresentante& r) const = 0;
+    // The note's unit was kept or rolled back: what the target remembers of
+    // the parties since the last call stays or goes with it.
+    virtual void confirmar() {}
+    virtual void descartar() {}
 };
 
 // The fiscal database: REPRESENTANTE with the fiscal columns.

@@ -1,5 +1,6 @@
 #include "trindle.h"
 
+#include "movimentacao_brovik.h"
 #include "movimentacao_saida.h"
 #include "movimentacao_servico.h"
 
@@ -95,13 +96,17 @@ TTipoRegime TTrindle::getRegimeEmpresa()
 
 void TTrindle::iniciarExecucao()
 {
-    // This engine writes the fiscal services; another target or kind comes
-    // with its own writer.
+    // This engine writes the fiscal services and NFCom exits and the Brovik
+    // services; another target or kind comes with its own writer.
     const bool servicosFiscais = Systema == TTipoSystema::tpFiscal && (TipoNota == TTipoImportacao::tpTomadorServico ||
                                                                       TipoNota == TTipoImportacao::tpPrestadorServico);
     const bool saidasFiscais = Systema == TTipoSystema::tpFiscal && TipoNota == TTipoImportacao::tpNotasSaida &&
                                TipoXML == TTipoXML::tpNFSeMod62;
-    if (!servicosFiscais && !saidasFiscais && (!escritorDado_ || (Systema != TTipoSystema::tpFiscal && !destinoDado_)))
+    const bool servicosBrovik = Systema == TTipoSystema::tpAutomacao && TipoXML == TTipoXML::tpNFSe &&
+                                (TipoNota == TTipoImportacao::tpTomadorServico ||
+                                 TipoNota == TTipoImportacao::tpPrestadorServico);
+    if (!servicosFiscais && !saidasFiscais && !servicosBrovik &&
+        (!escritorDado_ || (Systema != TTipoSystema::tpFiscal && !destinoDado_)))
         throw db::Error(QStringLiteral("Tipo de importação não disponível nesta versão do programa"));
 
     db::Connection& c = transacao_.connection();
@@ -133,6 +138,9 @@ void TTrindle::iniciarExecucao()
     escritorFiscal_.reset();
     if (destinoDado_) {
         destino_ = destinoDado_.get();
+    } else if (servicosBrovik) {
+        destinoFiscal_ = std::make_unique<RepresentantesBrovik>(transacao_, empresa, hoje);
+        destino_ = destinoFiscal_.get();
     } else {
         destinoFiscal_ = std::make_unique<RepresentantesFiscal>(transacao_, empresa, hoje);
         destino_ = destinoFiscal_.get();
@@ -140,6 +148,9 @@ void TTrindle::iniciarExecucao()
     if (escritorDado_) {
         escritor_ = escritorDado_.get();
         escritor_->iniciar(contexto_);
+    } else if (servicosBrovik) {
+        escritorFiscal_ = std::make_unique<MovimentacaoBrovik>(transacao_, contexto_, log_, LogErros);
+        escritor_ = escritorFiscal_.get();
     } else if (saidasFiscais) {
         escritorFiscal_ = std::make_unique<MovimentacaoSaidaFiscal>(transacao_, contexto_);
         escritor_ = escritorFiscal_.get();
@@ -203,6 +214,7 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
         executar(voltarSavepoint_, QStringLiteral("ROLLBACK TO SAVEPOINT ") + ponto);
         executar(liberarSavepoint_, QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
         municipios_->descartar();
+        destino_->descartar();
     };
     ResultadoNota r;
     try {
@@ -222,6 +234,13 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
             desfazer();
             return r;
         }
+    } catch (const ErroRegistrado& e) {
+        // The writer logged its own block: the note only goes back.
+        desfazer();
+        r.situacao = ResultadoNota::Situacao::Erro;
+        r.Movimentacao_ID = 0;
+        r.mensagem = e.message();
+        return r;
     } catch (const std::exception& e) {
         const QString erro =
             dynamic_cast<const db::Error*>(&e) ? static_cast<const db::Error&>(e).message() : QString::fromUtf8(e.what());
@@ -234,6 +253,7 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
     }
     executar(liberarSavepoint_, QStringLiteral("RELEASE SAVEPOINT ") + ponto + QStringLiteral(" ONLY"));
     municipios_->confirmar();
+    destino_->confirmar();
     return r;
 }
 

@@ -60,8 +60,8 @@ ValoresTipo valoresTipo(TTipoImportacao tipo);
 // db::Error "Centro de Custo não cadastrado: "0001" !!!" otherwise.
 void verificarCentroCusto(db::Connection& conexao, int empresa, int custo);
 
-// Where the postings of a kind go: the fiscal services and the NFCom exits
-// here; the Brovik movements take the same place.
+// Where the postings of a kind go: the fiscal services, the NFCom exits or
+// the Brovik movements.
 class EscritorMovimentacao {
 public:
     virtual ~EscritorMovimentacao() = default;
@@ -73,6 +73,13 @@ public:
     // store their outcome back into the note (optant, situation). A failure
     // throws; the caller drops what was written.
     virtual int gravar(nfse::TNFSe& nota, int representante) = 0;
+};
+
+// A failure already written to the error log by the writer: the note is
+// rolled back and nothing more is logged for it.
+class ErroRegistrado : public db::Error {
+public:
+    using db::Error::Error;
 };
 
 // What became of one note.
@@ -149,9 +156,8 @@ public:
     ResultadoNota CadastraMovimentacao(nfse::TNFSe& nota);
     const TRepresentante& rcRepresentante() const;
 
-    // The seams of another target or kind (the Brovik database, the NFCom
-    // exits): given before iniciarExecucao(), they take the place of the
-    // fiscal parties and of the fiscal service writer.
+    // A writer or a party target given before iniciarExecucao() takes the
+    // place of the engine's own (the fiscal or the Brovik ones, by Systema).
     void setEscritor(std::unique_ptr<EscritorMovimentacao> escritor);
     void setDestinoRepresentantes(std::unique_ptr<DestinoRepresentantes> destino);
     const ContextoMovimentacao& contexto() const { return contexto_; }
@@ -167,8 +173,8 @@ private:
     ArquivoLog log_;
     ContextoMovimentacao contexto_;
     std::unique_ptr<Municipios> municipios_;
-    // The seams given, kept from run to run; the fiscal ones are made anew
-    // for every run, with its settings.
+    // The seams given, kept from run to run; the engine's own (fiscal or
+    // Brovik) are made anew for every run, with its settings.
     std::unique_ptr<DestinoRepresentantes> destinoDado_;
     std::unique_ptr<EscritorMovimentacao> escritorDado_;
     std::unique_ptr<DestinoRepresentantes> destinoFiscal_;

@@ -828,11 +828,10 @@ void awaitDriver(Road& r, const QString& what, const std::shared_ptr<QProcess>& 
 
 // The installation's database, opened beside the program's own connection
 // to read back what a separate program wrote.
-std::vector<db::Row> readDatabase(const QString& sql)
+std::vector<db::Row> readDatabase(const QString& sql, const QString& file = QStringLiteral("FISCAL.FDB"))
 {
     db::Connection c;
-    c.open(db::Coordinates{QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dados")).filePath(
-        QStringLiteral("FISCAL.FDB"))});
+    c.open(db::Coordinates{QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dados")).filePath(file)});
     std::vector<db::Row> rows = c.selectAll(sql);
     c.close();
     return rows;
@@ -847,10 +846,11 @@ QString rowText(const db::Row& row)
 
 // The rows a query reads back, one "|"-joined text each, against those
 // expected; what names them in the failure.
-void expectRows(const QString& sql, const QStringList& expected, const char* what)
+void expectRows(const QString& sql, const QStringList& expected, const char* what,
+                const QString& file = QStringLiteral("FISCAL.FDB"))
 {
     QStringList seen;
-    for (const db::Row& row : readDatabase(sql)) seen << rowText(row);
+    for (const db::Row& row : readDatabase(sql, file)) seen << rowText(row);
     if (seen != expected)
         throw RoadFailure((QString::fromUtf8(what) + QStringLiteral(":\n") + seen.join(u'\n')).toStdString());
 }
@@ -999,6 +999,98 @@ void trindle(Road& r)
     porLayout(QStringLiteral("conquista"), QStringLiteral("Vitória da Conquista"), QStringLiteral("nfse_conquista.xml"),
               QStringLiteral("ROADVC"), {QStringLiteral("731|NFS|2025-06-14|600|30|R|ROADVC1|33444555000172")},
               {QStringLiteral("731|600|5|30")});
+
+    // The "Automação" page, on the installation's demonstration Brovik
+    // database: the road's company copied there from the Utilities menu and
+    // named in the Automação module's settings (the demonstration leaves
+    // company 0 there); the first "Importar Notas" gives that database its
+    // IBGE table and closes Trindle; the second imports the road's file of
+    // services taken as movements with their items, read back from
+    // BROVIK.FDB.
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Sicronizar Empresa  Automação")});
+    r.expectMessage(QStringLiteral("Sincronização concluída"), QStringLiteral("OK"), QStringLiteral("sincronizado"));
+    r.then(QStringLiteral("a empresa da estrada nos dados da Automação"), [] {
+        const db::Row lancamento = readDatabase(QStringLiteral(
+                                                    "select first 1 l.id_empresa, l.id_filial, e.em_nomerazao from "
+                                                    "lancamento_servico_ent l join empresa e on e.id_empresa = l.id_empresa "
+                                                    "where l.la_chave_nfe = 'ROADNFS1'"))
+                                       .at(0);
+        const QString empresa = lancamento.at(0).toString();
+        // The copy leaves Brovik's own company 1 alone, and the road's
+        // company is the installation's first: the Brovik side registers it
+        // as that system would, with the branch of the road's notes.
+        {
+            db::Connection brovik;
+            brovik.open(db::Coordinates{QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dados"))
+                                            .filePath(QStringLiteral("BROVIK.FDB"))});
+            const db::Params p{{QStringLiteral("e"), lancamento.at(0)},
+                               {QStringLiteral("f"), lancamento.at(1)},
+                               {QStringLiteral("n"), lancamento.at(2)}};
+            if (brovik.selectOne(QStringLiteral("select count(*) from empresa where id_empresa = :e"), {p[0]}).at(0).toInt() == 0)
+                brovik.execute(QStringLiteral("insert into empresa (id_empresa, em_nomerazao, em_fantasia, id_usuario, dt_update) "
+                                              "values (:e, :n, :n, 6, current_timestamp)"),
+                               {p[0], p[2]});
+            brovik.execute(QStringLiteral("insert into filial_dados (id_empresa, id_filial, fl_exercicio, fl_nome, fl_cgc, "
+                                          "fl_matriz, id_usuario, dt_update) values (:e, :f, date '2020-01-01', :n, "
+                                          "'11222333000181', 'S', 6, current_timestamp)"),
+                           p);
+            brovik.execute(QStringLiteral("insert into filial (id_empresa, id_filial, id_usuario, dt_update) "
+                                          "values (:e, :f, 6, current_timestamp)"),
+                           {p[0], p[1]});
+            brovik.commitIfActive();
+            brovik.close();
+        }
+        const QString arquivo = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../ZoltuAutomacao"))
+                                    .filePath(QStringLiteral("Automacao.ini"));
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) throw RoadFailure("a instalação não tem ZoltuAutomacao/Automacao.ini");
+        QString texto = QString::fromUtf8(f.readAll());
+        f.close();
+        texto.replace(QStringLiteral("Empresa=0"), QStringLiteral("Empresa=") + empresa)
+            .replace(QStringLiteral("Estabelecimento=0"), QStringLiteral("Estabelecimento=1"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto.toUtf8()) < 0)
+            throw RoadFailure("Automacao.ini não gravado");
+    });
+    const QString brovikIbgeLog = QStringLiteral("trindle-automacao-ibge.log");
+    auto brovikIbge = startDriver(r, QStringLiteral("o condutor do Trindle (IBGE da Automação)"), brovikIbgeLog,
+                                  {QStringLiteral("automacao-ibge")});
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+    awaitDriver(r, QStringLiteral("a tabela IBGE da Automação criada e o Trindle fechado"), brovikIbge, brovikIbgeLog);
+    const QString brovikLog = QStringLiteral("trindle-automacao.log");
+    auto brovik = startDriver(r, QStringLiteral("o condutor do Trindle (Automação)"), brovikLog,
+                              {QStringLiteral("automacao"), folder, ini});
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+    awaitDriver(r, QStringLiteral("as notas gravadas na Automação e o Trindle fechado"), brovik, brovikLog);
+    r.then(QStringLiteral("os movimentos da Automação lidos de volta"), [] {
+        const QString banco = QStringLiteral("BROVIK.FDB");
+        if (readDatabase(QStringLiteral("select count(*) from ibge"), banco).at(0).at(0).toString() != QStringLiteral("5571"))
+            throw RoadFailure("a tabela IBGE da Automação não tem os 5571 municípios");
+        // The headers: a service taken ("D", "1.933"), ISS retained ("R"),
+        // the note's value, Trindle's user, the key, the provider
+        // registered from the note with the Brovik columns.
+        expectRows(QStringLiteral(
+                       "select m.mv_numero_nota, m.mv_especie, m.mv_serie, m.mv_tipo, m.mv_situacao_nota, "
+                       "m.id_codigo_fiscal, m.mv_data_emissao, cast(m.mv_total_documento as integer), "
+                       "cast(m.mv_iss_valor as integer), m.id_usuario, m.mv_chave_nfe, r.re_cnpj, r.re_nome, "
+                       "r.re_tipo, r.re_tipo_pessoa from movimentacao m join representante r on "
+                       "r.id_empresa = m.id_empresa and r.id_representante = m.id_representante "
+                       "where m.mv_chave_nfe starting with 'ROADNFS' order by m.mv_numero_nota"),
+                   {QStringLiteral("701|NFS|A|D|R|1.933|2025-06-10|1000|50|6|ROADNFS1|33444555000172|"
+                                   "Limpeza Baiana Serviços Ltda|A|J"),
+                    QStringLiteral("702|NFS|A|D|R|1.933|2025-06-10|2500|125|6|ROADNFS2|33444555000172|"
+                                   "Limpeza Baiana Serviços Ltda|A|J")},
+                   "os movimentos gravados na Automação são", banco);
+        // One item each: number 1, the line's value, ISS base, rate and
+        // value, the taken side.
+        expectRows(QStringLiteral(
+                       "select m.mv_numero_nota, i.id_item, i.it_tipo, cast(i.it_valor_produto as integer), "
+                       "cast(i.it_base_iss as integer), cast(i.it_iss as integer), cast(i.it_valor_iss as integer), "
+                       "i.id_codigo_fiscal, i.it_unidade from item_movimentacao i join movimentacao m on "
+                       "m.id_empresa = i.id_empresa and m.id_filial = i.id_filial and m.id_documento = i.id_documento "
+                       "where m.mv_chave_nfe starting with 'ROADNFS' order by m.mv_numero_nota, i.id_item"),
+                   {QStringLiteral("701|1|D|1000|1000|5|50|1.933|UN"), QStringLiteral("702|1|D|2500|2500|5|125|1.933|UN")},
+                   "os itens gravados na Automação são", banco);
+    });
 }
 
 // A file the program wrote, read back as text: a PDF through pdftotext, a

@@ -50,7 +50,8 @@ second='Nova#2026'
 
 # The installation, as the README's start command lays it out.
 cmake --install "$build" --prefix "$root" >"$out/install.log" 2>&1 || fail "cmake --install (veja $out/install.log)"
-FISCAL_SUPERVISOR_PASSWORD=$first "$installer" "$root" >>"$out/install.log" 2>&1 ||
+# The demonstration Brovik database beside it, for Trindle's "Automação" page.
+FISCAL_SUPERVISOR_PASSWORD=$first "$installer" --demo-brovik "$root" >>"$out/install.log" 2>&1 ||
   fail "fiscal-install (veja $out/install.log)"
 [ -x "$root/Fiscal/kelvane" ] || fail "a instalação não tem Fiscal/kelvane"
 cp "$road" "$root/Fiscal/kelvane" || fail "cópia do programa de teste"

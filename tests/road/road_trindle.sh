@@ -5,10 +5,13 @@
 # the walk just before the menu item "Importar NFS-e"; ends when Trindle's
 # window has gone, or fails within its time.
 #
-# usage: road_trindle.sh <output folder> ibge
-#        road_trindle.sh <output folder> importar|nfcom|pojuca|simoes|conquista <folder of the XML files> <VrkTrindle.ini>
+# usage: road_trindle.sh <output folder> ibge|automacao-ibge
+#        road_trindle.sh <output folder> importar|nfcom|pojuca|simoes|conquista|automacao <folder of the XML files> <VrkTrindle.ini>
 #   ibge:     "Importar Notas" on a database without the table IBGE: both
 #             messages answered, and Trindle closes by itself.
+#   automacao-ibge, automacao: the same as ibge and importar after the
+#             "Automação" page and its "Importar [ NFS-e ]" were chosen,
+#             which connect Trindle to the Brovik database.
 #   importar: the branch and the default service chosen, the folder opened in the tree by
 #             typing its names, "Todas" checked, "Importar Notas"; the run
 #             has ended normally when Trindle writes its VrkTrindle.ini; then
@@ -21,13 +24,15 @@
 set -u
 out=$1
 mode=$2
+# The screenshots keep the name the driver was started with.
+label=$2
 folder=${3:-}
 ini=${4:-}
 title='^Tarvel Zorezovo - Importação de NFS-e$'
 
 fail() {
   echo "FALHA: $*" >&2
-  shot "trindle-$mode-falha"
+  shot "trindle-$label-falha"
   # Kelvane does not wait for Trindle: a Trindle left behind goes.
   [ -n "${pid:-}" ] && [ "$(cat /proc/"$pid"/comm 2>/dev/null)" = ZoltuTrindle ] && kill "$pid" 2>/dev/null
   exit 1
@@ -92,9 +97,26 @@ click() {
 }
 importar() { click $((WIDTH - 259)) $((HEIGHT - 18)); }
 
+# The "Automação" page and its NFS-e item: Trindle connects to the Brovik
+# database and loads its lists again.
+case $mode in
+automacao*)
+  click 726 19
+  click 704 55
+  for ((t = 0; t < 30; t++)); do
+    box=$(trindleBox)
+    [ -n "$box" ] && fail "a página Automação mostrou a mensagem \"$(xdotool getwindowname "$box")\""
+    sleep 0.1
+  done
+  shot "trindle-$label-pagina"
+  mode=${mode#automacao-}
+  [ "$mode" = automacao ] && mode=importar
+  ;;
+esac
+
 case $mode in
 ibge)
-  shot trindle-ibge-janela
+  shot "trindle-$label-janela"
   importar
   for message in "Tabela IBGE" "Processo Finalizado"; do
     box=""
@@ -105,7 +127,7 @@ ibge)
     done
     [ -n "$box" ] || fail "o Trindle não mostrou a mensagem \"$message\""
     sleep 0.3
-    shot "trindle-ibge-$(echo "$message" | tr 'A-Z ' 'a-z-')"
+    shot "trindle-$label-$(echo "$message" | tr 'A-Z ' 'a-z-')"
     answer "$box"
   done
   # The table made, Trindle closes by itself.
@@ -147,7 +169,7 @@ importar | nfcom | pojuca | simoes | conquista)
   done
   # Every file of the folder checked.
   click 14 607
-  shot "trindle-$mode-escolhas"
+  shot "trindle-$label-escolhas"
   importar
   # A run that ended normally writes VrkTrindle.ini; a message is an error
   # or the log's notice.
@@ -155,8 +177,8 @@ importar | nfcom | pojuca | simoes | conquista)
     box=$(trindleBox)
     if [ -n "$box" ]; then
       sleep 0.3
-      shot "trindle-$mode-mensagem"
-      fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-$mode-mensagem.png)"
+      shot "trindle-$label-mensagem"
+      fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-$label-mensagem.png)"
     fi
     now=$(stat -c %y "$ini" 2>/dev/null || echo none)
     [ "$now" != "$before" ] && break
@@ -164,7 +186,7 @@ importar | nfcom | pojuca | simoes | conquista)
   done
   [ "$now" != "$before" ] || fail "o Trindle não terminou a importação"
   sleep 0.5
-  shot "trindle-$mode-fim"
+  shot "trindle-$label-fim"
   xdotool windowactivate --sync "$win"
   xdotool key alt+F4
   gone 10 || fail "o Trindle não fechou"

@@ -240,6 +240,46 @@ TEST_F(Importacao, DatabaseWithoutIbgeGetsTheTableAndTheProgramClosesThenTheNext
     EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
 }
 
+TEST_F(Importacao, AutomacaoPageWritesTheNotesIntoTheBrovikDatabaseAfterItsIbgeTable)
+{
+    c.close();
+    banco = test::seededBrovikDatabase(QStringLiteral("brovik_run.fdb"));
+    c.open(banco);
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    EscolhasImportacao e = escolhas({QStringLiteral("trindle_s2.xml")});
+    e.pagina = TPaginaSistema::pgAutomacao;
+    e.itemBrovik = 0;
+    e.layout = 0;
+
+    // The Brovik database has no IBGE table either: the first click makes it.
+    ASSERT_FALSE(c.tableExists(QStringLiteral("IBGE")));
+    EXPECT_EQ(importar(e).fim, ResultadoImportacao::Fim::TabelaIbgeCriada);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ibge")), 5571);
+
+    run.reset();
+    c.close();
+    c.open(banco);
+    caixas.clear();
+    const ResultadoImportacao r = importar(e);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 1) << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_TRUE(caixas.isEmpty()) << caixas.join(u'\n').toStdString();
+    const QString movimento = QStringLiteral("select %1 from movimentacao where id_empresa = 2 and id_filial = 1 "
+                                             "and mv_chave_nfe = 'S2TOMADO'");
+    EXPECT_EQ(contar(movimento.arg(QStringLiteral("count(*)"))), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from item_movimentacao i join movimentacao m on "
+                                    "m.id_empresa = i.id_empresa and m.id_filial = i.id_filial and "
+                                    "m.id_documento = i.id_documento where m.mv_chave_nfe = 'S2TOMADO' "
+                                    "and i.it_base_pis = 1000 and i.it_valor_pis = 16.5")),
+              1);
+
+    // Nothing twice.
+    const ResultadoImportacao again = importar(e);
+    EXPECT_EQ(again.jaImportadas, 1);
+    EXPECT_EQ(again.gravadas, 0);
+    EXPECT_EQ(contar(movimento.arg(QStringLiteral("count(*)"))), 1);
+}
+
 TEST_F(Importacao, UnreachableDatabaseIsShownAsSuchAndNothingIsCreated)
 {
     c.close();
@@ -445,12 +485,20 @@ TEST_F(Importacao, SpedPageKeepsThePreviousTargetAndTakesTheFiscalOneBeforeAnyRu
     sped.abaAtiva = abaServicoTomado;
     EXPECT_EQ(importar(sped).gravadas, 1);
 
-    // After a run on the Automação page (not written by this program), the
-    // Sped page keeps that target.
+    // After a run on the Automação page the Sped page keeps that target: on
+    // this fiscal database the Brovik movement finds none of its tables, so
+    // the note fails and is logged, on both pages alike.
     EscolhasImportacao automacao = escolhas({QStringLiteral("trindle_s2.xml")});
     automacao.pagina = TPaginaSistema::pgAutomacao;
-    EXPECT_THROW(importar(automacao), std::exception);
-    EXPECT_THROW(importar(sped), std::exception);
+    const ResultadoImportacao a = importar(automacao);
+    EXPECT_EQ(a.gravadas, 0);
+    EXPECT_EQ(a.comErro, 1);
+    const ResultadoImportacao s = importar(sped);
+    EXPECT_EQ(s.gravadas, 0);
+    EXPECT_EQ(s.jaImportadas, 0) << "the Sped page took the fiscal target, where the note is posted";
+    EXPECT_EQ(s.comErro, 1);
+    EXPECT_TRUE(s.ListaErros.contains(QStringLiteral("====< Erros no Cadastro do Lancamento Abaixo >===")))
+        << s.ListaErros.join(u'\n').toStdString();
 }
 
 TEST(ProgressoImportacao, RoundsHalvesToEven)
