@@ -6,6 +6,8 @@
 #include "fis_quillon_exception.h"
 #include "table/action_runner.h"
 
+#include <QTimer>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -246,6 +248,15 @@ void TFrmEFD::btn_EnviarClick()
     p.libs = posicoesLibs();
     tela_->EscolherCertificado = [this]() -> std::optional<QString> {
         return TfrmSelecionarCertificado::Escolher(tela_->CertificadosDoSeletor(), this);
+    };
+    // The pause between batches keeps the screen from taking input, so no
+    // second run starts while the first one waits.
+    tela_->Pausa = [this](int ms) {
+        setEnabled(false);
+        QEventLoop espera;
+        QTimer::singleShot(ms, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        setEnabled(true);
     };
     const TResultadoEnvio r = tela_->Enviar(p);
     lb_eventos->setText(tela_->RotuloEventos());

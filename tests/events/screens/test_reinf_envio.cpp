@@ -4,7 +4,9 @@
 #include "reinf_envio.h"
 
 #include "fis_reinf_webservices.h"
+#include "reinf_configuracao.h"
 #include "reinf_geracao.h"
+#include "tela_reinf.h"
 #include "test_certificates.h"
 #include "testsupport.h"
 #include "tls_test_server.h"
@@ -247,6 +249,49 @@ TEST_F(EnvioReinf, RelatorioDaConsulta)
     EXPECT_EQ(e.MemoDados.join(QLatin1Char('\n')).toUtf8() + '\n', golden.readAll());
     EXPECT_EQ(e.vNumeroReciboReeinf, QStringLiteral("1234-02-2010-2403-12"));
     EXPECT_EQ(e.StatusConsulta, 2);
+}
+
+// "Gerar e Enviar" with the screen's own sending step: the hosts and the CA
+// of the library's settings, the batch files in the send folder, one row
+// and one pause per batch.
+TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
+    TChamadaQuillon chamada;
+    chamada.database = conexao.coordinates().database;
+    chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
+    TConfiguracaoQuillon config = LerConfiguracaoQuillon(pasta() + QStringLiteral("/raiz/"));
+    QDir().mkpath(config.pastaConfiguracao);
+    config.reinfHostHomologacao2 = QStringLiteral("127.0.0.1:%1").arg(servidor.port());
+    config.arquivoCA = test::testPki().caFile;
+    TTelaReinf tela(chamada, config, 1, 1);
+    tela.Conectar();
+    tela.AbrirConsultas();
+    tela.ConfigurarComponente(kVersaoReinfInicial);
+    std::vector<int> pausasDaTela;
+    tela.Pausa = [&](int ms) { pausasDaTela.push_back(ms); };
+
+    TPedidoEnvio p;
+    p.salvar = false;
+    p.textoVersao = QStringLiteral("v2_01_02");
+    p.uf = QStringLiteral("SP");
+    p.ambiente = 1;
+    p.posicaoEvento = 2;
+    p.exercicio = QDate(2024, 3, 1);
+    p.caminho = test::testPki().client.pkcs12File;
+    p.senha = QString::fromLatin1(test::kTestPkcs12Password);
+    p.libs = LibsIniciais();
+    const TResultadoEnvio r = tela.Enviar(p);
+    EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.lotes, 4);
+    EXPECT_EQ(Protocolos().size(), 4u);
+    EXPECT_EQ(pausasDaTela, (std::vector<int>{5000, 5000, 5000, 5000}));
+    const QString envio = getCaminho(config.pastaConfiguracao);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(QFile::exists(envio + NomeArquivoLote(QStringLiteral("R-2010"), i, 1, 1))) << i;
+    ASSERT_EQ(servidor.requests().size(), 8);
+    EXPECT_EQ(servidor.requests()[0].target, "/recepcao/lotes");
 }
 
 }  // namespace
