@@ -131,20 +131,18 @@ void TEnvioReinf::Envia50Lotes(TTabelaLote& tabela, const QString& codigo)
 void TEnvioReinf::lembrarEventos(const QString& codigo)
 {
     TReinfEventos& eventos = componente_.Eventos().ReinfEventos();
-    QStringList identidades;
+    lote_.clear();
+    ListaEventosEnviados.clear();
     for (int i = 0; i < eventos.R2010().Count(); ++i) {
         const TevtServTom& e = eventos.R2010().Items(i).evtServTom();
-        const QString doc = e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador;
-        chaves_[e.Id] = {codigo, e.ideEvento.perApur, doc};
-        identidades << doc;
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}});
     }
     for (int i = 0; i < eventos.R2020().Count(); ++i) {
         const TevtServPrest& e = eventos.R2020().Items(i).evtServPrest();
-        const QString doc = e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador;
-        chaves_[e.Id] = {codigo, e.ideEvento.perApur, doc};
-        identidades << doc;
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}});
     }
-    ListaEventosEnviados = identidades;
+    for (const auto& [id, chave] : lote_)
+        ListaEventosEnviados << chave.documento;
 }
 
 bool TEnvioReinf::EnviarLote(const QString& codigo)
@@ -277,10 +275,19 @@ void TEnvioReinf::gravarRecibo(const QString& idEvento, const QString& recibo)
     const QString numero = recibo.trimmed();
     if (numero.size() <= 20)
         return;
-    const auto chave = chaves_.find(idEvento);
-    if (chave == chaves_.end())
+    // The event's own rows, as its batch recorded them when it was sent.
+    db::Query busca(conexao_, QStringLiteral(
+        "SELECT FIRST 1 E.TP_EVENTO, E.PERAPUR, E.NR_INSC FROM EFD_REINF_EVENTOS_LOTE E JOIN EFD_REINF_PROTOCOLOS P "
+        "ON P.ID_EFD_REINF = E.ID_EFD_REINF WHERE E.ID_EVENTO = :ID_EVENTO AND P.ID_EMPRESA = :ID_EMPRESA AND "
+        "P.ID_FILIAL = :ID_FILIAL ORDER BY E.ID_EFD_REINF DESC"));
+    busca.setReadOnly(true);
+    busca.bind(QStringLiteral("ID_EVENTO"), idEvento)
+        .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+        .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial);
+    const db::Row chave = busca.first();
+    if (chave.isEmpty())
         return;
-    const TTabelaRecibo* t = TabelaRecibo(chave->second.codigo);
+    const TTabelaRecibo* t = TabelaRecibo(chave[QStringLiteral("TP_EVENTO")].toString().trimmed());
     if (!t)
         return;
     db::Query q(conexao_, QStringLiteral("UPDATE %1 SET IDE_EVENTO_NRRECIBO = :ID_RECIBO, TIPO_ENVIO = 'E' "
@@ -291,8 +298,8 @@ void TEnvioReinf::gravarRecibo(const QString& idEvento, const QString& recibo)
     q.bind(QStringLiteral("ID_RECIBO"), numero)
         .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
         .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
-        .bind(QStringLiteral("PERAPUR"), chave->second.perApur)
-        .bind(QStringLiteral("DOCUMENTO"), chave->second.documento);
+        .bind(QStringLiteral("PERAPUR"), chave[QStringLiteral("PERAPUR")].toString())
+        .bind(QStringLiteral("DOCUMENTO"), chave[QStringLiteral("NR_INSC")].toString());
     q.execute();
 }
 
@@ -300,16 +307,17 @@ int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocol
                                   int status, const QString& mensagem, const QStringList& relatorio,
                                   const QStringList& identidades)
 {
-    db::Query seq(conexao_, QStringLiteral("SELECT NEXT VALUE FOR SQ_EFD_REINF_PROTOCOLOS AS ID FROM RDB$DATABASE"));
-    seq.setAutoCommit(true);
+    // The row and its events go in together, on a transaction of their own.
+    db::Transaction t(conexao_);
+    t.start();
+    db::Query seq(t, QStringLiteral("SELECT NEXT VALUE FOR SQ_EFD_REINF_PROTOCOLOS AS ID FROM RDB$DATABASE"));
     const int id = static_cast<int>(seq.first()[QStringLiteral("ID")].toInt64());
-    db::Query q(conexao_,
+    db::Query q(t,
                 QStringLiteral("INSERT INTO EFD_REINF_PROTOCOLOS (ID_EFD_REINF, ID_EMPRESA, ID_FILIAL, TP_EVENTO, "
                                "NUM_LOTE, NUM_PROTOCOLO, DATA_PROC, COD_RETORNO, COD_RESPOSTA, DADOS_LOTE, TP_AMBIENTE, "
                                "RET_MENSAGEM, TP_OPERACAO, LISTA_EVENTOS_ENVIADOS, PERAPUR) VALUES (:ID, :ID_EMPRESA, "
                                ":ID_FILIAL, :TP_EVENTO, :NUM_LOTE, :NUM_PROTOCOLO, :DATA_PROC, :COD_RETORNO, 0, "
                                ":DADOS_LOTE, :TP_AMBIENTE, :RET_MENSAGEM, :TP_OPERACAO, :LISTA, :PERAPUR)"));
-    q.setAutoCommit(true);
     q.bind(QStringLiteral("ID"), id)
         .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
         .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
@@ -325,6 +333,17 @@ int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocol
         .bind(QStringLiteral("LISTA"), identidades.join(QStringLiteral("\r\n")))
         .bind(QStringLiteral("PERAPUR"), contexto_.exercicio.toString(QStringLiteral("yyyy-MM")));
     q.execute();
+    db::Query evento(t, QStringLiteral("INSERT INTO EFD_REINF_EVENTOS_LOTE (ID_EFD_REINF, ID_EVENTO, TP_EVENTO, "
+                                       "PERAPUR, NR_INSC) VALUES (:ID, :ID_EVENTO, :TP_EVENTO, :PERAPUR, :NR_INSC)"));
+    for (const auto& [idEvento, chave] : lote_) {
+        evento.bind(QStringLiteral("ID"), id)
+            .bind(QStringLiteral("ID_EVENTO"), idEvento)
+            .bind(QStringLiteral("TP_EVENTO"), chave.codigo)
+            .bind(QStringLiteral("PERAPUR"), chave.perApur)
+            .bind(QStringLiteral("NR_INSC"), chave.documento);
+        evento.execute();
+    }
+    t.commit();
     return id;
 }
 

@@ -17,7 +17,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace fiscal::events::telas {
 
@@ -88,7 +89,8 @@ private:
     db::Connection& conexao_;
     reinf::TFisReinf& componente_;
     TContextoEnvio contexto_;
-    std::map<QString, TChaveRecibo> chaves_;  // by event Id
+    // The events of the batch being sent, by Id, in building order.
+    std::vector<std::pair<QString, TChaveRecibo>> lote_;
 };
 
 // "LOTE-001".

@@ -294,4 +294,27 @@ TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
     EXPECT_EQ(servidor.requests()[0].target, "/recepcao/lotes");
 }
 
+// A batch consulted later, by a sending step that did not send it, whose
+// answer lists the events in another order than they were sent: each
+// receipt reaches the rows of its own event, found by its Id in the rows
+// the batch recorded.
+TEST_F(EnvioReinf, ConsultaPosteriorGravaCadaReciboPeloIdDoEvento)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-em-processamento.xml"));
+    Rodar();
+    EXPECT_EQ(Recibos().size(), 1);
+    EXPECT_EQ(conexao.selectOne(QStringLiteral("SELECT COUNT(*) FROM EFD_REINF_EVENTOS_LOTE")).at(0).toInt(), 4);
+
+    servidor.route("GET", "/consulta/lotes/7", resposta("events/screens/reinf-consulta-ordem-inversa.xml"));
+    TEnvioReinf depois(conexao, componente, TContextoEnvio{1, 1, 1, 0, QDate(2024, 3, 1), pasta()});
+    depois.ConsutaProtocolo(QStringLiteral("7"));
+    EXPECT_EQ(Recibos(), (QStringList{QStringLiteral("11222333000181 2024-03 500 1234-02-2010-2403-123 E"),
+                                      QStringLiteral("11222333000181 2024-03 501 1234-02-2010-2403-123 E"),
+                                      QStringLiteral("22333444000100 2024-03 700 9876-02-2010-2403-987 E"),
+                                      QStringLiteral("22333444000100 2024-03 701 9876-02-2010-2403-987 E"),
+                                      QStringLiteral("44555666000199 2024-03 500 12345-02-2010-2402-42 R")}))
+        << Recibos().join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
