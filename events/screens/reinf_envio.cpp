@@ -88,6 +88,22 @@ const QString kProtocoloLote = QStringLiteral("   Num. Protocolo de Entrega do L
 
 }  // namespace
 
+std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int idFilial, const QString& codigo,
+                                   int ambiente)
+{
+    db::Query q(conexao, QStringLiteral(
+        "SELECT ID_EFD_REINF, NUM_LOTE, NUM_PROTOCOLO, DATA_PROC, COD_RETORNO, RET_MENSAGEM, PERAPUR, "
+        "LISTA_EVENTOS_ENVIADOS, DADOS_LOTE FROM EFD_REINF_PROTOCOLOS WHERE ID_EMPRESA = :ID_EMPRESA AND "
+        "ID_FILIAL = :ID_FILIAL AND TP_EVENTO = :TP_EVENTO AND TP_AMBIENTE = :TP_AMBIENTE "
+        "ORDER BY DATA_PROC DESC, ID_EFD_REINF DESC"));
+    q.setReadOnly(true);
+    q.bind(QStringLiteral("ID_EMPRESA"), idEmpresa)
+        .bind(QStringLiteral("ID_FILIAL"), idFilial)
+        .bind(QStringLiteral("TP_EVENTO"), codigo)
+        .bind(QStringLiteral("TP_AMBIENTE"), ambiente);
+    return q.all();
+}
+
 QString NumeroLote(int lote)
 {
     return QStringLiteral("LOTE-%1").arg(lote, 3, 10, QLatin1Char('0'));

@@ -93,6 +93,11 @@ private:
     std::vector<std::pair<QString, TChaveRecibo>> lote_;
 };
 
+// The protocol rows of a company and branch for one kind and environment,
+// newest first: what the page "Consulta Protocolo" lists.
+std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int idFilial, const QString& codigo,
+                                   int ambiente);
+
 // "LOTE-001".
 QString NumeroLote(int lote);
 // The seven lines of a batch that came back without a protocol.

@@ -317,4 +317,32 @@ TEST_F(EnvioReinf, ConsultaPosteriorGravaCadaReciboPeloIdDoEvento)
         << Recibos().join(QLatin1Char('\n')).toStdString();
 }
 
+// The protocol page's list: the company's rows of the kind and environment,
+// newest first; a kind name carrying SQL is only a value that matches none.
+TEST_F(EnvioReinf, ListaDeLotesDaEmpresaDoTipoEAmbiente)
+{
+    const auto inserir = [&](int empresa, const char* tipo, int ambiente, const char* lote, const char* data) {
+        conexao.execute(QStringLiteral("INSERT INTO EFD_REINF_PROTOCOLOS (ID_EMPRESA, ID_FILIAL, TP_EVENTO, NUM_LOTE, "
+                                       "DATA_PROC, COD_RETORNO, TP_AMBIENTE, TP_OPERACAO) VALUES (:E, 1, :T, :L, :D, 2, "
+                                       ":A, 0)"),
+                        {{QStringLiteral("E"), empresa},
+                         {QStringLiteral("T"), QString::fromLatin1(tipo)},
+                         {QStringLiteral("L"), QString::fromLatin1(lote)},
+                         {QStringLiteral("D"), QDateTime::fromString(QString::fromLatin1(data), Qt::ISODate)},
+                         {QStringLiteral("A"), ambiente}});
+    };
+    conexao.startTransactionIfNone();
+    inserir(1, "R-2010", 1, "LOTE-001", "2024-03-05T10:00:00");
+    inserir(1, "R-2010", 1, "LOTE-002", "2024-03-06T10:00:00");
+    inserir(1, "R-2010", 0, "LOTE-003", "2024-03-07T10:00:00");
+    inserir(1, "R-2020", 1, "LOTE-004", "2024-03-08T10:00:00");
+    inserir(2, "R-2010", 1, "LOTE-005", "2024-03-09T10:00:00");
+    conexao.commitIfActive();
+    QStringList lotes;
+    for (const db::Row& r : LotesEnviados(conexao, 1, 1, QStringLiteral("R-2010"), 1))
+        lotes << r[QStringLiteral("NUM_LOTE")].toString();
+    EXPECT_EQ(lotes, (QStringList{QStringLiteral("LOTE-002"), QStringLiteral("LOTE-001")}));
+    EXPECT_TRUE(LotesEnviados(conexao, 1, 1, QStringLiteral("' OR 1"), 1).empty());
+}
+
 }  // namespace
