@@ -188,7 +188,15 @@ bool TEnvioReinf::EnviarLote(const QString& codigo)
     if (DataVazia(recepcao))
         recepcao = Agora();
 
-    if (protocolo.isEmpty()) {
+    if (protocolo.isEmpty() && envio.evento.Count() > 0) {
+        // The 1.x reception answers with the events' returns and no
+        // protocol: nothing to consult; they are reported and their receipts
+        // kept as a processed consult's, once the row names the events.
+        UltimoProtocolo = inserirProtocolo(codigo, QString::fromUtf8(kProtocoloIndefinido), recepcao,
+                                           envio.Status.cdStatus, envio.Status.descRetorno, {}, ListaEventosEnviados);
+        Relatar(envio, true);
+        atualizarProtocolo(UltimoProtocolo, StatusConsulta, MensagemConsulta, &MemoDados);
+    } else if (protocolo.isEmpty()) {
         // Nothing to consult: the row says so, and so does its report.
         const QStringList relatorio =
             RelatorioSemProtocolo(componente_.SSL().CNPJCertificado(), Agora().date());
@@ -216,11 +224,8 @@ bool TEnvioReinf::EnviarLote(const QString& codigo)
     return true;
 }
 
-void TEnvioReinf::ConsutaProtocolo(const QString& protocolo)
+void TEnvioReinf::Relatar(const TRetEnvioLote& r, bool gravar)
 {
-    componente_.Consultar(protocolo);
-    TConsultar& consulta = componente_.WebServices().Consultar;
-    const TRetEnvioLote& r = consulta.RetEnvioLote();
     MemoDados.clear();
     vNumeroReciboReeinf.clear();
     StatusConsulta = r.Status.cdStatus;
@@ -252,7 +257,8 @@ void TEnvioReinf::ConsutaProtocolo(const QString& protocolo)
             const TEvtTotal& t = ev.evtTotal;
             BlocoEvento(m, QStringLiteral("9001"), &ev.Id, t.Id, t.IdeStatus, t.InfoTotal.nrRecArqBase, t.InfoRecEv,
                         kProtocoloEvento, t.InfoRecEv.nrProtEntr, true);
-            recibo = t.InfoRecEv.nrRecArqBase;
+            // The 1.x totals keep the receipt in their totals group only.
+            recibo = t.InfoRecEv.nrRecArqBase.isEmpty() ? t.InfoTotal.nrRecArqBase : t.InfoRecEv.nrRecArqBase;
             idEv = t.InfoRecEv.idEv;
         }
         if (ret) {
@@ -265,9 +271,18 @@ void TEnvioReinf::ConsutaProtocolo(const QString& protocolo)
         vNumeroReciboReeinf = recibo;
         // Only a processed batch has receipts to keep, each for the rows of
         // its own event: the event's Id, else the one its receipt names.
-        if (r.Status.cdStatus == 2 && (total || ret))
+        if (gravar && (total || ret))
             gravarRecibo(ev.Id.isEmpty() ? idEv : ev.Id, recibo);
     }
+}
+
+void TEnvioReinf::ConsutaProtocolo(const QString& protocolo)
+{
+    componente_.Consultar(protocolo);
+    TConsultar& consulta = componente_.WebServices().Consultar;
+    const TRetEnvioLote& r = consulta.RetEnvioLote();
+    Relatar(r, r.Status.cdStatus == 2);
+    QStringList& m = MemoDados;
 
     if (componente_.Configuracoes().Geral().VersaoDF() >= TVersaoReinf::v2_01_01) {
         const TEvtTotalContrib& c = consulta.RetConsulta_R9011().evtTotalContrib;

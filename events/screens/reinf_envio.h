@@ -7,6 +7,7 @@
 // the receipts of a processed batch are written into the staging rows of
 // their own events, each found by its event Id. The screen then pauses.
 #include "fis_reinf.h"
+#include "fis_reinf_retorno.h"
 #include "reinf_tabela_lote.h"
 
 #include "db/database.h"
@@ -78,6 +79,10 @@ public:
     TDormir Dormir;
     // The clock of reception times the service left empty.
     TAgora Agora;
+
+    // The report of a batch answer in MemoDados, with its status; gravar:
+    // the receipts of its events go to their staging rows.
+    void Relatar(const reinf::TRetEnvioLote& retorno, bool gravar);
 
 private:
     void lembrarEventos(const QString& codigo);

@@ -345,4 +345,33 @@ TEST_F(EnvioReinf, ListaDeLotesDaEmpresaDoTipoEAmbiente)
     EXPECT_TRUE(LotesEnviados(conexao, 1, 1, QStringLiteral("' OR 1"), 1).empty());
 }
 
+// The 1.x reception answers with the events' returns and no protocol:
+// nothing is consulted, the row reads "Indefinido" with the answer's
+// report, and the receipt reaches its event's rows.
+TEST_F(EnvioReinf, RecepcaoSoapComRetornosGravaOsRecibos)
+{
+    TConfiguracoesReinf& conf = componente.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoReinf::v1_05_01);
+    conf.Servicos().SetHost(fiscal::events::TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf1,
+                            QStringLiteral("127.0.0.1:%1").arg(servidor.port()));
+    conf.Servicos().SetSoapHost(QStringLiteral("soap.teste"));
+    conexao.startTransactionIfNone();
+    conexao.execute(QStringLiteral("DELETE FROM R2010 WHERE CNPJPRESTADOR <> '11222333000181'"));
+    conexao.commitIfActive();
+    servidor.route("POST", "/WsREINF/RecepcaoLoteReinf.svc",
+                   {200, "text/xml", QStringLiteral("events/screens/reinf-recepcao-soap-com-retornos.xml")});
+    TEnvioReinf& e = Rodar();
+    const std::vector<db::Row> linhas = Protocolos();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("Indefinido"));
+    EXPECT_EQ(linhas[0][QStringLiteral("RET_MENSAGEM")].toString(), QStringLiteral("Lote processado."));
+    EXPECT_TRUE(linhas[0][QStringLiteral("DADOS_LOTE")].toString().contains(
+        QStringLiteral(" Evento Id: ID1998887770000002024030514070900000")));
+    for (const auto& p : servidor.requests()) EXPECT_EQ(p.method, "POST");
+    EXPECT_EQ(e.vNumeroReciboReeinf, QStringLiteral("4321-02-2010-2403-321"));
+    EXPECT_EQ(Recibos(), (QStringList{QStringLiteral("11222333000181 2024-03 500 4321-02-2010-2403-321 E"),
+                                      QStringLiteral("11222333000181 2024-03 501 4321-02-2010-2403-321 E")}))
+        << Recibos().join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
