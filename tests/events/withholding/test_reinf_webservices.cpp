@@ -7,6 +7,10 @@
 #include "tls_test_server.h"
 
 #include <QDir>
+#include "ssl/certificate.h"
+#include "http/https_client.h"
+#include <QThread>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +434,71 @@ TEST(ReinfWebServices, NoCertificateStopsBeforeConnecting)
     EXPECT_EQ(falha([&] { c.comp.reinf.Consultar(QStringLiteral("5")); }), QStringLiteral("Certificado não informado."));
     EXPECT_EQ(c.servidor.connections(), 0);
     EXPECT_EQ(c.comp.reinf.Status(), TStatusReinf::stIdle);
+}
+
+}  // namespace
+
+namespace {
+
+// A recorded consult answers for the events of the batch just posted: its
+// placeholders take their Ids, so a sender whose Ids come from its clock
+// finds its own events in it.
+TEST(ReinfWebServices, RecordedConsultTakesTheIdsOfTheBatchPosted)
+{
+    Cenario c;
+    c.servidor.route("POST", "/recepcao/lotes",
+                     {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
+    CannedAnswer gravada{200, kXml, QStringLiteral("events/screens/reinf-consulta-estrada.xml")};
+    gravada.fillEventIds = true;
+    c.servidor.route("GET", "/consulta/lotes/2.202403.1234567", gravada);
+    c.loteDeUmEvento();
+    ASSERT_TRUE(c.comp.reinf.Enviar());
+    ASSERT_TRUE(c.comp.reinf.Consultar(QStringLiteral("2.202403.1234567")));
+    const TRetEnvioLote& r = c.ws.Consultar.RetEnvioLote();
+    ASSERT_EQ(r.evento.Count(), 2);
+    const QString enviado = c.comp.reinf.Eventos().ReinfEventos().R2010().Items(0).evtServTom().Id;
+    EXPECT_EQ(r.evento.Items(0).Id, enviado);
+    EXPECT_EQ(r.evento.Items(0).evtTotal.InfoRecEv.idEv, enviado);
+    // A batch of one event leaves the second placeholder as it was.
+    EXPECT_EQ(r.evento.Items(1).Id, QStringLiteral("@ID_EVENTO_2@"));
+}
+
+// The same server as a program: it writes its port, the test CA and the
+// company's certificate for the CNPJ asked, answers its routes to a client
+// of that certificate, and lists what it served when it is stopped.
+TEST(ReinfWebServices, TheServerProgramServesItsRoutes)
+{
+    const QString pasta = fiscal::test::tempDir() + QStringLiteral("/tls-programa");
+    QDir(pasta).removeRecursively();
+    QProcess programa;
+    programa.start(QStringLiteral(TLS_TEST_SERVER),
+                   {QStringLiteral("--folder"), pasta, QStringLiteral("--seconds"), QStringLiteral("60"),
+                    QStringLiteral("--cnpj"), QStringLiteral("99888777000166"), QStringLiteral("--route"),
+                    QStringLiteral("GET"), QStringLiteral("/consulta/lotes/7"),
+                    QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml"), QStringLiteral("200")});
+    ASSERT_TRUE(programa.waitForStarted(10000));
+    QFile porta(pasta + QStringLiteral("/port"));
+    for (int i = 0; i < 200 && !porta.exists(); ++i) QThread::msleep(50);
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly)) << programa.readAllStandardError().constData();
+    const int numero = porta.readAll().toInt();
+    ASSERT_GT(numero, 0);
+
+    const fiscal::ssl::Certificate empresa = fiscal::ssl::Certificate::fromPkcs12File(
+        pasta + QStringLiteral("/empresa.pfx"), QString::fromLatin1(fiscal::test::kTestPkcs12Password));
+    EXPECT_EQ(empresa.cnpj(), QStringLiteral("99888777000166"));
+    fiscal::http::Settings s;
+    s.caFile = pasta + QStringLiteral("/ca.pem");
+    fiscal::http::Client cliente(s);
+    cliente.setCertificate(empresa);
+    const fiscal::http::Response resposta = cliente.send(
+        {QStringLiteral("https://127.0.0.1:%1/consulta/lotes/7").arg(numero), {}, QStringLiteral("application/xml"), {}});
+    EXPECT_EQ(resposta.status, 200);
+    EXPECT_TRUE(resposta.body.contains("<protocoloEnvio>2.202403.1234567</protocoloEnvio>"));
+
+    programa.terminate();
+    ASSERT_TRUE(programa.waitForFinished(10000));
+    EXPECT_EQ(programa.exitCode(), 0);
+    EXPECT_EQ(programa.readAllStandardOutput(), "GET /consulta/lotes/7 0\n");
 }
 
 }  // namespace
