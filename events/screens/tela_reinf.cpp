@@ -434,7 +434,9 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             TGeradorReinf gerador(conexao_, componente_, ctx, envio);
             r.lotes = gerador.GerarEventos(CodigoDoEvento(p.posicaoEvento));
             listaID_ = gerador.ListaID_Lancamento();
-            rotuloEventos_ = gerador.Rotulo();
+            // The screen's own sending step empties the label after each
+            // batch: a finished run shows no "Gerando Evento" any more.
+            rotuloEventos_ = proprio ? proprio->Rotulo : gerador.Rotulo();
         } catch (...) {
             componente_.Eventos().Clear();
             throw;

@@ -285,6 +285,7 @@ TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
     const TResultadoEnvio r = tela.Enviar(p);
     EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
     EXPECT_EQ(r.lotes, 4);
+    EXPECT_TRUE(tela.RotuloEventos().isEmpty()) << tela.RotuloEventos().toStdString();
     EXPECT_EQ(Protocolos().size(), 4u);
     EXPECT_EQ(pausasDaTela, (std::vector<int>{5000, 5000, 5000, 5000}));
     const QString envio = getCaminho(config.pastaConfiguracao);
