@@ -5,7 +5,7 @@
 // documents go through the raw floor (libxml2 and xmlsec called directly,
 // the key and the compiled schema loaded once), which is the work the
 // batch cannot avoid; then 100 events go as two batches of 50, the most
-// the batch schema takes. Five rounds of each, alternately, the best kept.
+// the batch schema takes. Seven rounds of each, alternately, the best kept.
 //
 //   reinf-batch-bench
 //
@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kLote = 50;
 // Each round opens six connections; the test server takes a hundred.
-constexpr int kRodadas = 5;
+constexpr int kRodadas = 7;
 const QByteArray kProtocolo = "2.202403.1234567";
 // The government's own package, where the event schema's import resolves
 // as written, without the system's lookup of names.

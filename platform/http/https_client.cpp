@@ -341,8 +341,11 @@ Response Client::send(const Request& request) const
     // Our authorities go into this request's store only. The system's
     // bundle joins them from memory, read once, instead of from its file.
     curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    tls.authorities += systemAuthorities(c);
-    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    // Without the bundle in memory, libcurl reads its file as it always did.
+    if (const QList<std::shared_ptr<X509>> system = systemAuthorities(c); !system.isEmpty()) {
+        tls.authorities += system;
+        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    }
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.timeoutMs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.timeoutMs));
