@@ -15,19 +15,7 @@
 #include "evento_monit_teste.h"
 #include "fis_quillon.h"
 #include "test_certificates.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
-#include <libxml/xmlschemas.h>
-#include <xmlsec/crypto.h>
-#include <xmlsec/keysmngr.h>
-#include <xmlsec/xmldsig.h>
-#include <xmlsec/xmlsec.h>
-#include <xmlsec/xmltree.h>
-#include <xmlsec/templates.h>
-#include <xmlsec/openssl/app.h>
-#include <xmlsec/openssl/crypto.h>
+#include "xmlsec_floor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -69,92 +56,11 @@ double pelaBase(events::TFisQuillon& quillon, int eventos)
     return relogio.nsecsElapsed() / 1e9;
 }
 
-const xmlChar* x(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-// The floor: libxml2 and xmlsec called directly, with nothing around them.
-class Piso {
-public:
-    Piso()
-    {
-        const auto& pki = test::testPki();
-        // The company's key with its own certificate alone, as the event
-        // base writes it in KeyInfo: both roads sign the same document.
-        chave_ = xmlSecOpenSSLAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(pki.client.keyPem.constData()),
-                                               static_cast<xmlSecSize>(pki.client.keyPem.size()),
-                                               xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
-        if (chave_ &&
-            xmlSecOpenSSLAppKeyCertLoadMemory(chave_, reinterpret_cast<const xmlSecByte*>(pki.client.certificatePem.constData()),
-                                              static_cast<xmlSecSize>(pki.client.certificatePem.size()),
-                                              xmlSecKeyDataFormatPem) < 0)
-            throw std::runtime_error("the floor's certificate did not load");
-        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(kSchemaOficial.constData());
-        schema_ = parser ? xmlSchemaParse(parser) : nullptr;
-        if (parser) xmlSchemaFreeParserCtxt(parser);
-        validador_ = schema_ ? xmlSchemaNewValidCtxt(schema_) : nullptr;
-        // The key goes into a keys manager once; every signature finds it there.
-        gerente_ = xmlSecKeysMngrCreate();
-        if (!gerente_ || xmlSecOpenSSLAppDefaultKeysMngrInit(gerente_) < 0 || !chave_ ||
-            xmlSecOpenSSLAppDefaultKeysMngrAdoptKey(gerente_, chave_) < 0 || !validador_)
-            throw std::runtime_error("the floor's key or schema did not load");
-    }
-    ~Piso()
-    {
-        xmlSchemaFreeValidCtxt(validador_);
-        xmlSchemaFree(schema_);
-        xmlSecKeysMngrDestroy(gerente_);
-    }
-
-    void processar(const QByteArray& documento)
-    {
-        xmlDocPtr doc = xmlReadMemory(documento.constData(), static_cast<int>(documento.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET);
-        xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc) : nullptr;
-        xmlNodePtr evento = raiz ? xmlSecGetNextElementNode(raiz->children) : nullptr;
-        xmlAttrPtr id = evento ? xmlHasProp(evento, x("Id")) : nullptr;
-        if (!id) throw std::runtime_error("the floor's document has no event Id");
-        xmlChar* valor = xmlNodeListGetString(doc, id->children, 1);
-        xmlAddID(nullptr, doc, valor, id);
-        const QByteArray uri = QByteArray("#") + reinterpret_cast<const char*>(valor);
-        xmlFree(valor);
-
-        xmlNodePtr assinatura =
-            xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
-        xmlAddChild(raiz, assinatura);
-        xmlNodePtr referencia = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha256Id, nullptr,
-                                                                x(uri.constData()), nullptr);
-        xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId);
-        xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformInclC14NId);
-        xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr)));
-        xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(gerente_);
-        if (xmlSecDSigCtxSign(ctx, assinatura) < 0) throw std::runtime_error("the floor did not sign");
-        xmlSecDSigCtxDestroy(ctx);
-
-        xmlBufferPtr buffer = xmlBufferCreate();
-        xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
-        xmlSaveDoc(save, doc);
-        xmlSaveClose(save);
-        xmlFreeDoc(doc);
-
-        xmlDocPtr assinado = xmlReadMemory(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
-                                           xmlBufferLength(buffer), nullptr, nullptr, XML_PARSE_NONET);
-        xmlBufferFree(buffer);
-        const int resultado = assinado ? xmlSchemaValidateDoc(validador_, assinado) : -1;
-        xmlFreeDoc(assinado);
-        if (resultado != 0) throw std::runtime_error("the floor's signed document does not validate");
-    }
-
-private:
-    xmlSecKeyPtr chave_ = nullptr;  // owned by gerente_ once adopted
-    xmlSecKeysMngrPtr gerente_ = nullptr;
-    xmlSchemaPtr schema_ = nullptr;
-    xmlSchemaValidCtxtPtr validador_ = nullptr;
-};
-
-double peloPiso(Piso& piso, const std::vector<QByteArray>& documentos)
+double peloPiso(bench::XmlsecFloor& piso, const std::vector<QByteArray>& documentos)
 {
     QElapsedTimer relogio;
     relogio.start();
-    for (const QByteArray& d : documentos) piso.processar(d);
+    for (const QByteArray& d : documentos) piso.process(d);
     return relogio.nsecsElapsed() / 1e9;
 }
 
@@ -192,7 +98,7 @@ int main(int argc, char** argv)
             evento.GerarXML();
             documentos.push_back(evento.XML().toUtf8());
         }
-        Piso piso;
+        bench::XmlsecFloor piso(kSchemaOficial, "Id");
 
         double base = 1e30;
         double floor = 1e30;

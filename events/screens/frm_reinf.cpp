@@ -1,11 +1,18 @@
 #include "frm_reinf.h"
 
+#include "reinf_envio.h"
+
 #include "frm_selecionar_certificado.h"
 
 #include "dialogs/message_boxes.h"
 #include "fis_quillon_exception.h"
 #include "table/action_runner.h"
 
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -159,8 +166,28 @@ void TFrmEFD::criar()
     Button5 = botao("Button5", "Certificadora", 5);
     testeLayout->addStretch(1);
     PgQuillon->addTab(paginaTeste, QStringLiteral("Teste Certificado"));
-    for (const char* pagina : {"Consulta Protocolo", "Visualizar Lotes"})
-        PgQuillon->addTab(new QWidget(PgQuillon), QString::fromUtf8(pagina));
+    auto* paginaProtocolo = new QWidget(PgQuillon);
+    auto* protocoloLayout = new QVBoxLayout(paginaProtocolo);
+    grid_protocolos = new QTableWidget(0, 6, paginaProtocolo);
+    grid_protocolos->setObjectName(QStringLiteral("grid_protocolos"));
+    grid_protocolos->setHorizontalHeaderLabels({QStringLiteral("Lote"), QStringLiteral("Protocolo"),
+                                                QStringLiteral("Data"), QStringLiteral("Status"),
+                                                QStringLiteral("Mensagem"), QStringLiteral("Período")});
+    grid_protocolos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_protocolos->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_protocolos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_protocolos->horizontalHeader()->setStretchLastSection(true);
+    memo_lista_eventos = new QPlainTextEdit(paginaProtocolo);
+    memo_lista_eventos->setObjectName(QStringLiteral("memo_lista_eventos"));
+    memo_lista_eventos->setReadOnly(true);
+    protocoloLayout->addWidget(grid_protocolos, 2);
+    protocoloLayout->addWidget(memo_lista_eventos, 1);
+    connect(grid_protocolos, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
+        const QTableWidgetItem* item = linha >= 0 ? grid_protocolos->item(linha, 0) : nullptr;
+        memo_lista_eventos->setPlainText(item ? item->data(Qt::UserRole).toString() : QString());
+    });
+    PgQuillon->addTab(paginaProtocolo, QStringLiteral("Consulta Protocolo"));
+    PgQuillon->addTab(new QWidget(PgQuillon), QStringLiteral("Visualizar Lotes"));
     corpo->addWidget(PgQuillon, 1);
     raiz->addLayout(corpo, 1);
 
@@ -247,13 +274,43 @@ void TFrmEFD::btn_EnviarClick()
     tela_->EscolherCertificado = [this]() -> std::optional<QString> {
         return TfrmSelecionarCertificado::Escolher(tela_->CertificadosDoSeletor(), this);
     };
+    // The pause between batches keeps the screen from taking input, so no
+    // second run starts while the first one waits.
+    tela_->Pausa = [this](int ms) {
+        setEnabled(false);
+        QEventLoop espera;
+        QTimer::singleShot(ms, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        setEnabled(true);
+    };
     const TResultadoEnvio r = tela_->Enviar(p);
     lb_eventos->setText(tela_->RotuloEventos());
     if (r.despachado) {
+        mostrarLotes(CodigoDoEvento(p.posicaoEvento), p.ambiente);
         for (int i = 0; i < PgQuillon->count(); ++i)
             if (PgQuillon->tabText(i) == QLatin1String("Consulta Protocolo")) PgQuillon->setCurrentIndex(i);
     }
     if (!r.mensagem.isEmpty()) Informar(r.mensagem);
+}
+
+void TFrmEFD::mostrarLotes(const QString& codigo, int ambiente)
+{
+    const std::vector<db::Row> linhas = LotesEnviados(tela_->Conexao(), cID_Empresa, cID_Filial, codigo, ambiente);
+    grid_protocolos->setRowCount(int(linhas.size()));
+    for (int i = 0; i < int(linhas.size()); ++i) {
+        const db::Row& l = linhas[size_t(i)];
+        const QStringList valores{l[QStringLiteral("NUM_LOTE")].toString(), l[QStringLiteral("NUM_PROTOCOLO")].toString(),
+                                  l[QStringLiteral("DATA_PROC")].toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                                  l[QStringLiteral("COD_RETORNO")].toString(), l[QStringLiteral("RET_MENSAGEM")].toString(),
+                                  l[QStringLiteral("PERAPUR")].toString()};
+        for (int c = 0; c < valores.size(); ++c) {
+            auto* item = new QTableWidgetItem(valores[c]);
+            if (c == 0) item->setData(Qt::UserRole, l[QStringLiteral("LISTA_EVENTOS_ENVIADOS")].toString());
+            grid_protocolos->setItem(i, c, item);
+        }
+    }
+    grid_protocolos->resizeColumnsToContents();
+    if (!linhas.empty()) grid_protocolos->setCurrentCell(0, 0);
 }
 
 void TFrmEFD::btn_grava_configuracoesClick()

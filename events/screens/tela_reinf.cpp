@@ -1,5 +1,7 @@
 #include "tela_reinf.h"
 
+#include "reinf_envio.h"
+
 #include "fis_reinf_conversao.h"
 #include "fis_reinf_eventos.h"
 #include "ssl/secret_box.h"
@@ -183,6 +185,9 @@ void TTelaReinf::ConfigurarComponente(int posicaoVersao)
     s.SetHost(TFisTipoAmbiente::taProducao, TLinhaServicosReinf::lsReinf2, config_.reinfHostProducao2);
     s.SetHost(TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf1, config_.reinfHostHomologacao1);
     s.SetHost(TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf2, config_.reinfHostHomologacao2);
+    // The services' servers are checked against the installation's
+    // authorities besides the system's.
+    s.SetArquivoCA(config_.arquivoCA);
     if (!config_.reinfServiceTable.isEmpty()) {
         QFile tabela(config_.reinfServiceTable);
         if (!tabela.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -412,11 +417,26 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
         TContextoGeracao ctx{idEmpresa_, idFilial_, p.exercicio, p.textoVersao, emp.Tipo_CNPJ, emp.CNPJ_CPF,
                              p.operacao};
         r.despachado = true;
+        TEnvioLote envio = EnvioLotes;
+        std::unique_ptr<TEnvioReinf> proprio;
+        if (!envio) {
+            proprio = std::make_unique<TEnvioReinf>(
+                conexao_, componente_,
+                TContextoEnvio{idEmpresa_, idFilial_, p.ambiente, p.operacao, p.exercicio,
+                               getCaminho(config_.pastaConfiguracao)});
+            if (Pausa) proprio->Dormir = Pausa;
+            envio = [&proprio](TFisReinf&, TTabelaLote& tabela, const QString& codigo, int) {
+                proprio->Envia50Lotes(tabela, codigo);
+                if (!proprio->Aviso.isEmpty()) throw EFisReinfException(proprio->Aviso);
+            };
+        }
         try {
-            TGeradorReinf gerador(conexao_, componente_, ctx, EnvioLotes);
+            TGeradorReinf gerador(conexao_, componente_, ctx, envio);
             r.lotes = gerador.GerarEventos(CodigoDoEvento(p.posicaoEvento));
             listaID_ = gerador.ListaID_Lancamento();
-            rotuloEventos_ = gerador.Rotulo();
+            // The screen's own sending step empties the label after each
+            // batch: a finished run shows no "Gerando Evento" any more.
+            rotuloEventos_ = proprio ? proprio->Rotulo : gerador.Rotulo();
         } catch (...) {
             componente_.Eventos().Clear();
             throw;

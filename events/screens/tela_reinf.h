@@ -184,8 +184,11 @@ public:
     TResultadoEnvio Enviar(const TPedidoEnvio& pedido);
     // Asked for a serial number when neither one nor a file is configured.
     std::function<std::optional<QString>()> EscolherCertificado;
-    // The sending step of each batch.
+    // The sending step of each batch; unassigned, the screen's own: the
+    // batch file in getCaminho, the post, the protocol row and the receipts.
     TEnvioLote EnvioLotes;
+    // The pause of the screen's own sending step between batches.
+    std::function<void(int milissegundos)> Pausa;
     const QStringList& ListaID_Lancamento() const { return listaID_; }
     const QString& RotuloEventos() const { return rotuloEventos_; }
 

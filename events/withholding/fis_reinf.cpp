@@ -1,6 +1,7 @@
 #include "fis_reinf.h"
 
 #include "fis_reinf_eventos.h"
+#include "fis_reinf_webservices.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -14,7 +15,9 @@ constexpr int kSequencias = 99999;  // 00000 to 99998
 }  // namespace
 
 TFisReinf::TFisReinf()
-    : ssl_(configuracoes_.Geral(), configuracoes_.Certificados()), eventos_(std::make_unique<TEventos>(this))
+    : ssl_(configuracoes_.Geral(), configuracoes_.Certificados()),
+      eventos_(std::make_unique<TEventos>(this)),
+      webServices_(std::make_unique<TWebServices>(this))
 {
 }
 
@@ -25,6 +28,19 @@ void TFisReinf::AssinarEventos()
     eventos_->GerarXMLs();
     if (configuracoes_.Geral().Salvar())
         eventos_->SaveToFiles();
+}
+
+bool TFisReinf::Enviar() { return webServices_->Envia(); }
+
+bool TFisReinf::Consultar(const QString& protocolo) { return webServices_->Consulta(protocolo); }
+
+bool TFisReinf::ConsultaReciboEvento(const QString& perApur, TTipoEvento tipoEvento, const QString& cnpjFonte,
+                                     const QString& cpfCnpjBenef, const QDateTime& dtApur,
+                                     const QString& nrInscTomador, const QString& cnpjPrestador,
+                                     const QString& nrInscEstab)
+{
+    return webServices_->ConsultaReciboEvento(perApur, tipoEvento, cnpjFonte, cpfCnpjBenef, dtApur, nrInscTomador,
+                                              cnpjPrestador, nrInscEstab);
 }
 
 QDateTime TFisReinf::Agora() const { return relogio_ ? relogio_() : QDateTime::currentDateTime(); }

@@ -29,6 +29,7 @@ public:
 };
 
 class TEventos;
+class TWebServices;
 
 class TFisReinf {
 public:
@@ -64,6 +65,17 @@ public:
     // file when saving is on.
     void AssinarEventos();
 
+    // The batch submission, the batch consult and the consult by receipt,
+    // created with the component.
+    TWebServices& WebServices() { return *webServices_; }
+    // Posts the batch of the submission service, cleared first. Each raises
+    // EFisReinfException with the service's message and never returns false.
+    bool Enviar();
+    bool Consultar(const QString& protocolo);
+    bool ConsultaReciboEvento(const QString& perApur, TTipoEvento tipoEvento, const QString& cnpjFonte,
+                              const QString& cpfCnpjBenef, const QDateTime& dtApur, const QString& nrInscTomador,
+                              const QString& cnpjPrestador, const QString& nrInscEstab);
+
     // The date and time new event Ids carry: the machine's clock, unless
     // another is set (the tests fix it).
     QDateTime Agora() const;
@@ -98,6 +110,8 @@ private:
     std::function<int(int)> sorteio_;
     std::optional<int> sequencia_;
     std::unique_ptr<TEventos> eventos_;
+    // After the container: the batch reads the events, and goes first.
+    std::unique_ptr<TWebServices> webServices_;
 };
 
 }  // namespace fiscal::events::reinf

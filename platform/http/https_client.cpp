@@ -12,6 +12,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -110,21 +111,45 @@ QString proxyAddress(const Settings& settings)
 
 // The configured authorities, read before any connection so that a missing
 // file is an error of its own and not a refused server.
+// Reading a bundle of authorities costs more than a handshake (the key of
+// each certificate is decoded), and the system's holds over a hundred: the
+// certificates of a file are kept for the process while its bytes stay the
+// same. A file that cannot be read or holds none is refused on every
+// request, never kept.
 QList<std::shared_ptr<X509>> readAuthorities(const QString& path)
 {
-    QList<std::shared_ptr<X509>> result;
-    if (path.isEmpty()) return result;
+    static std::mutex mutex;
+    static std::map<QString, std::pair<QByteArray, QList<std::shared_ptr<X509>>>> cache;
+    if (path.isEmpty()) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("Arquivo de autoridades certificadoras não pôde ser lido: ") + path);
     const QByteArray pem = file.readAll();
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = cache.find(path);
+    if (found != cache.end() && found->second.first == pem) return found->second.second;
+    QList<std::shared_ptr<X509>> result;
     BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
     while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) result.append(std::shared_ptr<X509>(cert, X509_free));
     BIO_free(bio);
     ERR_clear_error();
     if (result.isEmpty())
         refuse(QStringLiteral("Arquivo de autoridades certificadoras sem certificado: ") + path);
+    cache[path] = {pem, result};
     return result;
+}
+
+// The system's bundle, which libcurl would otherwise read again for every
+// request; without one, the system's folder of authorities still serves.
+QList<std::shared_ptr<X509>> systemAuthorities(CURL* curl)
+{
+    char* bundle = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle) != CURLE_OK || !bundle || !*bundle) return {};
+    try {
+        return readAuthorities(QString::fromLocal8Bit(bundle));
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 // What the TLS layer receives when libcurl has set up its context: the
@@ -313,8 +338,14 @@ Response Client::send(const Request& request) const
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION,
                      settings_.minimumTls == TlsMinimum::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2);
-    // Our authorities go into this request's store only.
+    // Our authorities go into this request's store only. The system's
+    // bundle joins them from memory, read once, instead of from its file.
     curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    // Without the bundle in memory, libcurl reads its file as it always did.
+    if (const QList<std::shared_ptr<X509>> system = systemAuthorities(c); !system.isEmpty()) {
+        tls.authorities += system;
+        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    }
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.timeoutMs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.timeoutMs));

@@ -208,6 +208,7 @@ TestPki make(const QString& folder)
     const Request caRequest{QStringLiteral("AC Teste Zoltu"), 1, from, now.addYears(20), true, {}, nullptr};
     const auto ca = issue(caRequest, nullptr);
     pki.caPem = certificatePem(ca->cert);
+    pki.caKeyPem = keyPem(ca->key);
     pki.caFile = writeFile(folder, QStringLiteral("ca.crt"), pki.caPem);
 
     const Request otherCaRequest{QStringLiteral("AC Outra Teste"), 1, from, now.addYears(20), true, {}, nullptr};
@@ -262,6 +263,24 @@ TestCertificate makeClientCertificate(const QString& name, const QString& cnpj, 
                           "clientAuth"};
     const auto issued = issue(request, ca.get());
     return keep(*issued, *ca, request, cnpj, folder, QStringLiteral("client-%1").arg(serial, 0, 16));
+}
+
+TestCertificate makeCompanyCertificate(const QString& name, const QString& cnpj, long serial, const QString& folder)
+{
+    const TestPki& pki = testPki();
+    Issued ca;
+    BIO* certBio = BIO_new_mem_buf(pki.caPem.constData(), static_cast<int>(pki.caPem.size()));
+    ca.cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    BIO_free(certBio);
+    BIO* keyBio = BIO_new_mem_buf(pki.caKeyPem.constData(), static_cast<int>(pki.caKeyPem.size()));
+    ca.key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    BIO_free(keyBio);
+    if (!ca.cert || !ca.key) throw std::runtime_error("test certificates: the test CA did not load");
+    const QDateTime from = QDateTime::currentDateTimeUtc().addDays(-1);
+    const Request request{name + QLatin1Char(':') + cnpj, serial, from, from.addYears(2), false,
+                          QStringLiteral("otherName:2.16.76.1.3.3;OCTETSTRING:") + cnpj, "clientAuth"};
+    const auto issued = issue(request, &ca);
+    return keep(*issued, ca, request, cnpj, folder, QStringLiteral("company-%1").arg(serial, 0, 16));
 }
 
 const TestPki& testPki()

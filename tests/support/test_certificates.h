@@ -32,6 +32,7 @@ struct TestCertificate {
 
 struct TestPki {
     QByteArray caPem;
+    QByteArray caKeyPem;  // to issue more certificates from the test CA
     QString caFile;
     QByteArray otherCaPem;
     QString otherCaFile;
@@ -45,6 +46,11 @@ struct TestPki {
 };
 
 const TestPki& testPki();
+
+// A company's certificate from the test CA of this process (so the tests'
+// TLS server takes it), with the CNPJ in its otherName and after ":" in
+// its CN; its files are written in folder.
+TestCertificate makeCompanyCertificate(const QString& name, const QString& cnpj, long serial, const QString& folder);
 
 // A client certificate of its own, from a CA of its own named "AC Teste
 // Zoltu", valid from yesterday until notAfter; with a CN "name:cnpj" when a

@@ -33,8 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Bounds that keep a broken test from leaving the server running.
-constexpr auto kLifetime = std::chrono::seconds(60);
-constexpr int kMaxConnections = 100;
 constexpr auto kMaxStall = std::chrono::seconds(20);
 constexpr int kSocketTimeoutSeconds = 5;
 constexpr qsizetype kMaxHead = 64 * 1024;
@@ -52,11 +50,26 @@ struct Prepared {
     QByteArray contentType;
     QByteArray body;
     CannedAnswer::Way way = CannedAnswer::Way::Answer;
+    bool fillEventIds = false;
 };
+
+// The Ids of a batch's events, in order, from their evento elements.
+QByteArray withEventIds(QByteArray body, const QByteArray& batch)
+{
+    QList<QByteArray> ids;
+    for (qsizetype at = batch.indexOf("<evento Id=\""); at >= 0; at = batch.indexOf("<evento Id=\"", at + 1)) {
+        const qsizetype begin = at + 12;
+        const qsizetype end = batch.indexOf('"', begin);
+        if (end < 0) break;
+        ids.append(batch.mid(begin, end - begin));
+    }
+    for (int i = 0; i < ids.size(); ++i) body.replace("@ID_EVENTO_" + QByteArray::number(i + 1) + '@', ids[i]);
+    return body;
+}
 
 Prepared prepare(const CannedAnswer& answer)
 {
-    Prepared prepared{answer.status, answer.contentType, {}, answer.way};
+    Prepared prepared{answer.status, answer.contentType, {}, answer.way, answer.fillEventIds};
     if (!answer.file.isEmpty()) {
         QFile file(testDataPath(answer.file));
         if (!file.open(QIODevice::ReadOnly))
@@ -156,11 +169,12 @@ int listenOnLoopback(int& port)
 // Serves the connections one at a time, each with socket time-outs, until
 // told to stop or a bound is reached.
 template <typename Serve>
-void acceptWithinBounds(int listenFd, const std::atomic<bool>& stopping, Serve serve)
+void acceptWithinBounds(int listenFd, const std::atomic<bool>& stopping, Serve serve, int lifetimeSeconds = 60,
+                        int maxConnections = 100)
 {
-    const auto end = Clock::now() + kLifetime;
+    const auto end = Clock::now() + std::chrono::seconds(lifetimeSeconds);
     int served = 0;
-    while (!stopping && Clock::now() < end && served < kMaxConnections) {
+    while (!stopping && Clock::now() < end && served < maxConnections) {
         pollfd p{listenFd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0) continue;
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -188,6 +202,8 @@ struct TlsTestServer::State {
     QList<ReceivedRequest> requests;
     QStringList refusals;
     int connections = 0;
+    int lifetimeSeconds = 60;
+    int maxConnections = 100;
 
     ~State()
     {
@@ -232,6 +248,8 @@ TlsTestServer::TlsTestServer(TlsTestServerOptions options) : state_(std::make_un
     X509_free(ca);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
 
+    state_->lifetimeSeconds = options.lifetimeSeconds;
+    state_->maxConnections = options.maxConnections;
     state_->listenFd = listenOnLoopback(state_->port);
     thread_ = std::thread([state = state_.get()] { state->run(); });
 }
@@ -292,7 +310,7 @@ void TlsTestServer::State::run()
             ++connections;
         }
         serve(fd);
-    });
+    }, lifetimeSeconds, maxConnections);
     close(listenFd);
     listenFd = -1;
 }
@@ -385,13 +403,22 @@ Prepared TlsTestServer::State::answerFor(const ReceivedRequest& request)
 {
     std::lock_guard lock(mutex);
     const auto routed = routes.find(request.method + ' ' + request.target);
-    if (routed != routes.end()) return routed->second;
+    if (routed != routes.end()) {
+        Prepared answer = routed->second;
+        if (answer.fillEventIds) {
+            const ReceivedRequest* batch = nullptr;
+            for (const ReceivedRequest& r : requests)
+                if (r.method == "POST") batch = &r;
+            answer.body = withEventIds(answer.body, batch ? batch->body : QByteArray());
+        }
+        return answer;
+    }
     if (!queued.empty()) {
         Prepared next = std::move(queued.front());
         queued.pop_front();
         return next;
     }
-    return Prepared{404, "text/plain", "nada aqui", CannedAnswer::Way::Answer};
+    return Prepared{404, "text/plain", "nada aqui", CannedAnswer::Way::Answer, false};
 }
 
 // Holds the connection without a word until the client gives up, the test

@@ -26,6 +26,10 @@ struct CannedAnswer {
     QByteArray contentType = "text/xml; charset=utf-8";
     QString file;  // under tests/data; empty: no body
     Way way = Way::Answer;
+    // The body's "@ID_EVENTO_n@" become the Id of the n-th event (from 1)
+    // of the last batch posted to the server: a recorded consult answers
+    // for events whose Ids the sender drew from its clock.
+    bool fillEventIds = false;
 };
 
 struct ReceivedRequest {
@@ -46,6 +50,10 @@ enum class ServerIdentity {
 struct TlsTestServerOptions {
     ServerIdentity identity = ServerIdentity::Localhost;
     bool tls12Only = false;  // refuses TLS 1.3
+    // Bounds of a server that serves a whole program's run rather than a
+    // test: it still stops by itself.
+    int lifetimeSeconds = 60;
+    int maxConnections = 100;
 };
 
 class TlsTestServer {

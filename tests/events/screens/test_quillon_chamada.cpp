@@ -177,6 +177,7 @@ TEST(QuillonScreens, WithholdingStartSetsTheComponentFromTheCallAndTheRow)
     chamada.logs = QStringLiteral("/r/Logs/");
     TConfiguracaoQuillon config = LerConfiguracaoQuillon(test::tempDir());
     config.reinfHostProducao2 = QStringLiteral("reinf.exemplo");
+    config.arquivoCA = QStringLiteral("/r/ca.pem");
 
     struct Case {
         int branch;
@@ -211,6 +212,7 @@ TEST(QuillonScreens, WithholdingStartSetsTheComponentFromTheCallAndTheRow)
         EXPECT_EQ(conf.Geral().SSLHttpLib(), events::TSSLHttpLib::httpWinHttp);
         EXPECT_EQ(conf.Servicos().Host(events::TFisTipoAmbiente::taProducao, events::reinf::TLinhaServicosReinf::lsReinf2),
                   QStringLiteral("reinf.exemplo"));
+        EXPECT_EQ(conf.Servicos().ArquivoCA(), QStringLiteral("/r/ca.pem"));
     }
 }
 

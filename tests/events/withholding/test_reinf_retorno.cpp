@@ -42,6 +42,11 @@ TEST(ReinfRetorno, CannedAnswersFollowTheServiceSchemas)
         {"retornoLote-consolidados-v1_00_00.xml", "evtTotalContrib/", "evtTotalConsolid-v2_01_02.xsd"},
         {"retornoLote-consolidados-v1_00_00.xml", "evtRetCons/", "evtRetConsolid-v2_01_02.xsd"},
         {"evtRetCons-rejeitado-v2_01_02.xml", nullptr, "evtRetConsolid-v2_01_02.xsd"},
+        {"retornoLote-r9011-v1_00_00.xml", nullptr, "retornoLoteEventosAssincrono-v1_00_00.xsd"},
+        {"retornoLote-r9011-v1_00_00.xml", "evtTotalContrib/", "evtTotalConsolid-v2_01_02.xsd"},
+        {"retornoLote-r9015-v1_00_00.xml", nullptr, "retornoLoteEventosAssincrono-v1_00_00.xsd"},
+        {"retornoLote-r9015-v1_00_00.xml", "evtRetCons/", "evtRetConsolid-v2_01_02.xsd"},
+        {"retornoLote-sem-protocolo-v1_00_00.xml", nullptr, "retornoLoteEventosAssincrono-v1_00_00.xsd"},
     };
     for (const Caso& c : casos) {
         QByteArray xml = bytesDe(c.arquivo);
@@ -54,7 +59,7 @@ TEST(ReinfRetorno, CannedAnswersFollowTheServiceSchemas)
     // The 1.x answers and the consult by receipt have no schema package here:
     // they are at least well-formed.
     for (const char* nome : {"retornoLoteEventos-soap.xml", "retorno-reinf-v1_05_01.xml", "consulta-recibo-v2_01_02.xml",
-                             "evtTotalContrib-v1_05_01.xml"})
+                             "evtTotalContrib-v1_05_01.xml", "soap-consulta-fechamento-v1_05_01.xml"})
         EXPECT_NO_THROW(fiscal::xml::Document::fromBytes(bytesDe(nome), QLatin1String(nome))) << nome;
 }
 

@@ -7,6 +7,10 @@
 #include "tls_test_server.h"
 
 #include <QDir>
+#include "ssl/certificate.h"
+#include "http/https_client.h"
+#include <QThread>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +41,7 @@ struct Cenario {
     TlsTestServer servidor;
     std::vector<TStatusReinf> estados;
     std::vector<std::pair<QString, TEventosReinf>> mensagens;
-    TWebServices ws{&comp.reinf};
+    TWebServices& ws = comp.reinf.WebServices();
 
     explicit Cenario(TVersaoReinf versao = TVersaoReinf::v2_01_02) : comp(versao)
     {
@@ -316,6 +320,185 @@ TEST(ReinfWebServices, SoapConsultOfReceiptsUsesTheKindsOperation)
     EXPECT_EQ(falha([&] { c.ws.ConsultarReciboEvento.RetConsulta_R9015(); }),
               QStringLiteral("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro "
                              "inexistente em versões anteriores"));
+}
+
+}  // namespace
+
+namespace {
+
+// The component's own operations run its services: the batch it holds is
+// posted, its protocol consulted, each status change reported once.
+TEST(ReinfWebServices, TheComponentSendsAndConsultsThroughItsServices)
+{
+    Cenario c;
+    c.servidor.route("POST", "/recepcao/lotes",
+                     {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
+    c.servidor.route("GET", "/consulta/lotes/2.202403.1234567",
+                     {200, kXml, QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml")});
+    c.loteDeUmEvento();
+    c.estados.clear();
+    ASSERT_TRUE(c.comp.reinf.Enviar());
+    const QString protocolo = c.comp.reinf.WebServices().EnvioLote.RetEnvioLote().dadosRecepcaoLote.protocoloEnvio;
+    ASSERT_TRUE(c.comp.reinf.Consultar(protocolo));
+    ASSERT_EQ(c.servidor.requests().size(), 2);
+    EXPECT_EQ(c.servidor.requests()[1].target, "/consulta/lotes/2.202403.1234567");
+    EXPECT_EQ(c.comp.reinf.WebServices().Consultar.RetEnvioLote().Status.cdStatus, 2);
+    EXPECT_EQ(c.estados, (std::vector<TStatusReinf>{TStatusReinf::stEnvLoteEventos, TStatusReinf::stIdle,
+                                                     TStatusReinf::stConsultaLote, TStatusReinf::stIdle}));
+
+    const QByteArray caminho = "/consulta/reciboevento/R2010/1/12345678/2024-03/1/12345678000195/11222333000181";
+    c.servidor.route("GET", caminho, {200, kXml, QStringLiteral("events/withholding/consulta-recibo-v2_01_02.xml")});
+    ASSERT_TRUE(c.comp.reinf.ConsultaReciboEvento(QStringLiteral("2024-03"), reinf::TTipoEvento::teR2010, {}, {}, {},
+                                                  {}, QStringLiteral("11222333000181"),
+                                                  QStringLiteral("12345678000195")));
+    EXPECT_EQ(c.servidor.requests().last().target, caminho);
+    EXPECT_EQ(c.comp.reinf.Status(), TStatusReinf::stIdle);
+}
+
+// A consult answer that carries one totals document alone: only its reader
+// is filled and only its file is written.
+TEST(ReinfWebServices, RestConsultOfASingleTotalsDocument)
+{
+    const struct {
+        const char* arquivo;
+        const char* salvo;
+        bool r9011;
+    } casos[] = {
+        {"retornoLote-r9011-v1_00_00.xml", "ID1123456780000002024030514200100009-R9011.xml", true},
+        {"retornoLote-r9015-v1_00_00.xml", "ID1123456780000002024030514200100010-R9015.xml", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.arquivo);
+        Cenario c;
+        c.servidor.route("GET", "/consulta/lotes/8",
+                         {200, kXml, QStringLiteral("events/withholding/") + QLatin1String(caso.arquivo)});
+        ASSERT_TRUE(c.comp.reinf.Consultar(QStringLiteral("8")));
+        TConsultar& consulta = c.ws.Consultar;
+        EXPECT_EQ(consulta.RetEnvioLote().evento.Count(), 1);
+        EXPECT_EQ(consulta.RetConsulta_R9011().evtTotalContrib.Id,
+                  caso.r9011 ? QStringLiteral("ID0000000000000000000000000000009011") : QString());
+        EXPECT_EQ(consulta.RetConsulta_R9015().XML.isEmpty(), caso.r9011);
+        EXPECT_EQ(c.arquivos(), (QStringList{QStringLiteral("8-ped-sit.xml"), QStringLiteral("8-sit.xml"),
+                                             QString::fromLatin1(caso.salvo)}))
+            << c.arquivos().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A reception that gave no protocol is read as it came: its status and
+// occurrence reach the reader, and nothing is made up for the protocol.
+TEST(ReinfWebServices, RestReceptionWithoutProtocol)
+{
+    Cenario c;
+    c.servidor.route("POST", "/recepcao/lotes",
+                     {200, kXml, QStringLiteral("events/withholding/retornoLote-sem-protocolo-v1_00_00.xml")});
+    c.loteDeUmEvento();
+    ASSERT_TRUE(c.comp.reinf.Enviar());
+    const TRetEnvioLote& ret = c.ws.EnvioLote.RetEnvioLote();
+    EXPECT_TRUE(ret.dadosRecepcaoLote.protocoloEnvio.isEmpty());
+    EXPECT_EQ(ret.Status.cdStatus, 3);
+    ASSERT_EQ(ret.Status.Ocorrencias.Count(), 1);
+    EXPECT_EQ(ret.Status.Ocorrencias.Items(0).Descricao, QStringLiteral("Serviço de recepção temporariamente indisponível."));
+    EXPECT_EQ(c.ws.EnvioLote.Msg, QStringLiteral("Versão Layout: 2_01_02 \r\nAmbiente: 2 \r\nStatus Código: 3 \r\n"
+                                                 "Status Descrição: Lote não recebido: erro na recepção. \r\n"));
+}
+
+// The 1.x consult of a closing: the answer's totals read by the R-5011
+// reader and saved under their Id.
+TEST(ReinfWebServices, SoapConsultReadsTheClosingTotals)
+{
+    Cenario c(TVersaoReinf::v1_05_01);
+    c.servidor.route("POST", "/WsREINFConsultas/ConsultasReinf.svc",
+                     {200, "text/xml", QStringLiteral("events/withholding/soap-consulta-fechamento-v1_05_01.xml")});
+    ASSERT_TRUE(c.comp.reinf.Consultar(QStringLiteral("1.201902.0000001")));
+    TConsultar& consulta = c.ws.Consultar;
+    const TEvtTotalContrib& totais = consulta.RetConsulta_R5011().evtTotalContrib;
+    EXPECT_EQ(totais.Id, QStringLiteral("ID1123456780000002019020110000000001"));
+    EXPECT_EQ(totais.IdeStatus.descRetorno, QStringLiteral("SUCESSO"));
+    EXPECT_EQ(totais.InfoRecEv.nrProtEntr, QStringLiteral("1.201902.0000001"));
+    EXPECT_EQ(&consulta.EvtTotalContribVersao(), &totais);
+    EXPECT_TRUE(consulta.RetWS.startsWith(QStringLiteral("<ConsultaResultadoFechamento2099Result>")))
+        << consulta.RetWS.toStdString();
+    EXPECT_EQ(c.arquivos(), (QStringList{QStringLiteral("12019020000001-ped-sit.xml"), QStringLiteral("12019020000001-sit.xml"),
+                                         QStringLiteral("ID1123456780000002019020110000000001-R5011.xml")}))
+        << c.arquivos().join(QLatin1Char(' ')).toStdString();
+}
+
+// Without a certificate nothing leaves the machine: the consult, which signs
+// nothing, stops before connecting, with the certificate's message.
+TEST(ReinfWebServices, NoCertificateStopsBeforeConnecting)
+{
+    Cenario c;
+    c.servidor.route("GET", "/consulta/lotes/5",
+                     {200, kXml, QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml")});
+    c.comp.reinf.Configuracoes().Certificados().SetArquivoPFX(QString());
+    EXPECT_EQ(falha([&] { c.comp.reinf.Consultar(QStringLiteral("5")); }), QStringLiteral("Certificado não informado."));
+    EXPECT_EQ(c.servidor.connections(), 0);
+    EXPECT_EQ(c.comp.reinf.Status(), TStatusReinf::stIdle);
+}
+
+}  // namespace
+
+namespace {
+
+// A recorded consult answers for the events of the batch just posted: its
+// placeholders take their Ids, so a sender whose Ids come from its clock
+// finds its own events in it.
+TEST(ReinfWebServices, RecordedConsultTakesTheIdsOfTheBatchPosted)
+{
+    Cenario c;
+    c.servidor.route("POST", "/recepcao/lotes",
+                     {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
+    CannedAnswer gravada{200, kXml, QStringLiteral("events/screens/reinf-consulta-estrada.xml")};
+    gravada.fillEventIds = true;
+    c.servidor.route("GET", "/consulta/lotes/2.202403.1234567", gravada);
+    c.loteDeUmEvento();
+    ASSERT_TRUE(c.comp.reinf.Enviar());
+    ASSERT_TRUE(c.comp.reinf.Consultar(QStringLiteral("2.202403.1234567")));
+    const TRetEnvioLote& r = c.ws.Consultar.RetEnvioLote();
+    ASSERT_EQ(r.evento.Count(), 2);
+    const QString enviado = c.comp.reinf.Eventos().ReinfEventos().R2010().Items(0).evtServTom().Id;
+    EXPECT_EQ(r.evento.Items(0).Id, enviado);
+    EXPECT_EQ(r.evento.Items(0).evtTotal.InfoRecEv.idEv, enviado);
+    // A batch of one event leaves the second placeholder as it was.
+    EXPECT_EQ(r.evento.Items(1).Id, QStringLiteral("@ID_EVENTO_2@"));
+}
+
+// The same server as a program: it writes its port, the test CA and the
+// company's certificate for the CNPJ asked, answers its routes to a client
+// of that certificate, and lists what it served when it is stopped.
+TEST(ReinfWebServices, TheServerProgramServesItsRoutes)
+{
+    const QString pasta = fiscal::test::tempDir() + QStringLiteral("/tls-programa");
+    QDir(pasta).removeRecursively();
+    QProcess programa;
+    programa.start(QStringLiteral(TLS_TEST_SERVER),
+                   {QStringLiteral("--folder"), pasta, QStringLiteral("--seconds"), QStringLiteral("60"),
+                    QStringLiteral("--cnpj"), QStringLiteral("99888777000166"), QStringLiteral("--route"),
+                    QStringLiteral("GET"), QStringLiteral("/consulta/lotes/7"),
+                    QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml"), QStringLiteral("200")});
+    ASSERT_TRUE(programa.waitForStarted(10000));
+    QFile porta(pasta + QStringLiteral("/port"));
+    for (int i = 0; i < 200 && !porta.exists(); ++i) QThread::msleep(50);
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly)) << programa.readAllStandardError().constData();
+    const int numero = porta.readAll().toInt();
+    ASSERT_GT(numero, 0);
+
+    const fiscal::ssl::Certificate empresa = fiscal::ssl::Certificate::fromPkcs12File(
+        pasta + QStringLiteral("/empresa.pfx"), QString::fromLatin1(fiscal::test::kTestPkcs12Password));
+    EXPECT_EQ(empresa.cnpj(), QStringLiteral("99888777000166"));
+    fiscal::http::Settings s;
+    s.caFile = pasta + QStringLiteral("/ca.pem");
+    fiscal::http::Client cliente(s);
+    cliente.setCertificate(empresa);
+    const fiscal::http::Response resposta = cliente.send(
+        {QStringLiteral("https://127.0.0.1:%1/consulta/lotes/7").arg(numero), {}, QStringLiteral("application/xml"), {}});
+    EXPECT_EQ(resposta.status, 200);
+    EXPECT_TRUE(resposta.body.contains("<protocoloEnvio>2.202403.1234567</protocoloEnvio>"));
+
+    programa.terminate();
+    ASSERT_TRUE(programa.waitForFinished(10000));
+    EXPECT_EQ(programa.exitCode(), 0);
+    EXPECT_EQ(programa.readAllStandardOutput(), "GET /consulta/lotes/7 0\n");
 }
 
 }  // namespace

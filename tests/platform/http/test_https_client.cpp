@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -196,6 +197,34 @@ TEST(HttpsClient, TheClientRefusesAServerItCannotTrust)
         EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.says))) << error.message().toStdString();
         EXPECT_TRUE(server.requests().isEmpty());
     }
+}
+
+// The authorities of a file are kept between requests only while the file
+// stays as it was: one rewritten with another CA trusts that CA at once.
+TEST(HttpsClient, AnAuthoritiesFileRewrittenIsReadAgain)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString ca = folder.filePath(QStringLiteral("ca.pem"));
+    const auto write = [&](const QByteArray& pem) {
+        QFile file(ca);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(pem);
+    };
+    TlsTestServer server;
+    server.route("GET", "/lotes/P1", {200, "application/xml", QStringLiteral("http/consulta-lote-resposta.xml")});
+    Settings settings;
+    settings.caFile = ca;
+    const Request request{server.url(QStringLiteral("/lotes/P1")), {}, QStringLiteral("application/xml"), {}};
+    for (const bool trusted : {false, true, false, true}) {
+        SCOPED_TRACE(trusted ? "the test CA" : "another CA");
+        write(trusted ? testPki().caPem : testPki().otherCaPem);
+        if (trusted)
+            EXPECT_EQ(companyClient(settings).send(request).status, 200);
+        else
+            EXPECT_EQ(failure([&] { companyClient(settings).send(request); }).kind(), Error::Kind::ServerCertificate);
+    }
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 TEST(HttpsClient, TheServerRefusesAClientWithoutTheRightCertificate)

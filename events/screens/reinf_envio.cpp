@@ -1,0 +1,397 @@
+#include "reinf_envio.h"
+
+#include "fis_reinf_eventos.h"
+#include "fis_reinf_r2010_r2020.h"
+#include "fis_reinf_webservices.h"
+#include "reinf_geracao.h"
+
+#include <QDir>
+#include <QThread>
+
+namespace fiscal::events::telas {
+
+using namespace fiscal::events::reinf;
+
+namespace {
+
+// The staging table and the column of the party of each kind whose
+// receipts are written back; the names are ours, never the user's.
+struct TTabelaRecibo {
+    const char* codigo;
+    const char* tabela;
+    const char* documento;
+};
+const TTabelaRecibo kTabelasRecibo[] = {
+    {"R-2010", "R2010", "CNPJPRESTADOR"},
+    {"R-2020", "R2020", "NRINSCTOMADOR"},
+};
+
+const TTabelaRecibo* TabelaRecibo(const QString& codigo)
+{
+    for (const TTabelaRecibo& t : kTabelasRecibo)
+        if (codigo == QLatin1String(t.codigo))
+            return &t;
+    return nullptr;
+}
+
+QString DataHora(const QDateTime& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
+}
+
+// The empty date of the service's readers, 30/12/1899, or none at all.
+bool DataVazia(const QDateTime& d)
+{
+    return !d.isValid() || d.date() <= QDate(1899, 12, 30);
+}
+
+void Ocorrencias(QStringList& m, const TregOcorrsCollection& ocorrencias)
+{
+    for (int i = 0; i < ocorrencias.Count(); ++i) {
+        const TregOcorrsCollectionItem& o = ocorrencias.Items(i);
+        m << QStringLiteral("   Tipo............: ") + QString::number(o.tpOcorr)
+          << QStringLiteral("   Local Erro Aviso: ") + o.localErroAviso
+          << QStringLiteral("   Código Resp.... : ") + o.codResp
+          << QStringLiteral("   Descricao Resp..: ") + o.dscResp;
+    }
+}
+
+// The lines of one returned total: its head, its occurrences and its
+// processing group. protocolo names the protocol line the kind shows.
+void BlocoEvento(QStringList& m, const QString& evento, const QString* idEvento, const QString& id,
+                 const TideStatus& status, const QString& reciboTotal, const TInfoRecEv& info,
+                 const QString& rotuloProtocolo, const QString& protocolo, bool ocorrenciasSempre)
+{
+    m << QString() << QStringLiteral(" Evento: ") + evento;
+    if (idEvento)
+        m << QStringLiteral(" Evento Id: ") + *idEvento;
+    m << QStringLiteral("   Id...........: ") + id << QStringLiteral("   Cód Retorno..: ") + status.cdRetorno
+      << QStringLiteral("   Descrição....: ") + status.descRetorno;
+    if (idEvento)
+        m << QStringLiteral("   Nro Recibo...: ") + reciboTotal;
+    if (ocorrenciasSempre || status.regOcorrs.Count() > 0) {
+        m << QString() << QStringLiteral(" **Ocorrencias");
+        Ocorrencias(m, status.regOcorrs);
+    }
+    m << QString() << QStringLiteral(" **Informações de processamento dos eventos ")
+      << QStringLiteral("   Num. Recibo de Entrega do Evento....: ") + info.nrRecArqBase
+      << rotuloProtocolo + protocolo
+      << QStringLiteral("   Data/Hora do Processamento do Evento: ") + DataHora(info.dhProcess)
+      << QStringLiteral("   Data/Hora da Recepção do Evento.....: ") + DataHora(info.dhRecepcao)
+      << QStringLiteral("   Tipo do Evento......................: ") + info.tpEv
+      << QStringLiteral("   ID do Evento........................: ") + info.idEv
+      << QStringLiteral("   Hash do arquivo processado..........: ") + info.hash;
+}
+
+const QString kProtocoloEvento = QStringLiteral("   Num. Protocolo de Entrega do Evento.: ");
+const QString kProtocoloLote = QStringLiteral("   Num. Protocolo de Entrega do Lote...: ");
+
+}  // namespace
+
+std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int idFilial, const QString& codigo,
+                                   int ambiente)
+{
+    db::Query q(conexao, QStringLiteral(
+        "SELECT ID_EFD_REINF, NUM_LOTE, NUM_PROTOCOLO, DATA_PROC, COD_RETORNO, RET_MENSAGEM, PERAPUR, "
+        "LISTA_EVENTOS_ENVIADOS, DADOS_LOTE FROM EFD_REINF_PROTOCOLOS WHERE ID_EMPRESA = :ID_EMPRESA AND "
+        "ID_FILIAL = :ID_FILIAL AND TP_EVENTO = :TP_EVENTO AND TP_AMBIENTE = :TP_AMBIENTE "
+        "ORDER BY DATA_PROC DESC, ID_EFD_REINF DESC"));
+    q.setReadOnly(true);
+    q.bind(QStringLiteral("ID_EMPRESA"), idEmpresa)
+        .bind(QStringLiteral("ID_FILIAL"), idFilial)
+        .bind(QStringLiteral("TP_EVENTO"), codigo)
+        .bind(QStringLiteral("TP_AMBIENTE"), ambiente);
+    return q.all();
+}
+
+QString NumeroLote(int lote)
+{
+    return QStringLiteral("LOTE-%1").arg(lote, 3, 10, QLatin1Char('0'));
+}
+
+QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& hoje)
+{
+    return {QStringLiteral("ideTransmissor: CNPJ/CPF[ ") + cnpjCertificado + QStringLiteral(" ]"),
+            QStringLiteral("cdsStatus     : 0"),
+            QStringLiteral("descRetorno   : Lote não foi procesado."),
+            QString(52, QLatin1Char('=')),
+            QStringLiteral("**Ocorrencias"),
+            QStringLiteral("dhRecepcao....: ") + hoje.toString(QStringLiteral("dd/MM/yyyy")),
+            QStringLiteral("protocoloEnvio: Indefinido")};
+}
+
+TEnvioReinf::TEnvioReinf(db::Connection& conexao, TFisReinf& componente, TContextoEnvio contexto)
+    : conexao_(conexao), componente_(componente), contexto_(std::move(contexto))
+{
+    Dormir = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    Agora = [] { return QDateTime::currentDateTime(); };
+}
+
+void TEnvioReinf::Envia50Lotes(TTabelaLote& tabela, const QString& codigo)
+{
+    QDir().mkpath(contexto_.pasta);
+    QString pasta = contexto_.pasta;
+    if (!pasta.endsWith(QLatin1Char('/')))
+        pasta += QLatin1Char('/');
+    tabela.SalvarArquivo(pasta + NomeArquivoLote(codigo, TotalLotes, contexto_.idEmpresa, contexto_.idFilial));
+    try {
+        EnviarLote(codigo);
+    } catch (...) {
+        componente_.Eventos().Clear();
+        throw;
+    }
+    componente_.Eventos().Clear();
+    ++TotalLotes;
+}
+
+void TEnvioReinf::lembrarEventos(const QString& codigo)
+{
+    TReinfEventos& eventos = componente_.Eventos().ReinfEventos();
+    lote_.clear();
+    ListaEventosEnviados.clear();
+    for (int i = 0; i < eventos.R2010().Count(); ++i) {
+        const TevtServTom& e = eventos.R2010().Items(i).evtServTom();
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}});
+    }
+    for (int i = 0; i < eventos.R2020().Count(); ++i) {
+        const TevtServPrest& e = eventos.R2020().Items(i).evtServPrest();
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}});
+    }
+    for (const auto& [id, chave] : lote_)
+        ListaEventosEnviados << chave.documento;
+}
+
+bool TEnvioReinf::EnviarLote(const QString& codigo)
+{
+    Aviso.clear();
+    if (componente_.Eventos().Count() == 0) {
+        Aviso = QString::fromUtf8(kSemEventos);
+        return false;
+    }
+    struct Limpar {
+        TEnvioReinf& e;
+        ~Limpar() { e.Rotulo.clear(); }
+    } limpar{*this};
+
+    componente_.AssinarEventos();
+    lembrarEventos(codigo);
+    Rotulo = QStringLiteral("Enviando Evento [ ") + NumeroLote(TotalLotes) + QStringLiteral(" ]...");
+    TWebServices& ws = componente_.WebServices();
+    ws.EnvioLote.Lote().CarregarXmlEventos();
+    componente_.Enviar();
+
+    MemoDados.clear();
+    Rotulo = QStringLiteral("Retorno do Evento [ ") + NumeroLote(TotalLotes) + QStringLiteral(" ]");
+    const TRetEnvioLote& envio = ws.EnvioLote.RetEnvioLote();
+    const QString protocolo = envio.dadosRecepcaoLote.protocoloEnvio.trimmed();
+    QDateTime recepcao = envio.dadosRecepcaoLote.dhRecepcao;
+    if (DataVazia(recepcao))
+        recepcao = Agora();
+
+    if (protocolo.isEmpty() && envio.evento.Count() > 0) {
+        // The 1.x reception answers with the events' returns and no
+        // protocol: nothing to consult; they are reported and their receipts
+        // kept as a processed consult's, once the row names the events.
+        UltimoProtocolo = inserirProtocolo(codigo, QString::fromUtf8(kProtocoloIndefinido), recepcao,
+                                           envio.Status.cdStatus, envio.Status.descRetorno, {}, ListaEventosEnviados);
+        Relatar(envio, true);
+        atualizarProtocolo(UltimoProtocolo, StatusConsulta, MensagemConsulta, &MemoDados);
+    } else if (protocolo.isEmpty()) {
+        // Nothing to consult: the row says so, and so does its report.
+        const QStringList relatorio =
+            RelatorioSemProtocolo(componente_.SSL().CNPJCertificado(), Agora().date());
+        UltimoProtocolo = inserirProtocolo(codigo, QString::fromUtf8(kProtocoloIndefinido), recepcao, 3,
+                                           QString::fromUtf8(kSemProtocolo), relatorio, ListaEventosEnviados);
+        MemoDados = relatorio;
+        StatusConsulta = 3;
+        MensagemConsulta = QString::fromUtf8(kSemProtocolo);
+    } else {
+        // The government holds the batch from here on: its row is stored
+        // before anything else can fail.
+        UltimoProtocolo = inserirProtocolo(codigo, protocolo, recepcao, 1, envio.Status.descRetorno, {},
+                                           ListaEventosEnviados);
+        try {
+            ConsutaProtocolo(protocolo);
+        } catch (const std::exception& e) {
+            const EFisException* propria = dynamic_cast<const EFisException*>(&e);
+            atualizarProtocolo(UltimoProtocolo, 1, propria ? propria->message() : QString::fromUtf8(e.what()),
+                               nullptr);
+            throw;
+        }
+        atualizarProtocolo(UltimoProtocolo, StatusConsulta, MensagemConsulta, &MemoDados);
+    }
+    Dormir(kPausaEntreLotes);
+    return true;
+}
+
+void TEnvioReinf::Relatar(const TRetEnvioLote& r, bool gravar)
+{
+    MemoDados.clear();
+    vNumeroReciboReeinf.clear();
+    StatusConsulta = r.Status.cdStatus;
+    MensagemConsulta = r.Status.descRetorno;
+
+    QStringList& m = MemoDados;
+    m << QStringLiteral("ideTransmissor: ") + r.IdeTransmissor.IdTransmissor
+      << QStringLiteral("cdStatus      : ") + QString::number(r.Status.cdStatus)
+      << QStringLiteral("descRetorno   : ") + r.Status.descRetorno << QString() << QStringLiteral(" **Ocorrencias");
+    for (int i = 0; i < r.Status.Ocorrencias.Count(); ++i) {
+        const TOcorrenciasCollectionItem& o = r.Status.Ocorrencias.Items(i);
+        m << QStringLiteral("   tipo: ") + QString::number(o.Tipo)
+          << QStringLiteral("   localizacaoErroAviso: ") + o.Localizacao
+          << QStringLiteral("   codigo: ") + QString::number(o.Codigo)
+          << QStringLiteral("   descricao: ") + o.Descricao;
+    }
+    m << QString() << QStringLiteral(" **dadosRecepcaoLote")
+      << QStringLiteral("   dhRecepcao....: ") + r.dadosRecepcaoLote.dhRecepcao.toString(QStringLiteral("dd-MM-yyyy"))
+      << QStringLiteral("   protocoloEnvio: ") + r.dadosRecepcaoLote.protocoloEnvio << QString()
+      << QStringLiteral("retornoEventos");
+
+    for (int i = 0; i < r.evento.Count(); ++i) {
+        const TeventoCollectionItem& ev = r.evento.Items(i);
+        QString recibo;
+        QString idEv;
+        const bool total = !ev.evtTotal.Id.isEmpty();
+        const bool ret = !ev.evtRet.Id.isEmpty();
+        if (total) {
+            const TEvtTotal& t = ev.evtTotal;
+            BlocoEvento(m, QStringLiteral("9001"), &ev.Id, t.Id, t.IdeStatus, t.InfoTotal.nrRecArqBase, t.InfoRecEv,
+                        kProtocoloEvento, t.InfoRecEv.nrProtEntr, true);
+            // The 1.x totals keep the receipt in their totals group only.
+            recibo = t.InfoRecEv.nrRecArqBase.isEmpty() ? t.InfoTotal.nrRecArqBase : t.InfoRecEv.nrRecArqBase;
+            idEv = t.InfoRecEv.idEv;
+        }
+        if (ret) {
+            const TevtRet& t = ev.evtRet;
+            BlocoEvento(m, QStringLiteral("9005"), &ev.Id, t.Id, t.IdeStatus, t.InfoTotal.nrRecArqBase, t.InfoRecEv,
+                        kProtocoloEvento, t.InfoRecEv.nrProtLote, true);
+            recibo = t.InfoRecEv.nrRecArqBase;
+            idEv = t.InfoRecEv.idEv;
+        }
+        vNumeroReciboReeinf = recibo;
+        // Only a processed batch has receipts to keep, each for the rows of
+        // its own event: the event's Id, else the one its receipt names.
+        if (gravar && (total || ret))
+            gravarRecibo(ev.Id.isEmpty() ? idEv : ev.Id, recibo);
+    }
+}
+
+void TEnvioReinf::ConsutaProtocolo(const QString& protocolo)
+{
+    componente_.Consultar(protocolo);
+    TConsultar& consulta = componente_.WebServices().Consultar;
+    const TRetEnvioLote& r = consulta.RetEnvioLote();
+    Relatar(r, r.Status.cdStatus == 2);
+    QStringList& m = MemoDados;
+
+    if (componente_.Configuracoes().Geral().VersaoDF() >= TVersaoReinf::v2_01_01) {
+        const TEvtTotalContrib& c = consulta.RetConsulta_R9011().evtTotalContrib;
+        if (!c.Id.isEmpty()) {
+            BlocoEvento(m, QStringLiteral("9011"), nullptr, c.Id, c.IdeStatus, {}, c.InfoRecEv, kProtocoloEvento,
+                        c.InfoRecEv.nrProtEntr, false);
+            vNumeroReciboReeinf = c.InfoRecEv.nrRecArqBase;
+        }
+        const TevtRetCons& f = consulta.RetConsulta_R9015().evtRetCons;
+        if (!f.Id.isEmpty()) {
+            BlocoEvento(m, QStringLiteral("9015"), nullptr, f.Id, f.IdeStatus, {}, f.InfoRecEv, kProtocoloLote,
+                        f.InfoRecEv.nrProtLote, false);
+            m << QStringLiteral("   Indicativo da Finalidade do Evento..: ") + tpFechRetToStr(f.InfoRecEv.fechRet);
+            vNumeroReciboReeinf = f.InfoRecEv.nrRecArqBase;
+        }
+    }
+}
+
+void TEnvioReinf::gravarRecibo(const QString& idEvento, const QString& recibo)
+{
+    const QString numero = recibo.trimmed();
+    if (numero.size() <= 20)
+        return;
+    // The event's own rows, as its batch recorded them when it was sent.
+    db::Query busca(conexao_, QStringLiteral(
+        "SELECT FIRST 1 E.TP_EVENTO, E.PERAPUR, E.NR_INSC FROM EFD_REINF_EVENTOS_LOTE E JOIN EFD_REINF_PROTOCOLOS P "
+        "ON P.ID_EFD_REINF = E.ID_EFD_REINF WHERE E.ID_EVENTO = :ID_EVENTO AND P.ID_EMPRESA = :ID_EMPRESA AND "
+        "P.ID_FILIAL = :ID_FILIAL ORDER BY E.ID_EFD_REINF DESC"));
+    busca.setReadOnly(true);
+    busca.bind(QStringLiteral("ID_EVENTO"), idEvento)
+        .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+        .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial);
+    const db::Row chave = busca.first();
+    if (chave.isEmpty())
+        return;
+    const TTabelaRecibo* t = TabelaRecibo(chave[QStringLiteral("TP_EVENTO")].toString().trimmed());
+    if (!t)
+        return;
+    db::Query q(conexao_, QStringLiteral("UPDATE %1 SET IDE_EVENTO_NRRECIBO = :ID_RECIBO, TIPO_ENVIO = 'E' "
+                                         "WHERE ID_EMPRESA = :ID_EMPRESA AND ID_FILIAL = :ID_FILIAL AND "
+                                         "PERAPUR = :PERAPUR AND %2 = :DOCUMENTO")
+                              .arg(QLatin1String(t->tabela), QLatin1String(t->documento)));
+    q.setAutoCommit(true);
+    q.bind(QStringLiteral("ID_RECIBO"), numero)
+        .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+        .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
+        .bind(QStringLiteral("PERAPUR"), chave[QStringLiteral("PERAPUR")].toString())
+        .bind(QStringLiteral("DOCUMENTO"), chave[QStringLiteral("NR_INSC")].toString());
+    q.execute();
+}
+
+int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocolo, const QDateTime& recepcao,
+                                  int status, const QString& mensagem, const QStringList& relatorio,
+                                  const QStringList& identidades)
+{
+    // The row and its events go in together, on a transaction of their own.
+    db::Transaction t(conexao_);
+    t.start();
+    db::Query seq(t, QStringLiteral("SELECT NEXT VALUE FOR SQ_EFD_REINF_PROTOCOLOS AS ID FROM RDB$DATABASE"));
+    const int id = static_cast<int>(seq.first()[QStringLiteral("ID")].toInt64());
+    db::Query q(t,
+                QStringLiteral("INSERT INTO EFD_REINF_PROTOCOLOS (ID_EFD_REINF, ID_EMPRESA, ID_FILIAL, TP_EVENTO, "
+                               "NUM_LOTE, NUM_PROTOCOLO, DATA_PROC, COD_RETORNO, COD_RESPOSTA, DADOS_LOTE, TP_AMBIENTE, "
+                               "RET_MENSAGEM, TP_OPERACAO, LISTA_EVENTOS_ENVIADOS, PERAPUR) VALUES (:ID, :ID_EMPRESA, "
+                               ":ID_FILIAL, :TP_EVENTO, :NUM_LOTE, :NUM_PROTOCOLO, :DATA_PROC, :COD_RETORNO, 0, "
+                               ":DADOS_LOTE, :TP_AMBIENTE, :RET_MENSAGEM, :TP_OPERACAO, :LISTA, :PERAPUR)"));
+    q.bind(QStringLiteral("ID"), id)
+        .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+        .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
+        .bind(QStringLiteral("TP_EVENTO"), codigo)
+        .bind(QStringLiteral("NUM_LOTE"), NumeroLote(TotalLotes))
+        .bind(QStringLiteral("NUM_PROTOCOLO"), protocolo.left(32))
+        .bind(QStringLiteral("DATA_PROC"), recepcao)
+        .bind(QStringLiteral("COD_RETORNO"), status)
+        .bind(QStringLiteral("DADOS_LOTE"), relatorio.join(QStringLiteral("\r\n")))
+        .bind(QStringLiteral("TP_AMBIENTE"), contexto_.ambiente)
+        .bind(QStringLiteral("RET_MENSAGEM"), mensagem.left(kLarguraRetMensagem))
+        .bind(QStringLiteral("TP_OPERACAO"), contexto_.operacao)
+        .bind(QStringLiteral("LISTA"), identidades.join(QStringLiteral("\r\n")))
+        .bind(QStringLiteral("PERAPUR"), contexto_.exercicio.toString(QStringLiteral("yyyy-MM")));
+    q.execute();
+    db::Query evento(t, QStringLiteral("INSERT INTO EFD_REINF_EVENTOS_LOTE (ID_EFD_REINF, ID_EVENTO, TP_EVENTO, "
+                                       "PERAPUR, NR_INSC) VALUES (:ID, :ID_EVENTO, :TP_EVENTO, :PERAPUR, :NR_INSC)"));
+    for (const auto& [idEvento, chave] : lote_) {
+        evento.bind(QStringLiteral("ID"), id)
+            .bind(QStringLiteral("ID_EVENTO"), idEvento)
+            .bind(QStringLiteral("TP_EVENTO"), chave.codigo)
+            .bind(QStringLiteral("PERAPUR"), chave.perApur)
+            .bind(QStringLiteral("NR_INSC"), chave.documento);
+        evento.execute();
+    }
+    t.commit();
+    return id;
+}
+
+void TEnvioReinf::atualizarProtocolo(int id, int status, const QString& mensagem, const QStringList* relatorio)
+{
+    db::Query q(conexao_, relatorio ? QStringLiteral("UPDATE EFD_REINF_PROTOCOLOS SET COD_RETORNO = :COD_RETORNO, "
+                                                     "RET_MENSAGEM = :RET_MENSAGEM, DADOS_LOTE = :DADOS_LOTE "
+                                                     "WHERE ID_EFD_REINF = :ID")
+                                    : QStringLiteral("UPDATE EFD_REINF_PROTOCOLOS SET COD_RETORNO = :COD_RETORNO, "
+                                                     "RET_MENSAGEM = :RET_MENSAGEM WHERE ID_EFD_REINF = :ID"));
+    q.setAutoCommit(true);
+    q.bind(QStringLiteral("ID"), id)
+        .bind(QStringLiteral("COD_RETORNO"), status)
+        .bind(QStringLiteral("RET_MENSAGEM"), mensagem.left(kLarguraRetMensagem));
+    if (relatorio)
+        q.bind(QStringLiteral("DADOS_LOTE"), relatorio->join(QStringLiteral("\r\n")));
+    q.execute();
+}
+
+}  // namespace fiscal::events::telas

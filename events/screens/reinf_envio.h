@@ -1,0 +1,111 @@
+#pragma once
+// The sending step of the withholding screen: each batch a builder filled
+// into the component is saved as its batch file, signed, validated and
+// posted; its protocol row is stored at once, on a statement of its own, so
+// that a batch the government holds is never without its row; the protocol
+// is consulted, the row completed with the consult's status and report, and
+// the receipts of a processed batch are written into the staging rows of
+// their own events, each found by its event Id. The screen then pauses.
+#include "fis_reinf.h"
+#include "fis_reinf_retorno.h"
+#include "reinf_tabela_lote.h"
+
+#include "db/database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace fiscal::events::telas {
+
+struct TContextoEnvio {
+    int idEmpresa = 0;
+    int idFilial = 0;
+    int ambiente = 0;    // position of cb_ambiente: 0 production, 1 restricted
+    int operacao = 0;    // position of cb_operacao
+    QDate exercicio;     // the working month
+    QString pasta;       // where the batch files go (getCaminho)
+};
+
+inline constexpr const char* kSemEventos = "Não Existe Eventos para envio";
+inline constexpr const char* kSemProtocolo = "Não foi possivel realizar o retorno do protocolo";
+inline constexpr const char* kProtocoloIndefinido = "Indefinido";
+inline constexpr int kLarguraRetMensagem = 100;
+inline constexpr int kPausaEntreLotes = 5000;
+
+// The staging rows an event was built from: its kind's table, the period
+// and the provider's or the taker's number.
+struct TChaveRecibo {
+    QString codigo;  // "R-2010", "R-2020"
+    QString perApur;
+    QString documento;
+};
+
+class TEnvioReinf {
+public:
+    using TDormir = std::function<void(int milissegundos)>;
+    using TAgora = std::function<QDateTime()>;
+
+    TEnvioReinf(db::Connection& conexao, reinf::TFisReinf& componente, TContextoEnvio contexto);
+
+    // The batch file, the sending step, the container cleared and TotalLotes
+    // counted up. Signing, validation, transport and service failures raise
+    // before anything is posted, with no row for the batch.
+    void Envia50Lotes(TTabelaLote& tabela, const QString& codigo);
+    // False (with Aviso set) when the container holds no event.
+    bool EnviarLote(const QString& codigo);
+    // Consults a protocol and fills MemoDados; the receipts of a processed
+    // batch (status 2) go to the staging rows of their events.
+    void ConsutaProtocolo(const QString& protocolo);
+
+    int TotalLotes = 1;
+    QStringList MemoDados;
+    QString Rotulo;  // lb_eventos
+    QString Aviso;   // a message for the user
+    QString vNumeroReciboReeinf;
+    int StatusConsulta = 0;
+    QString MensagemConsulta;
+    // The run's identities, one line per event sent.
+    QStringList ListaEventosEnviados;
+    // The key of the last protocol row written.
+    int UltimoProtocolo = 0;
+
+    // The pause between batches; the tests record it instead.
+    TDormir Dormir;
+    // The clock of reception times the service left empty.
+    TAgora Agora;
+
+    // The report of a batch answer in MemoDados, with its status; gravar:
+    // the receipts of its events go to their staging rows.
+    void Relatar(const reinf::TRetEnvioLote& retorno, bool gravar);
+
+private:
+    void lembrarEventos(const QString& codigo);
+    int inserirProtocolo(const QString& codigo, const QString& protocolo, const QDateTime& recepcao, int status,
+                         const QString& mensagem, const QStringList& relatorio, const QStringList& identidades);
+    void atualizarProtocolo(int id, int status, const QString& mensagem, const QStringList* relatorio);
+    void gravarRecibo(const QString& idEvento, const QString& recibo);
+
+    db::Connection& conexao_;
+    reinf::TFisReinf& componente_;
+    TContextoEnvio contexto_;
+    // The events of the batch being sent, by Id, in building order.
+    std::vector<std::pair<QString, TChaveRecibo>> lote_;
+};
+
+// The protocol rows of a company and branch for one kind and environment,
+// newest first: what the page "Consulta Protocolo" lists.
+std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int idFilial, const QString& codigo,
+                                   int ambiente);
+
+// "LOTE-001".
+QString NumeroLote(int lote);
+// The seven lines of a batch that came back without a protocol.
+QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& hoje);
+
+}  // namespace fiscal::events::telas

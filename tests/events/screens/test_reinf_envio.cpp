@@ -1,0 +1,378 @@
+// The sending step of the withholding screen against the local TLS server,
+// on the fixture fiscal database: the protocol rows, the batch files, the
+// pauses and the receipts written into the staging rows of their events.
+#include "reinf_envio.h"
+
+#include "fis_reinf_webservices.h"
+#include "reinf_configuracao.h"
+#include "reinf_geracao.h"
+#include "tela_reinf.h"
+#include "test_certificates.h"
+#include "testsupport.h"
+#include "tls_test_server.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::events::telas;
+using namespace fiscal::events::reinf;
+using fiscal::test::CannedAnswer;
+
+namespace {
+
+const QByteArray kXml = "application/xml";
+const QByteArray kConsulta = "/consulta/lotes/2.202403.1234567";
+const QDateTime kAgora(QDate(2024, 4, 2), QTime(9, 30, 0));
+
+CannedAnswer resposta(const char* arquivo, int status = 200)
+{
+    return {status, kXml, QString::fromLatin1(arquivo)};
+}
+
+class EnvioReinf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conexao.open(test::schemaDatabase(QStringLiteral("reinf_envio.fdb")));
+        conexao.startTransactionIfNone();
+        test::runFixture(conexao, QStringLiteral("events/screens/reinf_servicos.sql"));
+        // Providers with a CNPJ only; the one with a CPF has its own test.
+        conexao.execute(QStringLiteral("DELETE FROM R2010 WHERE CNPJPRESTADOR = '12345678909'"));
+        // A receipt of the form the government gives, which the event's
+        // schema takes back in its rectification.
+        conexao.execute(QStringLiteral("UPDATE R2010 SET IDE_EVENTO_NRRECIBO = '12345-02-2010-2402-42' "
+                                       "WHERE IDE_EVENTO_NRRECIBO IS NOT NULL"));
+        conexao.commitIfActive();
+        QDir(pasta()).removeRecursively();
+
+        const auto& pki = test::testPki();
+        TConfiguracoesReinf& conf = componente.Configuracoes();
+        conf.Certificados().SetArquivoPFX(pki.client.pkcs12File);
+        conf.Certificados().SetSenha(QString::fromLatin1(test::kTestPkcs12Password));
+        conf.Arquivos().SetPathSchemas(QStringLiteral(FISCAL_SCHEMAS_DIR "/Reinf"));
+        conf.Geral().SetVersaoDF(TVersaoReinf::v2_01_02);
+        conf.Geral().SetIdContribuinte(QStringLiteral("99888777000166"));
+        conf.Geral().SetSalvar(false);
+        conf.Arquivos().SetSalvar(false);
+        conf.Servicos().SetSchemaHost(QStringLiteral("www.reinf.esocial.gov.br"));
+        conf.Servicos().SetHost(fiscal::events::TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf2,
+                                QStringLiteral("127.0.0.1:%1").arg(servidor.port()));
+        conf.Servicos().SetArquivoCA(pki.caFile);
+        componente.SetRelogio([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
+        componente.SetSorteio([](int) { return 0; });
+    }
+
+    static QString pasta() { return test::tempDir() + QStringLiteral("/reinf-envio"); }
+
+    // An R-2010 run of March 2024 whose batches go through the sending step.
+    TEnvioReinf& Rodar()
+    {
+        envio = std::make_unique<TEnvioReinf>(conexao, componente,
+                                              TContextoEnvio{1, 1, 1, 0, QDate(2024, 3, 1), pasta()});
+        envio->Dormir = [this](int ms) { pausas.push_back(ms); };
+        envio->Agora = [] { return kAgora; };
+        TContextoGeracao c{1, 1, QDate(2024, 3, 1), QStringLiteral("v2_01_02"), 1, QStringLiteral("99888777"), 0};
+        TGeradorReinf g(conexao, componente, c, [this](TFisReinf&, TTabelaLote& tabela, const QString& codigo, int) {
+            envio->Envia50Lotes(tabela, codigo);
+        });
+        g.GerarEventos(QStringLiteral("R-2010"));
+        return *envio;
+    }
+
+    std::vector<db::Row> Protocolos()
+    {
+        return conexao.selectAll(QStringLiteral("SELECT * FROM EFD_REINF_PROTOCOLOS ORDER BY ID_EFD_REINF"));
+    }
+    // Receipt and send state of each R-2010 row of the company, by provider,
+    // period and invoice.
+    QStringList Recibos()
+    {
+        QStringList r;
+        for (const db::Row& l : conexao.selectAll(QStringLiteral(
+                 "SELECT CNPJPRESTADOR, PERAPUR, ID_NOTA, IDE_EVENTO_NRRECIBO, TIPO_ENVIO FROM R2010 "
+                 "WHERE IDE_EVENTO_NRRECIBO IS NOT NULL ORDER BY CNPJPRESTADOR, PERAPUR, ID_NOTA")))
+            r << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(l[QStringLiteral("CNPJPRESTADOR")].toString(), l[QStringLiteral("PERAPUR")].toString(),
+                          l[QStringLiteral("ID_NOTA")].toString(), l[QStringLiteral("IDE_EVENTO_NRRECIBO")].toString(),
+                          l[QStringLiteral("TIPO_ENVIO")].toString());
+        return r;
+    }
+
+    db::Connection conexao;
+    TFisReinf componente;
+    fiscal::test::TlsTestServer servidor;
+    std::unique_ptr<TEnvioReinf> envio;
+    std::vector<int> pausas;
+};
+
+// Four batches, one row each, the receipt of the first event written to its
+// own provider's rows of the period; the 20-character receipt of the second
+// event writes nothing, and the later batches' events are not in the answer.
+TEST_F(EnvioReinf, UmaLinhaDeProtocoloPorLoteEORecibosNasLinhasDoSeuEvento)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
+    TEnvioReinf& e = Rodar();
+
+    const std::vector<db::Row> linhas = Protocolos();
+    ASSERT_EQ(linhas.size(), 4u);
+    const QStringList documentos{QStringLiteral("11222333000181"), QStringLiteral("22333444000100"),
+                                 QStringLiteral("22333444000100"), QStringLiteral("44555666000199")};
+    for (int i = 0; i < 4; ++i) {
+        const db::Row& l = linhas[size_t(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l[QStringLiteral("NUM_LOTE")].toString(), NumeroLote(i + 1));
+        EXPECT_EQ(l[QStringLiteral("TP_EVENTO")].toString(), QStringLiteral("R-2010"));
+        EXPECT_EQ(l[QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("2.202403.1234567"));
+        EXPECT_EQ(l[QStringLiteral("COD_RETORNO")].toInt64(), 2);
+        EXPECT_EQ(l[QStringLiteral("COD_RESPOSTA")].toInt64(), 0);
+        EXPECT_EQ(l[QStringLiteral("RET_MENSAGEM")].toString(), QStringLiteral("Lote processado com sucesso."));
+        EXPECT_EQ(l[QStringLiteral("LISTA_EVENTOS_ENVIADOS")].toString(), documentos[i]);
+        EXPECT_EQ(l[QStringLiteral("PERAPUR")].toString(), QStringLiteral("2024-03"));
+        EXPECT_EQ(l[QStringLiteral("TP_AMBIENTE")].toInt64(), 1);
+        EXPECT_EQ(l[QStringLiteral("DATA_PROC")].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 20, 31)));
+        EXPECT_TRUE(QFile::exists(pasta() + QStringLiteral("/R-2010-LOTE-00%1-EMP-00001-FL-00001.xml").arg(i + 1)));
+    }
+    EXPECT_EQ(pausas, (std::vector<int>{5000, 5000, 5000, 5000}));
+    EXPECT_EQ(servidor.requests().size(), 8);
+    EXPECT_EQ(e.TotalLotes, 5);
+    EXPECT_TRUE(e.Rotulo.isEmpty());
+    EXPECT_EQ(componente.Eventos().Count(), 0);
+    // Only the March rows of the first provider; its April row stays.
+    EXPECT_EQ(Recibos(), (QStringList{QStringLiteral("11222333000181 2024-03 500 1234-02-2010-2403-123 E"),
+                                      QStringLiteral("11222333000181 2024-03 501 1234-02-2010-2403-123 E"),
+                                      QStringLiteral("44555666000199 2024-03 500 12345-02-2010-2402-42 R")}))
+        << Recibos().join(QLatin1Char('\n')).toStdString();
+}
+
+// A batch still in processing: its report shows the receipts, nothing is
+// written back, and a status text longer than its column is stored cut.
+TEST_F(EnvioReinf, LoteEmProcessamentoNaoGravaReciboECortaAMensagem)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/screens/reinf-recepcao-sem-data.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-em-processamento.xml"));
+    TEnvioReinf& e = Rodar();
+    const std::vector<db::Row> linhas = Protocolos();
+    ASSERT_EQ(linhas.size(), 4u);
+    const QString mensagem = linhas[0][QStringLiteral("RET_MENSAGEM")].toString();
+    EXPECT_EQ(mensagem.size(), kLarguraRetMensagem);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Lote em processamento: "))) << mensagem.toStdString();
+    EXPECT_EQ(linhas[0][QStringLiteral("COD_RETORNO")].toInt64(), 1);
+    // The reception came dated on the empty date: the row keeps the clock's.
+    EXPECT_EQ(linhas[0][QStringLiteral("DATA_PROC")].toDateTime(), kAgora);
+    EXPECT_TRUE(e.MemoDados.contains(QStringLiteral("   Num. Recibo de Entrega do Evento....: 1234-02-2010-2403-123")))
+        << e.MemoDados.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Recibos(), QStringList{QStringLiteral("44555666000199 2024-03 500 12345-02-2010-2402-42 R")});
+}
+
+// No protocol in the reception: one row says so, with the seven lines,
+// and nothing is consulted.
+TEST_F(EnvioReinf, RecepcaoSemProtocoloGravaIndefinido)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-sem-protocolo-v1_00_00.xml"));
+    Rodar();
+    const std::vector<db::Row> linhas = Protocolos();
+    ASSERT_EQ(linhas.size(), 4u);
+    const db::Row& l = linhas[0];
+    EXPECT_EQ(l[QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("Indefinido"));
+    EXPECT_EQ(l[QStringLiteral("COD_RETORNO")].toInt64(), 3);
+    EXPECT_EQ(l[QStringLiteral("COD_RESPOSTA")].toInt64(), 0);
+    EXPECT_EQ(l[QStringLiteral("RET_MENSAGEM")].toString(), QStringLiteral("Não foi possivel realizar o retorno do protocolo"));
+    EXPECT_EQ(l[QStringLiteral("PERAPUR")].toString(), QStringLiteral("2024-03"));
+    EXPECT_EQ(l[QStringLiteral("DATA_PROC")].toDateTime(), kAgora);
+    EXPECT_EQ(l[QStringLiteral("DADOS_LOTE")].toString(),
+              QStringLiteral("ideTransmissor: CNPJ/CPF[ ") + test::testPki().client.cnpj
+                  + QStringLiteral(" ]\r\ncdsStatus     : 0\r\ndescRetorno   : Lote não foi procesado.\r\n")
+                  + QString(52, QLatin1Char('='))
+                  + QStringLiteral("\r\n**Ocorrencias\r\ndhRecepcao....: 02/04/2024\r\nprotocoloEnvio: Indefinido"));
+    for (const auto& p : servidor.requests()) EXPECT_EQ(p.method, "POST");
+    EXPECT_TRUE(Recibos().size() == 1);
+}
+
+// A consult that fails after the post: the row is there with its protocol,
+// status 1 and the error, and the run stops with the message.
+TEST_F(EnvioReinf, ConsultaQueFalhaDeixaALinhaComOProtocolo)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, {503, "text/html", QStringLiteral("events/withholding/sem-raiz.html")});
+    QString erro;
+    try {
+        Rodar();
+    } catch (const EFisReinfException& e) {
+        erro = e.message();
+    }
+    EXPECT_TRUE(erro.contains(QStringLiteral("503"))) << erro.toStdString();
+    const std::vector<db::Row> linhas = Protocolos();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("2.202403.1234567"));
+    EXPECT_EQ(linhas[0][QStringLiteral("COD_RETORNO")].toInt64(), 1);
+    EXPECT_EQ(linhas[0][QStringLiteral("RET_MENSAGEM")].toString(), erro.left(kLarguraRetMensagem));
+    EXPECT_TRUE(pausas.empty());
+}
+
+// The provider with a CPF: its event fails its schema, nothing of it is
+// posted, and the batch before it keeps its row.
+TEST_F(EnvioReinf, EventoInvalidoNaoEnviaEOLoteAnteriorFica)
+{
+    conexao.startTransactionIfNone();
+    conexao.execute(QStringLiteral(
+        "INSERT INTO R2010 (ID_EMPRESA, ID_FILIAL, ID_NOTA, SERIE, PERAPUR, TPINSC, NRINSC, TPINSCESTAB, NRINSCESTAB, "
+        "INDOBRA, TPSERVICO, CNPJPRESTADOR, TIPO_ENVIO, INDCPRB) VALUES (1, 1, 600, '1', '2024-03', 1, '99888777', 1, "
+        "'99888777000166', 0, 7, '12345678909', 'P', 0)"));
+    conexao.execute(QStringLiteral("DELETE FROM R2010 WHERE CNPJPRESTADOR NOT IN ('12345678909', '11222333000181')"));
+    conexao.commitIfActive();
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
+    QString erro;
+    try {
+        Rodar();
+    } catch (const EFisReinfException& e) {
+        erro = e.message();
+    }
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Falha na validação dos dados do evento: "))) << erro.toStdString();
+    EXPECT_EQ(Protocolos().size(), 1u);
+    EXPECT_EQ(servidor.requests().size(), 2);
+    EXPECT_EQ(componente.Eventos().Count(), 0);
+}
+
+// The report of a processed consult, line by line.
+TEST_F(EnvioReinf, RelatorioDaConsulta)
+{
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
+    TEnvioReinf e(conexao, componente, TContextoEnvio{1, 1, 1, 0, QDate(2024, 3, 1), pasta()});
+    e.ConsutaProtocolo(QStringLiteral("2.202403.1234567"));
+    QFile golden(test::testDataPath(QStringLiteral("events/screens/reinf-relatorio-processado.txt")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(e.MemoDados.join(QLatin1Char('\n')).toUtf8() + '\n', golden.readAll());
+    EXPECT_EQ(e.vNumeroReciboReeinf, QStringLiteral("1234-02-2010-2403-12"));
+    EXPECT_EQ(e.StatusConsulta, 2);
+}
+
+// "Gerar e Enviar" with the screen's own sending step: the hosts and the CA
+// of the library's settings, the batch files in the send folder, one row
+// and one pause per batch.
+TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
+    TChamadaQuillon chamada;
+    chamada.database = conexao.coordinates().database;
+    chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
+    TConfiguracaoQuillon config = LerConfiguracaoQuillon(pasta() + QStringLiteral("/raiz/"));
+    QDir().mkpath(config.pastaConfiguracao);
+    config.reinfHostHomologacao2 = QStringLiteral("127.0.0.1:%1").arg(servidor.port());
+    config.arquivoCA = test::testPki().caFile;
+    TTelaReinf tela(chamada, config, 1, 1);
+    tela.Conectar();
+    tela.AbrirConsultas();
+    tela.ConfigurarComponente(kVersaoReinfInicial);
+    std::vector<int> pausasDaTela;
+    tela.Pausa = [&](int ms) { pausasDaTela.push_back(ms); };
+
+    TPedidoEnvio p;
+    p.salvar = false;
+    p.textoVersao = QStringLiteral("v2_01_02");
+    p.uf = QStringLiteral("SP");
+    p.ambiente = 1;
+    p.posicaoEvento = 2;
+    p.exercicio = QDate(2024, 3, 1);
+    p.caminho = test::testPki().client.pkcs12File;
+    p.senha = QString::fromLatin1(test::kTestPkcs12Password);
+    p.libs = LibsIniciais();
+    const TResultadoEnvio r = tela.Enviar(p);
+    EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.lotes, 4);
+    EXPECT_TRUE(tela.RotuloEventos().isEmpty()) << tela.RotuloEventos().toStdString();
+    EXPECT_EQ(Protocolos().size(), 4u);
+    EXPECT_EQ(pausasDaTela, (std::vector<int>{5000, 5000, 5000, 5000}));
+    const QString envio = getCaminho(config.pastaConfiguracao);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(QFile::exists(envio + NomeArquivoLote(QStringLiteral("R-2010"), i, 1, 1))) << i;
+    ASSERT_EQ(servidor.requests().size(), 8);
+    EXPECT_EQ(servidor.requests()[0].target, "/recepcao/lotes");
+}
+
+// A batch consulted later, by a sending step that did not send it, whose
+// answer lists the events in another order than they were sent: each
+// receipt reaches the rows of its own event, found by its Id in the rows
+// the batch recorded.
+TEST_F(EnvioReinf, ConsultaPosteriorGravaCadaReciboPeloIdDoEvento)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-em-processamento.xml"));
+    Rodar();
+    EXPECT_EQ(Recibos().size(), 1);
+    EXPECT_EQ(conexao.selectOne(QStringLiteral("SELECT COUNT(*) FROM EFD_REINF_EVENTOS_LOTE")).at(0).toInt(), 4);
+
+    servidor.route("GET", "/consulta/lotes/7", resposta("events/screens/reinf-consulta-ordem-inversa.xml"));
+    TEnvioReinf depois(conexao, componente, TContextoEnvio{1, 1, 1, 0, QDate(2024, 3, 1), pasta()});
+    depois.ConsutaProtocolo(QStringLiteral("7"));
+    EXPECT_EQ(Recibos(), (QStringList{QStringLiteral("11222333000181 2024-03 500 1234-02-2010-2403-123 E"),
+                                      QStringLiteral("11222333000181 2024-03 501 1234-02-2010-2403-123 E"),
+                                      QStringLiteral("22333444000100 2024-03 700 9876-02-2010-2403-987 E"),
+                                      QStringLiteral("22333444000100 2024-03 701 9876-02-2010-2403-987 E"),
+                                      QStringLiteral("44555666000199 2024-03 500 12345-02-2010-2402-42 R")}))
+        << Recibos().join(QLatin1Char('\n')).toStdString();
+}
+
+// The protocol page's list: the company's rows of the kind and environment,
+// newest first; a kind name carrying SQL is only a value that matches none.
+TEST_F(EnvioReinf, ListaDeLotesDaEmpresaDoTipoEAmbiente)
+{
+    const auto inserir = [&](int empresa, const char* tipo, int ambiente, const char* lote, const char* data) {
+        conexao.execute(QStringLiteral("INSERT INTO EFD_REINF_PROTOCOLOS (ID_EMPRESA, ID_FILIAL, TP_EVENTO, NUM_LOTE, "
+                                       "DATA_PROC, COD_RETORNO, TP_AMBIENTE, TP_OPERACAO) VALUES (:E, 1, :T, :L, :D, 2, "
+                                       ":A, 0)"),
+                        {{QStringLiteral("E"), empresa},
+                         {QStringLiteral("T"), QString::fromLatin1(tipo)},
+                         {QStringLiteral("L"), QString::fromLatin1(lote)},
+                         {QStringLiteral("D"), QDateTime::fromString(QString::fromLatin1(data), Qt::ISODate)},
+                         {QStringLiteral("A"), ambiente}});
+    };
+    conexao.startTransactionIfNone();
+    inserir(1, "R-2010", 1, "LOTE-001", "2024-03-05T10:00:00");
+    inserir(1, "R-2010", 1, "LOTE-002", "2024-03-06T10:00:00");
+    inserir(1, "R-2010", 0, "LOTE-003", "2024-03-07T10:00:00");
+    inserir(1, "R-2020", 1, "LOTE-004", "2024-03-08T10:00:00");
+    inserir(2, "R-2010", 1, "LOTE-005", "2024-03-09T10:00:00");
+    conexao.commitIfActive();
+    QStringList lotes;
+    for (const db::Row& r : LotesEnviados(conexao, 1, 1, QStringLiteral("R-2010"), 1))
+        lotes << r[QStringLiteral("NUM_LOTE")].toString();
+    EXPECT_EQ(lotes, (QStringList{QStringLiteral("LOTE-002"), QStringLiteral("LOTE-001")}));
+    EXPECT_TRUE(LotesEnviados(conexao, 1, 1, QStringLiteral("' OR 1"), 1).empty());
+}
+
+// The 1.x reception answers with the events' returns and no protocol:
+// nothing is consulted, the row reads "Indefinido" with the answer's
+// report, and the receipt reaches its event's rows.
+TEST_F(EnvioReinf, RecepcaoSoapComRetornosGravaOsRecibos)
+{
+    TConfiguracoesReinf& conf = componente.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoReinf::v1_05_01);
+    conf.Servicos().SetHost(fiscal::events::TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf1,
+                            QStringLiteral("127.0.0.1:%1").arg(servidor.port()));
+    conf.Servicos().SetSoapHost(QStringLiteral("soap.teste"));
+    conexao.startTransactionIfNone();
+    conexao.execute(QStringLiteral("DELETE FROM R2010 WHERE CNPJPRESTADOR <> '11222333000181'"));
+    conexao.commitIfActive();
+    servidor.route("POST", "/WsREINF/RecepcaoLoteReinf.svc",
+                   {200, "text/xml", QStringLiteral("events/screens/reinf-recepcao-soap-com-retornos.xml")});
+    TEnvioReinf& e = Rodar();
+    const std::vector<db::Row> linhas = Protocolos();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("Indefinido"));
+    EXPECT_EQ(linhas[0][QStringLiteral("RET_MENSAGEM")].toString(), QStringLiteral("Lote processado."));
+    EXPECT_TRUE(linhas[0][QStringLiteral("DADOS_LOTE")].toString().contains(
+        QStringLiteral(" Evento Id: ID1998887770000002024030514070900000")));
+    for (const auto& p : servidor.requests()) EXPECT_EQ(p.method, "POST");
+    EXPECT_EQ(e.vNumeroReciboReeinf, QStringLiteral("4321-02-2010-2403-321"));
+    EXPECT_EQ(Recibos(), (QStringList{QStringLiteral("11222333000181 2024-03 500 4321-02-2010-2403-321 E"),
+                                      QStringLiteral("11222333000181 2024-03 501 4321-02-2010-2403-321 E")}))
+        << Recibos().join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
