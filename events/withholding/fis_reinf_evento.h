@@ -108,7 +108,12 @@ public:
 protected:
     TFisReinf& FisReinf() const { return *fisReinf_; }
 
-    // What every event's GerarXML does, in this order: the base step, a
+    // The first step of every generation: the base step, taking the layout
+    // and the writer options from the settings. An event that keeps its own
+    // writer options takes only the layout.
+    virtual void LerConfiguracoes() { TReinfEvento::GerarXML(); }
+
+    // What every event's GerarXML does, in this order: LerConfiguracoes, a
     // fresh writer, the Id from the contributor, Sequencial and the
     // component's clock, the head, the event element (Elemento with its
     // id), the identification and body Grupos writes, the closing tags;
@@ -123,7 +128,7 @@ protected:
         // namespace as it is.
         FisReinf().SchemaHostValido();
         try {
-            TReinfEvento::GerarXML();
+            LerConfiguracoes();
             iniciarDocumento();
             Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, agora());
             GerarCabecalho(SchemaReinfToStr(Schema));

@@ -4,7 +4,9 @@
 // order of kinds, and the files the events are saved to.
 #include "fis_reinf_evento.h"
 #include "fis_reinf_r1000.h"
+#include "fis_reinf_r1050_r1070.h"
 #include "fis_reinf_r2010_r2020.h"
+#include "fis_reinf_r2030_r2060.h"
 #include "fis_reinf_r2098_r2099.h"
 #include "fis_reinf_r4010.h"
 #include "fis_reinf_r4020_r4099.h"
@@ -25,6 +27,26 @@ struct TItemDoTipo {
 template <>
 struct TItemDoTipo<TTipoEvento::teR1000> {
     using Item = TR1000CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR1050> {
+    using Item = TR1050CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR1070> {
+    using Item = TR1070CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2030> {
+    using Item = TR2030CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2040> {
+    using Item = TR2040CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2060> {
+    using Item = TR2060CollectionItem;
 };
 template <>
 struct TItemDoTipo<TTipoEvento::teR2098> {
@@ -111,8 +133,13 @@ public:
         return static_cast<TListaDoTipo<Tipo>&>(lista(Tipo).Colecao());
     }
     TR1000Collection& R1000() { return Lista<TTipoEvento::teR1000>(); }
+    TR1050Collection& R1050() { return Lista<TTipoEvento::teR1050>(); }
+    TR1070Collection& R1070() { return Lista<TTipoEvento::teR1070>(); }
     TR2010Collection& R2010() { return Lista<TTipoEvento::teR2010>(); }
     TR2020Collection& R2020() { return Lista<TTipoEvento::teR2020>(); }
+    TR2030Collection& R2030() { return Lista<TTipoEvento::teR2030>(); }
+    TR2040Collection& R2040() { return Lista<TTipoEvento::teR2040>(); }
+    TR2060Collection& R2060() { return Lista<TTipoEvento::teR2060>(); }
     TR2098Collection& R2098() { return Lista<TTipoEvento::teR2098>(); }
     TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
     TR4010Collection& R4010() { return Lista<TTipoEvento::teR4010>(); }
