@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <span>
+#include <utility>
 
 namespace fiscal::events::reinf {
 
@@ -124,6 +125,14 @@ protected:
     template <typename Grupos>
     bool GerarDocumento(TReinfSchema Schema, const QString& Elemento, const TideContri& ideContri, Grupos&& grupos)
     {
+        return GerarDocumento(SchemaReinfToStr(Schema), Elemento, ideContri, std::forward<Grupos>(grupos));
+    }
+    // The same with the schema name the namespace is built with, for the
+    // event whose namespace differs from its kind's schema.
+    template <typename Grupos>
+    bool GerarDocumento(const QString& SchemaNamespace, const QString& Elemento, const TideContri& ideContri,
+                        Grupos&& grupos)
+    {
         // Refused before anything is written: the host goes into the
         // namespace as it is.
         FisReinf().SchemaHostValido();
@@ -131,7 +140,7 @@ protected:
             LerConfiguracoes();
             iniciarDocumento();
             Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, agora());
-            GerarCabecalho(SchemaReinfToStr(Schema));
+            GerarCabecalho(SchemaNamespace);
             Gerador.wGrupo(Elemento + QStringLiteral(" id=\"") + Id + QStringLiteral("\""));
             grupos();
             Gerador.wGrupo(QStringLiteral("/") + Elemento);

@@ -7,6 +7,8 @@
 #include "fis_reinf_r1050_r1070.h"
 #include "fis_reinf_r2010_r2020.h"
 #include "fis_reinf_r2030_r2060.h"
+#include "fis_reinf_r2050_r2055.h"
+#include "fis_reinf_r2070.h"
 #include "fis_reinf_r2098_r2099.h"
 #include "fis_reinf_r4010.h"
 #include "fis_reinf_r4020_r4099.h"
@@ -45,8 +47,20 @@ struct TItemDoTipo<TTipoEvento::teR2040> {
     using Item = TR2040CollectionItem;
 };
 template <>
+struct TItemDoTipo<TTipoEvento::teR2050> {
+    using Item = TR2050CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2055> {
+    using Item = TR2055CollectionItem;
+};
+template <>
 struct TItemDoTipo<TTipoEvento::teR2060> {
     using Item = TR2060CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2070> {
+    using Item = TR2070CollectionItem;
 };
 template <>
 struct TItemDoTipo<TTipoEvento::teR2098> {
@@ -139,7 +153,10 @@ public:
     TR2020Collection& R2020() { return Lista<TTipoEvento::teR2020>(); }
     TR2030Collection& R2030() { return Lista<TTipoEvento::teR2030>(); }
     TR2040Collection& R2040() { return Lista<TTipoEvento::teR2040>(); }
+    TR2050Collection& R2050() { return Lista<TTipoEvento::teR2050>(); }
+    TR2055Collection& R2055() { return Lista<TTipoEvento::teR2055>(); }
     TR2060Collection& R2060() { return Lista<TTipoEvento::teR2060>(); }
+    TR2070Collection& R2070() { return Lista<TTipoEvento::teR2070>(); }
     TR2098Collection& R2098() { return Lista<TTipoEvento::teR2098>(); }
     TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
     TR4010Collection& R4010() { return Lista<TTipoEvento::teR4010>(); }
