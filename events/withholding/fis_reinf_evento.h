@@ -113,6 +113,9 @@ protected:
     // and the writer options from the settings. An event that keeps its own
     // writer options takes only the layout.
     virtual void LerConfiguracoes() { TReinfEvento::GerarXML(); }
+    // The message a failure while writing is raised again with: "ID: ", the
+    // Id, CR LF, a blank and the cause's message.
+    virtual QString MensagemFalha(const EFisException& causa) const;
 
     // What every event's GerarXML does, in this order: LerConfiguracoes, a
     // fresh writer, the Id from the contributor, Sequencial and the

@@ -12,6 +12,8 @@
 #include "fis_reinf_r2098_r2099.h"
 #include "fis_reinf_r4010.h"
 #include "fis_reinf_r4020_r4099.h"
+#include "fis_reinf_r4040_r4080.h"
+#include "fis_reinf_r9000.h"
 
 #include <array>
 #include <memory>
@@ -85,6 +87,18 @@ struct TItemDoTipo<TTipoEvento::teR4010> {
 template <>
 struct TItemDoTipo<TTipoEvento::teR4020> {
     using Item = TR4020CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR4040> {
+    using Item = TR4040CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR4080> {
+    using Item = TR4080CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR9000> {
+    using Item = TR9000CollectionItem;
 };
 template <>
 struct TItemDoTipo<TTipoEvento::teR4099> {
@@ -161,7 +175,10 @@ public:
     TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
     TR4010Collection& R4010() { return Lista<TTipoEvento::teR4010>(); }
     TR4020Collection& R4020() { return Lista<TTipoEvento::teR4020>(); }
+    TR4040Collection& R4040() { return Lista<TTipoEvento::teR4040>(); }
+    TR4080Collection& R4080() { return Lista<TTipoEvento::teR4080>(); }
     TR4099Collection& R4099() { return Lista<TTipoEvento::teR4099>(); }
+    TR9000Collection& R9000() { return Lista<TTipoEvento::teR9000>(); }
 
     // The list at a position of the walk order (0 to 19).
     TListaEventosReinf& ListaNaOrdem(int posicao) { return *listas_.at(static_cast<std::size_t>(posicao)); }

@@ -9,14 +9,6 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace estab {
-using G = TInscricaoEstab;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
-    FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
-};
-}  // namespace estab
-
 namespace recursosRec {
 using G = r2030::TrecursosRecCollectionItem;
 const TCampoReinf<G> campos[] = {
@@ -140,7 +132,7 @@ void escreverAssociacao(Evento& e, const TInscricaoEstab& estabelecimento, const
     g.wGrupo(QStringLiteral("ideContri"));
     e.GerarIdeContri(e.ideContri, false);
     g.wGrupo(QStringLiteral("ideEstab"));
-    EscreverCampos<TInscricaoEstab, TVersaoReinf>(g, e.VersaoDF, estabelecimento, estab::campos);
+    EscreverIdeEstabPagador(g, e.VersaoDF, estabelecimento);
     EscreverLista(g, e.VersaoDF, recursos, repeticao, [&](const Item& r) { escreverRecurso(g, e.VersaoDF, r); });
     g.wGrupo(QStringLiteral("/ideEstab"));
     g.wGrupo(QStringLiteral("/ideContri"));
@@ -170,7 +162,7 @@ bool TevtCPRB::GerarXML()
         const r2060::TideEstab& ideEstab = infoCPRB.ideEstab;
         Gerador.wGrupo(QStringLiteral("infoCPRB"));
         Gerador.wGrupo(QStringLiteral("ideEstab"));
-        EscreverCampos<TInscricaoEstab>(ideEstab, estab::campos);
+        EscreverIdeEstabPagador(Gerador, VersaoDF, ideEstab);
         EscreverCampos<r2060::TideEstab>(ideEstab, estab2060::campos);
         EscreverLista(Gerador, VersaoDF, ideEstab.tipoCod, kTipoCod, [&](const r2060::TtipoCodCollectionItem& cod) {
             EscreverLista(Gerador, VersaoDF, cod.tipoAjuste, kTipoAjuste);

@@ -11,17 +11,16 @@
 // lists become alerts of the writer and the document is written whole.
 #include "fis_reinf_evento.h"
 #include "fis_reinf_grupos.h"
+#include "fis_reinf_r4000_grupos.h"
 #include "text/currency.h"
 
 #include <QString>
 
 namespace fiscal::events::reinf {
 
-// The establishment of the taxpayer the three events report on.
-struct TInscricaoEstab {
-    TtpInsc tpInscEstab = TtpInsc::tiCNPJ;
-    QString nrInscEstab;
-};
+// The establishment of the taxpayer the three events report on: its
+// inscription, as the payer's establishment of the R-4000 series.
+using TInscricaoEstab = TideEstabPagador;
 
 // ---- R-2030 and R-2040: the detail and the lawsuits of a resource are the
 // same whichever way it went.
