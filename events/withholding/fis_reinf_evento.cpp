@@ -127,10 +127,12 @@ void TReinfEvento::iniciarDocumento()
 
 QDateTime TReinfEvento::agora() const { return fisReinf_->Agora(); }
 
-void TReinfEvento::falhaGeracao(const EFisException& causa) const
+QString TReinfEvento::MensagemFalha(const EFisException& causa) const
 {
-    throw EFisReinfException(QStringLiteral("ID: ") + Id + QStringLiteral("\r\n ") + causa.message());
+    return QStringLiteral("ID: ") + Id + QStringLiteral("\r\n ") + causa.message();
 }
+
+void TReinfEvento::falhaGeracao(const EFisException& causa) const { throw EFisReinfException(MensagemFalha(causa)); }
 
 QString TReinfEvento::VersaoReinfToStrHibrido() const
 {

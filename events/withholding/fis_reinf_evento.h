@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <span>
+#include <utility>
 
 namespace fiscal::events::reinf {
 
@@ -108,7 +109,15 @@ public:
 protected:
     TFisReinf& FisReinf() const { return *fisReinf_; }
 
-    // What every event's GerarXML does, in this order: the base step, a
+    // The first step of every generation: the base step, taking the layout
+    // and the writer options from the settings. An event that keeps its own
+    // writer options takes only the layout.
+    virtual void LerConfiguracoes() { TReinfEvento::GerarXML(); }
+    // The message a failure while writing is raised again with: "ID: ", the
+    // Id, CR LF, a blank and the cause's message.
+    virtual QString MensagemFalha(const EFisException& causa) const;
+
+    // What every event's GerarXML does, in this order: LerConfiguracoes, a
     // fresh writer, the Id from the contributor, Sequencial and the
     // component's clock, the head, the event element (Elemento with its
     // id), the identification and body Grupos writes, the closing tags;
@@ -119,14 +128,22 @@ protected:
     template <typename Grupos>
     bool GerarDocumento(TReinfSchema Schema, const QString& Elemento, const TideContri& ideContri, Grupos&& grupos)
     {
+        return GerarDocumento(SchemaReinfToStr(Schema), Elemento, ideContri, std::forward<Grupos>(grupos));
+    }
+    // The same with the schema name the namespace is built with, for the
+    // event whose namespace differs from its kind's schema.
+    template <typename Grupos>
+    bool GerarDocumento(const QString& SchemaNamespace, const QString& Elemento, const TideContri& ideContri,
+                        Grupos&& grupos)
+    {
         // Refused before anything is written: the host goes into the
         // namespace as it is.
         FisReinf().SchemaHostValido();
         try {
-            TReinfEvento::GerarXML();
+            LerConfiguracoes();
             iniciarDocumento();
             Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, agora());
-            GerarCabecalho(SchemaReinfToStr(Schema));
+            GerarCabecalho(SchemaNamespace);
             Gerador.wGrupo(Elemento + QStringLiteral(" id=\"") + Id + QStringLiteral("\""));
             grupos();
             Gerador.wGrupo(QStringLiteral("/") + Elemento);

@@ -4,10 +4,16 @@
 // order of kinds, and the files the events are saved to.
 #include "fis_reinf_evento.h"
 #include "fis_reinf_r1000.h"
+#include "fis_reinf_r1050_r1070.h"
 #include "fis_reinf_r2010_r2020.h"
+#include "fis_reinf_r2030_r2060.h"
+#include "fis_reinf_r2050_r2055.h"
+#include "fis_reinf_r2070.h"
 #include "fis_reinf_r2098_r2099.h"
 #include "fis_reinf_r4010.h"
 #include "fis_reinf_r4020_r4099.h"
+#include "fis_reinf_r4040_r4080.h"
+#include "fis_reinf_r9000.h"
 
 #include <array>
 #include <memory>
@@ -25,6 +31,38 @@ struct TItemDoTipo {
 template <>
 struct TItemDoTipo<TTipoEvento::teR1000> {
     using Item = TR1000CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR1050> {
+    using Item = TR1050CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR1070> {
+    using Item = TR1070CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2030> {
+    using Item = TR2030CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2040> {
+    using Item = TR2040CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2050> {
+    using Item = TR2050CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2055> {
+    using Item = TR2055CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2060> {
+    using Item = TR2060CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR2070> {
+    using Item = TR2070CollectionItem;
 };
 template <>
 struct TItemDoTipo<TTipoEvento::teR2098> {
@@ -49,6 +87,18 @@ struct TItemDoTipo<TTipoEvento::teR4010> {
 template <>
 struct TItemDoTipo<TTipoEvento::teR4020> {
     using Item = TR4020CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR4040> {
+    using Item = TR4040CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR4080> {
+    using Item = TR4080CollectionItem;
+};
+template <>
+struct TItemDoTipo<TTipoEvento::teR9000> {
+    using Item = TR9000CollectionItem;
 };
 template <>
 struct TItemDoTipo<TTipoEvento::teR4099> {
@@ -111,13 +161,24 @@ public:
         return static_cast<TListaDoTipo<Tipo>&>(lista(Tipo).Colecao());
     }
     TR1000Collection& R1000() { return Lista<TTipoEvento::teR1000>(); }
+    TR1050Collection& R1050() { return Lista<TTipoEvento::teR1050>(); }
+    TR1070Collection& R1070() { return Lista<TTipoEvento::teR1070>(); }
     TR2010Collection& R2010() { return Lista<TTipoEvento::teR2010>(); }
     TR2020Collection& R2020() { return Lista<TTipoEvento::teR2020>(); }
+    TR2030Collection& R2030() { return Lista<TTipoEvento::teR2030>(); }
+    TR2040Collection& R2040() { return Lista<TTipoEvento::teR2040>(); }
+    TR2050Collection& R2050() { return Lista<TTipoEvento::teR2050>(); }
+    TR2055Collection& R2055() { return Lista<TTipoEvento::teR2055>(); }
+    TR2060Collection& R2060() { return Lista<TTipoEvento::teR2060>(); }
+    TR2070Collection& R2070() { return Lista<TTipoEvento::teR2070>(); }
     TR2098Collection& R2098() { return Lista<TTipoEvento::teR2098>(); }
     TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
     TR4010Collection& R4010() { return Lista<TTipoEvento::teR4010>(); }
     TR4020Collection& R4020() { return Lista<TTipoEvento::teR4020>(); }
+    TR4040Collection& R4040() { return Lista<TTipoEvento::teR4040>(); }
+    TR4080Collection& R4080() { return Lista<TTipoEvento::teR4080>(); }
     TR4099Collection& R4099() { return Lista<TTipoEvento::teR4099>(); }
+    TR9000Collection& R9000() { return Lista<TTipoEvento::teR9000>(); }
 
     // The list at a position of the walk order (0 to 19).
     TListaEventosReinf& ListaNaOrdem(int posicao) { return *listas_.at(static_cast<std::size_t>(posicao)); }

@@ -110,20 +110,20 @@ TEST(ReinfEventos, TakenInDocumentsAreKeptAndSavedUnderIdKindAndPosition)
     reinf.Configuracoes().Arquivos().SetPathSalvar(QStringLiteral(" ") + pasta + QStringLiteral(" "));
     TEventos& eventos = reinf.Eventos();
     // A kind whose writer has not landed: its events are the documents taken in.
-    auto& r4040 = eventos.ReinfEventos().Lista<reinf::TTipoEvento::teR4040>();
-    r4040.New().Evento().SetXML(documento(kId1));
+    auto& r3010 = eventos.ReinfEventos().Lista<reinf::TTipoEvento::teR3010>();
+    r3010.New().Evento().SetXML(documento(kId1));
     // An Id made of path text: its digits alone name the file.
-    r4040.New().Evento().SetXML(documento(QStringLiteral("../../ID2")));
+    r3010.New().Evento().SetXML(documento(QStringLiteral("../../ID2")));
     EXPECT_EQ(eventos.Count(), 2);
     eventos.Gerar();
-    EXPECT_EQ(r4040.Items(0).Evento().XML(), documento(kId1));
+    EXPECT_EQ(r3010.Items(0).Evento().XML(), documento(kId1));
 
     eventos.SaveToFiles();
     eventos.SaveToFiles();  // describes the last run only
-    const QString base1 = pasta + QStringLiteral("/1123456780000002024030514070900007-R-4040-0");
-    const QString base2 = pasta + QStringLiteral("/2-R-4040-1");
+    const QString base1 = pasta + QStringLiteral("/1123456780000002024030514070900007-R-3010-0");
+    const QString base2 = pasta + QStringLiteral("/2-R-3010-1");
     ASSERT_EQ(eventos.Gerados.size(), 2u);
-    EXPECT_EQ(eventos.Gerados[0].TipoEvento, reinf::TTipoEvento::teR4040);
+    EXPECT_EQ(eventos.Gerados[0].TipoEvento, reinf::TTipoEvento::teR3010);
     EXPECT_EQ(eventos.Gerados[0].PathNome, base1);
     EXPECT_EQ(eventos.Gerados[0].IdEvento, QStringLiteral("1123456780000002024030514070900007"));
     EXPECT_EQ(eventos.Gerados[0].XML, documento(kId1));

@@ -1,0 +1,136 @@
+#include "fis_reinf_r2050_r2055.h"
+
+#include "fis_reinf_linhas.h"
+#include "fis_reinf_listas.h"
+
+namespace fiscal::events::reinf {
+
+namespace {
+
+using enum TFisTipoCampo;
+
+namespace ideEstab2050 {
+using G = r2050::TideEstab;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
+    FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
+    FR_C(tcDe2, "vlrRecBrutaTotal", 1, 14, 1, x.vlrRecBrutaTotal),
+    FR_C(tcDe2, "vlrCPApur", 1, 14, 1, x.vlrCPApur),
+    FR_C(tcDe2, "vlrRatApur", 1, 14, 1, x.vlrRatApur),
+    FR_C(tcDe2, "vlrSenarApur", 1, 14, 1, x.vlrSenarApur),
+    FR_C(tcDe2, "vlrCPSuspTotal", 1, 14, 0, x.vlrCPSuspTotal),
+    FR_C(tcDe2, "vlrRatSuspTotal", 1, 14, 0, x.vlrRatSuspTotal),
+    FR_C(tcDe2, "vlrSenarSuspTotal", 1, 14, 0, x.vlrSenarSuspTotal),
+};
+}  // namespace ideEstab2050
+
+namespace tipoCom {
+using G = r2050::TtipoComCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "indCom", 1, 1, 1, indComToStr(x.indCom)),
+    FR_C(tcDe2, "vlrRecBruta", 1, 14, 1, x.vlrRecBruta),
+};
+}  // namespace tipoCom
+
+namespace infoProc2050 {
+using G = r2050::TinfoProcCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
+    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
+    FR_C(tcDe2, "vlrCPSusp", 1, 14, 0, x.vlrCPSusp),
+    FR_C(tcDe2, "vlrRatSusp", 1, 14, 0, x.vlrRatSusp),
+    FR_C(tcDe2, "vlrSenarSusp", 1, 14, 0, x.vlrSenarSusp),
+};
+}  // namespace infoProc2050
+
+namespace adquirente {
+using G = r2055::TideEstab;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpInscAdq", 1, 1, 1, TpInscricaoToStr(x.tpInscAdq)),
+    FR_C(tcStr, "nrInscAdq", 1, 14, 1, x.nrInscAdq),
+};
+const TCampoReinf<G> produtor[] = {
+    FR_C(tcStr, "tpInscProd", 1, 1, 1, TpInscricaoToStr(x.tpInscProd)),
+    FR_C(tcStr, "nrInscProd", 1, 14, 1, x.nrInscProd),
+    FR_C(tcStr, "indOpcCP", 1, 1, 0, x.indOpcCP),
+};
+}  // namespace adquirente
+
+namespace detAquis {
+using G = r2055::TtipoComCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "indAquis", 1, 1, 1, detAquisToStr(x.indAquis)),
+    FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
+    FR_C(tcDe2, "vlrCPDescPR", 1, 14, 1, x.vlrCPDescPR),
+    FR_C(tcDe2, "vlrRatDescPR", 1, 14, 1, x.vlrRatDescPR),
+    FR_C(tcDe2, "vlrSenarDesc", 1, 14, 1, x.vlrSenarDesc),
+};
+}  // namespace detAquis
+
+namespace infoProcJud {
+using G = r2055::TinfoProcCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "nrProcJud", 1, 21, 1, x.nrProc),
+    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
+    FR_C(tcDe2, "vlrCPNRet", 1, 14, 0, x.vlrCPNRet),
+    FR_C(tcDe2, "vlrRatNRet", 1, 14, 0, x.vlrRatNRet),
+    FR_C(tcDe2, "vlrSenarNRet", 1, 14, 0, x.vlrSenarNRet),
+};
+}  // namespace infoProcJud
+
+#undef FR_V
+#undef FR_CS
+#undef FR_C
+
+const TRepeticao<r2050::TtipoComCollectionItem> kTipoCom{"tipoCom", 4, "Lista de Tipos de Comercialização",
+                                                         tipoCom::campos};
+const TRepeticao<r2050::TinfoProcCollectionItem> kInfoProc2050{"infoProc", 50, "Lista de Informações de Processos",
+                                                               infoProc2050::campos};
+const TRepeticao<r2055::TtipoComCollectionItem> kDetAquis{"detAquis", 4, "Lista de Tipos de Comercialização",
+                                                          detAquis::campos};
+const TRepeticao<r2055::TinfoProcCollectionItem> kInfoProcJud{"infoProcJud", 50, "Lista de Informações de Processos",
+                                                              infoProcJud::campos};
+
+}  // namespace
+
+bool TevtComProd::GerarXML()
+{
+    return GerarDocumento(TReinfSchema::schevtInfoProdRural, QStringLiteral("evtComProd"), ideContri, [this] {
+        GerarIdeEvento2(ideEvento);
+        GerarIdeContri(ideContri);
+        const r2050::TideEstab& estab = infoComProd.ideEstab;
+        Gerador.wGrupo(QStringLiteral("infoComProd"));
+        Gerador.wGrupo(QStringLiteral("ideEstab"));
+        EscreverCampos<r2050::TideEstab>(estab, ideEstab2050::campos);
+        EscreverLista(Gerador, VersaoDF, estab.tipoCom, kTipoCom, [&](const r2050::TtipoComCollectionItem& tipo) {
+            EscreverLista(Gerador, VersaoDF, tipo.infoProc, kInfoProc2050);
+        });
+        Gerador.wGrupo(QStringLiteral("/ideEstab"));
+        Gerador.wGrupo(QStringLiteral("/infoComProd"));
+    });
+}
+
+// The namespace carries the event's number, unlike the name the kind's
+// schema file is looked up by.
+bool TevtAqProd::GerarXML()
+{
+    return GerarDocumento(QStringLiteral("evt2055AquisicaoProdRural"), QStringLiteral("evtAqProd"), ideContri, [this] {
+        GerarIdeEvento2(ideEvento);
+        GerarIdeContri(ideContri);
+        const r2055::TideEstab& estab = infoAquisProd.ideEstabAdquir;
+        Gerador.wGrupo(QStringLiteral("infoAquisProd"));
+        Gerador.wGrupo(QStringLiteral("ideEstabAdquir"));
+        EscreverCampos<r2055::TideEstab>(estab, adquirente::campos);
+        Gerador.wGrupo(QStringLiteral("ideProdutor"));
+        EscreverCampos<r2055::TideEstab>(estab, adquirente::produtor);
+        EscreverLista(Gerador, VersaoDF, estab.detAquis, kDetAquis, [&](const r2055::TtipoComCollectionItem& aquis) {
+            EscreverLista(Gerador, VersaoDF, aquis.infoProc, kInfoProcJud);
+        });
+        Gerador.wGrupo(QStringLiteral("/ideProdutor"));
+        Gerador.wGrupo(QStringLiteral("/ideEstabAdquir"));
+        Gerador.wGrupo(QStringLiteral("/infoAquisProd"));
+    });
+}
+
+}  // namespace fiscal::events::reinf

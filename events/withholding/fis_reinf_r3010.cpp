@@ -1,0 +1,119 @@
+#include "fis_reinf_r3010.h"
+
+#include "fis_reinf_linhas.h"
+#include "fis_reinf_listas.h"
+
+namespace fiscal::events::reinf {
+
+using namespace r3010;
+
+namespace {
+
+using enum TFisTipoCampo;
+
+namespace boletim {
+using G = TboletimCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "nrBoletim", 1, 7, 1, x.nrBoletim),
+    FR_C(tcStr, "tpCompeticao", 1, 1, 1, tpCompeticaoToStr(x.tpCompeticao)),
+    FR_C(tcStr, "categEvento", 1, 1, 1, categEventoToStr(x.categEvento)),
+    FR_C(tcStr, "modDesportiva", 1, 100, 1, x.modDesportiva),
+    FR_C(tcStr, "nomeCompeticao", 1, 100, 1, x.nomeCompeticao),
+    FR_C(tcStr, "cnpjMandante", 14, 14, 1, x.cnpjMandante),
+    FR_C(tcStr, "cnpjVisitante", 14, 14, 0, x.cnpjVisitante),
+    FR_C(tcStr, "nomeVisitante", 1, 80, 0, x.nomeVisitante),
+    FR_C(tcStr, "pracaDesportiva", 1, 100, 1, x.pracaDesportiva),
+    FR_C(tcInt, "codMunic", 7, 7, 0, x.codMunic),
+    FR_C(tcStr, "uf", 2, 2, 1, x.uf),
+    FR_C(tcInt, "qtdePagantes", 1, 6, 1, x.qtdePagantes),
+    FR_C(tcInt, "qtdeNaoPagantes", 1, 6, 1, x.qtdeNaoPagantes),
+};
+}  // namespace boletim
+
+namespace receitaIngressos {
+using G = TreceitaIngressosCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpIngresso", 1, 1, 1, tpIngressoToStr(x.tpIngresso)),
+    FR_C(tcStr, "descIngr", 1, 30, 1, x.descIngr),
+    FR_C(tcInt, "qtdeIngrVenda", 1, 6, 1, x.qtdeIngrVenda),
+    FR_C(tcInt, "qtdeIngrVendidos", 1, 6, 1, x.qtdeIngrVendidos),
+    FR_C(tcInt, "qtdeIngrDev", 1, 6, 1, x.qtdeIngrDev),
+    FR_C(tcDe2, "precoIndiv", 1, 14, 1, x.precoIndiv),
+    FR_C(tcDe2, "vlrTotal", 1, 14, 1, x.vlrTotal),
+};
+}  // namespace receitaIngressos
+
+namespace outrasReceitas {
+using G = ToutrasReceitasCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpReceita", 1, 1, 1, tpReceitaToStr(x.tpReceita)),
+    FR_C(tcDe2, "vlrReceita", 1, 14, 1, x.vlrReceita),
+    FR_C(tcStr, "descReceita", 1, 20, 1, x.descReceita),
+};
+}  // namespace outrasReceitas
+
+namespace receitaTotal {
+using G = TreceitaTotal;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcDe2, "vlrReceitaTotal", 1, 14, 1, x.vlrReceitaTotal),
+    FR_C(tcDe2, "vlrCP", 1, 14, 1, x.vlrCP),
+    FR_C(tcDe2, "vlrCPSuspTotal", 1, 14, 0, x.vlrCPSuspTotal),
+    FR_C(tcDe2, "vlrReceitaClubes", 1, 14, 1, x.vlrReceitaClubes),
+    FR_C(tcDe2, "vlrRetParc", 1, 14, 1, x.vlrRetParc),
+};
+}  // namespace receitaTotal
+
+namespace infoProc {
+using G = TinfoProcCollectionItem;
+const TCampoReinf<G> campos[] = {
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
+    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
+    FR_C(tcDe2, "vlrCPSusp", 1, 14, 1, x.vlrCPSusp),
+};
+}  // namespace infoProc
+
+#undef FR_V
+#undef FR_CS
+#undef FR_C
+
+// The official schema takes 999 ticket sales and other revenues; it bounds
+// no bulletin list, which keeps the same 999.
+const TRepeticao<TboletimCollectionItem> kBoletim{"boletim", 999, "Lista de Boletim", boletim::campos};
+const TRepeticao<TreceitaIngressosCollectionItem> kReceitaIngressos{
+    "receitaIngressos", 999, "Lista de Receita de venda de ingressos", receitaIngressos::campos};
+const TRepeticao<ToutrasReceitasCollectionItem> kOutrasReceitas{"outrasReceitas", 999, "Lista de Outras Receitas",
+                                                                outrasReceitas::campos};
+const TRepeticao<TinfoProcCollectionItem> kInfoProc{"infoProc", 50, "Lista de Informações de Processos",
+                                                    infoProc::campos};
+
+}  // namespace
+
+bool TevtEspDesportivo::GerarXML()
+{
+    return GerarDocumento(TReinfSchema::schevtEspDesportivo, QStringLiteral("evtEspDesportivo"), ideContri, [this] {
+        GerarIdeEvento3(ideEvento);
+        Gerador.wGrupo(QStringLiteral("ideContri"));
+        GerarIdeContri(ideContri, false);
+        for (int i = 0; i < ideEstab.Count(); ++i) {
+            const TideEstabCollectionItem& estab = ideEstab.Items(i);
+            Gerador.wGrupo(QStringLiteral("ideEstab"));
+            EscreverIdeEstabPagador(Gerador, VersaoDF, estab);
+            EscreverLista(Gerador, VersaoDF, estab.boletim, kBoletim, [&](const TboletimCollectionItem& b) {
+                EscreverLista(Gerador, VersaoDF, b.receitaIngressos, kReceitaIngressos);
+                EscreverLista(Gerador, VersaoDF, b.outrasReceitas, kOutrasReceitas);
+            });
+            Gerador.wGrupo(QStringLiteral("receitaTotal"));
+            EscreverCampos<TreceitaTotal>(estab.receitaTotal, receitaTotal::campos);
+            EscreverLista(Gerador, VersaoDF, estab.receitaTotal.infoProc, kInfoProc);
+            Gerador.wGrupo(QStringLiteral("/receitaTotal"));
+            Gerador.wGrupo(QStringLiteral("/ideEstab"));
+        }
+        if (ideEstab.Count() > 25)
+            Gerador.wAlerta(QString(), QStringLiteral("ideEstab"), QStringLiteral("Lista de Identificação de Estabelecimento"),
+                            kMsgOcorrenciasMaior + QStringLiteral("25"));
+        Gerador.wGrupo(QStringLiteral("/ideContri"));
+    });
+}
+
+}  // namespace fiscal::events::reinf
