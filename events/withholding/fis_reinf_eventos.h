@@ -10,6 +10,7 @@
 #include "fis_reinf_r2050_r2055.h"
 #include "fis_reinf_r2070.h"
 #include "fis_reinf_r2098_r2099.h"
+#include "fis_reinf_r3010.h"
 #include "fis_reinf_r4010.h"
 #include "fis_reinf_r4020_r4099.h"
 #include "fis_reinf_r4040_r4080.h"
@@ -104,6 +105,10 @@ template <>
 struct TItemDoTipo<TTipoEvento::teR4099> {
     using Item = TR4099CollectionItem;
 };
+template <>
+struct TItemDoTipo<TTipoEvento::teR3010> {
+    using Item = TR3010CollectionItem;
+};
 
 template <TTipoEvento Tipo>
 using TListaDoTipo = TReinfCollectionDe<typename TItemDoTipo<Tipo>::Item>;
@@ -173,6 +178,7 @@ public:
     TR2070Collection& R2070() { return Lista<TTipoEvento::teR2070>(); }
     TR2098Collection& R2098() { return Lista<TTipoEvento::teR2098>(); }
     TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
+    TR3010Collection& R3010() { return Lista<TTipoEvento::teR3010>(); }
     TR4010Collection& R4010() { return Lista<TTipoEvento::teR4010>(); }
     TR4020Collection& R4020() { return Lista<TTipoEvento::teR4020>(); }
     TR4040Collection& R4040() { return Lista<TTipoEvento::teR4040>(); }

@@ -103,20 +103,18 @@ TEST(ReinfLote, DocumentsAreSplitAtEachReinfEnd)
     EXPECT_EQ(lote.Items(1).IDEvento(), QString());
 }
 
-TEST(ReinfEventos, TakenInDocumentsAreKeptAndSavedUnderIdKindAndPosition)
+TEST(ReinfEventos, TakenInDocumentsAreSavedUnderIdKindAndPosition)
 {
     TFisReinf reinf;
     const QString pasta = fiscal::test::tempDir() + QStringLiteral("/salvar");
     reinf.Configuracoes().Arquivos().SetPathSalvar(QStringLiteral(" ") + pasta + QStringLiteral(" "));
     TEventos& eventos = reinf.Eventos();
-    // A kind whose writer has not landed: its events are the documents taken in.
+    // Documents taken in, not generated: saving writes them as they came.
     auto& r3010 = eventos.ReinfEventos().Lista<reinf::TTipoEvento::teR3010>();
     r3010.New().Evento().SetXML(documento(kId1));
     // An Id made of path text: its digits alone name the file.
     r3010.New().Evento().SetXML(documento(QStringLiteral("../../ID2")));
     EXPECT_EQ(eventos.Count(), 2);
-    eventos.Gerar();
-    EXPECT_EQ(r3010.Items(0).Evento().XML(), documento(kId1));
 
     eventos.SaveToFiles();
     eventos.SaveToFiles();  // describes the last run only
