@@ -299,6 +299,23 @@ QString amountText(Currency v)
     return v.format(2, u',', u'.');
 }
 
+// The state's code of a municipality for a field; a municipality without
+// one, or with one wider than the field, stops the composition.
+QString stateCode(const DmaContext& c, const DmaRecord& r, const DmaField& f, int municipality, const QString& whose)
+{
+    const auto it = c.stateCodes.constFind(municipality);
+    const QString code = it == c.stateCodes.constEnd() ? QString() : it->trimmed();
+    if (code.isEmpty() || code.size() > f.width)
+        throw DmaError(QStringLiteral("%1: o município %2 %3 não tem o código estadual de %4 posições "
+                                      "(registro %5, campo \"%6\").")
+                           .arg(branchLabel(c))
+                           .arg(municipality)
+                           .arg(whose)
+                           .arg(f.width)
+                           .arg(QString::fromLatin1(r.code), QString::fromUtf8(f.name)));
+    return code;
+}
+
 // Appends the fields of one record in the order of its table; each value
 // must already have the width of its field.
 class Line {
@@ -351,18 +368,7 @@ public:
     }
     Line& state(int municipality, const QString& whose)
     {
-        const DmaField& f = peek();
-        const auto it = c_.stateCodes.constFind(municipality);
-        const QString code = it == c_.stateCodes.constEnd() ? QString() : it->trimmed();
-        if (code.isEmpty() || code.size() > f.width)
-            throw DmaError(QStringLiteral("%1: o município %2 %3 não tem o código estadual de %4 posições "
-                                          "(registro %5, campo \"%6\").")
-                               .arg(branchLabel(c_))
-                               .arg(municipality)
-                               .arg(whose)
-                               .arg(f.width)
-                               .arg(QString::fromLatin1(r_.code), QString::fromUtf8(f.name)));
-        return put(PadLeft(code, u'0', f.width));
+        return put(PadLeft(stateCode(c_, r_, peek(), municipality, whose), u'0', peek().width));
     }
 
     QString done() const
@@ -548,25 +554,28 @@ struct MunicipalSums {
 QStringList municipal(const DmaContext& c, const DmaRecord& record, const std::vector<DmaMunicipalRow>& rows,
                       bool exits)
 {
-    // One line per municipality: a row without one, and an exit to another
-    // state, counts for the branch's own municipality.
-    std::map<int, MunicipalSums> sums;
+    // One line per municipality code: a row without a municipality, and a
+    // person of another state (whose municipality has no code of this
+    // state), counts for the branch's own municipality; two registry ids of
+    // one municipality share its line.
+    const DmaField& field = record.fields[5];
+    std::map<QString, MunicipalSums> sums;
     for (const DmaMunicipalRow& r : rows) {
         int m = r.municipality;
-        if (m <= 0 || (exits && r.uf.trimmed() != QLatin1String(kHomeState))) m = c.branch.municipality;
-        MunicipalSums& s = sums[m];
+        if (m <= 0 || r.uf.trimmed() != QLatin1String(kHomeState)) m = c.branch.municipality;
+        const QString whose = m == c.branch.municipality ? QStringLiteral("do estabelecimento")
+                                                         : (exits ? QStringLiteral("das saídas")
+                                                                  : QStringLiteral("das entradas"));
+        const QString code = PadLeft(stateCode(c, record, field, m, whose), u'0', field.width);
+        MunicipalSums& s = sums[code];
         s.base += r.base;
         s.exempt += r.exempt;
         s.other += r.other;
     }
     QStringList lines;
     const QString side = exits ? QStringLiteral("S") : QStringLiteral("E");
-    for (const auto& [m, s] : sums) {
-        const QString whose = m == c.branch.municipality ? QStringLiteral("do estabelecimento")
-                                                         : (exits ? QStringLiteral("das saídas")
-                                                                  : QStringLiteral("das entradas"));
-        lines << Line(c, record).prefix().put(side).state(m, whose).money(s.base).money(s.exempt).money(s.other).done();
-    }
+    for (const auto& [code, s] : sums)
+        lines << Line(c, record).prefix().put(side).put(code).money(s.base).money(s.exempt).money(s.other).done();
     return lines;
 }
 

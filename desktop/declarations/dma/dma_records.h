@@ -152,8 +152,8 @@ struct DmaContext {
     QHash<int, QString> stateCodes;
 };
 
-// The home state: its exits count for the branch's own municipality in 31,
-// and it has no line of its own in 08 and 09.
+// The home state: in 30 and 31 a person of any other state counts for the
+// branch's own municipality, and it has no line of its own in 08 and 09.
 inline constexpr char kHomeState[] = "BA";
 
 // ---- Records -------------------------------------------------------------

@@ -336,6 +336,7 @@ TEST(DmaRecords, OneLinePerMunicipality)
     c.stateCodes.insert(2900108, QStringLiteral("123"));
     c.figures.entriesByMunicipality = {
         {0, QString(), money("5"), {}, {}},  // no municipality: the branch's
+        {2800308, QStringLiteral("SE"), money("0.5"), {}, {}},  // another state: the branch's
         {2900108, QStringLiteral("BA"), money("1"), money("2"), money("3")},
         {2927408, QStringLiteral("BA"), money("10"), {}, {}},
         {2900108, QStringLiteral("BA"), money("1"), {}, {}},
@@ -350,7 +351,7 @@ TEST(DmaRecords, OneLinePerMunicipality)
     const QString p = QStringLiteral("202403012345678");
     EXPECT_EQ(lines, (QStringList{
                          QStringLiteral("30") + p + QStringLiteral("E00123000000000200000000000200000000000300"),
-                         QStringLiteral("30") + p + QStringLiteral("E27400000000001500000000000000000000000000"),
+                         QStringLiteral("30") + p + QStringLiteral("E27400000000001550000000000000000000000000"),
                          QStringLiteral("31") + p + QStringLiteral("S09000000000000800000000000000000000000000"),
                          QStringLiteral("31") + p + QStringLiteral("S27400000000002400000000000000000000000100"),
                      }));
