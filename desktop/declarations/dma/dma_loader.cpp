@@ -39,6 +39,37 @@ constexpr const char* kStockColumns[7][3] = {
     {"ET_PROD_ACABA_TRIBUTADAS", "ET_PROD_ACABA_ISENTAS", "ET_PROD_ACABA_OUTRAS"},
 };
 
+// The typed amounts of table DMA and their fields.
+struct TypedAmount {
+    Currency DmaTyped::*field;
+    const char* column;
+};
+constexpr TypedAmount kTypedAmounts[] = {
+    {&DmaTyped::sdAntExportacao, "DMA_SD_ANT_EXPORTACAO"},
+    {&DmaTyped::exportaDireta, "DMA_EXPORTA_DIRETA"},
+    {&DmaTyped::exportaIndireta, "DMA_EXPORTA_INDIRETA"},
+    {&DmaTyped::pagIcmsExporta, "DMA_PAG_ICMS_EXPORTA"},
+    {&DmaTyped::exportaTransFilial, "DMA_EXPORTA_TRANS_FILIAL"},
+    {&DmaTyped::exportaImportExterior, "DMA_EXPORTA_IMPORT_EXTERIOR"},
+    {&DmaTyped::exportaAutuaFiscal, "DMA_EXPORTA_AUTUA_FISCAL"},
+    {&DmaTyped::exportaTransTerceiro, "DMA_EXPORTA_TRANS_TERCEIRO"},
+    {&DmaTyped::exportaDenuncEsp, "DMA_EXPORTA_DENUNC_ESP"},
+    {&DmaTyped::sdAntOutros, "DMA_SD_ANT_OUTROS"},
+    {&DmaTyped::deferimentoOutros, "DMA_DEFERIMENTO_OUTROS"},
+    {&DmaTyped::isencaoOutros, "DMA_ISENCAO_OUTROS"},
+    {&DmaTyped::reduzBaseOutros, "DMA_REDUZ_BASE_OUTROS"},
+    {&DmaTyped::outrosOutros, "DMA_OUTROS_OUTROS"},
+    {&DmaTyped::importExteriorOutros, "DMA_IMPORT_EXTERIOR_OUTROS"},
+    {&DmaTyped::pagIcmsOutros, "DMA_PAG_ICMS_OUTROS"},
+    {&DmaTyped::denunEspotOutros, "DMA_DENUN_ESPOT_OUTROS"},
+    {&DmaTyped::autuaFiscalOutros, "DMA_AUTUA_FISCAL_OUTROS"},
+    {&DmaTyped::transferidoOutros, "DMA_TRANSFERIDO_OUTROS"},
+    {&DmaTyped::diferimento, "DMA_DIFERIMENTO"},
+};
+
+// The stock rows' ET_TIPO: "0" opening, "1" closing.
+const QString kOpening = QStringLiteral("0"), kClosing = QStringLiteral("1");
+
 class Loader {
 public:
     Loader(core::TsysDataModules_Fiscal& fiscal, const DmaRequest& r)
@@ -56,7 +87,6 @@ public:
         c.month = first_;
         branch(c.branch);
         typed(c);
-        stocks(c);
         accountant(c.accountant);
         figures(c.figures);
         stateCodes(c);
@@ -64,11 +94,6 @@ public:
     }
 
 private:
-    db::Params key() const
-    {
-        return {{"E", r_.company}, {"F", r_.branch}, {"M", first_}, {"P", r_.subPeriod}};
-    }
-
     void branch(DmaBranch& b)
     {
         b.company = r_.company;
@@ -92,69 +117,20 @@ private:
 
     void typed(DmaContext& c)
     {
-        row_ = db_.selectOne(QStringLiteral("select * from DMA where ID_EMPRESA = :E and ID_FILIAL = :F"
-                                            " and DMA_EXERCICIO = :M and DMA_PERIODO = :P"),
-                             key());
-        if (row_.isEmpty()) throw DmaError(QStringLiteral("DMA sem contador !"));
-        DmaTyped& t = c.typed;
-        const Value layout = row_.value(QStringLiteral("DM_LAYOUT"));
-        t.layout = layout.isNull() ? 2000 : layout.toInt();
-        t.balance = row_.value(QStringLiteral("DMA_BALANCO")).isNull() ? QDate()
-                                                                         : row_.value(QStringLiteral("DMA_BALANCO")).toDate();
-        t.rectifying = text(row_, "DMA_REFITICADORA");
-        t.closing = text(row_, "DMA_BAIXA");
-        t.singleRegistration = text(row_, "DMA_INSCR_UNICA");
-        t.change = text(row_, "DMA_MUDANCA");
-        const struct {
-            Currency DmaTyped::*field;
-            const char* column;
-        } amounts[] = {
-            {&DmaTyped::sdAntExportacao, "DMA_SD_ANT_EXPORTACAO"},
-            {&DmaTyped::exportaDireta, "DMA_EXPORTA_DIRETA"},
-            {&DmaTyped::exportaIndireta, "DMA_EXPORTA_INDIRETA"},
-            {&DmaTyped::pagIcmsExporta, "DMA_PAG_ICMS_EXPORTA"},
-            {&DmaTyped::exportaTransFilial, "DMA_EXPORTA_TRANS_FILIAL"},
-            {&DmaTyped::exportaImportExterior, "DMA_EXPORTA_IMPORT_EXTERIOR"},
-            {&DmaTyped::exportaAutuaFiscal, "DMA_EXPORTA_AUTUA_FISCAL"},
-            {&DmaTyped::exportaTransTerceiro, "DMA_EXPORTA_TRANS_TERCEIRO"},
-            {&DmaTyped::exportaDenuncEsp, "DMA_EXPORTA_DENUNC_ESP"},
-            {&DmaTyped::sdAntOutros, "DMA_SD_ANT_OUTROS"},
-            {&DmaTyped::deferimentoOutros, "DMA_DEFERIMENTO_OUTROS"},
-            {&DmaTyped::isencaoOutros, "DMA_ISENCAO_OUTROS"},
-            {&DmaTyped::reduzBaseOutros, "DMA_REDUZ_BASE_OUTROS"},
-            {&DmaTyped::outrosOutros, "DMA_OUTROS_OUTROS"},
-            {&DmaTyped::importExteriorOutros, "DMA_IMPORT_EXTERIOR_OUTROS"},
-            {&DmaTyped::pagIcmsOutros, "DMA_PAG_ICMS_OUTROS"},
-            {&DmaTyped::denunEspotOutros, "DMA_DENUN_ESPOT_OUTROS"},
-            {&DmaTyped::autuaFiscalOutros, "DMA_AUTUA_FISCAL_OUTROS"},
-            {&DmaTyped::transferidoOutros, "DMA_TRANSFERIDO_OUTROS"},
-            {&DmaTyped::diferimento, "DMA_DIFERIMENTO"},
-        };
-        for (const auto& a : amounts) t.*a.field = amount(row_, a.column);
-        t.employees = whole(row_, "DMA_EMPREGADOS");
-        t.kwh = whole(row_, "DMA_KWH_MES");
-    }
-
-    void stocks(DmaContext& c)
-    {
-        for (const db::Row& row : db_.selectAll(QStringLiteral("select * from DMA_ESTOQUE where ID_EMPRESA = :E"
-                                                               " and ID_FILIAL = :F and DMA_EXERCICIO = :M"
-                                                               " and DMA_PERIODO = :P"),
-                                                key())) {
-            const QString kind = text(row, "ET_TIPO");
-            DmaStock* s = kind == QLatin1String("0") ? &c.opening : kind == QLatin1String("1") ? &c.closing : nullptr;
-            if (!s) continue;
-            for (int k = 0; k < 7; ++k)
-                for (int j = 0; j < 3; ++j) s->amounts[k][j] = amount(row, kStockColumns[k][j]);
-        }
+        const DmaStored stored = readDmaStored(db_, r_.company, r_.branch, first_, r_.subPeriod);
+        if (!stored.exists) throw DmaError(QStringLiteral("DMA sem contador !"));
+        c.typed = stored.typed;
+        c.opening = stored.opening;
+        c.closing = stored.closing;
+        accountantId_ = stored.accountant;
     }
 
     void accountant(DmaAccountant& a)
     {
-        const Value id = row_.value(QStringLiteral("ID_CONTADOR"));
-        const db::Row co = id.isNull() ? db::Row()
-                                       : db_.selectOne(QStringLiteral("select * from CONTADOR where ID_CONTADOR = :C"),
-                                                       {{"C", id}});
+        const db::Row co = accountantId_ <= 0
+                               ? db::Row()
+                               : db_.selectOne(QStringLiteral("select * from CONTADOR where ID_CONTADOR = :C"),
+                                               {{"C", accountantId_}});
         if (co.isEmpty()) throw DmaError(QStringLiteral("DMA sem contador !"));
         a.cpf = text(co, "CO_CPF");
         a.name = text(co, "CO_NOME");
@@ -286,10 +262,92 @@ private:
     db::Connection& db_;
     DmaRequest r_;
     QDate first_, last_;
-    db::Row row_;
+    int accountantId_ = 0;
 };
 
 }  // namespace
+
+bool DmaStored::operator==(const DmaStored&) const = default;
+
+DmaStored readDmaStored(db::Connection& db, int company, int branch, const QDate& month, const QString& subPeriod)
+{
+    const QDate first(month.year(), month.month(), 1);
+    const db::Params key{{"E", company}, {"F", branch}, {"M", first}, {"P", subPeriod}};
+    DmaStored s;
+    s.typed.balance = first.addMonths(1).addDays(-1);
+    s.typed.rectifying = s.typed.closing = s.typed.singleRegistration = s.typed.change = QStringLiteral("N");
+    const db::Row row = db.selectOne(QStringLiteral("select * from DMA where ID_EMPRESA = :E and ID_FILIAL = :F"
+                                                    " and DMA_EXERCICIO = :M and DMA_PERIODO = :P"),
+                                     key);
+    if (!row.isEmpty()) {
+        s.exists = true;
+        DmaTyped& t = s.typed;
+        s.accountant = static_cast<int>(whole(row, "ID_CONTADOR"));
+        if (!row.value(QStringLiteral("DM_LAYOUT")).isNull()) t.layout = static_cast<int>(whole(row, "DM_LAYOUT"));
+        if (!row.value(QStringLiteral("DMA_BALANCO")).isNull())
+            t.balance = row.value(QStringLiteral("DMA_BALANCO")).toDate();
+        const auto flag = [&row](const char* column, QString& into) {
+            const QString v = text(row, column);
+            if (!v.isEmpty()) into = v;
+        };
+        flag("DMA_REFITICADORA", t.rectifying);
+        flag("DMA_BAIXA", t.closing);
+        flag("DMA_INSCR_UNICA", t.singleRegistration);
+        flag("DMA_MUDANCA", t.change);
+        for (const TypedAmount& a : kTypedAmounts) t.*a.field = amount(row, a.column);
+        t.employees = whole(row, "DMA_EMPREGADOS");
+        t.kwh = whole(row, "DMA_KWH_MES");
+    }
+    for (const db::Row& r : db.selectAll(QStringLiteral("select * from DMA_ESTOQUE where ID_EMPRESA = :E"
+                                                        " and ID_FILIAL = :F and DMA_EXERCICIO = :M"
+                                                        " and DMA_PERIODO = :P"),
+                                         key)) {
+        const QString kind = text(r, "ET_TIPO");
+        DmaStock* stock = kind == kOpening ? &s.opening : kind == kClosing ? &s.closing : nullptr;
+        if (!stock) continue;
+        for (int k = 0; k < 7; ++k)
+            for (int j = 0; j < 3; ++j) stock->amounts[k][j] = amount(r, kStockColumns[k][j]);
+    }
+    return s;
+}
+
+void writeDmaStored(db::Connection& db, int company, int branch, const QDate& month, const QString& subPeriod,
+                    const DmaStored& s)
+{
+    const QDate first(month.year(), month.month(), 1);
+    const db::Params key{{"PID_EMPRESA", company}, {"PID_FILIAL", branch}, {"PDMA_EXERCICIO", first},
+                         {"PDMA_PERIODO", subPeriod}};
+    const DmaTyped& t = s.typed;
+    db::Params dma = key;
+    dma.insert(dma.end(), {{"PID_CONTADOR", s.accountant > 0 ? Value(s.accountant) : Value()},
+                           {"PDM_LAYOUT", t.layout},
+                           {"PDMA_BALANCO", t.balance.isValid() ? Value(t.balance) : Value()},
+                           {"PDMA_REFITICADORA", t.rectifying},
+                           {"PDMA_BAIXA", t.closing},
+                           {"PDMA_INSCR_UNICA", t.singleRegistration},
+                           {"PDMA_MUDANCA", t.change},
+                           {"PDMA_EMPREGADOS", t.employees},
+                           {"PDMA_KWH_MES", t.kwh},
+                           {"PTIPO", "U"}});
+    for (const TypedAmount& a : kTypedAmounts) dma.emplace_back(QStringLiteral("P") + QString::fromLatin1(a.column), t.*a.field);
+    const bool started = db.startTransactionIfNone();
+    try {
+        db.executeProcedure(QStringLiteral("SP_DMA"), dma);
+        for (const auto& [kind, stock] : {std::pair{kOpening, &s.opening}, std::pair{kClosing, &s.closing}}) {
+            db::Params p = key;
+            p.emplace_back(QStringLiteral("PET_TIPO"), kind);
+            p.emplace_back(QStringLiteral("PTIPO"), QStringLiteral("U"));
+            for (int k = 0; k < 7; ++k)
+                for (int j = 0; j < 3; ++j)
+                    p.emplace_back(QStringLiteral("P") + QString::fromLatin1(kStockColumns[k][j]), stock->amounts[k][j]);
+            db.executeProcedure(QStringLiteral("SP_DMA_ESTOQUE"), p);
+        }
+        if (started) db.commitIfActive();
+    } catch (...) {
+        if (started) db.rollbackIfActive();
+        throw;
+    }
+}
 
 DmaTaxes dmaTaxesOfRegime(const core::TsysDataModules_Fiscal& fiscal)
 {

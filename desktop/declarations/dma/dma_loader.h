@@ -32,6 +32,26 @@ struct DmaRequest {
     DmaTaxes taxes;
 };
 
+// The figures typed for a branch and month: the row of DMA (with its
+// accountant, 0 for none) and the two rows of DMA_ESTOQUE. A month never
+// stored reads the defaults: layout 2000, the balance on the month's last
+// day, the four flags "N", every amount zero.
+struct DmaStored {
+    bool exists = false;  // the DMA row is stored
+    int accountant = 0;   // ID_CONTADOR
+    DmaTyped typed;
+    DmaStock opening, closing;
+    bool operator==(const DmaStored&) const;
+};
+
+DmaStored readDmaStored(db::Connection& db, int company, int branch, const QDate& month,
+                        const QString& subPeriod = QStringLiteral("1"));
+// Stores the three rows (insert or update), in the connection's transaction
+// when one is active, else in one of its own that commits; a failure rolls
+// back what this call started and is passed on.
+void writeDmaStored(db::Connection& db, int company, int branch, const QDate& month, const QString& subPeriod,
+                    const DmaStored& stored);
+
 // DmaError "DMA sem contador !" when the month has no stored row or its
 // accountant is not registered.
 DmaContext loadDmaContext(core::TsysDataModules_Fiscal& fiscal, const DmaRequest& request);

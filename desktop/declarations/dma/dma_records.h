@@ -87,6 +87,7 @@ struct DmaTyped {
         pagIcmsOutros, denunEspotOutros, autuaFiscalOutros, transferidoOutros;
     Currency diferimento;
     std::int64_t employees = 0, kwh = 0;  // DMA_EMPREGADOS, DMA_KWH_MES
+    bool operator==(const DmaTyped&) const = default;
 };
 
 // A stock of table DMA_ESTOQUE: the taxed, exempt and other amounts of the
@@ -94,6 +95,7 @@ struct DmaTyped {
 // packing, work in progress, finished goods).
 struct DmaStock {
     std::array<std::array<Currency, 3>, 7> amounts{};
+    bool operator==(const DmaStock&) const = default;
 };
 
 // A row of the month's accumulators by state (entries or exits).

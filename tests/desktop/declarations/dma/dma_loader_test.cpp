@@ -4,8 +4,12 @@
 // procedures and assessed, checked field by field against the figures
 // worked out by hand below and then byte for byte against its golden file;
 // the state's municipality code that a new database holds; the refusals of
-// a month without its stored row or accountant.
+// a month without its stored row or accountant; the form's rules: the
+// months it offers, the typed figures kept per branch and month, and the
+// run over one or several branches that writes the whole file or nothing.
 #include "common/declaration_file.h"
+#include "common/sel_many_emp.h"
+#include "dma/dma_form.h"
 #include "dma/dma_loader.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
@@ -229,7 +233,7 @@ TEST_F(DmaLoader, RegimeTaxesOfTheBranch)
     EXPECT_EQ(t.icms, kIcms);
     EXPECT_EQ(t.subst, 9734);
     EXPECT_EQ(t.difAliquota, kDif);
-    EXPECT_EQ(t.tax04, 0);
+    EXPECT_EQ(t.tax04, 9736);
 }
 
 TEST_F(DmaLoader, MonthWithoutItsRowOrAccountant)
@@ -265,6 +269,235 @@ TEST_F(DmaLoader, BranchOutsideTheStatesTableStopsNamingIt)
                                               "do estabelecimento não tem o código estadual de 5 posições "
                                               "(registro 01, campo \"Município\")."));
     }
+}
+
+// ---- The form's rules ----------------------------------------------------------
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(DmaLoader, MonthsWithAnOpeningDateCanBeDeclared)
+{
+    month();
+    DmaForm form(fm, 73, 1, 2024);
+    form.create();
+    for (const DmaMonth& m : form.months()) EXPECT_TRUE(m.declarable) << m.month;
+    EXPECT_EQ(form.months()[2].state, 2);  // March assessed
+    EXPECT_EQ(form.months()[3].state, 0);
+    EXPECT_EQ(form.rootState(), 1);
+    // a month whose branch data has no opening date cannot be declared
+    conn().execute(QStringLiteral("update FILIAL_DADOS set FL_EXERCICIO_ABERTURA = null where ID_EMPRESA = 73"));
+    DmaForm closed(fm, 73, 1, 2024);
+    closed.create();
+    for (const DmaMonth& m : closed.months()) EXPECT_FALSE(m.declarable) << m.month;
+    closed.select(3);
+    EXPECT_EQ(closed.selected(), 0);
+}
+
+TEST_F(DmaLoader, CreationChecksOfTheRegime)
+{
+    const auto refusal = [this] {
+        DmaForm form(fm, 73, 1, 2024);
+        try {
+            form.create();
+        } catch (const DmaError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    conn().execute(QStringLiteral("update IMPOSTO_REGIME set IR_PERIODO = 'D' where ID_REGIME = 9731 and ID_IMPOSTO = 9731"));
+    fm.RefreshCache(0);
+    EXPECT_EQ(refusal(), QStringLiteral("ICMS deve ter apuração MENSAL !"));
+    conn().execute(QStringLiteral("update IMPOSTO_REGIME set IR_PERIODO = 'M' where ID_REGIME = 9731 and ID_IMPOSTO = 9731"));
+    conn().execute(QStringLiteral("update IMPOSTO_REGIME set IR_PERIODO = 'T' where ID_REGIME = 9731 and ID_IMPOSTO = 9734"));
+    fm.RefreshCache(0);
+    EXPECT_EQ(refusal(), QStringLiteral("SUBST deve ter o período de apuração igual ao ICMS !"));
+    conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9736"));
+    fm.RefreshCache(0);
+    EXPECT_EQ(refusal(), QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
+    conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9735"));
+    fm.RefreshCache(0);
+    EXPECT_EQ(refusal(), QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
+    conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9734"));
+    fm.RefreshCache(0);
+    EXPECT_EQ(refusal(), QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
+}
+
+TEST_F(DmaLoader, TypedFiguresAreKeptPerBranchAndMonth)
+{
+    DmaForm form(fm, 73, 1, 2024);
+    form.create();
+    form.select(5);  // never stored: the defaults
+    EXPECT_FALSE(form.figures.exists);
+    EXPECT_EQ(form.figures.typed.layout, 2000);
+    EXPECT_EQ(form.figures.typed.balance, QDate(2024, 5, 31));
+    EXPECT_EQ(form.figures.typed.rectifying, QStringLiteral("N"));
+    form.figures.typed.exportaDireta = money("123.45");
+    form.figures.typed.kwh = 77;
+    form.figures.closing.amounts[6][1] = money("9.99");
+    form.figures.accountant = 731;
+    form.edited();
+    form.select(6);  // the month left is stored first
+    EXPECT_EQ(form.figures.typed.exportaDireta, Currency());
+    form.select(5);
+    EXPECT_TRUE(form.figures.exists);
+    EXPECT_EQ(form.figures.typed.exportaDireta, money("123.45"));
+    EXPECT_EQ(form.figures.typed.kwh, 77);
+    EXPECT_EQ(form.figures.closing.amounts[6][1], money("9.99"));
+    EXPECT_EQ(form.figures.accountant, 731);
+    // a new form reads them from the database
+    DmaForm again(fm, 73, 1, 2024);
+    again.create();
+    again.select(5);
+    EXPECT_EQ(again.figures, form.figures);
+    const auto kinds = conn().selectAll(QStringLiteral("select ET_TIPO from DMA_ESTOQUE where ID_EMPRESA = 73 and "
+                                                       "ID_FILIAL = 1 and DMA_EXERCICIO = '2024-05-01' order by ET_TIPO"));
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0].at(0).toString().trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(kinds[1].at(0).toString().trimmed(), QStringLiteral("1"));
+}
+
+TEST_F(DmaLoader, RunOfTheCurrentBranchWritesItsGoldenFile)
+{
+    month();
+    DmaForm form(fm, 73, 1, 2024);
+    form.create();
+    form.select(3);
+    const QString file = test::tempDir() + QStringLiteral("/ADMA.TXT");
+    EXPECT_EQ(form.run(file, nullptr), 1);
+    test::expectGolden(readAll(file), QStringLiteral("desktop/declarations/dma/marco_2024.txt"));
+}
+
+class DmaThreeBranches : public DmaLoader {
+protected:
+    void SetUp() override
+    {
+        DmaLoader::SetUp();
+        month();
+        // Branches 2 and 3 declare March with the figures stored for them.
+        for (int b : {2, 3}) {
+            conn().execute(QStringLiteral("insert into DMA (ID_EMPRESA, ID_FILIAL, DMA_EXERCICIO, DMA_PERIODO, ID_CONTADOR, "
+                                          "DM_LAYOUT, DMA_BALANCO, DMA_REFITICADORA, DMA_BAIXA, DMA_INSCR_UNICA, "
+                                          "DMA_MUDANCA, DMA_SD_ANT_EXPORTACAO, DMA_EXPORTA_DIRETA, "
+                                          "DMA_EXPORTA_INDIRETA, DMA_PAG_ICMS_EXPORTA, DMA_EXPORTA_TRANS_FILIAL, "
+                                          "DMA_EXPORTA_IMPORT_EXTERIOR, DMA_EXPORTA_AUTUA_FISCAL, "
+                                          "DMA_EXPORTA_TRANS_TERCEIRO, DMA_SD_ANT_OUTROS, DMA_DEFERIMENTO_OUTROS, "
+                                          "DMA_ISENCAO_OUTROS, DMA_REDUZ_BASE_OUTROS, DMA_OUTROS_OUTROS, "
+                                          "DMA_IMPORT_EXTERIOR_OUTROS, DMA_PAG_ICMS_OUTROS, DMA_DENUN_ESPOT_OUTROS, "
+                                          "DMA_AUTUA_FISCAL_OUTROS, DMA_TRANSFERIDO_OUTROS, DMA_EXPORTA_DENUNC_ESP, "
+                                          "DMA_DIFERIMENTO) values (73, :B, '2024-03-01', '1', 731, 2000, "
+                                          "'2024-03-31', 'N', 'N', 'N', 'N', 0, :V, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                                          "0, 0, 0, 0, 0, 0)"),
+                           {{"B", b}, {"V", money(b == 2 ? "2" : "3")}});
+            fm.SetSituacaoApuracao(73, b, QDate(2024, 3, 1), "2");
+        }
+        selection.fill({{73, QStringLiteral("APURACAO DE TESTE LTDA"),
+                         {{1, QStringLiteral("LOJA MENSAL")}, {2, QStringLiteral("LOJA DECENDIAL")},
+                          {3, QStringLiteral("LOJA TRIMESTRAL")}, {4, QStringLiteral("LOJA SEM ICMS")}}}},
+                       73, 1);
+        for (int i = 0; i < selection.count(); ++i)
+            if (const declarations::TRecordEmp* r = selection.record(i))
+                selection.setChecked(i, r->id_filial <= 3);
+        file = test::tempDir() + QStringLiteral("/ADMA.TXT");
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("ARQUIVO ANTERIOR\r\n");
+    }
+
+    int branchIndex(int branch) const
+    {
+        for (int i = 0; i < selection.count(); ++i)
+            if (const declarations::TRecordEmp* r = selection.record(i); r && r->id_filial == branch) return i;
+        return -1;
+    }
+
+    declarations::SelManyEmpModel selection;
+    QString file;
+};
+
+TEST_F(DmaThreeBranches, OneBlockPerBranchAndOneTrailer)
+{
+    DmaForm form(fm, 73, 1, 2024);
+    form.create();
+    form.select(3);
+    EXPECT_EQ(form.run(file, &selection), 3);
+    const QList<QByteArray> lines = readAll(file).split('\n');
+    QList<QByteArray> headers;
+    for (const QByteArray& l : lines)
+        if (l.startsWith("00DMA")) headers << l;
+    EXPECT_EQ(headers.size(), 3);
+    QList<QByteArray> idents;
+    for (const QByteArray& l : lines)
+        if (l.startsWith("01")) idents << l.mid(8, 9);
+    // each block carries its own branch's registration
+    EXPECT_EQ(idents, (QList<QByteArray>{"012345678", "012345679", "012345670"}));
+    EXPECT_EQ(lines.value(lines.size() - 2), QByteArray("9900003\r"));
+    EXPECT_TRUE(lines.first().startsWith("00DMA  O12345678901"));
+}
+
+TEST_F(DmaThreeBranches, ABranchNotAssessedLeavesThePreviousFile)
+{
+    fm.SetSituacaoApuracao(73, 2, QDate(2024, 3, 1), "1");
+    DmaForm form(fm, 73, 1, 2024);
+    form.create();
+    form.select(3);
+    try {
+        form.run(file, &selection);
+        FAIL() << "branch 2 is not assessed";
+    } catch (const DmaError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A Empresa [ (73,2) - APURACAO DE TESTE LTDA ] não está com o mês apurado !"));
+    }
+    EXPECT_EQ(readAll(file), QByteArray("ARQUIVO ANTERIOR\r\n"));
+}
+
+TEST_F(DmaThreeBranches, ABranchWithoutItsRowLeavesThePreviousFile)
+{
+    conn().execute(QStringLiteral("delete from DMA where ID_EMPRESA = 73 and ID_FILIAL = 3"));
+    DmaForm form(fm, 73, 1, 2024);
+    form.create();
+    form.select(3);
+    try {
+        form.run(file, &selection);
+        FAIL() << "branch 3 has no stored row";
+    } catch (const DmaError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("DMA sem contador !"));
+    }
+    EXPECT_EQ(readAll(file), QByteArray("ARQUIVO ANTERIOR\r\n"));
+    // nothing ticked
+    for (int i = 0; i < selection.count(); ++i) selection.setChecked(i, false);
+    try {
+        form.run(file, &selection);
+        FAIL() << "nothing ticked";
+    } catch (const declarations::SelecaoEmpresaError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Nenhuma Empresa Selecionada !"));
+    }
+    EXPECT_EQ(readAll(file), QByteArray("ARQUIVO ANTERIOR\r\n"));
+}
+
+TEST_F(DmaThreeBranches, AnEditAfterTheRunIsStoredForTheCurrentBranch)
+{
+    DmaForm form(fm, 73, 1, 2024);
+    form.create();
+    form.select(3);
+    ASSERT_EQ(form.run(file, &selection), 3);
+    // the window shows the current branch's figures again
+    EXPECT_EQ(form.figures.typed.exportaDireta, money("700"));
+    form.figures.typed.exportaDireta = money("701");
+    form.edited();
+    form.save();
+    const auto direta = [this](int b) {
+        return conn()
+            .selectOne(QStringLiteral("select DMA_EXPORTA_DIRETA from DMA where ID_EMPRESA = 73 and ID_FILIAL = :B"),
+                       {{"B", b}})
+            .at(0)
+            .toCurrency();
+    };
+    EXPECT_EQ(direta(1), money("701"));
+    EXPECT_EQ(direta(2), money("2"));
+    EXPECT_EQ(direta(3), money("3"));
 }
 
 }  // namespace
