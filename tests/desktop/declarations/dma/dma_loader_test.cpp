@@ -6,17 +6,27 @@
 // the state's municipality code that a new database holds; the refusals of
 // a month without its stored row or accountant; the form's rules: the
 // months it offers, the typed figures kept per branch and month, and the
-// run over one or several branches that writes the whole file or nothing.
+// run over one or several branches that writes the whole file or nothing;
+// the window driven offscreen.
 #include "common/declaration_file.h"
 #include "common/sel_many_emp.h"
 #include "dma/dma_form.h"
+#include "dma/rpt_dma.h"
+#include "dialogs/message_boxes.h"
 #include "dma/dma_loader.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -498,6 +508,114 @@ TEST_F(DmaThreeBranches, AnEditAfterTheRunIsStoredForTheCurrentBranch)
     EXPECT_EQ(direta(1), money("701"));
     EXPECT_EQ(direta(2), money("2"));
     EXPECT_EQ(direta(3), money("3"));
+}
+
+// ---- The window ------------------------------------------------------------------
+
+QTreeWidgetItem* mensal(QTreeWidget* tree, int month)
+{
+    QTreeWidgetItem* m = tree->topLevelItem(0)->child(month - 1);
+    return m && m->childCount() > 0 ? m->child(0) : nullptr;
+}
+
+void type(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->setText(text);
+    emit e->editingFinished();
+}
+
+class DmaWindow : public DmaLoader {
+protected:
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter{messages};
+};
+
+TEST_F(DmaWindow, CaptionsTreeAndTabs)
+{
+    auto* w = new TRpt_DMA(control, fm);
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("DMA"));
+    EXPECT_EQ(w->def_btnPrinter->text(), QStringLiteral("&Gerar Disco"));
+    EXPECT_FALSE(w->def_btnPrinter->isEnabled());
+    EXPECT_FALSE(w->edtExportacao[0]->isEnabled());
+    ASSERT_EQ(w->TreeViewMeses->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = w->TreeViewMeses->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Relação de Meses"));
+    ASSERT_EQ(root->childCount(), 12);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Janeiro"));
+    EXPECT_EQ(root->child(11)->text(0), QStringLiteral("Dezembro"));
+    ASSERT_NE(mensal(w->TreeViewMeses, 3), nullptr);
+    EXPECT_EQ(mensal(w->TreeViewMeses, 3)->text(0), QStringLiteral("Mensal"));
+    QStringList tabs;
+    for (int i = 0; i < w->TabSet->count(); ++i) tabs << w->TabSet->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Princip&al"), QStringLiteral("Es&toque"),
+                                 QStringLiteral("E&xportação"), QStringLiteral("&Outros"),
+                                 QStringLiteral("Co&mplemento")}));
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 3));
+    EXPECT_TRUE(w->def_btnPrinter->isEnabled());
+    EXPECT_TRUE(w->edtExportacao[0]->isEnabled());
+    w->TreeViewMeses->setCurrentItem(root->child(3));  // a month node: nothing to type
+    EXPECT_FALSE(w->edtExportacao[0]->isEnabled());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(DmaWindow, FiguresTypedOnTwoTabsAreStored)
+{
+    auto* w = new TRpt_DMA(control, fm);
+    w->show();
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 4));
+    type(w->edtExportacao[1], QStringLiteral("1.234,56"));
+    type(w->edtEstoqueInicial[2][0], QStringLiteral("10,5"));
+    w->chkRetificadora->setChecked(true);
+    w->cboContador->setCurrentIndex(w->cboContador->findData(731));
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 5));
+    EXPECT_EQ(w->edtExportacao[1]->text(), QStringLiteral("0,00"));
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 4));
+    EXPECT_EQ(w->edtExportacao[1]->text(), QStringLiteral("1.234,56"));
+    EXPECT_EQ(w->edtEstoqueInicial[2][0]->text(), QStringLiteral("10,50"));
+    EXPECT_TRUE(w->chkRetificadora->isChecked());
+    // a pending edit is stored when the page closes
+    type(w->edtOutros[4], QStringLiteral("7"));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* again = new TRpt_DMA(control, fm);
+    again->show();
+    again->TreeViewMeses->setCurrentItem(mensal(again->TreeViewMeses, 4));
+    EXPECT_EQ(again->edtExportacao[1]->text(), QStringLiteral("1.234,56"));
+    EXPECT_EQ(again->edtOutros[4]->text(), QStringLiteral("7,00"));
+    EXPECT_EQ(again->cboContador->currentData().toInt(), 731);
+    const db::Row r = conn().selectOne(QStringLiteral("select DMA_EXPORTA_DIRETA, DMA_REFITICADORA from DMA where "
+                                                      "ID_EMPRESA = 73 and ID_FILIAL = 1 and DMA_EXERCICIO = '2024-04-01'"));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r.at(0).toCurrency(), money("1234.56"));
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("S"));
+    // an amount that is none is refused and the figure kept
+    type(again->edtExportacao[1], QStringLiteral("abc"));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(again->edtExportacao[1]->text(), QStringLiteral("1.234,56"));
+}
+
+TEST_F(DmaWindow, GerarDiscoWritesTheCurrentBranch)
+{
+    month();
+    auto* w = new TRpt_DMA(control, fm);
+    w->show();
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 3));
+    const QString file = test::tempDir() + QStringLiteral("/ADMA.TXT");
+    w->EditArquivo->setText(file);
+    w->def_btnPrinter->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("DMA gerada com SUCESSO!"));
+    test::expectGolden(readAll(file), QStringLiteral("desktop/declarations/dma/marco_2024.txt"));
+    // the current branch's figures are shown again
+    EXPECT_EQ(w->edtExportacao[1]->text(), QStringLiteral("700,00"));
 }
 
 }  // namespace
