@@ -127,10 +127,11 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
         if (!item->isVisible()) continue;  // hidden items have tests of their own
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
-        // An assessment book of a tax the fixture's regime lacks says so and
-        // opens all the same.
+        // An assessment book or the DMA over a regime that lacks a tax says
+        // so and opens all the same.
         for (const auto& shown : f.messages.shown())
-            if (!shown.text.startsWith(QStringLiteral("Não foi encontrado o imposto do tipo ")))
+            if (!shown.text.startsWith(QStringLiteral("Não foi encontrado o imposto do tipo ")) &&
+                !shown.text.endsWith(QStringLiteral(" não encontrado no Regime da Empresa !")))
                 ADD_FAILURE() << shown.text.toStdString();
         f.messages.clear();
         ASSERT_EQ(w.pageControl()->count(), 1);
