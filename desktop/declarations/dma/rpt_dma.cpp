@@ -90,6 +90,8 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     def_btnPrinter->disconnect(this);
     def_btnPrinter->setText(QStringLiteral("&Gerar Disco"));
     def_btnPrinter->setToolTip(QStringLiteral("Gerar Disco"));
+    // The picture alone does not say that the button writes the file.
+    def_btnPrinter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(def_btnPrinter, &QToolButton::clicked, this, &TRpt_DMA::GerarDisco);
 
     auto* main = new QHBoxLayout(body());
@@ -127,6 +129,7 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     edtLayout = new QSpinBox(principal);
     edtLayout->setObjectName(QStringLiteral("edtLayout"));
     edtLayout->setRange(2000, 4000);
+    edtLayout->setMaximumWidth(160);
     pl->addRow(QStringLiteral("Ano La&yout do Arquivo "), edtLayout);
     connect(edtLayout, &QSpinBox::valueChanged, this, [this](int v) {
         if (showing_) return;
@@ -247,6 +250,7 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
                                        std::tuple{&edtKwh, &DmaTyped::kwh, "KWH mês :"}}) {
         auto* s = new QSpinBox(complemento);
         s->setRange(0, 9999999);
+        s->setMaximumWidth(160);
         *box = s;
         cl->addRow(QString::fromUtf8(caption), s);
         connect(s, &QSpinBox::valueChanged, this, [this, field](int v) {
@@ -321,6 +325,8 @@ void TRpt_DMA::buildTree()
         if (m.declarable) {
             auto* mensal = new QTreeWidgetItem(node, QStringList{QStringLiteral("Mensal")});
             mensal->setData(0, kRoleMonth, m.month);
+            // Every "Mensal" in sight: the month is picked with one click.
+            node->setExpanded(true);
         }
     }
     root->setExpanded(true);
