@@ -6,10 +6,7 @@
 
 namespace fiscal::dma {
 
-using core::MoneyDigits;
 using core::MovementTotals;
-using core::PadLeft;
-using core::PadRight;
 using core::ZeroPadNumber;
 
 namespace {
@@ -294,104 +291,11 @@ QString branchLabel(const DmaContext& c)
     return QStringLiteral("DMA da empresa [ (%1,%2) - %3 ]").arg(c.branch.company).arg(c.branch.branch).arg(c.branch.name);
 }
 
-QString amountText(Currency v)
+// A line of the branch's block; its refusals name the branch.
+declarations::FixedLine Line(const DmaContext& c, const DmaRecord& r)
 {
-    return v.format(2, u',', u'.');
+    return declarations::FixedLine(r, branchLabel(c));
 }
-
-// The state's code of a municipality for a field; a municipality without
-// one, or with one wider than the field, stops the composition.
-QString stateCode(const DmaContext& c, const DmaRecord& r, const DmaField& f, int municipality, const QString& whose)
-{
-    const auto it = c.stateCodes.constFind(municipality);
-    const QString code = it == c.stateCodes.constEnd() ? QString() : it->trimmed();
-    if (code.isEmpty() || code.size() > f.width)
-        throw DmaError(QStringLiteral("%1: o município %2 %3 não tem o código estadual de %4 posições "
-                                      "(registro %5, campo \"%6\").")
-                           .arg(branchLabel(c))
-                           .arg(municipality)
-                           .arg(whose)
-                           .arg(f.width)
-                           .arg(QString::fromLatin1(r.code), QString::fromUtf8(f.name)));
-    return code;
-}
-
-// Appends the fields of one record in the order of its table; each value
-// must already have the width of its field.
-class Line {
-public:
-    Line(const DmaContext& c, const DmaRecord& r) : c_(c), r_(r) { put(QString::fromLatin1(r.code)); }
-
-    Line& put(const QString& text)
-    {
-        const DmaField& f = next();
-        if (text.size() != f.width)
-            throw DmaError(QStringLiteral("%1: registro %2, campo \"%3\": \"%4\" não cabe em %5 posições.")
-                               .arg(branchLabel(c_), QString::fromLatin1(r_.code), QString::fromUtf8(f.name), text)
-                               .arg(f.width));
-        line_ += text;
-        return *this;
-    }
-    Line& prefix()
-    {
-        return put(QString::number(c_.month.year()))
-            .put(ZeroPadNumber(c_.month.month(), 2))
-            .put(PadLeft(c_.branch.registration.trimmed(), u'0', 9));
-    }
-    Line& left(const QString& text, QChar fill) { return put(PadLeft(text, fill, peek().width)); }
-    Line& right(const QString& text, QChar fill) { return put(PadRight(text, fill, peek().width)); }
-    Line& number(std::int64_t n)
-    {
-        const DmaField& f = peek();
-        if (n < 0 || QString::number(n).size() > f.width)
-            throw DmaError(QStringLiteral("%1: registro %2, campo \"%3\": o número %4 não cabe em %5 posições.")
-                               .arg(branchLabel(c_), QString::fromLatin1(r_.code), QString::fromUtf8(f.name))
-                               .arg(n)
-                               .arg(f.width));
-        return put(ZeroPadNumber(n, f.width));
-    }
-    Line& money(Currency v)
-    {
-        const DmaField& f = peek();
-        const Currency cents = v.rounded(2);
-        if (cents.isNegative())
-            throw DmaError(QStringLiteral("%1: registro %2, campo \"%3\": valor negativo (%4).")
-                               .arg(branchLabel(c_), QString::fromLatin1(r_.code), QString::fromUtf8(f.name),
-                                    amountText(cents)));
-        const QString digits = MoneyDigits(cents, f.width);
-        if (digits.size() > f.width)
-            throw DmaError(QStringLiteral("%1: registro %2, campo \"%3\": o valor %4 é maior que o campo (%5 posições).")
-                               .arg(branchLabel(c_), QString::fromLatin1(r_.code), QString::fromUtf8(f.name),
-                                    amountText(cents))
-                               .arg(f.width));
-        return put(digits);
-    }
-    Line& state(int municipality, const QString& whose)
-    {
-        return put(PadLeft(stateCode(c_, r_, peek(), municipality, whose), u'0', peek().width));
-    }
-
-    QString done() const
-    {
-        // A table and its writer that disagree are a fault of the program.
-        if (index_ != r_.fields.size() || line_.size() != r_.length)
-            throw std::logic_error(std::string("DMA record ") + r_.code + " left incomplete");
-        return line_;
-    }
-
-private:
-    const DmaField& peek() const
-    {
-        if (index_ >= r_.fields.size()) throw std::logic_error(std::string("DMA record ") + r_.code + " overfilled");
-        return r_.fields[index_];
-    }
-    const DmaField& next() { const DmaField& f = peek(); ++index_; return f; }
-
-    const DmaContext& c_;
-    const DmaRecord& r_;
-    QString line_;
-    std::size_t index_ = 0;
-};
 
 QString flag(const QString& stored)
 {
@@ -478,7 +382,7 @@ QStringList byGroup(const DmaContext& c, int movement)
             const MovementTotals& s = sums[g];
             if (!anyAbove({s.contabil, s.base, s.isentas, s.outras})) continue;
             lines << Line(c, group)
-                         .prefix()
+                         .prefix(c.month, true, c.branch.registration)
                          .put(side)
                          .put(QString::number(column))
                          .number(g)
@@ -490,7 +394,7 @@ QStringList byGroup(const DmaContext& c, int movement)
         }
     }
     lines << Line(c, total)
-                 .prefix()
+                 .prefix(c.month, true, c.branch.registration)
                  .put(side)
                  .put(QStringLiteral("999"))
                  .money(all.contabil)
@@ -511,7 +415,7 @@ QStringList stock(const DmaContext& c, const DmaStock& s, const QString& which)
     for (int k = 0; k < 7; ++k) {
         const auto& a = s.amounts[k];
         lines << Line(c, r12)
-                     .prefix()
+                     .prefix(c.month, true, c.branch.registration)
                      .put(which)
                      .number(k + 1)
                      .money(a[0])
@@ -558,7 +462,6 @@ QStringList municipal(const DmaContext& c, const DmaRecord& record, const std::v
     // person of another state (whose municipality has no code of this
     // state), counts for the branch's own municipality; two registry ids of
     // one municipality share its line.
-    const DmaField& field = record.fields[5];
     std::map<QString, MunicipalSums> sums;
     for (const DmaMunicipalRow& r : rows) {
         int m = r.municipality;
@@ -566,7 +469,9 @@ QStringList municipal(const DmaContext& c, const DmaRecord& record, const std::v
         const QString whose = m == c.branch.municipality ? QStringLiteral("do estabelecimento")
                                                          : (exits ? QStringLiteral("das saídas")
                                                                   : QStringLiteral("das entradas"));
-        const QString code = PadLeft(stateCode(c, record, field, m, whose), u'0', field.width);
+        declarations::FixedLine head = Line(c, record);
+        head.prefix(c.month, true, c.branch.registration).put(exits ? QStringLiteral("S") : QStringLiteral("E"));
+        const QString code = head.stateCodeText(c.stateCodes, m, whose);
         MunicipalSums& s = sums[code];
         s.base += r.base;
         s.exempt += r.exempt;
@@ -575,7 +480,14 @@ QStringList municipal(const DmaContext& c, const DmaRecord& record, const std::v
     QStringList lines;
     const QString side = exits ? QStringLiteral("S") : QStringLiteral("E");
     for (const auto& [code, s] : sums)
-        lines << Line(c, record).prefix().put(side).put(code).money(s.base).money(s.exempt).money(s.other).done();
+        lines << Line(c, record)
+                     .prefix(c.month, true, c.branch.registration)
+                     .put(side)
+                     .put(code)
+                     .money(s.base)
+                     .money(s.exempt)
+                     .money(s.other)
+                     .done();
     return lines;
 }
 
@@ -641,14 +553,14 @@ QString dmaIdentification(const DmaContext& c)
         throw DmaError(QStringLiteral("%1: registro 01, campo \"Data do balanço\": a data não foi informada.")
                            .arg(branchLabel(c)));
     return Line(c, r01)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .put(flag(c.typed.rectifying))
         .put(flag(c.typed.closing))
         .put(flag(c.typed.singleRegistration))
         .put(flag(c.typed.change))
         .put(c.typed.balance.toString(QStringLiteral("ddMMyyyy")))
         .right(c.branch.name, u' ')
-        .state(c.branch.municipality, QStringLiteral("do estabelecimento"))
+        .stateCode(c.stateCodes, c.branch.municipality, QStringLiteral("do estabelecimento"))
         .left(c.branch.activity.trimmed(), u'0')
         .left(QString::number(c.branch.infaz).right(2), u'0')
         .put(QStringLiteral("N"))
@@ -659,7 +571,7 @@ QStringList dmaEntriesByState(const DmaContext& c)
 {
     return byState(c, c.figures.entriesByState, [&c](const QString& uf, const DmaStateRow& r) {
         return Line(c, r08)
-            .prefix()
+            .prefix(c.month, true, c.branch.registration)
             .put(uf)
             .money(r.contabilContrib + r.contabilNContrib)
             .money(r.baseContrib + r.baseNContrib)
@@ -674,7 +586,7 @@ QStringList dmaExitsByState(const DmaContext& c)
 {
     return byState(c, c.figures.exitsByState, [&c](const QString& uf, const DmaStateRow& r) {
         return Line(c, r09)
-            .prefix()
+            .prefix(c.month, true, c.branch.registration)
             .put(uf)
             .money(r.contabilNContrib)
             .money(r.contabilContrib)
@@ -717,8 +629,8 @@ QStringList dmaRecord13(const DmaContext& c)
     const std::array<Currency, 6> s{Currency(), Currency(), Currency(), Currency(), free(1, "10"), free(1, "11")};
     QStringList lines;
     for (const auto& [side, v] : {std::pair{"E", e}, std::pair{"S", s}}) {
-        Line l(c, r13);
-        l.prefix().put(QString::fromLatin1(side));
+        declarations::FixedLine l = Line(c, r13);
+        l.prefix(c.month, true, c.branch.registration).put(QString::fromLatin1(side));
         Currency sum;
         for (Currency x : v) {
             l.money(x);
@@ -733,7 +645,7 @@ QString dmaRecord14(const DmaContext& c)
 {
     const Assessment a = assessment(c);
     return Line(c, r14)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .money(a.d)
         .money(a.outroDebito)
         .money(c.figures.outros.estornoCredito)
@@ -749,7 +661,7 @@ QString dmaRecord15(const DmaContext& c)
     const Assessment a = assessment(c);
     const Currency balance = a.td - a.tc;
     return Line(c, r15)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .money(Currency())
         .money(a.da)
         .money(a.td)
@@ -764,7 +676,7 @@ QString dmaRecord16(const DmaContext& c)
 {
     const DmaFigures& f = c.figures;
     return Line(c, r16)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .money(f.substEntries)
         .money(f.substExits)
         .money(f.acfOf(0, "00", core::RegionExterior).imposto)
@@ -778,7 +690,7 @@ QString dmaRecord17(const DmaContext& c)
 {
     const DmaFigures& f = c.figures;
     return Line(c, r17)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .number(c.typed.employees)
         .number(c.typed.kwh)
         .money(f.tax04.valor)
@@ -794,7 +706,7 @@ QString dmaRecord18(const DmaContext& c)
 {
     const DmaTyped& t = c.typed;
     return Line(c, r18)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .money(c.figures.acfOf(0, "0205", core::RegionEstadoExterior).imposto)
         .money(t.sdAntExportacao)
         .money(t.exportaDireta)
@@ -809,7 +721,7 @@ QString dmaRecord19(const DmaContext& c)
 {
     const DmaTyped& t = c.typed;
     return Line(c, r19)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .money(t.exportaImportExterior)
         .money(t.exportaDenuncEsp)
         .money(t.exportaAutuaFiscal)
@@ -824,7 +736,7 @@ QString dmaRecord20(const DmaContext& c)
 {
     const DmaTyped& t = c.typed;
     return Line(c, r20)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .money(t.outrosOutros)
         .money(t.pagIcmsOutros)
         .money(t.importExteriorOutros)
@@ -838,7 +750,7 @@ QString dmaRecord21(const DmaContext& c)
 {
     const DmaAccountant& a = c.accountant;
     return Line(c, r21)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .left(a.crc.trimmed(), u'0')
         .left(a.uf.trimmed(), u' ')
         .right(a.name.trimmed(), u' ')
@@ -852,12 +764,12 @@ QString dmaRecord22(const DmaContext& c)
 {
     const DmaAccountant& a = c.accountant;
     return Line(c, r22)
-        .prefix()
+        .prefix(c.month, true, c.branch.registration)
         .right(a.district.trimmed(), u' ')
         .left(a.number.trimmed(), u'0')
         .right(a.phone.trimmed(), u'0')
         .left(a.cep.trimmed(), u' ')
-        .state(a.municipality, QStringLiteral("do contador %1").arg(a.name.trimmed()))
+        .stateCode(c.stateCodes, a.municipality, QStringLiteral("do contador %1").arg(a.name.trimmed()))
         .right(a.municipalityName.trimmed(), u' ')
         .done();
 }
@@ -889,7 +801,7 @@ QStringList dmaClass11(const DmaContext& c)
     for (const auto& k : kinds) {
         const MovementTotals t = c.figures.acfOf(k.movement, "11", k.region);
         if (!anyAbove({t.base, t.isentas, t.outras})) continue;
-        lines << Line(c, *k.record).prefix().money(t.base).money(t.isentas).money(t.outras).done();
+        lines << Line(c, *k.record).prefix(c.month, true, c.branch.registration).money(t.base).money(t.isentas).money(t.outras).done();
     }
     return lines;
 }

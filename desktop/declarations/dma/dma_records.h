@@ -14,6 +14,7 @@
 // state's code) stops the composition with the branch, the record and the
 // field named.
 
+#include "common/fixed_record.h"
 #include "fiscal/dm_fiscal.h"
 #include "text/currency.h"
 
@@ -26,32 +27,13 @@
 #include <cstdint>
 #include <map>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 namespace fiscal::dma {
 
-// A refusal of the composition, in the words shown to the user.
-class DmaError : public std::runtime_error {
-public:
-    explicit DmaError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
-};
-
-struct DmaField {
-    const char* name;  // as a refusal names it
-    int first;         // column, from 1
-    int width;
-};
-
-struct DmaRecord {
-    const char* code;  // "00", "01", ... "99"
-    int length;
-    std::span<const DmaField> fields;  // the record type is the first field
-};
+using DmaError = declarations::RecordError;
+using DmaField = declarations::FixedField;
+using DmaRecord = declarations::FixedRecord;
 
 // The layout of a record type ("10" and "11" share the group and total
 // lines; "40" to "88" share one layout); nullptr for an unknown type.
