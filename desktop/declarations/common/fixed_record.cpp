@@ -37,7 +37,13 @@ FixedLine& FixedLine::prefix(const QDate& month, bool withMonth, const QString& 
 {
     put(QString::number(month.year()));
     if (withMonth) put(core::ZeroPadNumber(month.month(), 2));
-    return left(registration.trimmed(), u'0');
+    // A registration wider than its field loses its leading zeros only; a
+    // cut one would name another taxpayer.
+    QString r = registration.trimmed();
+    while (r.size() > peek().width && r.startsWith(u'0')) r.remove(0, 1);
+    if (r.size() > peek().width)
+        refuse(QStringLiteral("a inscrição %1 não cabe em %2 posições.").arg(r).arg(peek().width));
+    return left(r, u'0');
 }
 
 FixedLine& FixedLine::left(const QString& text, QChar fill)

@@ -47,7 +47,8 @@ public:
     // A value already as wide as its field.
     FixedLine& put(const QString& text);
     // The year, the month (when asked) and the registration filled
-    // on the left with "0" to its field: the common prefix.
+    // on the left with "0" to its field: the common prefix. A registration
+    // wider than its field loses leading zeros, else is refused.
     FixedLine& prefix(const QDate& month, bool withMonth, const QString& registration);
     // The text filled on the left or right up to its field, cut to it.
     FixedLine& left(const QString& text, QChar fill);

@@ -378,3 +378,28 @@ TEST(DmeRecords, EveryQuestionAskedOfTheLoaderIsReadByTheWriters)
         }
     }
 }
+
+TEST(DmeRecords, ARegistrationWiderThanItsFieldLosesOnlyLeadingZeros)
+{
+    struct Case {
+        const char* stored;
+        const char* written;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"12345678", "12345678"}, {"123", "00000123"},   {"012345678", "12345678"},
+        {"0012345678", "12345678"}, {"123456789", nullptr}, {"102345678", nullptr},
+    };
+    for (const Case& k : cases) {
+        DmeContext c = december();
+        c.branch.registration = QString::fromLatin1(k.stored);
+        if (k.written) {
+            EXPECT_EQ(dmeFixedRecord(c).mid(6, 8), QString::fromLatin1(k.written)) << k.stored;
+        } else {
+            const QString m = message(c);
+            EXPECT_TRUE(m.contains(QStringLiteral("registro 00")) == false && m.contains(QStringLiteral("registro 01")))
+                << k.stored << ": " << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("\"Inscrição Estadual\""))) << k.stored << ": " << m.toStdString();
+            EXPECT_TRUE(m.contains(QString::fromLatin1(k.stored))) << k.stored;
+        }
+    }
+}
