@@ -5,15 +5,19 @@
 // procedures in January, March and April and assessed, checked against the
 // figures worked out by hand below and byte for byte against its golden
 // file; the typed figures kept per branch and month and their defaults; the
-// refusals of a month without its stored row or accountant.
+// refusals of a month without its stored row or accountant; the run: the
+// password step, the assessed check, the whole file or nothing.
 #include "common/declaration_file.h"
 #include "dme/dme_loader.h"
+#include "dme/dme_run.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -248,4 +252,88 @@ TEST_F(DmeLoader, AMonthWithoutItsRowOrAccountantIsRefused)
     EXPECT_THROW(writeDmeStored(conn(), 73, 1, r.month, QStringLiteral("1"), s), std::exception);
     r.taxes.icms = 0;
     EXPECT_EQ(refusal(r), QStringLiteral("ICMS não encontrado no Regime da Empresa !"));
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QString refusalOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const RecordError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST_F(DmeLoader, TheRunAsksTheStoredPasswordExactly)
+{
+    year();
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "2");
+    const QString folder = test::tempDir() + QStringLiteral("/dme");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/ADME.TXT");
+    const QByteArray old("previous file\r\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(old);
+    }
+    DmeRunRequest run{request(), QString()};
+    for (const char* typed : {"abc1234", "", "ABC123", "ABC1234 ", " ABC1234", "ABC12345"}) {
+        run.confirmation = QString::fromLatin1(typed);
+        const QString m = refusalOf([&] { runDme(fm, run, file); });
+        EXPECT_EQ(m, QStringLiteral("Informe a senha Corretamente")) << typed;
+        EXPECT_EQ(readAll(file), old) << typed;
+    }
+    run.confirmation = QStringLiteral("ABC1234");
+    const DmeRunResult result = runDme(fm, run, file);
+    test::expectGolden(readAll(file), QStringLiteral("desktop/declarations/dme/marco_2024.txt"));
+    EXPECT_EQ(result.accumulatedTax, money("279.00"));
+    EXPECT_EQ(result.balance, QDate(2023, 12, 31));
+    EXPECT_EQ(result.table[12][0], money("1750.00"));
+    EXPECT_EQ(result.table[2][0], money("125.00"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ADME.TXT")});
+}
+
+TEST_F(DmeLoader, ARefusedRunLeavesThePreviousFileWhole)
+{
+    year();
+    const QString file = test::tempDir() + QStringLiteral("/ADME.TXT");
+    const QByteArray old("previous file\r\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(old);
+    }
+    DmeRunRequest run{request(), QStringLiteral("ABC1234")};
+    // Not assessed.
+    EXPECT_EQ(refusalOf([&] { runDme(fm, run, file); }),
+              QStringLiteral("A Empresa [ (73,1) - APURACAO DE TESTE LTDA ] não está com o mês apurado !"));
+    EXPECT_EQ(readAll(file), old);
+    // Assessed, but an amount too wide for its field.
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "2");
+    conn().startTransactionIfNone();
+    conn().execute(QStringLiteral("update DME set DME_ESTOQUE_FINAL = 12345678901.5 where ID_EMPRESA = 73"));
+    conn().commitIfActive();
+    const QString m = refusalOf([&] { runDme(fm, run, file); });
+    EXPECT_TRUE(m.contains(QStringLiteral("\"Estoque final\""))) << m.toStdString();
+    EXPECT_FALSE(m.contains(QStringLiteral("ABC1234")));
+    EXPECT_EQ(readAll(file), old);
+    // A month never stored needs an empty confirmation, then has no
+    // accountant.
+    run.request.month = QDate(2024, 1, 1);
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 1, 1), "2");
+    EXPECT_EQ(refusalOf([&] { runDme(fm, run, file); }), QStringLiteral("Informe a senha Corretamente"));
+    run.confirmation.clear();
+    EXPECT_EQ(refusalOf([&] { runDme(fm, run, file); }), QStringLiteral("DME sem contador !"));
+    EXPECT_EQ(readAll(file), old);
 }
