@@ -46,6 +46,7 @@
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
 #include "dms/dlg_dms.h"
+#include "dma/rpt_dma.h"
 #include "stock/stock_window.h"
 #include "brovik/brovik_copy.h"
 #include "dmed/dlg_dmed.h"
@@ -390,6 +391,11 @@ QWidget* createMovimentacaoEstoque(const FormRequest& r)
     return new movements::TFrmMovimentacaoEstoque(std::move(brovik), c.company, c.branch, r.host->hostWidget());
 }
 
+QWidget* createDMA(const FormRequest& r)
+{
+    return new dma::TRpt_DMA(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
 QWidget* createPgdas(const FormRequest& r)
 {
     return new pgdas::TRpt_Pgdas(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
@@ -438,7 +444,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ListImpostoFed"),
                                                  QStringLiteral("TRpt_RegistroConfImposto"),
                                                  QStringLiteral("TRpt_RegistroConfImpostoTomado")} +
-                                     QStringList{QStringLiteral("TRpt_Pgdas")} +
+                                     QStringList{QStringLiteral("TRpt_Pgdas"), QStringLiteral("TRpt_DMA")} +
                                      QStringList{QStringLiteral("TRpt_RegistroICMSAgrupado")};
     return names;
 }
@@ -506,6 +512,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TRpt_RegistroConfImpostoTomado"),
                             createListagemApuracao<books::TRpt_RegistroConfImpostoTomado>);
     core::registerFormClass(QStringLiteral("TRpt_Pgdas"), createPgdas);
+    core::registerFormClass(QStringLiteral("TRpt_DMA"), createDMA);
 }
 
 }  // namespace fiscal::kelvane

@@ -200,6 +200,36 @@ int main(int argc, char** argv)
         if (municipalities == 0) fail(QStringLiteral("municipios_ibge.csv is empty"));
         sql << '\n';
 
+        // The state's own code of a municipality, which the state's
+        // declarations carry in five positions where the IBGE code has seven.
+        // Keyed by the IBGE code, so that a registry whose ids are not IBGE
+        // codes finds them too.
+        sql << "/*#EXIST_TABLE: MUNICIPIO_ESTADUAL*/\n"
+               "CREATE TABLE MUNICIPIO_ESTADUAL (\n"
+               "  MU_CODIGO_IBGE INTEGER NOT NULL,\n"
+               "  ID_UF CHAR(2) NOT NULL,\n"
+               "  ME_CODIGO VARCHAR(5) NOT NULL,\n"
+               "  CONSTRAINT XPKMUNICIPIO_ESTADUAL PRIMARY KEY (MU_CODIGO_IBGE)\n"
+               ")@\n";
+        int stateCodes = 0;
+        for (const auto& r : readCsv(data + QStringLiteral("/municipios_codigo_estadual.csv"))) {
+            const QString code = r.value("ibge_code");
+            const QString uf = r.value("uf");
+            const QString state = r.value("state_code");
+            bool ok = false;
+            code.toInt(&ok);
+            if (!ok || code.size() != 7) fail(QStringLiteral("bad IBGE code ") + code);
+            if (uf.size() != 2 || uf != uf.toUpper()) fail(QStringLiteral("bad state of ") + code);
+            bool digits = !state.isEmpty() && state.size() <= 5;
+            for (QChar ch : state) digits = digits && ch.isDigit();
+            if (!digits) fail(QStringLiteral("bad state code of ") + code);
+            sql << "UPDATE OR INSERT INTO MUNICIPIO_ESTADUAL (MU_CODIGO_IBGE, ID_UF, ME_CODIGO) VALUES (" << code << ", "
+                << sqlText(uf) << ", " << sqlText(state) << ") MATCHING (MU_CODIGO_IBGE)@\n";
+            ++stateCodes;
+        }
+        if (stateCodes == 0) fail(QStringLiteral("municipios_codigo_estadual.csv is empty"));
+        sql << '\n';
+
         // The EFD-Reinf income natures, one row per code. The published tax
         // column lists every tax of the code ("IR, CSLL, COFINS, PP, Agreg"),
         // longer than the ten characters first given to it.

@@ -127,10 +127,11 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
         if (!item->isVisible()) continue;  // hidden items have tests of their own
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
-        // An assessment book of a tax the fixture's regime lacks says so and
-        // opens all the same.
+        // An assessment book or the DMA over a regime that lacks a tax says
+        // so and opens all the same.
         for (const auto& shown : f.messages.shown())
-            if (!shown.text.startsWith(QStringLiteral("Não foi encontrado o imposto do tipo ")))
+            if (!shown.text.startsWith(QStringLiteral("Não foi encontrado o imposto do tipo ")) &&
+                !shown.text.endsWith(QStringLiteral(" não encontrado no Regime da Empresa !")))
                 ADD_FAILURE() << shown.text.toStdString();
         f.messages.clear();
         ASSERT_EQ(w.pageControl()->count(), 1);
@@ -280,7 +281,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginRptCodigoFiscal", "PluginListEmpresa", "PluginListRepresentante",
                                 "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
                                 "PluginConfImposFedTomados", "PluginTermo", "PluginDMS", "PluginPgdas",
-                                "PluginDmed", "PluginRegistroICMSAgrupado"}) {
+                                "PluginDmed", "PluginRegistroICMSAgrupado", "PluginDMA"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
@@ -289,7 +290,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     }
     // The Sintegra import is a utility item's form, with no command of its own.
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 69);
+    EXPECT_EQ(kelvane::formClassNames().size(), 70);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

@@ -1,0 +1,173 @@
+#include "dma/dma_form.h"
+
+#include "common/declaration_file.h"
+#include "common/sel_many_emp.h"
+#include "db/database.h"
+#include "fiscal/dm_fiscal.h"
+
+namespace fiscal::dma {
+
+using db::Value;
+
+namespace {
+
+int image(const QString& state)
+{
+    return state == QLatin1String("2") ? 2 : state == QLatin1String("1") ? 1 : 0;
+}
+
+}  // namespace
+
+DmaForm::DmaForm(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int year)
+    : fiscal_(fiscal), company_(company), branch_(branch), year_(year)
+{
+    for (int m = 0; m < 12; ++m) months_[m].month = m + 1;
+}
+
+void DmaForm::create()
+{
+    struct Refresh {
+        DmaForm& f;
+        ~Refresh()
+        {
+            try {
+                f.refreshStates();
+            } catch (...) {
+                // the images stay unread; the refusal that ended the creation is what the user sees
+            }
+        }
+    } refresh{*this};
+    taxes_ = dmaTaxesOfRegime(fiscal_);
+    if (taxes_.icms <= 0) return;
+    if (taxes_.subst <= 0) throw DmaError(QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
+    if (taxes_.difAliquota <= 0) throw DmaError(QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
+    if (taxes_.tax04 <= 0) throw DmaError(QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
+    for (DmaMonth& m : months_) {
+        const QDate first(year_, m.month, 1);
+        const QDate last = first.addMonths(1).addDays(-1);
+        if (fiscal_.GetValueFilial(company_, branch_, true, Value(), QStringLiteral("FL_EXERCICIO_ABERTURA"), first)
+                .isNull())
+            continue;
+        const int regime =
+            fiscal_.GetValueFilial(company_, branch_, false, Value(0), QStringLiteral("ID_REGIME"), first).toInt();
+        const QString icms = fiscal_.GetValueImpostoRegime(regime, taxes_.icms, true, Value(QStringLiteral("X")),
+                                                           QStringLiteral("IR_PERIODO"), last)
+                                 .toString()
+                                 .trimmed();
+        if (icms != QLatin1String("M")) throw DmaError(QStringLiteral("ICMS deve ter apuração MENSAL !"));
+        const QString subst = fiscal_.GetValueImpostoRegime(regime, taxes_.subst, true, Value(QStringLiteral("X")),
+                                                            QStringLiteral("IR_PERIODO"), last)
+                                  .toString()
+                                  .trimmed();
+        if (subst.left(1) != icms.left(1))
+            throw DmaError(QStringLiteral("SUBST deve ter o período de apuração igual ao ICMS !"));
+        m.declarable = true;
+    }
+}
+
+int DmaForm::rootState() const
+{
+    bool all = true, any = false;
+    for (const DmaMonth& m : months_) {
+        all = all && m.state == 2;
+        any = any || m.state >= 1;
+    }
+    return all ? 2 : any ? 1 : 0;
+}
+
+void DmaForm::refreshStates()
+{
+    for (DmaMonth& m : months_) {
+        const QDate first(year_, m.month, 1);
+        m.state = image(fiscal_.GetSituacaoApuracao(company_, branch_, first));
+        m.taxState = m.declarable && taxes_.icms > 0
+                         ? image(fiscal_.GetSituacaoImposto(company_, branch_, taxes_.icms, QStringLiteral("1"), first))
+                         : 0;
+    }
+}
+
+QDate DmaForm::firstDay() const
+{
+    return selected_ > 0 ? QDate(year_, selected_, 1) : QDate();
+}
+
+QDate DmaForm::lastDay() const
+{
+    return selected_ > 0 ? firstDay().addMonths(1).addDays(-1) : QDate();
+}
+
+void DmaForm::select(int month)
+{
+    save();
+    selected_ = month >= 1 && month <= 12 && months_[month - 1].declarable ? month : 0;
+    load();
+}
+
+void DmaForm::load()
+{
+    pending_ = false;
+    figures = selected_ > 0 ? readDmaStored(fiscal_.database(), company_, branch_, firstDay()) : DmaStored();
+}
+
+void DmaForm::save()
+{
+    if (!pending_ || selected_ == 0) return;
+    writeDmaStored(fiscal_.database(), company_, branch_, firstDay(), QStringLiteral("1"), figures);
+    figures.exists = true;
+    pending_ = false;
+}
+
+std::vector<DmaAccountantRow> DmaForm::accountants(db::Connection& db)
+{
+    std::vector<DmaAccountantRow> list;
+    for (const db::Row& r : db.selectAll(QStringLiteral(
+             "select ID_CONTADOR, CO_NOME, CO_CRC, CO_CPF from CONTADOR order by CO_NOME, ID_CONTADOR")))
+        list.push_back({r.at(0).toInt(), r.at(1).toString().trimmed(), r.at(2).isNull() ? QString() : r.at(2).toString().trimmed(),
+                        r.at(3).isNull() ? QString() : r.at(3).toString().trimmed()});
+    return list;
+}
+
+int DmaForm::run(const QString& target, const declarations::SelManyEmpModel* selection)
+{
+    struct Reload {
+        DmaForm& f;
+        // Whatever the run's end, the window shows the current branch's
+        // figures of the chosen month again.
+        ~Reload()
+        {
+            try {
+                f.load();
+            } catch (...) {
+                f.figures = DmaStored();
+            }
+        }
+    } reload{*this};
+    save();
+    if (selected_ == 0) throw DmaError(QStringLiteral("Selecione o período \"Mensal\" de um mês."));
+    QStringList lines;
+    int blocks = 0;
+    declarations::EmpresaCursor cursor;
+    while (declarations::ProximaEmpresa(selection, cursor, company_, branch_)) {
+        const int company = cursor.empresa, branch = cursor.filial;
+        if (fiscal_.GetSituacaoApuracao(company, branch, firstDay()) != QLatin1String("2")) {
+            const db::Row e = fiscal_.database().selectOne(
+                QStringLiteral("select EM_NOMERAZAO from EMPRESA where ID_EMPRESA = :E"), {{"E", company}});
+            throw DmaError(QStringLiteral("A Empresa [ (%1,%2) - %3 ] não está com o mês apurado !")
+                               .arg(company)
+                               .arg(branch)
+                               .arg(e.isEmpty() ? QString() : e.at(0).toString().trimmed()));
+        }
+        DmaRequest request;
+        request.company = company;
+        request.branch = branch;
+        request.month = firstDay();
+        request.taxes = taxes_;
+        lines << composeDmaBlock(loadDmaContext(fiscal_, request));
+        ++blocks;
+    }
+    lines << dmaTrailer(blocks);
+    declarations::writeDeclarationFile(target, lines);
+    return blocks;
+}
+
+}  // namespace fiscal::dma

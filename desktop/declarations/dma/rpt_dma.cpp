@@ -1,0 +1,418 @@
+#include "dma/rpt_dma.h"
+
+#include "common/declaration_file.h"
+#include "common/sel_many_emp.h"
+#include "dialogs/form_dialog.h"
+#include "dialogs/message_boxes.h"
+#include "fiscal/dm_fiscal.h"
+#include "settings/sys_control.h"
+#include "table/action_runner.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace fiscal::dma {
+
+namespace {
+
+const char* const kMonthNames[12] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                                     "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+
+// The state images: not assessed, partly, assessed.
+QIcon stateIcon(int state)
+{
+    static const QColor colours[3] = {QColor(200, 40, 40), QColor(230, 170, 20), QColor(30, 150, 60)};
+    QPixmap p(14, 14);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(colours[std::clamp(state, 0, 2)]);
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(1, 1, 12, 12);
+    return QIcon(p);
+}
+
+QString moneyText(Currency v)
+{
+    return v.format(2, u',', u'.');
+}
+
+// "1.234,56", "1234,56" or "1234.56"; nothing for what is no amount.
+std::optional<Currency> parseMoney(QString text)
+{
+    text = text.trimmed();
+    if (text.isEmpty()) return Currency();
+    if (text.contains(u',')) text = text.remove(u'.').replace(u',', u'.');
+    return Currency::parse(text);
+}
+
+constexpr int kRoleMonth = Qt::UserRole + 1;
+
+}  // namespace
+
+TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent)
+    : TsysFormReport(settings, parent),
+      fiscal_(fiscal),
+      form_(std::make_unique<DmaForm>(fiscal, settings.company, settings.branch, settings.year))
+{
+    setObjectName(QStringLiteral("TRpt_DMA"));
+    setWindowTitle(QStringLiteral("DMA"));
+    def_labComentario->setText(QStringLiteral("Declaração e Apuração do ICMS"));
+    def_labDescComentario->setText(
+        QStringLiteral("Selecione o período, preencha as informações  e clique em  'Imprimir'"));
+    // The file is the only output: the device menu holds it alone.
+    popmnuDevice->clear();
+    QAction* arquivo = popmnuDevice->addAction(QStringLiteral("Arquivo de DMA"));
+    arquivo->setCheckable(true);
+    arquivo->setChecked(true);
+    mnuDevice->setText(QStringLiteral("imprimir &para o 'Arquivo de DMA'"));
+    mnuDevice->setEnabled(false);
+    def_btnEdit->setEnabled(false);
+    chkModoTexto->hide();
+    def_btnPrinter->disconnect(this);
+    def_btnPrinter->setText(QStringLiteral("&Gerar Disco"));
+    def_btnPrinter->setToolTip(QStringLiteral("Gerar Disco"));
+    // The picture alone does not say that the button writes the file.
+    def_btnPrinter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(def_btnPrinter, &QToolButton::clicked, this, &TRpt_DMA::GerarDisco);
+
+    auto* main = new QHBoxLayout(body());
+    TreeViewMeses = new QTreeWidget(body());
+    TreeViewMeses->setObjectName(QStringLiteral("TreeViewMeses"));
+    TreeViewMeses->setHeaderHidden(true);
+    TreeViewMeses->setMinimumWidth(190);
+    TreeViewMeses->setMaximumWidth(240);
+    main->addWidget(TreeViewMeses);
+
+    auto* right = new QVBoxLayout;
+    main->addLayout(right, 1);
+    auto* local = new QGroupBox(QStringLiteral("&Local do Arquivo da DMA"), body());
+    auto* localRow = new QHBoxLayout(local);
+    EditArquivo = new QLineEdit(
+        declarations::defaultDeclarationFile(QStringLiteral("ADMA.TXT"), core::dialogContext().hosted), local);
+    EditArquivo->setObjectName(QStringLiteral("EditArquivo"));
+    localRow->addWidget(EditArquivo, 1);
+    btnSelEmp = new QPushButton(QStringLiteral("Empresa(s) &selecionada(s)..."), body());
+    btnSelEmp->setObjectName(QStringLiteral("btnSelEmp"));
+    localRow->addWidget(btnSelEmp);
+    right->addWidget(local);
+
+    auto* panel = new QGroupBox(QStringLiteral("INFORMAÇOES DA DMA"), body());
+    auto* panelLayout = new QVBoxLayout(panel);
+    TabSet = new QTabWidget(panel);
+    TabSet->setObjectName(QStringLiteral("TabSet"));
+    panelLayout->addWidget(TabSet);
+    right->addWidget(panel, 1);
+
+    DmaTyped& t = form_->figures.typed;
+    // Principal
+    auto* principal = new QWidget;
+    auto* pl = new QFormLayout(principal);
+    edtLayout = new QSpinBox(principal);
+    edtLayout->setObjectName(QStringLiteral("edtLayout"));
+    edtLayout->setRange(2000, 4000);
+    edtLayout->setMaximumWidth(160);
+    pl->addRow(QStringLiteral("Ano La&yout do Arquivo "), edtLayout);
+    connect(edtLayout, &QSpinBox::valueChanged, this, [this](int v) {
+        if (showing_) return;
+        form_->figures.typed.layout = v;
+        form_->edited();
+    });
+    show_ << [this] { edtLayout->setValue(form_->figures.typed.layout); };
+    auto* ident = new QGroupBox(QStringLiteral("Identificação da Empresa"), principal);
+    auto* il = new QGridLayout(ident);
+    chkRetificadora = new QCheckBox(QStringLiteral("Retificadora"), ident);
+    chkBaixa = new QCheckBox(QStringLiteral("&Baixa"), ident);
+    chkInscrUnica = new QCheckBox(QStringLiteral("Inscr. Única"), ident);
+    chkMudanca = new QCheckBox(QStringLiteral("Mudança de Condição"), ident);
+    il->addWidget(chkRetificadora, 0, 0);
+    il->addWidget(chkBaixa, 0, 1);
+    il->addWidget(chkInscrUnica, 1, 0);
+    il->addWidget(chkMudanca, 1, 1);
+    bindFlag(chkRetificadora, &DmaTyped::rectifying);
+    bindFlag(chkBaixa, &DmaTyped::closing);
+    bindFlag(chkInscrUnica, &DmaTyped::singleRegistration);
+    bindFlag(chkMudanca, &DmaTyped::change);
+    pl->addRow(ident);
+    edtBalanco = new QDateEdit(principal);
+    edtBalanco->setObjectName(QStringLiteral("edtBalanco"));
+    edtBalanco->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtBalanco->setCalendarPopup(true);
+    pl->addRow(QStringLiteral("Data de Encerramento do Balanço"), edtBalanco);
+    connect(edtBalanco, &QDateEdit::dateChanged, this, [this](QDate d) {
+        if (showing_) return;
+        form_->figures.typed.balance = d;
+        form_->edited();
+    });
+    show_ << [this] { edtBalanco->setDate(form_->figures.typed.balance); };
+    cboContador = new QComboBox(principal);
+    cboContador->setObjectName(QStringLiteral("cboContador"));
+    cboContador->addItem(QString(), 0);
+    for (const DmaAccountantRow& a : DmaForm::accountants(fiscal.database()))
+        cboContador->addItem(QStringLiteral("%1 - %2 - C.R.C. %3 - C.P.F. %4").arg(a.nome).arg(a.id).arg(a.crc, a.cpf),
+                             a.id);
+    pl->addRow(QStringLiteral("Contador"), cboContador);
+    connect(cboContador, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (showing_) return;
+        form_->figures.accountant = cboContador->itemData(i).toInt();
+        form_->edited();
+    });
+    show_ << [this] {
+        const int i = cboContador->findData(form_->figures.accountant);
+        cboContador->setCurrentIndex(i < 0 ? 0 : i);
+    };
+    entry_ << edtLayout << chkRetificadora << chkBaixa << chkInscrUnica << chkMudanca << edtBalanco << cboContador;
+    TabSet->addTab(principal, QStringLiteral("Princip&al"));
+
+    // Estoque
+    auto* estoque = new QTabWidget;
+    const char* const kinds[7] = {"Mercadorias :",           "Materiais de Consumo :",     "Matérias Primas :",
+                                  "Meteriais Secundários :", "Meteriais de Embalagens :", "Pruduto em Andamento :",
+                                  "Produto Acabado :"};
+    for (auto [stock, edits, caption] : {std::tuple{&form_->figures.opening, &edtEstoqueInicial, "Estoque Inicial"},
+                                         std::tuple{&form_->figures.closing, &edtEstoqueFinal, "Estoque Final"}}) {
+        auto* page = new QWidget;
+        auto* g = new QGridLayout(page);
+        g->addWidget(new QLabel(QStringLiteral("Tributadas")), 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("Isentas")), 0, 2);
+        g->addWidget(new QLabel(QStringLiteral("Outras")), 0, 3);
+        for (int k = 0; k < 7; ++k) {
+            g->addWidget(new QLabel(QString::fromUtf8(kinds[k])), k + 1, 0);
+            for (int j = 0; j < 3; ++j) {
+                QLineEdit* e = moneyEdit(&stock->amounts[k][j]);
+                (*edits)[k][j] = e;
+                g->addWidget(e, k + 1, j + 1);
+            }
+        }
+        g->setRowStretch(8, 1);
+        estoque->addTab(page, QString::fromLatin1(caption));
+    }
+    TabSet->addTab(estoque, QStringLiteral("Es&toque"));
+
+    const auto page = [this](const QList<std::pair<const char*, Currency*>>& rows, QLineEdit** edits) {
+        auto* w = new QWidget;
+        auto* f = new QFormLayout(w);
+        int i = 0;
+        for (const auto& [caption, field] : rows) {
+            QLineEdit* e = moneyEdit(field);
+            edits[i++] = e;
+            f->addRow(QString::fromUtf8(caption), e);
+        }
+        return w;
+    };
+    TabSet->addTab(page({{"Saldo Anterior :", &t.sdAntExportacao},
+                         {"Exportações Direta :", &t.exportaDireta},
+                         {"Exportações Indiretas :", &t.exportaIndireta},
+                         {"Para Pagto do ICMS :", &t.pagIcmsExporta},
+                         {"Transferência para Filial :", &t.exportaTransFilial},
+                         {"Importação do Exterior :", &t.exportaImportExterior},
+                         {"Denûncia Expontãnea :", &t.exportaDenuncEsp},
+                         {"Autuação Fiscal :", &t.exportaAutuaFiscal},
+                         {"Transferência para Terceiros :", &t.exportaTransTerceiro}},
+                        edtExportacao.data()),
+                   QStringLiteral("E&xportação"));
+    TabSet->addTab(page({{"Saldo Anterior :", &t.sdAntOutros},
+                         {"Diferimento :", &t.deferimentoOutros},
+                         {"Isenção :", &t.isencaoOutros},
+                         {"Redução de Base de Cálc. :", &t.reduzBaseOutros},
+                         {"Outros :", &t.outrosOutros},
+                         {"Para Pagto ICMS :", &t.pagIcmsOutros},
+                         {"Importação do Exterior :", &t.importExteriorOutros},
+                         {"Denûncia Espontânea :", &t.denunEspotOutros},
+                         {"Autuação Fiscal :", &t.autuaFiscalOutros},
+                         {"Tranferido :", &t.transferidoOutros}},
+                        edtOutros.data()),
+                   QStringLiteral("&Outros"));
+
+    auto* complemento = new QWidget;
+    auto* cl = new QFormLayout(complemento);
+    edtDiferimento = moneyEdit(&t.diferimento);
+    cl->addRow(QStringLiteral("Diferimento :"), edtDiferimento);
+    for (auto [box, field, caption] : {std::tuple{&edtEmpregados, &DmaTyped::employees, "Nº Empregado mês :"},
+                                       std::tuple{&edtKwh, &DmaTyped::kwh, "KWH mês :"}}) {
+        auto* s = new QSpinBox(complemento);
+        s->setRange(0, 9999999);
+        s->setMaximumWidth(160);
+        *box = s;
+        cl->addRow(QString::fromUtf8(caption), s);
+        connect(s, &QSpinBox::valueChanged, this, [this, field](int v) {
+            if (showing_) return;
+            form_->figures.typed.*field = v;
+            form_->edited();
+        });
+        show_ << [this, s, field] { s->setValue(static_cast<int>(form_->figures.typed.*field)); };
+        entry_ << s;
+    }
+    TabSet->addTab(complemento, QStringLiteral("Co&mplemento"));
+
+    connect(btnSelEmp, &QPushButton::clicked, this, &TRpt_DMA::btnSelEmpClick);
+    connect(TreeViewMeses, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { nodeChanged(current); });
+
+    core::RunAction([this] {
+        struct Tree {
+            TRpt_DMA& f;
+            ~Tree() { f.buildTree(); }
+        } tree{*this};
+        form_->create();
+    });
+    enableEntry(false);
+    showFigures();
+}
+
+TRpt_DMA::~TRpt_DMA() = default;
+
+void TRpt_DMA::bindFlag(QCheckBox* box, QString DmaTyped::*flag)
+{
+    box->setObjectName(box->text().remove(u'&').remove(u' ').remove(u'.'));
+    connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
+        if (showing_) return;
+        form_->figures.typed.*flag = on ? QStringLiteral("S") : QStringLiteral("N");
+        form_->edited();
+    });
+    show_ << [this, box, flag] { box->setChecked(form_->figures.typed.*flag == QLatin1String("S")); };
+}
+
+QLineEdit* TRpt_DMA::moneyEdit(Currency* field)
+{
+    auto* e = new QLineEdit;
+    e->setAlignment(Qt::AlignRight);
+    e->setMaximumWidth(160);
+    connect(e, &QLineEdit::editingFinished, this, [this, e, field] {
+        if (showing_) return;
+        const std::optional<Currency> v = parseMoney(e->text());
+        if (!v) {
+            core::ShowErrorMessage(QStringLiteral("Valor inválido: [%1]. Digite o valor no formato 1.234,56.").arg(e->text()));
+            e->setText(moneyText(*field));
+            return;
+        }
+        const Currency cents = v->rounded(2);
+        e->setText(moneyText(cents));
+        if (cents == *field) return;
+        *field = cents;
+        form_->edited();
+    });
+    show_ << [e, field] { e->setText(moneyText(*field)); };
+    entry_ << e;
+    return e;
+}
+
+void TRpt_DMA::buildTree()
+{
+    TreeViewMeses->clear();
+    auto* root = new QTreeWidgetItem(TreeViewMeses, QStringList{QStringLiteral("Relação de Meses")});
+    for (const DmaMonth& m : form_->months()) {
+        auto* node = new QTreeWidgetItem(root, QStringList{QString::fromUtf8(kMonthNames[m.month - 1])});
+        node->setData(0, kRoleMonth, 0);
+        if (m.declarable) {
+            auto* mensal = new QTreeWidgetItem(node, QStringList{QStringLiteral("Mensal")});
+            mensal->setData(0, kRoleMonth, m.month);
+            // Every "Mensal" in sight: the month is picked with one click.
+            node->setExpanded(true);
+        }
+    }
+    root->setExpanded(true);
+    showStates();
+}
+
+void TRpt_DMA::showStates()
+{
+    QTreeWidgetItem* root = TreeViewMeses->topLevelItem(0);
+    if (!root) return;
+    root->setIcon(0, stateIcon(form_->rootState()));
+    for (int i = 0; i < root->childCount() && i < 12; ++i) {
+        const DmaMonth& m = form_->months()[i];
+        root->child(i)->setIcon(0, stateIcon(m.state));
+        if (root->child(i)->childCount() > 0) root->child(i)->child(0)->setIcon(0, stateIcon(m.taxState));
+    }
+}
+
+void TRpt_DMA::nodeChanged(QTreeWidgetItem* item)
+{
+    const int month = item ? item->data(0, kRoleMonth).toInt() : 0;
+    core::RunAction([this, month] {
+        core::WaitCursor wait;
+        form_->select(month);
+    });
+    enableEntry(form_->selected() > 0);
+    showFigures();
+}
+
+void TRpt_DMA::showFigures()
+{
+    showing_ = true;
+    for (const auto& put : show_) put();
+    showing_ = false;
+}
+
+void TRpt_DMA::enableEntry(bool on)
+{
+    for (QWidget* w : entry_) w->setEnabled(on);
+    btnSelEmp->setEnabled(on);
+    def_btnPrinter->setEnabled(on);
+}
+
+void TRpt_DMA::btnSelEmpClick()
+{
+    core::RunAction([this] {
+        if (!selecao_) {
+            selecao_ = std::make_unique<declarations::TsysDlgSelManyEmp>(this);
+            selecao_->FormCreate(fiscal_.database(), settings().user, settings().company, settings().branch);
+        }
+        selecao_->exec();
+    });
+}
+
+void TRpt_DMA::GerarDisco()
+{
+    core::RunAction([this] {
+        QString refusal;
+        const std::optional<QString> target =
+            declarations::declarationTarget(EditArquivo->text(), QStringLiteral("Informe o arquivo da DMA !"), &refusal);
+        if (!target) {
+            core::ShowErrorMessage(refusal);
+            return;
+        }
+        struct Show {
+            TRpt_DMA& f;
+            ~Show() { f.showFigures(); }
+        } show{*this};
+        {
+            core::WaitCursor wait;
+            form_->run(*target, selecao_ ? &selecao_->model() : nullptr);
+        }
+        core::ShowInfoMessage(QStringLiteral("DMA gerada com SUCESSO!"));
+    });
+}
+
+void TRpt_DMA::closeEvent(QCloseEvent* e)
+{
+    // A pending edit is stored before the page goes; a refused save keeps
+    // the page open with the figures as typed.
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    if (!core::RunAction([this] { form_->save(); })) {
+        e->ignore();
+        return;
+    }
+    TsysFormReport::closeEvent(e);
+}
+
+}  // namespace fiscal::dma

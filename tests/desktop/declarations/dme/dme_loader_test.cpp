@@ -1,0 +1,339 @@
+// The DME block of a branch read from a real database: March 2024 of
+// company 73's branch 1 (tests/data/desktop/books/apuracao_icms.sql,
+// tests/data/desktop/declarations/dma/dma.sql and
+// tests/data/desktop/declarations/dme/dme.sql), posted through the insert
+// procedures in January, March and April and assessed, checked against the
+// figures worked out by hand below and byte for byte against its golden
+// file; the typed figures kept per branch and month and their defaults; the
+// refusals of a month without its stored row or accountant; the run: the
+// password step, the assessed check, the whole file or nothing.
+#include "common/declaration_file.h"
+#include "dme/dme_loader.h"
+#include "dme/dme_run.h"
+#include "fiscal/dm_fiscal.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fiscal;
+using namespace fiscal::dme;
+using test::money;
+
+namespace {
+
+constexpr int kIcms = 9731;
+
+struct Item {
+    const char* cfop;
+    const char *base, *aliquota, *imposto, *contabil;
+};
+
+class DmeLoader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.company = 73;
+        control.branch = 1;
+        control.year = 2024;
+        control.month = 3;
+        data.TarvelServer().connection().open(test::schemaDatabase());
+        test::runFixture(conn(), QStringLiteral("desktop/books/apuracao_icms.sql"));
+        test::runFixture(conn(), QStringLiteral("desktop/declarations/dma/dma.sql"));
+        test::runFixture(conn(), QStringLiteral("desktop/declarations/dme/dme.sql"));
+        fm.LoadCurrentRegime();
+    }
+
+    db::Connection& conn() { return data.database(); }
+
+    void posta(bool saida, int id, const QDate& dia, int pessoa, const char* contabil, std::initializer_list<Item> items)
+    {
+        db::Params cabecalho{{"PID_EMPRESA", 73},   {"PID_FILIAL", 1},  {"PID_LANCAMENTO", id},
+                             {"PLA_ESPECIE", "NF"}, {"PLA_SERIE", "1"}, {"PID_REPRESENTANTE", pessoa},
+                             {"PLA_VALOR_CONTABIL", money(contabil)},   {"PID_USUARIO", 1}};
+        if (saida)
+            cabecalho.insert(cabecalho.end(),
+                             {{"PLA_NOTA_FISCAL_INICIAL", id}, {"PLA_NOTA_FISCAL_FINAL", id}, {"PLA_SAIDA", dia}});
+        else
+            cabecalho.insert(cabecalho.end(), {{"PLA_NOTA_FISCAL", id}, {"PLA_EMISSAO", dia}, {"PLA_ENTRADA", dia}});
+        conn().executeProcedure(saida ? "SP_INSERT_LANCAMENTO_SAIDA" : "SP_INSERT_LANCAMENTO_ENTRADA", cabecalho);
+        for (const Item& i : items)
+            conn().executeProcedure(saida ? "SP_INSERT_ITEM_SAIDA" : "SP_INSERT_ITEM_ENTRADA",
+                                    {{"PID_EMPRESA", 73},
+                                     {"PID_FILIAL", 1},
+                                     {"PID_LANCAMENTO", id},
+                                     {"PID_CODIGO_FISCAL", i.cfop},
+                                     {"PID_IMPOSTO", kIcms},
+                                     {"PIT_VALOR_BASE", money(i.base)},
+                                     {"PIT_ALIQUOTA", money(i.aliquota)},
+                                     {"PIT_VALOR_IMPOSTO", money(i.imposto)},
+                                     {"PIT_VALOR_ISENTAS", Currency()},
+                                     {"PIT_VALOR_OUTRAS", Currency()},
+                                     {"PID_CONFIGURACAO_CONTABIL", 1},
+                                     {"PID_CUSTO", 1},
+                                     {"PIT_VALOR_CONTABIL", money(i.contabil)}});
+    }
+
+    // January: an exit of 400.00 to the consumer of Salvador (under the
+    // registry's IBGE id) and an entry of 250.00 from the producer of the
+    // municipality with state code 31. March: exits of 1,000.00 on the 1st
+    // and 500.00 on the 31st (two ICMS rates, 300.00 at 18% and 200.00 at
+    // 12%) to the contributor of Salvador, 2,000.00 to Sergipe; entries of
+    // 500.00 from the producer and 1,000.00 from Sergipe. April: an exit of
+    // 100.00 to Salvador, after the period. Stored ICMS: January 27.00,
+    // March 252.00.
+    void year()
+    {
+        conn().startTransactionIfNone();
+        posta(true, 7401, QDate(2024, 1, 10), 6, "400", {{"5.102", "400", "18", "72", "400"}});
+        posta(false, 7411, QDate(2024, 1, 15), 5, "250", {{"1.102", "250", "18", "45", "250"}});
+        posta(true, 7402, QDate(2024, 3, 1), 1, "1000", {{"5.102", "1000", "18", "180", "1000"}});
+        posta(true, 7403, QDate(2024, 3, 31), 1, "500",
+              {{"5.102", "300", "18", "54", "300"}, {"5.102", "200", "12", "24", "200"}});
+        posta(true, 7404, QDate(2024, 3, 15), 3, "2000", {{"6.102", "2000", "12", "240", "2000"}});
+        posta(false, 7412, QDate(2024, 3, 3), 5, "500", {{"1.102", "500", "18", "90", "500"}});
+        posta(false, 7413, QDate(2024, 3, 6), 3, "1000", {{"2.102", "1000", "12", "120", "1000"}});
+        posta(true, 7405, QDate(2024, 4, 2), 1, "100", {{"5.102", "100", "18", "18", "100"}});
+        conn().commitIfActive();
+        for (int m : {1, 2, 3}) fm.CalculaApuracao(73, 1, QDate(2024, m, 1));
+        fm.GravarApuracao(73, 1, kIcms, QDate(2024, 1, 1), "1", money("27"), Currency());
+        fm.GravarApuracao(73, 1, kIcms, QDate(2024, 3, 1), "1", money("252"), Currency());
+        // The other revenues typed after the assessment, which wrote the
+        // goods revenue of each month (400.00 in January, 3,500.00 in March).
+        conn().startTransactionIfNone();
+        for (const auto& [month, per, fuel, raw, service, irrf] :
+             {std::tuple{"2024-01-01", "2", "40", "10", "300", "1.5"},
+              std::tuple{"2024-03-01", "5", "60", "15", "200", "2.25"}})
+            conn().execute(QStringLiteral("update OUTRA_RECEITA set OR_PER_SERVICO2 = :P, OR_VAL_COMBUSTIVEL = :C,"
+                                          " OR_VAL_MATERIA_PRIMA = :M, OR_VAL_SERVICO1 = :S, OR_VAL_IRRF = :I"
+                                          " where ID_EMPRESA = 73 and ID_FILIAL = 1 and OR_EXERCICIO = :E"),
+                           {{"P", money(per)}, {"C", money(fuel)}, {"M", money(raw)}, {"S", money(service)},
+                            {"I", money(irrf)}, {"E", QDate::fromString(QString::fromLatin1(month), Qt::ISODate)}});
+        conn().commitIfActive();
+    }
+
+    DmeRequest request() const
+    {
+        DmeRequest r;
+        r.company = 73;
+        r.branch = 1;
+        r.month = QDate(2024, 3, 14);
+        r.taxes = dmeTaxesOfRegime(fm);
+        return r;
+    }
+
+    core::TsysControl control{test::tempDir()};
+    core::TsysDataModules data{control};
+    core::TsysDataModules_Fiscal fm{data, control};
+};
+
+QString f(const char* value)
+{
+    return QString::fromLatin1(value).remove(u'.').rightJustified(12, u'0');
+}
+
+}  // namespace
+
+TEST_F(DmeLoader, BlockOfMarchFromTheDatabase)
+{
+    year();
+    const DmeContext c = loadDmeContext(fm, request());
+    EXPECT_EQ(c.month, QDate(2024, 3, 1));
+    EXPECT_EQ(c.figures.accumulatedTax, money("279.00"));
+    DmeTable t{};
+    const QStringList block = composeDmeBlock(c, t);
+    ASSERT_EQ(block.size(), 8) << block.join(u'\n').toStdString();
+    const QString p = QStringLiteral("2024") + QStringLiteral("12345678");
+
+    EXPECT_EQ(block[0], QStringLiteral("00DME  O12345678901") + QStringLiteral("JOSÉ DA SILVA").leftJustified(35) +
+                            QStringLiteral("0000007133334444") + QStringLiteral("2024"));
+    EXPECT_EQ(block[1], QStringLiteral("01") + p + QStringLiteral("NN") +
+                            QStringLiteral("APURACAO DE TESTE LTDA").leftJustified(50) + QStringLiteral("27400") +
+                            QStringLiteral("  31122023S") + f("1500.00") + f("1750.25") + f("279.00") +
+                            QStringLiteral("SNSABC1234"));
+    // Service percentage of March; goods 400 + 3,500; fuel and raw
+    // material 40 + 10 + 60 + 15; IRRF 1.50 + 2.25.
+    EXPECT_EQ(block[2].mid(14, 12), f("5.00"));
+    EXPECT_EQ(block[2].mid(38, 12), f("125.00"));
+    EXPECT_EQ(block[2].mid(50, 12), f("3.75"));
+    EXPECT_EQ(block[2].right(7), QStringLiteral("6201500"));
+    EXPECT_EQ(t[1][1], money("3900.00"));
+    EXPECT_EQ(t[3][1], money("500.00"));
+    // Class 01 entries of January to March in and out of the state: 250 +
+    // 500 + 1,000.
+    EXPECT_EQ(t[12][1], money("1750.00"));
+    EXPECT_EQ(t[11][1], money("1750.00"));
+    EXPECT_EQ(block[4].mid(14, 12), f("1750.00"));
+    EXPECT_EQ(block[4].mid(110, 40), QStringLiteral("01012024") + f("200.00") + QStringLiteral("31032024") + f("350.50"));
+    EXPECT_EQ(block[5], QStringLiteral("05") + p + QStringLiteral("00000000000000000000000000003"));
+    // Each document once, the whole of March, the home state's persons
+    // only, by the state's code: entries 250 + 500 from code 31; exits 400
+    // + 1,000 + 500 in Salvador, nothing of April.
+    EXPECT_EQ(block[6], QStringLiteral("30") + p + QStringLiteral("E00031") + f("750.00"));
+    EXPECT_EQ(block[7], QStringLiteral("31") + p + QStringLiteral("S27400") + f("1900.00"));
+
+    const QString file = test::tempDir() + QStringLiteral("/ADME.TXT");
+    declarations::writeDeclarationFile(file, QStringList(block) << dmeTrailer(1));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    test::expectGolden(in.readAll(), QStringLiteral("desktop/declarations/dme/marco_2024.txt"));
+}
+
+TEST_F(DmeLoader, WithoutTheServicesTheFuelIsZero)
+{
+    year();
+    DmeRequest r = request();
+    r.withService = false;
+    DmeTable t{};
+    const QStringList block = composeDmeBlock(loadDmeContext(fm, r), t);
+    EXPECT_EQ(block[2].mid(38, 12), f("0"));
+    EXPECT_EQ(block[3].mid(74, 12), f("0"));
+}
+
+TEST_F(DmeLoader, TheTypedFiguresAreKeptPerBranchAndMonth)
+{
+    // A month never stored reads the defaults, with no password.
+    const DmeStored none = readDmeStored(conn(), 73, 1, QDate(2024, 2, 10));
+    EXPECT_FALSE(none.exists);
+    EXPECT_EQ(none.accountant, 0);
+    EXPECT_EQ(none.typed.layout, 2000);
+    EXPECT_EQ(none.typed.balance, QDate(2024, 2, 29));
+    for (const QString* flag : {&none.typed.rectifying, &none.typed.closing, &none.typed.change, &none.typed.transport,
+                                &none.typed.auxiliaryUnit, &none.typed.productiveUnit})
+        EXPECT_EQ(*flag, QStringLiteral("N"));
+    EXPECT_TRUE(none.typed.password.isEmpty());
+    EXPECT_EQ(none.typed.openingCash, Currency());
+
+    const DmeStored march = readDmeStored(conn(), 73, 1, QDate(2024, 3, 1));
+    EXPECT_TRUE(march.exists);
+    EXPECT_EQ(march.accountant, 731);
+    EXPECT_EQ(march.typed.password, QStringLiteral("ABC1234"));
+    EXPECT_EQ(march.typed.closingStock, money("1750.25"));
+
+    DmeStored feb = none;
+    feb.accountant = 731;
+    feb.typed.password = QStringLiteral(" ab 1");
+    feb.typed.transport = QStringLiteral("S");
+    feb.typed.closingCash = money("12.34");
+    writeDmeStored(conn(), 73, 1, QDate(2024, 2, 1), QStringLiteral("1"), feb);
+    DmeStored back = readDmeStored(conn(), 73, 1, QDate(2024, 2, 1));
+    feb.exists = true;
+    EXPECT_EQ(back, feb);
+    // The other branch and March are untouched.
+    EXPECT_FALSE(readDmeStored(conn(), 73, 2, QDate(2024, 2, 1)).exists);
+    EXPECT_EQ(readDmeStored(conn(), 73, 1, QDate(2024, 3, 1)), march);
+
+    back.typed.password = QStringLiteral("XYZ9876");
+    writeDmeStored(conn(), 73, 1, QDate(2024, 2, 1), QStringLiteral("1"), back);
+    EXPECT_EQ(readDmeStored(conn(), 73, 1, QDate(2024, 2, 1)).typed.password, QStringLiteral("XYZ9876"));
+}
+
+TEST_F(DmeLoader, AMonthWithoutItsRowOrAccountantIsRefused)
+{
+    DmeRequest r = request();
+    r.month = QDate(2024, 2, 1);
+    const auto refusal = [this](const DmeRequest& q) {
+        try {
+            loadDmeContext(fm, q);
+        } catch (const RecordError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(r), QStringLiteral("DME sem contador !"));
+    DmeStored s = readDmeStored(conn(), 73, 1, r.month);
+    writeDmeStored(conn(), 73, 1, r.month, QStringLiteral("1"), s);  // stored, without accountant
+    EXPECT_EQ(refusal(r), QStringLiteral("DME sem contador !"));
+    s.accountant = 999;  // not registered
+    EXPECT_THROW(writeDmeStored(conn(), 73, 1, r.month, QStringLiteral("1"), s), std::exception);
+    r.taxes.icms = 0;
+    EXPECT_EQ(refusal(r), QStringLiteral("ICMS não encontrado no Regime da Empresa !"));
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QString refusalOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const RecordError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST_F(DmeLoader, TheRunAsksTheStoredPasswordExactly)
+{
+    year();
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "2");
+    const QString folder = test::tempDir() + QStringLiteral("/dme");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/ADME.TXT");
+    const QByteArray old("previous file\r\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(old);
+    }
+    DmeRunRequest run{request(), QString()};
+    for (const char* typed : {"abc1234", "", "ABC123", "ABC1234 ", " ABC1234", "ABC12345"}) {
+        run.confirmation = QString::fromLatin1(typed);
+        const QString m = refusalOf([&] { runDme(fm, run, file); });
+        EXPECT_EQ(m, QStringLiteral("Informe a senha Corretamente")) << typed;
+        EXPECT_EQ(readAll(file), old) << typed;
+    }
+    run.confirmation = QStringLiteral("ABC1234");
+    const DmeRunResult result = runDme(fm, run, file);
+    test::expectGolden(readAll(file), QStringLiteral("desktop/declarations/dme/marco_2024.txt"));
+    EXPECT_EQ(result.accumulatedTax, money("279.00"));
+    EXPECT_EQ(result.balance, QDate(2023, 12, 31));
+    EXPECT_EQ(result.table[12][0], money("1750.00"));
+    EXPECT_EQ(result.table[2][0], money("125.00"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ADME.TXT")});
+}
+
+TEST_F(DmeLoader, ARefusedRunLeavesThePreviousFileWhole)
+{
+    year();
+    const QString file = test::tempDir() + QStringLiteral("/ADME.TXT");
+    const QByteArray old("previous file\r\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(old);
+    }
+    DmeRunRequest run{request(), QStringLiteral("ABC1234")};
+    // Not assessed.
+    EXPECT_EQ(refusalOf([&] { runDme(fm, run, file); }),
+              QStringLiteral("A Empresa [ (73,1) - APURACAO DE TESTE LTDA ] não está com o mês apurado !"));
+    EXPECT_EQ(readAll(file), old);
+    // Assessed, but an amount too wide for its field.
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "2");
+    conn().startTransactionIfNone();
+    conn().execute(QStringLiteral("update DME set DME_ESTOQUE_FINAL = 12345678901.5 where ID_EMPRESA = 73"));
+    conn().commitIfActive();
+    const QString m = refusalOf([&] { runDme(fm, run, file); });
+    EXPECT_TRUE(m.contains(QStringLiteral("\"Estoque final\""))) << m.toStdString();
+    EXPECT_FALSE(m.contains(QStringLiteral("ABC1234")));
+    EXPECT_EQ(readAll(file), old);
+    // A month never stored needs an empty confirmation, then has no
+    // accountant.
+    run.request.month = QDate(2024, 1, 1);
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 1, 1), "2");
+    EXPECT_EQ(refusalOf([&] { runDme(fm, run, file); }), QStringLiteral("Informe a senha Corretamente"));
+    run.confirmation.clear();
+    EXPECT_EQ(refusalOf([&] { runDme(fm, run, file); }), QStringLiteral("DME sem contador !"));
+    EXPECT_EQ(readAll(file), old);
+}
