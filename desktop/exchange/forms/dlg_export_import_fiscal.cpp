@@ -87,7 +87,12 @@ TsysDlgExport_ImportFiscal::TsysDlgExport_ImportFiscal(core::TsysDataModules_Fis
     AtualizaBotoes();
 }
 
-TsysDlgExport_ImportFiscal::~TsysDlgExport_ImportFiscal() = default;
+TsysDlgExport_ImportFiscal::~TsysDlgExport_ImportFiscal()
+{
+    // The pages emit their changes while Qt takes them down after this
+    // destructor; nothing of this form may hear them then.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
 
 void TsysDlgExport_ImportFiscal::buildPages()
 {
