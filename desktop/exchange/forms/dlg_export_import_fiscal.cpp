@@ -6,6 +6,7 @@
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
+#include "settings/sys_control.h"
 #include "table/action_runner.h"
 #include "table/sys_dataset.h"
 #include "utils/finally.h"
@@ -16,6 +17,10 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -228,9 +233,65 @@ void TsysDlgExport_ImportFiscal::buildPages()
     book->addWidget(page(QStringLiteral("Representante"), l6));
 
     // 7 SelecaoArquivo: the import file and its branch mapping.
+    editImportacao_ = new QLineEdit;
+    editImportacao_->setObjectName(QStringLiteral("editArquivoImportacao"));
+    editImportacao_->setReadOnly(true);
+    auto* browse7 = new QToolButton;
+    browse7->setObjectName(QStringLiteral("btnArquivoImportacao"));
+    browse7->setText(QStringLiteral("..."));
+    connect(browse7, &QToolButton::clicked, this, [this] { core::RunAction([this] { escolheArquivoImportacao(); }); });
+    dataInicialImp_ = new QLineEdit;
+    dataInicialImp_->setObjectName(QStringLiteral("editDataInicial"));
+    dataFinalImp_ = new QLineEdit;
+    dataFinalImp_->setObjectName(QStringLiteral("editDataFinal"));
+    sistema_ = new QLineEdit;
+    sistema_->setObjectName(QStringLiteral("editSistema"));
+    for (QLineEdit* e : {dataInicialImp_, dataFinalImp_, sistema_}) e->setReadOnly(true);
+    origens_ = new TreeMapeamento;
+    origens_->setObjectName(QStringLiteral("EmpListTreeview"));
+    destinos_ = new TreeMapeamento;
+    destinos_->setObjectName(QStringLiteral("EmpListSelect"));
+    for (TreeMapeamento* t : {origens_, destinos_}) {
+        t->setHeaderHidden(true);
+        t->setDragEnabled(true);
+        t->setAcceptDrops(true);
+        t->viewport()->setAcceptDrops(true);
+        t->setDropIndicatorShown(true);
+        t->setDragDropMode(QAbstractItemView::DragDrop);
+        t->setDefaultDropAction(Qt::MoveAction);
+    }
+    // A source entry dropped on a target branch becomes its mapping; a
+    // mapping dropped back on the left, or deleted, is a source again.
+    destinos_->onDrop = [this](const TreeMapeamento::Entrada& from, const std::optional<TreeMapeamento::Entrada>& to) {
+        if (from.lado != 'O' || !to || to->lado != 'D') return;
+        if (mapping_.Mapeia(from.a, to->a)) mostraMapeamento();
+    };
+    origens_->onDrop = [this](const TreeMapeamento::Entrada& from, const std::optional<TreeMapeamento::Entrada>&) {
+        if (from.lado == 'M' && mapping_.Desfaz(from.a, from.b)) mostraMapeamento();
+    };
+    destinos_->onDelete = [this](const TreeMapeamento::Entrada& e) {
+        if (e.lado == 'M' && mapping_.Desfaz(e.a, e.b)) mostraMapeamento();
+    };
+    auto* row7 = new QHBoxLayout;
+    row7->addWidget(editImportacao_, 1);
+    row7->addWidget(browse7);
+    auto* dates7 = new QHBoxLayout;
+    for (auto [label, edit] : {std::pair{"Data Inicial", dataInicialImp_}, std::pair{"Data Final", dataFinalImp_},
+                               std::pair{"Sistema Exportador", sistema_}}) {
+        auto* l = new QLabel(QString::fromUtf8(label));
+        l->setBuddy(edit);
+        dates7->addWidget(l);
+        dates7->addWidget(edit, edit == sistema_ ? 2 : 1);
+    }
+    auto* trees7 = new QHBoxLayout;
+    trees7->addWidget(origens_);
+    trees7->addWidget(destinos_);
     auto* l7 = new QVBoxLayout;
     l7->addWidget(caption(QStringLiteral("Arquivo de importação:")));
-    l7->addStretch();
+    l7->addLayout(row7);
+    l7->addLayout(dates7);
+    l7->addWidget(new QLabel(QStringLiteral("Arraste as filiais do arquivo para as filiais da empresa:")));
+    l7->addLayout(trees7, 1);
     book->addWidget(page(QStringLiteral("SelecaoArquivo"), l7));
 
     // 8 SelecaoClienteForn: in no action's sequence.
@@ -279,6 +340,12 @@ void TsysDlgExport_ImportFiscal::LimpaArvores()
     empList_->clear();
     nodes_.clear();
     tree_.clear();
+    mapping_.clear();
+    if (origens_) {
+        const QSignalBlocker left(origens_), right(destinos_);
+        origens_->clear();
+        destinos_->clear();
+    }
 }
 
 void TsysDlgExport_ImportFiscal::PreencheEmpresas()
@@ -338,6 +405,7 @@ void TsysDlgExport_ImportFiscal::AtualizaBotoes()
     e.final_ = dtFinal_->date();
     for (int i = 0; i < 3; ++i) e.agrupamentos[i] = combos_[i]->currentData().toString();
     e.arquivo = editArquivo_->text();
+    e.mapeamento = mapping_.ExisteMapeamento();
     btnAvancar()->setEnabled(AvancarHabilitado(e));
 }
 
@@ -357,7 +425,7 @@ void TsysDlgExport_ImportFiscal::ExecutaAcao()
         CopiaRepresentantes();
         break;
     case acImportar:
-        if (importRun_) importRun_(*this, erros);
+        ImportaLancamentos(erros);
         break;
     }
 }
@@ -424,6 +492,186 @@ void TsysDlgExport_ImportFiscal::CopiaRepresentantes()
     setBusy(false);
     core::ShowInfoMessage(QStringLiteral("Importação efetuada com SUCESSO !"));
     accept();
+}
+
+void TsysDlgExport_ImportFiscal::escolheArquivoImportacao()
+{
+    QFileDialog dialog(this, QStringLiteral("Arquivo de exportação"), arquivoImportacao_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("exp"));
+    dialog.setNameFilters({QStringLiteral("Arquivo de exportação (*.exp)"), QStringLiteral("Todos os arquivos (*.*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    ImportaArquivo(dialog.selectedFiles().first());
+}
+
+void TsysDlgExport_ImportFiscal::ImportaArquivo(const QString& file)
+{
+    LimpaArvores();
+    arquivoImportacao_ = file;
+    editImportacao_->setToolTip(QDir::toNativeSeparators(file));
+    editImportacao_->clear();
+    dataInicialImp_->clear();
+    dataFinalImp_->clear();
+    sistema_->clear();
+    AtualizaBotoes();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw core::EsysDatabaseError(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                          .arg(QDir::toNativeSeparators(file), in.errorString()));
+    const std::optional<ArquivoImportacao> read =
+        paginas().acao() == acImportar ? exchange::ImportaArquivo(in.readAll()) : std::nullopt;
+    if (!read) {
+        core::ShowInfoMessage(QStringLiteral("Erro !") + arquivoInvalidoText());
+        return;
+    }
+    const auto date = [](const std::optional<QDate>& d) {
+        return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    };
+    dataInicialImp_->setText(date(read->header.first));
+    dataFinalImp_->setText(date(read->header.last));
+    sistema_->setText(read->header.sender);
+    editImportacao_->setText(read->empresa.isEmpty() ? QDir::toNativeSeparators(file) : read->empresa);
+    mapping_.setOrigens(read->origens);
+    mapping_.PreencheFiliaisDestino(fiscal_.database(), user_, company_);
+    mostraMapeamento();
+}
+
+void TsysDlgExport_ImportFiscal::mostraMapeamento()
+{
+    const QSignalBlocker left(origens_), right(destinos_);
+    origens_->clear();
+    destinos_->clear();
+    const auto tag = [](QTreeWidgetItem* item, char side, int a, int b) {
+        item->setData(0, Qt::UserRole, QStringLiteral("%1:%2:%3").arg(QChar(side)).arg(a).arg(b));
+    };
+    for (int i = 0; i < static_cast<int>(mapping_.origens().size()); ++i) {
+        auto* item = new QTreeWidgetItem(origens_, {mapping_.origens()[static_cast<size_t>(i)].caption});
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        tag(item, 'O', i, -1);
+    }
+    for (int d = 0; d < static_cast<int>(mapping_.destinos().size()); ++d) {
+        const MapeamentoFiliais::Destino& dest = mapping_.destinos()[static_cast<size_t>(d)];
+        auto* item = new QTreeWidgetItem(destinos_, {dest.filial.caption});
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled);
+        tag(item, 'D', d, -1);
+        for (int m = 0; m < static_cast<int>(dest.mapeados.size()); ++m) {
+            auto* child = new QTreeWidgetItem(item, {dest.mapeados[static_cast<size_t>(m)].caption});
+            child->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+            tag(child, 'M', d, m);
+        }
+    }
+    destinos_->expandAll();
+    AtualizaBotoes();
+}
+
+void TsysDlgExport_ImportFiscal::ImportaLancamentos(TsysDlgErroImportacao& erros)
+{
+    QFile in(arquivoImportacao_);
+    if (!in.open(QIODevice::ReadOnly))
+        throw core::EsysDatabaseError(QStringLiteral("Erro: linha 00002:: Não foi possível ler o arquivo %1: %2")
+                                          .arg(QDir::toNativeSeparators(arquivoImportacao_), in.errorString()));
+    const QByteArray bytes = in.readAll();
+    const core::TsysControl& c = fiscal_.control();
+    ContextoImportacao context{company_, user_, c.companyProperties.value(QStringLiteral("id_regime")),
+                               c.companyProperties.value(QStringLiteral("id_representante"))};
+    ExecutaImportacao run(fiscal_, context, mapping_, erros.lista());
+    for (const ExecutaImportacao::Handler& h : importHandlers_) run.addHandler(h);
+    run.onLine = [this](int line) { return pumpEvents(line); };
+    run.mostraErros = [&erros] { erros.exec(); };
+    run.confirma = [](const QString& question) { return core::ConfirmYesNo(question); };
+    setBusy(true);
+    core::Finally idle{[this] { setBusy(false); }};
+    bool kept = false;
+    try {
+        kept = run.Executa(bytes);
+    } catch (const ErroImportacao& e) {
+        throw core::EsysDatabaseError(e.message());
+    }
+    setBusy(false);
+    if (!kept) throw core::EsysDatabaseError(QStringLiteral("Operação cancelada pelo usuário !!!"));
+    core::ShowInfoMessage(QStringLiteral("Importação efetuada com SUCESSO !"));
+}
+
+// ---- the mapping trees --------------------------------------------------
+
+QString TreeMapeamento::mimeType() { return QStringLiteral("application/x-kelvane-filial"); }
+
+QMimeData* TreeMapeamento::mimeDe(const Entrada& e)
+{
+    auto* data = new QMimeData;
+    data->setData(mimeType(), QStringLiteral("%1:%2:%3").arg(QChar(e.lado)).arg(e.a).arg(e.b).toLatin1());
+    return data;
+}
+
+namespace {
+std::optional<TreeMapeamento::Entrada> parseEntrada(const QString& text)
+{
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 3 || parts[0].size() != 1) return std::nullopt;
+    return TreeMapeamento::Entrada{parts[0][0].toLatin1(), parts[1].toInt(), parts[2].toInt()};
+}
+}  // namespace
+
+std::optional<TreeMapeamento::Entrada> TreeMapeamento::entradaDe(const QMimeData* data)
+{
+    if (!data || !data->hasFormat(mimeType())) return std::nullopt;
+    return parseEntrada(QString::fromLatin1(data->data(mimeType())));
+}
+
+TreeMapeamento::Entrada TreeMapeamento::entradaDoItem(const QTreeWidgetItem* item)
+{
+    if (!item) return {};
+    return parseEntrada(item->data(0, Qt::UserRole).toString()).value_or(Entrada{});
+}
+
+QStringList TreeMapeamento::mimeTypes() const { return {mimeType()}; }
+
+QMimeData* TreeMapeamento::mimeData(const QList<QTreeWidgetItem*>& items) const
+{
+    if (items.isEmpty()) return nullptr;
+    return mimeDe(entradaDoItem(items.first()));
+}
+
+void TreeMapeamento::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (entradaDe(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void TreeMapeamento::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (entradaDe(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void TreeMapeamento::dropEvent(QDropEvent* event)
+{
+    // The wizard moves the entries itself, by rebuilding the trees.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    Solta(event->mimeData(), event->position().toPoint());
+}
+
+void TreeMapeamento::Solta(const QMimeData* data, const QPoint& at)
+{
+    const std::optional<Entrada> from = entradaDe(data);
+    if (!from || !onDrop) return;
+    QTreeWidgetItem* item = itemAt(at);
+    const std::optional<Entrada> to = item ? std::optional<Entrada>(entradaDoItem(item)) : std::nullopt;
+    // Queued: the trees are rebuilt once the drag is over.
+    const Entrada source = *from;
+    QMetaObject::invokeMethod(this, [this, source, to] { if (onDrop) onDrop(source, to); }, Qt::QueuedConnection);
+}
+
+void TreeMapeamento::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && currentItem() && onDelete) {
+        const Entrada e = entradaDoItem(currentItem());
+        onDelete(e);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void TsysDlgExport_ImportFiscal::reject()

@@ -8,10 +8,13 @@
 
 #include "exchange/exchange_wizard.h"
 #include "exchange/export_run.h"
+#include "exchange/import_run.h"
 #include "exchange/forms/dlg_export_import.h"
 
 #include <QDate>
+#include <QTreeWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,8 +26,7 @@ class QListWidget;
 class QProgressBar;
 class QRadioButton;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QMimeData;
 
 namespace fiscal::core {
 class TsysDataModules_Fiscal;
@@ -33,6 +35,37 @@ class TsysDataModules_Fiscal;
 namespace fiscal::exchange {
 
 class TsysDlgErroImportacao;
+
+// A tree of the branch mapping: the sender's branches (left) or the
+// working company's with their mappings (right). A drop or the Delete key
+// is handed to the wizard, which changes the mapping and rebuilds both.
+class TreeMapeamento : public QTreeWidget {
+public:
+    // What an entry of the trees is: a source entry (its index), or a
+    // mapping (target index and its index under it), or a target branch.
+    struct Entrada {
+        char lado = 0;  // 'O' source, 'M' mapping, 'D' target branch
+        int a = -1;
+        int b = -1;
+    };
+    static QString mimeType();  // the drag's own format
+    static QMimeData* mimeDe(const Entrada& e);
+    static std::optional<Entrada> entradaDe(const QMimeData* data);
+    static Entrada entradaDoItem(const QTreeWidgetItem* item);
+
+    std::function<void(const Entrada& arrastada, const std::optional<Entrada>& alvo)> onDrop;
+    std::function<void(const Entrada& apagada)> onDelete;
+    // What a drop of the data at the viewport's point does.
+    void Solta(const QMimeData* data, const QPoint& at);
+
+protected:
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 class TsysDlgExport_ImportFiscal : public TsysDlgExport_Import {
     Q_OBJECT
@@ -49,10 +82,9 @@ public:
     bool ocupado() const { return busy_; }
     // The file the export writes when the field holds nothing else.
     static QString arquivoPadrao(bool hosted);
-    // The action 2 run, installed by the import's own window code; until
-    // then the action only walks its pages.
-    using ImportRun = std::function<void(TsysDlgExport_ImportFiscal&, TsysDlgErroImportacao&)>;
-    void setImportRun(ImportRun run) { importRun_ = std::move(run); }
+    // A handler the import run hands every line to, after the
+    // participants' (the document, service and fiscal-printer lines).
+    void addImportHandler(ExecutaImportacao::Handler handler) { importHandlers_.push_back(std::move(handler)); }
 
     QListWidget* ExportType() const { return exportType_; }
     QLabel* memoDescricao() const { return descricao_; }
@@ -72,6 +104,16 @@ public:
     QRadioButton* rbSobrepor() const { return sobrepor_; }
     QRadioButton* rbSincronizar() const { return sincronizar_; }
     const EmpresaTree& arvore() const { return tree_; }
+    // Page 7: the import file and the mapping of its branches.
+    QLineEdit* editArquivoImportacao() const { return editImportacao_; }
+    QLineEdit* editDataInicial() const { return dataInicialImp_; }
+    QLineEdit* editDataFinal() const { return dataFinalImp_; }
+    QLineEdit* editSistema() const { return sistema_; }
+    TreeMapeamento* EmpListTreeview() const { return origens_; }
+    TreeMapeamento* EmpListSelect() const { return destinos_; }
+    const MapeamentoFiliais& mapeamento() const { return mapping_; }
+    // Reads the header and the branches of the file and lists them.
+    void ImportaArquivo(const QString& file);
     // The tree's widget entry of a model index.
     QTreeWidgetItem* node(int index) const { return nodes_.at(static_cast<size_t>(index)); }
 
@@ -89,6 +131,9 @@ private:
     void escolheArquivo();
     void ExecutaExportacao();
     void CopiaRepresentantes();
+    void ImportaLancamentos(TsysDlgErroImportacao& erros);
+    void mostraMapeamento();
+    void escolheArquivoImportacao();
     // The window repaints and answers "&Cancelar"; false once cancelled.
     bool pumpEvents(int lines);
     void setBusy(bool busy);
@@ -100,7 +145,7 @@ private:
     const QDate workingMonth_;
     bool busy_ = false;
     bool pumping_ = false;
-    ImportRun importRun_;
+    std::vector<ExecutaImportacao::Handler> importHandlers_;
 
     EmpresaTree tree_;
     std::vector<QTreeWidgetItem*> nodes_;
@@ -122,6 +167,14 @@ private:
     QGroupBox* grupo_ = nullptr;
     QRadioButton* sobrepor_ = nullptr;
     QRadioButton* sincronizar_ = nullptr;
+    MapeamentoFiliais mapping_;
+    QString arquivoImportacao_;
+    QLineEdit* editImportacao_ = nullptr;
+    QLineEdit* dataInicialImp_ = nullptr;
+    QLineEdit* dataFinalImp_ = nullptr;
+    QLineEdit* sistema_ = nullptr;
+    TreeMapeamento* origens_ = nullptr;
+    TreeMapeamento* destinos_ = nullptr;
 };
 
 // Opens the wizard modally and frees it.

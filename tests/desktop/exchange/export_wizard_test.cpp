@@ -24,6 +24,10 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -293,6 +297,90 @@ TEST_F(ExportWizardTest, CancelWhileBusyAsksStopsAndKeepsNothing)
     w.cancelButton()->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(messages.asked().size(), 1u);
+}
+
+TEST_F(ExportWizardTest, ImportFileBranchesDraggedOntoTheCompanysBranch)
+{
+    TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
+    w.show();
+    w.ExportType()->setCurrentRow(acImportar);
+    w.btnAvancar()->click();
+    ASSERT_EQ(w.notebook()->currentIndex(), pgSelecaoArquivo);
+    EXPECT_TRUE(w.editArquivoImportacao()->isReadOnly());
+    EXPECT_FALSE(w.btnAvancar()->isEnabled());
+
+    // The export file is refused, and the trees stay empty.
+    w.ImportaArquivo(test::testDataPath(QStringLiteral("exchange/export/marco.exp")));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Erro !Arquivo inválido !!!"));
+    EXPECT_EQ(w.EmpListTreeview()->topLevelItemCount(), 0);
+    EXPECT_EQ(w.EmpListSelect()->topLevelItemCount(), 0);
+    EXPECT_FALSE(w.btnAvancar()->isEnabled());
+
+    w.ImportaArquivo(test::testDataPath(QStringLiteral("exchange/import/participantes.exp")));
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(w.editDataInicial()->text(), QStringLiteral("01/03/2026"));
+    EXPECT_EQ(w.editDataFinal()->text(), QStringLiteral("31/03/2026"));
+    EXPECT_EQ(w.editSistema()->text(), QStringLiteral("BROVIK GESTÃO"));
+    ASSERT_EQ(w.EmpListTreeview()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.EmpListTreeview()->topLevelItem(0)->text(0), QStringLiteral("00002-LOJA CENTRO"));
+    ASSERT_EQ(w.EmpListSelect()->topLevelItemCount(), 1);
+    QTreeWidgetItem* target = w.EmpListSelect()->topLevelItem(0);
+    EXPECT_EQ(target->text(0), QStringLiteral("00001-EXEMPLO MATRIZ"));
+
+    // Dropped on the working company's branch: mapped, and the wizard may go on.
+    const auto drop = [&](QTreeWidget* tree, QTreeWidgetItem* at, const TreeMapeamento::Entrada& what) {
+        std::unique_ptr<QMimeData> data(TreeMapeamento::mimeDe(what));
+        const QPoint pos = at ? tree->visualItemRect(at).center() : QPoint(5, tree->viewport()->height() - 5);
+        static_cast<TreeMapeamento*>(tree)->Solta(data.get(), pos);
+        QCoreApplication::processEvents();
+    };
+    drop(w.EmpListSelect(), target, {'O', 0, -1});
+    EXPECT_TRUE(w.btnAvancar()->isEnabled());
+    EXPECT_EQ(w.mapeamento().FilialDestino(2), 1);
+    EXPECT_EQ(w.EmpListTreeview()->topLevelItemCount(), 0);
+    ASSERT_EQ(w.EmpListSelect()->topLevelItem(0)->childCount(), 1);
+
+    // Delete on the mapping undoes it.
+    QTreeWidgetItem* mapped = w.EmpListSelect()->topLevelItem(0)->child(0);
+    w.EmpListSelect()->setCurrentItem(mapped);
+    QTest::keyClick(w.EmpListSelect(), Qt::Key_Delete);
+    EXPECT_FALSE(w.btnAvancar()->isEnabled());
+    EXPECT_EQ(w.mapeamento().FilialDestino(2), 0);
+    ASSERT_EQ(w.EmpListTreeview()->topLevelItemCount(), 1);
+
+    // Mapped again and run, first without the company's default participant
+    // and regime: refused, and the wizard stays on its run page.
+    drop(w.EmpListSelect(), w.EmpListSelect()->topLevelItem(0), {'O', 0, -1});
+    ASSERT_TRUE(w.btnAvancar()->isEnabled());
+    w.btnAvancar()->click();
+    ASSERT_EQ(w.notebook()->currentIndex(), pgExportar);
+    w.btnAvancar()->click();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("Erro: linha 00002:: Você precisa informar no cadastro de "
+                                                       "empresa o Cliente Padrão e o Regime Tributário Padrão !!!"));
+    EXPECT_EQ(w.notebook()->currentIndex(), pgExportar);
+    messages.clear();
+
+    // With them the error list is shown and the valid lines kept.
+    control.companyProperties.append(QStringLiteral("id_regime"), QStringLiteral("1"));
+    control.companyProperties.append(QStringLiteral("id_representante"), QStringLiteral("1"));
+    messages.answerYesNo(true);
+    // The "Resumo da validação" list is closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&w] {
+        auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (list && list != &w) list->accept();
+    });
+    closer.start(10);
+    w.btnAvancar()->click();
+    closer.stop();
+    ASSERT_EQ(messages.asked().size(), 1u);
+    EXPECT_EQ(messages.asked()[0].text, QStringLiteral("Ocorreu erros na importação! Deseja gravar os registros válidos?"));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Importação efetuada com SUCESSO !"));
+    EXPECT_EQ(w.notebook()->currentIndex(), pgStop);
+    EXPECT_EQ(namesOf(2).count(QStringLiteral("O'Brien\"; drop table x")), 1);
 }
 
 }  // namespace
