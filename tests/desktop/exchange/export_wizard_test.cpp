@@ -383,5 +383,30 @@ TEST_F(ExportWizardTest, ImportFileBranchesDraggedOntoTheCompanysBranch)
     EXPECT_EQ(namesOf(2).count(QStringLiteral("O'Brien\"; drop table x")), 1);
 }
 
+TEST_F(ExportWizardTest, TheFaultCorpusIsRefusedAsAnInvalidFileAndNothingIsPosted)
+{
+    const QStringList files{QStringLiteral("vazio.exp"), QStringLiteral("binario.exp"),
+                            QStringLiteral("exportacao.exp"), QStringLiteral("outro-sistema.exp"),
+                            QStringLiteral("fiscal-deslocado.exp")};
+    const QStringList before = namesOf(2);
+    TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
+    w.show();
+    w.ExportType()->setCurrentRow(acImportar);
+    w.btnAvancar()->click();
+    ASSERT_EQ(w.notebook()->currentIndex(), pgSelecaoArquivo);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        messages.clear();
+        ASSERT_TRUE(QFile::exists(test::testDataPath(QStringLiteral("faults/exchange/") + name)));
+        w.ImportaArquivo(test::testDataPath(QStringLiteral("faults/exchange/") + name));
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Erro !Arquivo inválido !!!"));
+        EXPECT_EQ(w.EmpListTreeview()->topLevelItemCount(), 0);
+        EXPECT_EQ(w.EmpListSelect()->topLevelItemCount(), 0);
+        EXPECT_FALSE(w.btnAvancar()->isEnabled());
+    }
+    EXPECT_EQ(namesOf(2), before);
+}
+
 }  // namespace
 }  // namespace fiscal::exchange
