@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -441,7 +442,12 @@ void TsysDlgExport_ImportFiscal::setBusy(bool busy)
 
 bool TsysDlgExport_ImportFiscal::pumpEvents(int lines)
 {
-    linhas_->setText(QStringLiteral("Linhas: %1").arg(lines, 6, 10, QChar('0')));
+    // The counter is repainted a few times a second, not once a row: a
+    // repaint per row would cost more than the row.
+    if (!counterShown_.isValid() || counterShown_.elapsed() >= 100) {
+        linhas_->setText(QStringLiteral("Linhas: %1").arg(lines, 6, 10, QChar('0')));
+        counterShown_.start();
+    }
     // A click that arrives while the events are pumped must not start a
     // second pump inside this one.
     if (!pumping_) {

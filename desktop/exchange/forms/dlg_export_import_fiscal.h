@@ -12,6 +12,7 @@
 #include "exchange/forms/dlg_export_import.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <optional>
@@ -145,6 +146,7 @@ private:
     const QDate workingMonth_;
     bool busy_ = false;
     bool pumping_ = false;
+    QElapsedTimer counterShown_;
     std::vector<ExecutaImportacao::Handler> importHandlers_;
 
     EmpresaTree tree_;

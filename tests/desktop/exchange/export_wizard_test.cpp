@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -208,7 +209,10 @@ TEST_F(ExportWizardTest, ExportWalkAndAPeriodAcrossTheYear)
     TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
     w.show();
     EXPECT_EQ(w.editArquivo()->text(), TsysDlgExport_ImportFiscal::arquivoPadrao(false));
-    EXPECT_TRUE(w.editArquivo()->text().endsWith(QStringLiteral("Fiscal.exp")));
+    EXPECT_EQ(w.editArquivo()->text(),
+              QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Fiscal.exp")));
+    // In the hosted mode only the name: the folder is the client's.
+    EXPECT_EQ(TsysDlgExport_ImportFiscal::arquivoPadrao(true), QStringLiteral("Fiscal.exp"));
     EXPECT_FALSE(w.btnAvancar()->isEnabled());
     w.ExportType()->setCurrentRow(acExportar);
     w.btnAvancar()->click();
@@ -406,6 +410,35 @@ TEST_F(ExportWizardTest, TheFaultCorpusIsRefusedAsAnInvalidFileAndNothingIsPoste
         EXPECT_FALSE(w.btnAvancar()->isEnabled());
     }
     EXPECT_EQ(namesOf(2), before);
+}
+
+TEST_F(ExportWizardTest, AnImportFileGoneBeforeTheRunIsReportedAndNothingKept)
+{
+    const QString file = QDir(test::tempDir()).filePath(QStringLiteral("sumido.exp"));
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(test::testDataPath(QStringLiteral("exchange/import/participantes.exp")), file));
+    control.companyProperties.append(QStringLiteral("id_regime"), QStringLiteral("1"));
+    control.companyProperties.append(QStringLiteral("id_representante"), QStringLiteral("1"));
+    const QStringList before = namesOf(2);
+    TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
+    w.show();
+    w.ExportType()->setCurrentRow(acImportar);
+    w.btnAvancar()->click();
+    w.ImportaArquivo(file);
+    ASSERT_EQ(w.EmpListSelect()->topLevelItemCount(), 1);
+    std::unique_ptr<QMimeData> data(TreeMapeamento::mimeDe({'O', 0, -1}));
+    w.EmpListSelect()->Solta(data.get(), w.EmpListSelect()->visualItemRect(w.EmpListSelect()->topLevelItem(0)).center());
+    QCoreApplication::processEvents();
+    w.btnAvancar()->click();
+    ASSERT_EQ(w.notebook()->currentIndex(), pgExportar);
+    ASSERT_TRUE(QFile::remove(file));
+    w.btnAvancar()->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Erro: linha 00002:: Não foi possível ler o arquivo ")))
+        << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(w.notebook()->currentIndex(), pgExportar);
+    EXPECT_EQ(namesOf(2), before);
+    EXPECT_FALSE(db().inTransaction());
 }
 
 }  // namespace
