@@ -277,13 +277,21 @@ void TsysDlgExport_ImportFiscal::buildPages()
     row7->addWidget(editImportacao_, 1);
     row7->addWidget(browse7);
     auto* dates7 = new QHBoxLayout;
+    const int dateWidth = dataInicialImp_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12;
     for (auto [label, edit] : {std::pair{"Data Inicial", dataInicialImp_}, std::pair{"Data Final", dataFinalImp_},
                                std::pair{"Sistema Exportador", sistema_}}) {
         auto* l = new QLabel(QString::fromUtf8(label));
         l->setBuddy(edit);
         dates7->addWidget(l);
-        dates7->addWidget(edit, edit == sistema_ ? 2 : 1);
+        if (edit == sistema_) {
+            dates7->addSpacing(12);
+            dates7->addWidget(edit, 1);
+        } else {
+            edit->setFixedWidth(dateWidth);
+            dates7->addWidget(edit);
+        }
     }
+    sistema_->setMinimumWidth(sistema_->fontMetrics().horizontalAdvance(QStringLiteral("BROVIK GESTÃO LTDA")));
     auto* trees7 = new QHBoxLayout;
     trees7->addWidget(origens_);
     trees7->addWidget(destinos_);
