@@ -152,6 +152,43 @@ TEST_F(ExportRunTest, AnUnwritableFolderNamesTheFile)
     }
 }
 
+TEST_F(ExportRunTest, ASalePostedDuringTheRunStaysOutOfIt)
+{
+    db::Connection other;
+    other.open(db().coordinates());
+    ExportRun run(fm);
+    bool posted = false;
+    run.onRow = [&](int) {
+        if (posted) return true;
+        posted = true;
+        // Another user posts a sale of the month while the purchases are read.
+        db::Transaction tx(other);
+        tx.start();
+        db::Query(tx, QStringLiteral("insert into LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, "
+                                     "LA_NOTA_FISCAL_INICIAL, LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, "
+                                     "ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, LA_TIPO, ID_USUARIO, DT_UPDATE) "
+                                     "values (2, 1, 2, 777, 777, 'NF', '1', 3, date '2026-03-11', 10, '0', 2, "
+                                     "current_timestamp)"))
+            .execute();
+        db::Query(tx, QStringLiteral("insert into ITEM_LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, "
+                                     "ID_CODIGO_FISCAL, ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, "
+                                     "IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, ID_CONFIGURACAO_CONTABIL, ID_CUSTO, "
+                                     "IT_VALOR_CONTABIL) values (2, 1, 2, '5.102', 5, 10, 17, 1.7, 0, 0, 1, 1, 10)"))
+            .execute();
+        tx.commit();
+        return true;
+    };
+    ExportChoices c = marco();
+    c.apuracao = false;
+    ASSERT_TRUE(run.Executa(target, c));
+    ASSERT_TRUE(posted);
+    const QByteArray file = readAll(target);
+    EXPECT_FALSE(file.contains("0000000777")) << "the sale posted meanwhile was exported";
+    // The next run sees it.
+    run.onRow = {};
+    EXPECT_TRUE(ExportRun(fm).Linhas(c).join(u'\n').contains(QStringLiteral("0000000777")));
+}
+
 TEST(PeriodoVenceNoMes, QuartersCloseInTheirLastMonthOnly)
 {
     const struct {
