@@ -68,6 +68,16 @@ QLabel* caption(const QString& text)
     return l;
 }
 
+// The file dialogs speak the program's language whatever the machine's is.
+void falaPortugues(QFileDialog& dialog, bool salvar)
+{
+    dialog.setLabelText(QFileDialog::LookIn, salvar ? QStringLiteral("Salvar em:") : QStringLiteral("Examinar:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, salvar ? QStringLiteral("Salvar") : QStringLiteral("Abrir"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+}
+
 }  // namespace
 
 QString TsysDlgExport_ImportFiscal::arquivoPadrao(bool hosted)
@@ -115,7 +125,9 @@ void TsysDlgExport_ImportFiscal::buildPages()
     descricao_->setFrameShape(QFrame::StyledPanel);
     descricao_->setMinimumHeight(48);
     auto* l0 = new QVBoxLayout;
-    l0->addWidget(caption(QStringLiteral("&Escolha a operação:")));
+    QLabel* acaoCaption = caption(QStringLiteral("&Escolha a operação:"));
+    acaoCaption->setBuddy(exportType_);
+    l0->addWidget(acaoCaption);
     l0->addWidget(exportType_, 1);
     l0->addWidget(descricao_);
     book->addWidget(page(QStringLiteral("Acao"), l0));
@@ -398,6 +410,7 @@ void TsysDlgExport_ImportFiscal::escolheArquivo()
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters[1]);
     dialog.selectFile(editArquivo_->text().trimmed());
+    falaPortugues(dialog, true);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         editArquivo_->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
@@ -515,6 +528,7 @@ void TsysDlgExport_ImportFiscal::escolheArquivoImportacao()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("exp"));
     dialog.setNameFilters({QStringLiteral("Arquivo de exportação (*.exp)"), QStringLiteral("Todos os arquivos (*.*)")});
+    falaPortugues(dialog, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     ImportaArquivo(dialog.selectedFiles().first());
 }

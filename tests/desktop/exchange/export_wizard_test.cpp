@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QToolButton>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeWidget>
@@ -439,6 +441,51 @@ TEST_F(ExportWizardTest, AnImportFileGoneBeforeTheRunIsReportedAndNothingKept)
     EXPECT_EQ(w.notebook()->currentIndex(), pgExportar);
     EXPECT_EQ(namesOf(2), before);
     EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(ExportWizardTest, CaptionsAndFileDialogsSpeakPortuguese)
+{
+    TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
+    w.show();
+    // The accelerator of the first page's caption leads to the list of operations.
+    QLabel* acao = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("&Escolha a operação:")) acao = l;
+    ASSERT_NE(acao, nullptr);
+    EXPECT_EQ(acao->buddy(), w.ExportType());
+
+    struct Caso {
+        const char* botao;
+        QFileDialog::AcceptMode modo;
+        const char* examinar;
+        const char* aceitar;
+    };
+    const Caso casos[] = {{"btnArquivo", QFileDialog::AcceptSave, "Salvar em:", "Salvar"},
+                          {"btnArquivoImportacao", QFileDialog::AcceptOpen, "Examinar:", "Abrir"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        auto* botao = w.findChild<QToolButton*>(QString::fromLatin1(c.botao));
+        ASSERT_NE(botao, nullptr);
+        QStringList labels;
+        int modo = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            modo = dialog->acceptMode();
+            for (auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                               QFileDialog::Accept, QFileDialog::Reject})
+                labels << dialog->labelText(label);
+            dialog->reject();
+        });
+        poll.start(10);
+        botao->click();
+        poll.stop();
+        EXPECT_EQ(modo, c.modo);
+        EXPECT_EQ(labels.join(u'|').toStdString(),
+                  std::string(c.examinar) + "|Nome do arquivo:|Tipo:|" + c.aceitar + "|Cancelar");
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 }  // namespace
