@@ -227,6 +227,35 @@ TEST_F(ImportRunTest, ParticipantLinesWithTheirErrorsAndMunicipalities)
               1);
 }
 
+TEST_F(ImportRunTest, ALaterRunOfOtherValuesPreparesNoStatementAgain)
+{
+    ExecutaImportacao first(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, errors);
+    first.confirma = [](const QString&) { return true; };
+    const QByteArray file = dataFile(QStringLiteral("exchange/import/participantes.exp"));
+    ASSERT_TRUE(first.Executa(file));
+
+    // The known participant of line 4 five times under other names: every
+    // line takes the statements the first run prepared, with other values.
+    const QList<QByteArray> lines = file.split('\n');
+    QByteArray renamed = lines[0] + '\n' + lines[1] + '\n';
+    for (int i = 1; i <= 5; ++i)
+        renamed += lines[3].left(12) + QByteArray("NOME ").append(QByteArray::number(i)).leftJustified(55, ' ') +
+                   lines[3].mid(67) + '\n';
+    ErrorList secondErrors;
+    ExecutaImportacao second(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, secondErrors);
+    second.confirma = [](const QString&) { return true; };
+    const db::ConnectionCounters before = db().counters();
+    ASSERT_TRUE(second.Executa(renamed));
+    EXPECT_TRUE(secondErrors.isEmpty());
+    EXPECT_EQ(db().counters().prepares, before.prepares);
+    EXPECT_GE(db().counters().executes - before.executes, 10);
+    EXPECT_EQ(db().selectOne(QStringLiteral("select RE_RAZAO_SOCIAL from REPRESENTANTE where ID_EMPRESA = 2 and "
+                                            "RE_CGC = '04252011000110'"))
+                  .at(0)
+                  .toString(),
+              QStringLiteral("NOME 5"));
+}
+
 TEST_F(ImportRunTest, NoToTheQuestionKeepsNothing)
 {
     const int people = count(QStringLiteral("select count(*) from REPRESENTANTE"));
