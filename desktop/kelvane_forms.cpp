@@ -42,6 +42,7 @@
 #include "registries/registry_windows.h"
 #include "settings/sys_control.h"
 #include "sintegra/dlg_import_sintegra.h"
+#include "exchange/forms/dlg_export_import_fiscal.h"
 #include "exchange/forms/dlg_gerar_nfe.h"
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
@@ -361,6 +362,13 @@ QWidget* createGerarNfe(const FormRequest& r)
     return new exchange::TSysGerarNfe(fiscalModule(r), c.company, c.branch, c.user, r.host->hostWidget());
 }
 
+QWidget* createExportImportFiscal(const FormRequest& r)
+{
+    const core::TsysControl& c = r.host->hostControl();
+    return new exchange::TsysDlgExport_ImportFiscal(fiscalModule(r), c.company, c.branch, c.user,
+                                                    QDate(c.year, c.month, 1), r.host->hostWidget());
+}
+
 QWidget* createDMS(const FormRequest& r)
 {
     const core::TsysControl& c = r.host->hostControl();
@@ -418,6 +426,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDMS"),
                                                  QStringLiteral("TsysDlgDmed"),
                                                  QStringLiteral("TsysDlgImport_Export_Sintegra"), QStringLiteral("TSysGerarNfe"),
+                                                 QStringLiteral("TsysDlgExport_ImportFiscal"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -463,6 +472,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);
     core::registerFormClass(QStringLiteral("TsysDlgImport_Export_Sintegra"), createImportSintegra);
     core::registerFormClass(QStringLiteral("TSysGerarNfe"), createGerarNfe);
+    core::registerFormClass(QStringLiteral("TsysDlgExport_ImportFiscal"), createExportImportFiscal);
     core::registerFormClass(QStringLiteral("TsysDlgParametro_geral"), createParametroGeral);
     core::registerFormClass(QStringLiteral("TsysDlgConfigServico"), createConfigServico);
     core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);

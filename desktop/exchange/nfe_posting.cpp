@@ -1,5 +1,7 @@
 #include "exchange/nfe_posting.h"
 
+#include "exchange/participants.h"
+
 #include "fiscal/dm_fiscal.h"
 #include "fiscal/import_postings.h"
 #include "utils/sys_utils.h"
@@ -9,8 +11,6 @@
 namespace fiscal::exchange {
 
 namespace {
-
-const QString kSemDescricao = QStringLiteral("<<MUNICIPIO SEM DESCRICAO>>");
 
 bool soDigitos(const QString& s)
 {
@@ -67,44 +67,12 @@ int TLoadNfe::propriedade(const char* campo)
 
 int TLoadNfe::LocalizaRepresentante(const QString& numero)
 {
-    db::Connection& db = fiscal_.database();
-    db::Row r;
-    if (core::IsValidCNPJ(numero))
-        r = db.selectOne(QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :E"
-                                        " and RE_CGC = :N order by ID_REPRESENTANTE"),
-                         {{"E", company_}, {"N", numero}});
-    else if (core::IsValidCPF(numero.mid(3, 11)))
-        r = db.selectOne(QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :E"
-                                        " and RE_CPF = :N order by ID_REPRESENTANTE"),
-                         {{"E", company_}, {"N", numero.mid(3, 11)}});
-    return r.isEmpty() ? 0 : r.at(0).toInt();
+    return LocalizadorParticipantes(fiscal_.database(), company_, user_).ProcuraRepresentante(numero);
 }
 
 int TLoadNfe::LocalizaMunicipio(const QString& codigoTexto, const QString& uf, const QString& nome)
 {
-    db::Connection& db = fiscal_.database();
-    bool ok = false;
-    int codigo = codigoTexto.trimmed().toInt(&ok);
-    if (!ok) codigo = 0;
-    const bool semNome = nome.trimmed().isEmpty();
-    if (codigo <= 0 && semNome) return 0;
-    db::Row r;
-    if (codigo > 0)
-        r = db.selectOne(QStringLiteral("select first 1 ID_MUNICIPIO from MUNICIPIO where MU_CODIGO_IBGE = :C"),
-                         {{"C", codigo}});
-    if (r.isEmpty())
-        r = db.selectOne(QStringLiteral("select first 1 ID_MUNICIPIO from MUNICIPIO where MU_DESCRICAO = :D"),
-                         {{"D", semNome ? kSemDescricao : nome}});
-    if (!r.isEmpty()) return r.at(0).toInt();
-    const db::Row m = db.selectOne(QStringLiteral("select max(ID_MUNICIPIO) from MUNICIPIO"));
-    const int id = (m.isEmpty() ? 0 : m.at(0).toInt()) + 1;
-    db.executeProcedure(QStringLiteral("SP_INSERT_MUNICIPIO"), {{"PID_MUNICIPIO", id},
-                                                               {"PID_UF", uf},
-                                                               {"PMU_DESCRICAO", semNome ? kSemDescricao : nome},
-                                                               {"PDT_UPDATE", QDateTime::currentDateTime()},
-                                                               {"PID_USUARIO", user_},
-                                                               {"PMU_CODIGO_IBGE", codigo}});
-    return id;
+    return LocalizadorParticipantes(fiscal_.database(), company_, user_).LocalizaMunicipio(codigoTexto, uf, nome);
 }
 
 void TLoadNfe::GravaRepresentante(const TIdentificacaoEmitenteNfe& e)

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -624,6 +625,95 @@ void sintegra(Road& r)
         if (!counted) throw RoadFailure("o registro 90 não tem o total 99");
     });
     r.click(w, QStringLiteral("Fechar"));
+}
+
+// The export for the accounting system of the assessed working month: the
+// wizard of "Exportação e Importação de dados" walked page by page, the
+// road's branch ticked, the file named in the road's folder, and the file
+// read back.
+void exchangeExport(Road& r)
+{
+    const QString w = QStringLiteral("sysDlgExport_ImportFiscal");
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("Fiscal.exp"));
+    const QString next = QStringLiteral("Avançar >");
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Exportação e Importação de dados")});
+    r.waitWindow(w);
+    r.act(QStringLiteral("a ação \"Exportar para o ZoltuContábil\""),
+          [w] { return qobject_cast<QListWidget*>(Road::widget(w, QStringLiteral("ExportType"))) != nullptr; },
+          [w] {
+              auto* list = qobject_cast<QListWidget*>(Road::widget(w, QStringLiteral("ExportType")));
+              const QRect at = list->visualItemRect(list->item(0));
+              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+          });
+    r.screenshot(QStringLiteral("acao"));
+    r.click(w, next);
+    // The road's only branch, under its company: selected and ticked with
+    // the space bar.
+    r.act(QStringLiteral("a filial da empresa marcada"),
+          [w] {
+              auto* tree = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("EmpList")));
+              return tree && tree->isVisible() &&
+                     !tree->findItems(QStringLiteral("1 - "), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty();
+          },
+          [w] {
+              auto* tree = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("EmpList")));
+              for (QTreeWidgetItem* item :
+                   tree->findItems(QStringLiteral("1 - "), Qt::MatchStartsWith | Qt::MatchRecursive)) {
+                  if (!item->parent() || item->parent()->text(0) != kCompany) continue;
+                  const QRect at = tree->visualItemRect(item);
+                  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at.center());
+                  QTest::keyClick(tree->viewport(), Qt::Key_Space);
+                  if (item->checkState(0) != Qt::Checked)
+                      throw RoadFailure("a filial não ficou marcada com a barra de espaço");
+                  return;
+              }
+              throw RoadFailure("a empresa da estrada não está na árvore");
+          });
+    r.screenshot(QStringLiteral("empresa"));
+    r.click(w, next);
+    r.then(QStringLiteral("o período do mês de trabalho"), [w] {
+        auto* first = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Inicial")));
+        auto* last = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Final")));
+        if (!first || first->date() != workingMonth() || !last ||
+            last->date() != workingMonth().addMonths(1).addDays(-1))
+            throw RoadFailure("o período não é o mês de trabalho");
+    });
+    r.screenshot(QStringLiteral("periodo"));
+    r.click(w, next);
+    r.screenshot(QStringLiteral("agrupamento"));
+    r.click(w, next);
+    r.typeInto(w, QStringLiteral("editArquivo"), QDir::toNativeSeparators(file));
+    r.screenshot(QStringLiteral("arquivo"));
+    r.click(w, next);
+    r.screenshot(QStringLiteral("exportar"));
+    r.click(w, next);
+    r.expectMessage(QStringLiteral("Exportação efetuada com SUCESSO !"), QStringLiteral("OK"), QStringLiteral("exportado"));
+    r.then(QStringLiteral("o arquivo lido de volta"), [file] {
+        const QList<QByteArray> lines = crlfLines(readBack(file), file);
+        const QString first = workingMonth().toString(QStringLiteral("ddMMyyyy"));
+        const QString last = workingMonth().addMonths(1).addDays(-1).toString(QStringLiteral("ddMMyyyy"));
+        if (lines.size() < 3) throw RoadFailure(("o arquivo tem poucas linhas: " + file).toStdString());
+        const QString header = QString::fromLatin1(lines[0]);
+        if (header.size() != 86 || header.mid(8, 2) != QStringLiteral("00") ||
+            header.mid(10, 60).trimmed() != QStringLiteral("Fiscal") || header.mid(70, 8) != first ||
+            header.mid(78, 8) != last)
+            throw RoadFailure(("o cabeçalho não é o do mês: " + header).toStdString());
+        const QString branch = QString::fromLatin1(lines[1]);
+        if (!branch.startsWith(QStringLiteral("00")) || branch.size() != 132 || branch.mid(7, 5) != QStringLiteral("00001") ||
+            branch.mid(12, 60).trimmed() != kCompany)
+            throw RoadFailure(("o registro 00 não é o da filial: " + branch).toStdString());
+        bool entry = false, assessed = false;
+        for (const QByteArray& bytes : lines) {
+            const QString l = QString::fromLatin1(bytes);
+            // The road's entry: its number, the ICMS line and the supplier's CNPJ.
+            if (l.startsWith(QStringLiteral("010")) && l.size() == 461 && l.mid(106, 10) == QStringLiteral("0000004521") &&
+                l.mid(129, 2) == QStringLiteral("02") && l.mid(444, 15) == QStringLiteral("=11444777000161"))
+                entry = true;
+            if (l.startsWith(QStringLiteral("04")) && l.mid(12, 8) == last) assessed = true;
+        }
+        if (!entry) throw RoadFailure("a entrada da estrada não está num registro 01");
+        if (!assessed) throw RoadFailure("o mês apurado não está num registro 04");
+    });
 }
 
 // Chooses an output of a report form's print button by its caption.
@@ -1941,6 +2031,7 @@ const std::vector<Step>& roadSteps()
         {"codigo-fiscal", fiscalCode},
         {"lancamento-entrada", entryDocument},
         {"apuracao", assessment},
+        {"exportacao", exchangeExport},
         // The accountant checks what the assessment stored before the payment documents.
         {"listagens-apuracao-pdf", assessmentListingsPdf},
         {"guias", paymentDocuments},

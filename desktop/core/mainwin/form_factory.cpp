@@ -92,14 +92,17 @@ QWidget* TCreateFormFactory::CreateDialog(bool modal)
     form_->move(main->geometry().center() - form_->rect().center());
     if (modal) {
         if (auto* dialog = qobject_cast<QDialog*>(form_)) {
+            // The dialog frees itself as exec() returns: nothing of it may
+            // be touched afterwards.
+            form_ = nullptr;
             dialog->exec();
-        } else {
-            form_->setWindowModality(Qt::ApplicationModal);
-            form_->show();
+            main->update();
+            return nullptr;
         }
+        form_->setWindowModality(Qt::ApplicationModal);
+        form_->show();
     }
     main->update();
-    if (modal && qobject_cast<QDialog*>(form_)) form_ = nullptr;  // freed on close
     return form_;
 }
 

@@ -597,6 +597,9 @@ void Tdef_sysMain::RefreshNotify(int)
 
 void Tdef_sysMain::ExportacaoImportacao()
 {
+    // The exchange wizard is registered by the program under its class
+    // name; it runs modally and is freed when it closes.
+    TCreateFormFactory(nullptr, *this, QStringLiteral("TsysDlgExport_ImportFiscal")).CreateDialog(true);
 }
 
 void Tdef_sysMain::def_SleepTimerTimer()

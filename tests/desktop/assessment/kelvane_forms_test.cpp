@@ -290,7 +290,9 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     }
     // The Sintegra import is a utility item's form, with no command of its own.
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 70);
+    // So is the exchange wizard of "Exportação e Importação de dados".
+    EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgExport_ImportFiscal")));
+    EXPECT_EQ(kelvane::formClassNames().size(), 71);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QAction>
 #include <QPointer>
+#include <QDialog>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QScreen>
 #include <QPushButton>
@@ -198,6 +200,32 @@ TEST(MainWindow, CommandsDockTheirFormsWithTheItemsRights)
         EXPECT_EQ(w.loginLogoutLabel()->isEnabled(), left == 0);
     }
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+// "Exportação e Importação de dados" shows the exchange wizard modally and
+// frees it once it closes, touching nothing of it afterwards.
+TEST(MainWindow, ExchangeUtilityShowsItsWizardModallyAndFreesIt)
+{
+    MainFixture f;
+    CountingMain& w = f.window();
+    f.logIn();
+    QPointer<QDialog> shown;
+    bool wasModal = false;
+    registerFormClass(QStringLiteral("TsysDlgExport_ImportFiscal"), [&](const FormRequest&) {
+        auto* dialog = new QDialog;
+        shown = dialog;
+        QTimer::singleShot(0, dialog, [dialog, &wasModal] {
+            wasModal = dialog->isModal() && dialog->isVisible();
+            dialog->accept();
+        });
+        return dialog;
+    });
+    w.ExportacaoImportacao();
+    unregisterFormClass(QStringLiteral("TsysDlgExport_ImportFiscal"));
+    EXPECT_TRUE(wasModal);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(f.messages.shown().empty());
 }
 
 // A docked form fills the page area beside the side panel; one larger than

@@ -1,0 +1,324 @@
+// The import of an exchange file over the shared fiscal seed (company 2):
+// the file check, the branch mapping, the participant lines of the
+// hand-made tests/data/exchange/import/participantes.exp and the run's
+// commit decision.
+#include "exchange/import_run.h"
+
+#include "fiscal/dm_fiscal.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+
+#include "import_seed.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace fiscal::exchange {
+namespace {
+
+QByteArray dataFile(const QString& relative)
+{
+    QFile f(test::testDataPath(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ImportaArquivo, HeaderAndSourceBranches)
+{
+    const auto file = ImportaArquivo(dataFile(QStringLiteral("exchange/import/fiscal.exp")));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header.first, QDate(2024, 3, 1));
+    EXPECT_EQ(file->header.last, QDate(2024, 3, 31));
+    EXPECT_EQ(file->header.sender, QStringLiteral("BROVIK GESTÃO"));
+    ASSERT_EQ(file->origens.size(), 2u);
+    EXPECT_EQ(file->origens[0].caption, QStringLiteral("00002-LOJA CENTRO"));
+    EXPECT_EQ(file->origens[0].sourceBranch, 2);
+    EXPECT_EQ(file->origens[0].branch, 0);
+    EXPECT_EQ(file->origens[1].caption, QStringLiteral("00003-FILIAL NORTE"));
+    EXPECT_EQ(file->empresa, QStringLiteral("EMPRESA MODELO LTDA"));
+
+    // The export file for the accounting system is not an import file.
+    EXPECT_FALSE(ImportaArquivo(dataFile(QStringLiteral("exchange/export/marco.exp"))));
+    EXPECT_FALSE(ImportaArquivo(QByteArray()));
+}
+
+TEST(ImportaArquivo, BranchesListedOnceUntilAnotherCompanyOrAnEmptyLine)
+{
+    const QString head = QString(12, u' ') + QStringLiteral("FISCAL").leftJustified(60) + "0103202631032026";
+    const auto branch = [](const char* company, const char* id, const char* name) {
+        return QStringLiteral("00") + company + id + QStringLiteral("EMPRESA").leftJustified(60) +
+               QString::fromLatin1(name).leftJustified(60);
+    };
+    const QStringList lines{head, branch("00001", "00002", "LOJA"), branch("00001", "00002", "LOJA DE NOVO"),
+                            branch("00001", "00004", "DEPOSITO"), branch("00009", "00005", "OUTRA EMPRESA"),
+                            branch("00001", "00006", "DEPOIS")};
+    const auto file = ImportaArquivo(lines.join(QStringLiteral("\r\n")).toLatin1());
+    ASSERT_TRUE(file);
+    QStringList captions;
+    for (const TRecordEmp& r : file->origens) captions << r.caption;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("00002-LOJA"), QStringLiteral("00004-DEPOSITO")}));
+}
+
+TEST(MapeamentoFiliais, FilialDestinoOfTheFirstMapping)
+{
+    MapeamentoFiliais m;
+    m.setOrigens({{false, 1, 0, 0, 2, {}, QStringLiteral("00002-LOJA"), {}},
+                  {false, 1, 0, 0, 3, {}, QStringLiteral("00003-NORTE"), {}}});
+    m.setDestinos({{false, 2, 0, 1, 0, {}, QStringLiteral("00001-MATRIZ"), {}},
+                   {false, 2, 0, 5, 0, {}, QStringLiteral("00005-LOJA"), {}}});
+    EXPECT_FALSE(m.ExisteMapeamento());
+    EXPECT_EQ(m.FilialDestino(2), 0);
+    ASSERT_TRUE(m.Mapeia(1, 1));  // 3 onto 5
+    ASSERT_TRUE(m.Mapeia(0, 1));  // 2 onto 5 as well
+    EXPECT_TRUE(m.ExisteMapeamento());
+    EXPECT_EQ(m.FilialDestino(2), 5);
+    EXPECT_EQ(m.FilialDestino(3), 5);
+    EXPECT_EQ(m.FilialDestino(4), 0);
+    EXPECT_TRUE(m.origens().empty());
+    EXPECT_FALSE(m.Mapeia(0, 0));  // nothing left to map
+    EXPECT_FALSE(m.Mapeia(0, 7));
+    ASSERT_TRUE(m.Desfaz(1, 0));  // 3 back among the sources
+    EXPECT_EQ(m.FilialDestino(3), 0);
+    EXPECT_EQ(m.FilialDestino(2), 5);
+    ASSERT_EQ(m.origens().size(), 1u);
+    EXPECT_EQ(m.origens()[0].branch, 0);
+    EXPECT_FALSE(m.Desfaz(0, 0));
+}
+
+TEST(DecideGravacao, ByErrorsWarningsAndAnswers)
+{
+    const QString q1 = QStringLiteral("Ocorreu erros na importação! Deseja gravar os registros válidos?");
+    const QString q2 = QStringLiteral("O sistema exibiu mensagens de advertência! Deseja gravar todos os dados?");
+    const struct {
+        int errors, warnings;
+        bool yes1, yes2;
+        bool kept;
+        QStringList asked;
+    } cases[] = {
+        {0, 0, false, false, true, {}},
+        {2, 0, true, false, true, {q1}},
+        {2, 0, false, false, false, {q1}},
+        {2, 1, false, true, true, {q1, q2}},
+        {2, 1, false, false, false, {q1, q2}},
+        {2, 1, true, false, true, {q1}},
+        {0, 3, false, true, true, {q2}},
+        {0, 3, false, false, false, {q2}},
+    };
+    for (const auto& c : cases) {
+        QStringList asked;
+        const bool kept = DecideGravacao(c.errors, c.warnings, [&](const QString& q) {
+            asked << q;
+            return q == q1 ? c.yes1 : c.yes2;
+        });
+        EXPECT_EQ(kept, c.kept) << c.errors << " " << c.warnings << " " << c.yes1 << c.yes2;
+        EXPECT_EQ(asked, c.asked) << c.errors << " " << c.warnings;
+    }
+}
+
+class ImportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.company = test::seed::kCompany;
+        control.branch = test::seed::kBranch;
+        control.year = 2026;
+        control.month = 3;
+        control.user = 2;
+        data.TarvelServer().connection().open(test::seededFiscalDatabase(QStringLiteral("importacao.fdb")));
+        fm.RefreshCache(0);
+        fm.LoadCurrentRegime();
+        mapping.setOrigens({{false, 1, 0, 0, 2, {}, QStringLiteral("00002-LOJA CENTRO"), {}}});
+        db().execute(QStringLiteral("insert into ACESSOEMPRESA (ID_EMPRESA, ID_FILIAL, ID_USUARIO, AC_BROWSE) "
+                                    "values (2, 1, 2, 'S')"));
+        mapping.PreencheFiliaisDestino(db(), 2, 2);
+        ASSERT_EQ(mapping.destinos().size(), 1u);
+        EXPECT_EQ(mapping.destinos()[0].filial.caption, QStringLiteral("00001-EXEMPLO MATRIZ"));
+        EXPECT_EQ(mapping.destinos()[0].filial.branch, 1);
+        ASSERT_TRUE(mapping.Mapeia(0, 0));
+    }
+
+    db::Connection& db() { return data.database(); }
+    int count(const QString& sql, const db::Params& params = {}) { return db().selectOne(sql, params).at(0).toInt(); }
+    QStringList errorTexts() const
+    {
+        QStringList out;
+        for (const LinhaErro& l : errors.linhas()) out << l.texto;
+        return out;
+    }
+
+    core::TsysControl control{test::tempDir()};
+    core::TsysDataModules data{control};
+    core::TsysDataModules_Fiscal fm{data, control};
+    MapeamentoFiliais mapping;
+    ErrorList errors;
+};
+
+TEST_F(ImportRunTest, ParticipantLinesWithTheirErrorsAndMunicipalities)
+{
+    const int municipalities = count(QStringLiteral("select count(*) from MUNICIPIO"));
+    const int maxMunicipality = count(QStringLiteral("select max(ID_MUNICIPIO) from MUNICIPIO"));
+    ExecutaImportacao r(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, errors);
+    QStringList asked;
+    r.confirma = [&](const QString& q) {
+        asked << q;
+        return true;
+    };
+    int shown = 0;
+    r.mostraErros = [&] { ++shown; };
+    ASSERT_TRUE(r.Executa(dataFile(QStringLiteral("exchange/import/participantes.exp"))));
+
+    EXPECT_EQ(errorTexts(),
+              (QStringList{
+                  QStringLiteral("Linha 00003::Tipo Cliente/Fornecedor inválido! CNPJ/CPF:11222333000181[Tipo:5]"),
+                  QStringLiteral("Linha 00006::UF ou Código do municipio inválido [0] UF [BA] CNPJ [12345678000195]!"),
+                  QStringLiteral("Linha 00007::CPF/CNPJ inválido [] DOCUMENTO COM LETRAS!"),
+              }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Ocorreu erros na importação! Deseja gravar os registros válidos?")});
+    EXPECT_FALSE(db().inTransaction());
+
+    // The kind "5" participant was not kept, nor anything after the empty line.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE where RE_CGC = '11222333000181'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE where RE_RAZAO_SOCIAL = 'DEPOIS DA LINHA VAZIA'")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE where RE_CGC = '12345678000195'")), 0);
+
+    // One municipality without a name, created by line 4 with its code and
+    // found by its name on line 5.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from MUNICIPIO")), municipalities + 1);
+    const db::Row m = db().selectOne(QStringLiteral("select ID_MUNICIPIO, MU_CODIGO_IBGE, ID_UF from MUNICIPIO where "
+                                                    "MU_DESCRICAO = '<<MUNICIPIO SEM DESCRICAO>>'"));
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_EQ(m.at(0).toInt(), maxMunicipality + 1);
+    EXPECT_EQ(m.at(1).toInt(), 9999999);
+    EXPECT_EQ(m.at(2).toString(), QStringLiteral("BA"));
+
+    // The name stored exactly as written; the code as RE_CNPJ_ID.
+    const db::Row obrien = db().selectOne(QStringLiteral("select RE_RAZAO_SOCIAL, ID_MUNICIPIO, RE_CNPJ_ID, "
+                                                         "RE_INSCRICAO_ESTADUAL, RE_CPF, ID_REGIME, RE_COMPLEMENTO, "
+                                                         "RE_TELEFONE from REPRESENTANTE where ID_EMPRESA = 2 and "
+                                                         "RE_CGC = '04252011000110'"));
+    ASSERT_FALSE(obrien.isEmpty());
+    EXPECT_EQ(obrien.at(0).toString(), QStringLiteral("O'Brien\"; drop table x"));
+    EXPECT_EQ(obrien.at(1).toInt(), maxMunicipality + 1);
+    EXPECT_EQ(obrien.at(2).toInt(), 77);
+    EXPECT_EQ(obrien.at(3).toString(), QStringLiteral("12345678"));
+    EXPECT_TRUE(obrien.at(4).isNull() || obrien.at(4).toString().isEmpty());
+    EXPECT_EQ(obrien.at(5).toInt(), 1);
+    EXPECT_EQ(obrien.at(6).toString(), QStringLiteral("10"));
+    EXPECT_EQ(obrien.at(7).toString(), QStringLiteral("7133334444"));
+    const db::Row ana = db().selectOne(QStringLiteral("select ID_MUNICIPIO, RE_CONTRIBUINTE from REPRESENTANTE where "
+                                                      "ID_EMPRESA = 2 and RE_CPF = '11144477735'"));
+    ASSERT_FALSE(ana.isEmpty());
+    EXPECT_EQ(ana.at(0).toInt(), maxMunicipality + 1);
+    EXPECT_EQ(ana.at(1).toString(), QStringLiteral("S"));
+
+    // The known supplier is updated, keeping its CNPJ and registration, and
+    // its complement, postal code and telephone where the line has zeros.
+    const db::Row supplier = db().selectOne(QStringLiteral("select RE_RAZAO_SOCIAL, RE_CGC, RE_INSCRICAO_ESTADUAL, "
+                                                           "ID_MUNICIPIO from REPRESENTANTE where ID_EMPRESA = 2 and "
+                                                           "ID_REPRESENTANTE = 2"));
+    EXPECT_EQ(supplier.at(0).toString(), QStringLiteral("FORNECEDOR RENOMEADO SA"));
+    EXPECT_EQ(supplier.at(1).toString(), QStringLiteral("33000167000101"));
+    EXPECT_TRUE(supplier.at(2).isNull() || supplier.at(2).toString().isEmpty());
+    EXPECT_EQ(supplier.at(3).toInt(), 2919207);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE where ID_EMPRESA = 2 and RE_CGC = "
+                                   "'33000167000101'")),
+              1);
+}
+
+TEST_F(ImportRunTest, ALaterRunOfOtherValuesPreparesNoStatementAgain)
+{
+    ExecutaImportacao first(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, errors);
+    first.confirma = [](const QString&) { return true; };
+    const QByteArray file = dataFile(QStringLiteral("exchange/import/participantes.exp"));
+    ASSERT_TRUE(first.Executa(file));
+
+    // The known participant of line 4 five times under other names: every
+    // line takes the statements the first run prepared, with other values.
+    const QList<QByteArray> lines = file.split('\n');
+    QByteArray renamed = lines[0] + '\n' + lines[1] + '\n';
+    for (int i = 1; i <= 5; ++i)
+        renamed += lines[3].left(12) + QByteArray("NOME ").append(QByteArray::number(i)).leftJustified(55, ' ') +
+                   lines[3].mid(67) + '\n';
+    ErrorList secondErrors;
+    ExecutaImportacao second(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, secondErrors);
+    second.confirma = [](const QString&) { return true; };
+    const db::ConnectionCounters before = db().counters();
+    ASSERT_TRUE(second.Executa(renamed));
+    EXPECT_TRUE(secondErrors.isEmpty());
+    EXPECT_EQ(db().counters().prepares, before.prepares);
+    EXPECT_GE(db().counters().executes - before.executes, 10);
+    EXPECT_EQ(db().selectOne(QStringLiteral("select RE_RAZAO_SOCIAL from REPRESENTANTE where ID_EMPRESA = 2 and "
+                                            "RE_CGC = '04252011000110'"))
+                  .at(0)
+                  .toString(),
+              QStringLiteral("NOME 5"));
+}
+
+TEST_F(ImportRunTest, NoToTheQuestionKeepsNothing)
+{
+    const int people = count(QStringLiteral("select count(*) from REPRESENTANTE"));
+    const int municipalities = count(QStringLiteral("select count(*) from MUNICIPIO"));
+    ExecutaImportacao r(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, errors);
+    r.confirma = [](const QString&) { return false; };
+    EXPECT_FALSE(r.Executa(dataFile(QStringLiteral("exchange/import/participantes.exp"))));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE")), people);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from MUNICIPIO")), municipalities);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(ImportRunTest, CancellingMidRunRollsBackWhatWasWritten)
+{
+    const int people = count(QStringLiteral("select count(*) from REPRESENTANTE"));
+    ExecutaImportacao r(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, errors);
+    // Lines 4 and 5 were written when the user cancels after line 6.
+    r.onLine = [&](int line) { return line < 6; };
+    try {
+        r.Executa(dataFile(QStringLiteral("exchange/import/participantes.exp")));
+        FAIL() << "the run went on";
+    } catch (const ErroImportacao& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erro: linha 00006:: Operação cancelada pelo usuário !!!"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE")), people);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(ImportRunTest, CompanyPropertiesAreRequired)
+{
+    for (const auto& [regime, person] : {std::pair{QString(), QStringLiteral("1")}, std::pair{QStringLiteral("1"), QString()}}) {
+        ExecutaImportacao r(fm, {2, 2, regime, person}, mapping, errors);
+        try {
+            r.Executa(dataFile(QStringLiteral("exchange/import/participantes.exp")));
+            FAIL() << "the run went on";
+        } catch (const ErroImportacao& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Erro: linha 00002:: Você precisa informar no cadastro de empresa o "
+                                                  "Cliente Padrão e o Regime Tributário Padrão !!!"));
+        }
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
+TEST_F(ImportRunTest, LinesOfAnUnmappedBranchOnlyWriteNothing)
+{
+    MapeamentoFiliais none;
+    const int people = count(QStringLiteral("select count(*) from REPRESENTANTE"));
+    const QString head = QString(12, u' ') + QStringLiteral("FISCAL").leftJustified(60) + "0103202631032026";
+    const QString branch = QStringLiteral("00") + "00001" + "00009" + QStringLiteral("EMPRESA").leftJustified(60) +
+                           QStringLiteral("LOJA").leftJustified(60);
+    const QString document = QStringLiteral("02") + "00001" + "00009" + QString(200, u'0');
+    ExecutaImportacao r(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, none, errors);
+    int seen = 0;
+    r.addHandler([&](ExecutaImportacao& run, const QString& line) {
+        if (!line.startsWith(u"02")) return;
+        ++seen;
+        EXPECT_EQ(run.FilialDestino(line.mid(7, 5).toInt()), 0);
+    });
+    EXPECT_TRUE(r.Executa((QStringList{head, branch, document}.join(QStringLiteral("\r\n"))).toLatin1()));
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE")), people);
+}
+
+}  // namespace
+}  // namespace fiscal::exchange
