@@ -263,7 +263,8 @@ void CadastroRepresentantes::logarMunicipio(const nfse::TNFSe& nota, const nfse:
         .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe);
     camposParte(b, p, true, QStringLiteral("Município"));
     b.fechar(69);
-    erros_ = log_.acrescentar(b);
+    log_.acrescentar(b);
+    erros_ << b.linhas();
 }
 
 Municipios::Resultado CadastroRepresentantes::getMunicipio(const nfse::TNFSe& nota, TTipoImportacao tipo)
@@ -329,14 +330,18 @@ SituacaoRepresentante CadastroRepresentantes::CadastraRepresentante(const nfse::
 
     if (!pessoaJuridica && !pessoaFisica) {
         rcRepresentante.Representante_ID = 0;
-        erros_ = log_.acrescentar(destino_.blocoFaltandoDigitos(nota, rcRepresentante));
+        const BlocoLog b = destino_.blocoFaltandoDigitos(nota, rcRepresentante);
+        log_.acrescentar(b);
+        erros_ << b.linhas();
         return SituacaoRepresentante::FaltandoDigitos;
     }
     try {
         destino_.inserir(rcRepresentante, m.municipio, pessoaJuridica);
     } catch (const db::Error& e) {
         // The note must not be posted against a party that does not exist.
-        erros_ = log_.acrescentar(destino_.blocoErroCadastro(e.message(), nota, rcRepresentante));
+        const BlocoLog b = destino_.blocoErroCadastro(e.message(), nota, rcRepresentante);
+        log_.acrescentar(b);
+        erros_ << b.linhas();
         rcRepresentante.Representante_ID = 0;
         return SituacaoRepresentante::ErroCadastro;
     }

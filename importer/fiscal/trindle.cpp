@@ -2,8 +2,13 @@
 
 #include "movimentacao_saida.h"
 #include "movimentacao_servico.h"
+#include "nfse/nfse_convert.h"
 
 #include <QDir>
+
+#include <ibase.h>
+
+#include <algorithm>
 
 namespace fiscal::trindle {
 
@@ -13,6 +18,17 @@ namespace {
 constexpr const char* kSavepoint = "TRINDLE_NOTA";
 
 }  // namespace
+
+bool erroDoBanco(const db::Error& erro)
+{
+    static const long codigos[] = {
+        isc_bad_db_handle, isc_bug_check,     isc_db_corrupt,    isc_io_error,          isc_sys_request,
+        isc_virmemexh,     isc_shutdown,      isc_conn_lost,     isc_network_error,     isc_net_read_err,
+        isc_net_write_err, isc_io_create_err, isc_io_open_err,   isc_io_write_err,      isc_lost_db_connection,
+        isc_att_shutdown,
+    };
+    return std::find(std::begin(codigos), std::end(codigos), erro.engineCode()) != std::end(codigos);
+}
 
 ValoresTipo valoresTipo(TTipoImportacao tipo)
 {
@@ -53,7 +69,14 @@ void TTrindle::Serializa_Notas_Servico()
     parser_.NFSeCom = TipoXML == TTipoXML::tpNFSeMod62;
     const qsizetype antes = parser_.ErrosSerializacao.size();
     parser_.LoadXML();
+    // A file of another layout is refused whole, before any of it is read
+    // into notes that would be posted wrong or fail one by one.
+    if (!parser_.foraDoLeiaute().isEmpty()) {
+        parser_.liberarDocumento();
+        throw nfse::Erro(parser_.foraDoLeiaute());
+    }
     parser_.SerializaNFSe();
+    parser_.liberarDocumento();
     LogErros = parser_.ErrosSerializacao.mid(antes);
 }
 
@@ -223,8 +246,17 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
             return r;
         }
     } catch (const std::exception& e) {
-        const QString erro =
-            dynamic_cast<const db::Error*>(&e) ? static_cast<const db::Error&>(e).message() : QString::fromUtf8(e.what());
+        const auto* banco = dynamic_cast<const db::Error*>(&e);
+        // What is wrong with the database and not with the note ends the
+        // run: every later note would fail the same way.
+        if (banco && erroDoBanco(*banco)) {
+            try {
+                desfazer();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        const QString erro = banco ? banco->message() : QString::fromUtf8(e.what());
         desfazer();
         logarLancamento(nota, erro);
         r.situacao = ResultadoNota::Situacao::Erro;
@@ -254,7 +286,8 @@ void TTrindle::logarLancamento(const nfse::TNFSe& nota, const QString& erro)
         .campo(QStringLiteral("Serie"), nota.Serie, 17)
         .campo(QStringLiteral("Data Saida"), nota.DataEmissao.toString(QStringLiteral("dd/MM/yyyy")), 17)
         .fechar(69);
-    LogErros = log_.acrescentar(b);
+    log_.acrescentar(b);
+    LogErros << b.linhas();
 }
 
 }  // namespace fiscal::trindle
