@@ -1,5 +1,7 @@
 #include "representantes.h"
 
+#include "text/documento_fiscal.h"
+
 #include "nfse/nfse_estados.h"
 
 #include <QDateTime>
@@ -334,6 +336,19 @@ SituacaoRepresentante CadastroRepresentantes::CadastraRepresentante(const nfse::
         log_.acrescentar(b);
         erros_ << b.linhas();
         return SituacaoRepresentante::FaltandoDigitos;
+    }
+    if (verificarDigitos && !(pessoaJuridica ? text::cnpjValido(cpfCnpj) : text::cpfValido(cpfCnpj))) {
+        BlocoLog b;
+        b.linha(QStringLiteral("==< Erros no cadastro do representante, CNPJ ou CPF com dígitos verificadores inválidos >=="))
+            .campo(QStringLiteral("Numero NFSe"), nota.NFSe_ID)
+            .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe)
+            .campo(pessoaJuridica ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), cpfCnpj)
+            .campo(QStringLiteral("Razão Social"), rcRepresentante.RazaoSocial)
+            .fechar(0);
+        log_.acrescentar(b);
+        erros_ << b.linhas();
+        rcRepresentante.Representante_ID = 0;
+        return SituacaoRepresentante::DigitosInvalidos;
     }
     try {
         destino_.inserir(rcRepresentante, m.municipio, pessoaJuridica);

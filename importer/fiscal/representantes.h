@@ -140,6 +140,7 @@ enum class SituacaoRepresentante {
     Encontrado,     // already registered
     Cadastrado,     // registered now
     FaltandoDigitos,  // CPF/CNPJ of another length: logged, not registered
+    DigitosInvalidos,  // CPF/CNPJ whose check digits do not agree: logged, not registered
     ErroCadastro,   // the insert failed: logged, not registered
 };
 
@@ -163,6 +164,9 @@ public:
     // The party of the note being imported. A party found keeps the other
     // fields of an earlier note; only its id changes.
     TRepresentante rcRepresentante;
+    // A new party is registered only when its CPF or CNPJ has check digits
+    // that agree: one mistyped or forged would stand for no one.
+    bool verificarDigitos = true;
 
 private:
     Municipios::Resultado getMunicipio(const nfse::TNFSe& nota, TTipoImportacao tipo);

@@ -171,6 +171,9 @@ void TTrindle::iniciarExecucao()
         escritor_ = escritorFiscal_.get();
     }
     representantes_ = std::make_unique<CadastroRepresentantes>(*destino_, *municipios_, log_, LogErros);
+    // The NFCom documents carry their parties' numbers as their authority
+    // checked them; the service notes' numbers are typed by their issuers.
+    representantes_->verificarDigitos = TipoXML != TTipoXML::tpNFSeMod62;
 }
 
 void TTrindle::setEscritor(std::unique_ptr<EscritorMovimentacao> escritor) { escritorDado_ = std::move(escritor); }
@@ -236,6 +239,9 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
             r.situacao = ResultadoNota::Situacao::SemRepresentante;
             r.mensagem = s == SituacaoRepresentante::FaltandoDigitos
                              ? QStringLiteral("CNPJ ou CPF faltando dígitos: o representante não foi cadastrado")
+                         : s == SituacaoRepresentante::DigitosInvalidos
+                             ? QStringLiteral("CNPJ ou CPF com dígitos verificadores inválidos: o representante não foi "
+                                              "cadastrado")
                              : QStringLiteral("Erro no cadastro do representante");
             return r;
         }

@@ -816,6 +816,8 @@ TEST_F(Importacao, VitoriaDaConquistaProviderIsRegisteredInItsCity)
     ASSERT_GT(fim, 0);
     xml = xml.left(fim) + "</ns2:NFSE>\n";
     xml.replace("44555666000177", seed::kBranchCnpj);
+    // A provider is registered only with check digits that agree.
+    xml.replace("33444555000166", "33444555000181");
     QFile f(notas + QStringLiteral("/v1.xml"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(xml);
@@ -828,7 +830,7 @@ TEST_F(Importacao, VitoriaDaConquistaProviderIsRegisteredInItsCity)
     EXPECT_EQ(postadas(QStringLiteral("VC451XQ")), 1);
     const db::Row p = c.selectOne(QStringLiteral("select m.mu_codigo_ibge from representante r join municipio m "
                                                  "on m.id_municipio = r.id_municipio where r.re_cgc = :p_cgc"),
-                                  {{QStringLiteral("p_cgc"), QStringLiteral("33444555000166")}});
+                                  {{QStringLiteral("p_cgc"), QStringLiteral("33444555000181")}});
     ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(p.at(0).toInt(), 2933307);
     EXPECT_FALSE(r.ListaErros.contains(QStringLiteral("-----------< Representantes Faltando Municipios >--------")))
