@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 namespace fiscal::trindle {
 
 namespace {
@@ -176,8 +178,24 @@ RepresentantesFiscal::RepresentantesFiscal(db::Transaction& transacao, int empre
                               "RE_CNPJ_ID, ID_PAIS) values (:ID_EMPRESA, :ID_REPRESENTANTE, :ID_MUNICIPIO, 2, "
                               ":RE_RAZAO_SOCIAL, :RE_CGC, :RE_CPF, :RE_INSCRICAO_ESTADUAL, :RE_ENDERECO, "
                               ":RE_COMPLEMENTO, :RE_BAIRRO, :RE_CEP, :RE_TELEFONE, '0', :ID_USUARIO, :DT_UPDATE, 'N', "
-                              "0, 1)"))
+                              "0, 1)")),
+      proximoId_(transacao, QStringLiteral("select gen_id(GEN_REPRESENTANTE_IMPORTACAO, 1) from rdb$database")),
+      avancar_(transacao, QStringLiteral("select gen_id(GEN_REPRESENTANTE_IMPORTACAO, cast(:p_passo as bigint)) "
+                                         "from rdb$database")),
+      idOcupado_(transacao, QStringLiteral("select 1 from representante where id_empresa = :p_empresa_id "
+                                           "and id_representante = :p_id")),
+      maiorDaEmpresa_(transacao, QStringLiteral("select max(id_representante) from representante "
+                                                "where id_empresa = :p_empresa_id")),
+      // The company's row, held as by an update: the hold is the
+      // transaction's until it ends, and a second import waits on it.
+      travar_(transacao, QStringLiteral("select id_empresa from empresa where id_empresa = :p_empresa_id with lock"))
 {
+    // A database made before the sequence numbers as before: from the
+    // company's highest id.
+    sequencia_ = !transacao.connection()
+                      .selectOne(QStringLiteral("select 1 from rdb$generators where rdb$generator_name = "
+                                                "'GEN_REPRESENTANTE_IMPORTACAO'"))
+                      .isEmpty();
 }
 
 int RepresentantesFiscal::getRepresentante(const QString& cpfCnpj)
@@ -189,8 +207,45 @@ int RepresentantesFiscal::getRepresentante(const QString& cpfCnpj)
     return linha.isEmpty() ? 0 : linha.at(0).toInt();
 }
 
+int RepresentantesFiscal::reservar(const QString& cpfCnpj)
+{
+    travar_.clearParams();
+    travar_.bind(QStringLiteral("p_empresa_id"), empresa_);
+    travar_.first();
+    travar_.close();
+    // What another import committed while this one waited is seen now.
+    return getRepresentante(cpfCnpj);
+}
+
 int RepresentantesFiscal::getRepresentante_ID()
 {
+    if (sequencia_) {
+        // The sequence's values are never handed out twice, whoever asks;
+        // one that a party typed in meanwhile took is passed over, and the
+        // sequence brought past the company's highest id.
+        for (;;) {
+            const std::int64_t id = proximoId_.first().at(0).toInt64();
+            proximoId_.close();
+            if (id > std::numeric_limits<std::int32_t>::max())
+                throw db::Error(QStringLiteral("A sequência de representantes passou do maior código possível"));
+            idOcupado_.clearParams();
+            idOcupado_.bind(QStringLiteral("p_empresa_id"), empresa_).bind(QStringLiteral("p_id"), static_cast<int>(id));
+            const bool ocupado = !idOcupado_.first().isEmpty();
+            idOcupado_.close();
+            if (!ocupado && id > 0) return static_cast<int>(id);
+            maiorDaEmpresa_.clearParams();
+            maiorDaEmpresa_.bind(QStringLiteral("p_empresa_id"), empresa_);
+            const db::Row r = maiorDaEmpresa_.first();
+            maiorDaEmpresa_.close();
+            const std::int64_t maior = r.isEmpty() || r.at(0).isNull() ? 0 : r.at(0).toInt64();
+            if (maior > id) {
+                avancar_.clearParams();
+                avancar_.bind(QStringLiteral("p_passo"), static_cast<qint64>(maior - id));
+                avancar_.first();
+                avancar_.close();
+            }
+        }
+    }
     maiorId_.clearParams();
     maiorId_.bind(QStringLiteral("p_empresa_id"), empresa_).bind(QStringLiteral("p_desde"), maiorVisto_);
     const db::Row r = maiorId_.first();
@@ -349,6 +404,11 @@ SituacaoRepresentante CadastroRepresentantes::CadastraRepresentante(const nfse::
         erros_ << b.linhas();
         rcRepresentante.Representante_ID = 0;
         return SituacaoRepresentante::DigitosInvalidos;
+    }
+    // Another import may have registered the party while this one looked.
+    if (const int id = destino_.reservar(cpfCnpj); id > 0) {
+        rcRepresentante.Representante_ID = id;
+        return SituacaoRepresentante::Encontrado;
     }
     try {
         destino_.inserir(rcRepresentante, m.municipio, pessoaJuridica);

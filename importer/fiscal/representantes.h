@@ -109,6 +109,12 @@ public:
     virtual int getRepresentante_ID() = 0;
     // Inserts the party; a failure throws db::Error.
     virtual void inserir(const TRepresentante& r, const TMunicipio& m, bool pessoaJuridica) = 0;
+    // Before a party is registered: holds the company's registration of
+    // parties until the transaction ends, so that another import running
+    // at once cannot register the same party meanwhile, and answers the id
+    // of the party with this number when one registered it in the meantime
+    // (0: none). A target without such a hold answers 0.
+    virtual int reservar(const QString& cpfCnpj) { return 0; }
     // The target's log blocks.
     virtual BlocoLog blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const = 0;
     virtual BlocoLog blocoErroCadastro(const QString& erro, const nfse::TNFSe& nota, const TRepresentante& r) const = 0;
@@ -122,6 +128,7 @@ public:
     int getRepresentante(const QString& cpfCnpj) override;
     int getRepresentante_ID() override;
     void inserir(const TRepresentante& r, const TMunicipio& m, bool pessoaJuridica) override;
+    int reservar(const QString& cpfCnpj) override;
     BlocoLog blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const override;
     BlocoLog blocoErroCadastro(const QString& erro, const nfse::TNFSe& nota, const TRepresentante& r) const override;
 
@@ -129,10 +136,16 @@ private:
     int empresa_;
     QDate hoje_;
     int maiorVisto_ = 0;  // the highest party id of the company read so far
+    bool sequencia_ = false;  // the database has the import's party sequence
     db::Query porCpf_;
     db::Query porCnpj_;
     db::Query maiorId_;
     db::Query inserir_;
+    db::Query proximoId_;
+    db::Query avancar_;
+    db::Query idOcupado_;
+    db::Query maiorDaEmpresa_;
+    db::Query travar_;
 };
 
 // What CadastraRepresentante did, for the run and its error log.

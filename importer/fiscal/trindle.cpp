@@ -30,6 +30,13 @@ bool erroDoBanco(const db::Error& erro)
     return std::find(std::begin(codigos), std::end(codigos), erro.engineCode()) != std::end(codigos);
 }
 
+bool chaveJaImportada(const db::Error& erro)
+{
+    // The unique keys of imported notes carry IMPORTADA in their names.
+    return (erro.engineCode() == isc_no_dup || erro.engineCode() == isc_unique_key_violation) &&
+           erro.message().contains(QLatin1String("_IMPORTADA"));
+}
+
 ValoresTipo valoresTipo(TTipoImportacao tipo)
 {
     if (tipo == TTipoImportacao::tpTomadorServico)
@@ -255,6 +262,15 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
         const auto* banco = dynamic_cast<const db::Error*>(&e);
         // What is wrong with the database and not with the note ends the
         // run: every later note would fail the same way.
+        // Another import running at once posted the note first: the unique
+        // key of imported notes refused it, which is "already imported".
+        if (banco && chaveJaImportada(*banco)) {
+            desfazer();
+            r = ResultadoNota();
+            r.Representante_ID = rcRepresentante().Representante_ID;
+            r.situacao = ResultadoNota::Situacao::JaImportada;
+            return r;
+        }
         if (banco && erroDoBanco(*banco)) {
             try {
                 desfazer();

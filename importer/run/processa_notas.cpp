@@ -170,6 +170,12 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
         configuracao->fLayout_Municipio = static_cast<std::uint32_t>(e.layout < 0 ? 0 : e.layout);
     }
 
+    // A note or a party that another import running at once holds is waited
+    // for (it commits every few hundred notes) rather than failed at once:
+    // then it is seen, and not written twice.
+    db::TransactionOptions opcoes = connection_.transaction().options();
+    opcoes.lockTimeoutSeconds = kEsperaTravaSegundos;
+    connection_.transaction().setOptions(opcoes);
     TTrindle engine(connection_.transaction(), pasta_);
     // The list the NFCom files are read into, one file at a time.
     nfcom::TNotasFiscais documentosNFCom;
