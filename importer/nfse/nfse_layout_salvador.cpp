@@ -238,7 +238,14 @@ private:
         nota.ValorOutrasRetencoes = moeda(nota, v, "ValorOutrasRetencoes");
         nota.ValorINSS = moeda(nota, v, "ValorInss");
         regraIss(nota);
-        if (nota.ValorISS > nota.Valor_Servicos)
+        // Only between two values that read: an unreadable one is told once.
+        const auto recusado = [&](const char* campo) {
+            for (const RecusaCampo& r : nota.Recusas)
+                if (r.campo == QLatin1String(campo)) return true;
+            return false;
+        };
+        if (nota.ValorISS > nota.Valor_Servicos && !recusado("ValorServicos") && !recusado("ValorIss") &&
+            !recusado("ValorIssRetido"))
             recusar(nota, QStringLiteral("ValorIss"),
                             QStringLiteral("(%1) é maior que o valor dos serviços (%2)")
                                 .arg(ConverteString(nota.ValorISS), ConverteString(nota.Valor_Servicos)));
