@@ -209,12 +209,18 @@ void TLayoutXML_Base::LoadXML()
     primeira_ = {};
     fTagCompNfse = {};
     foraDoLeiaute_.clear();
+    lidoPorPartes_ = false;
+    errosPorPartes_.clear();
     if (NFSeCom) {
         if (!NFSeMod62) throw Erro(QStringLiteral("O leitor de NFCom não foi informado."));
         NFSeMod62->carregar(ArquivoXML);
         return;
     }
-    xml::Document documento = xml::Document::fromBytes(lerArquivoXml(ArquivoXML), ArquivoXML);
+    const QByteArray bytes = lerArquivoXml(ArquivoXML);
+    const bool porPartes = LayoutXML == TLayoutMunicipios::tpSalvador || LayoutXML == TLayoutMunicipios::tpFeiraSantana ||
+                           LayoutXML == TLayoutMunicipios::tpBeloHorizonte;
+    if (porPartes && bytes.size() > LimiteArvoreInteira && lerPorPartes(bytes)) return;
+    xml::Document documento = xml::Document::fromBytes(bytes, ArquivoXML);
     int quantidade = 0;
     xml::Node primeira;
     QString foraDoLeiaute;
@@ -304,15 +310,81 @@ void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quanti
     throw Erro(QStringLiteral("Leiaute desconhecido: %1.").arg(static_cast<int>(LayoutXML)));
 }
 
+std::unique_ptr<PassoLayout> TLayoutXML_Base::criarPasso() const
+{
+    const auto indice = static_cast<std::size_t>(LayoutXML);
+    if (indice >= passos_.size() || !passos_[indice])
+        throw Erro(QStringLiteral("O leiaute de %1 ainda não é lido por este programa.").arg(nomeLayout(LayoutXML)));
+    return passos_[indice]();
+}
+
+bool TLayoutXML_Base::lerPorPartes(const QByteArray& bytes)
+{
+    // Each note comes as a small document of its own, under copies of the
+    // elements above it: the reading of note 0 of that document is the
+    // reading of the note in the whole file.
+    const int profundidade = LayoutXML == TLayoutMunicipios::tpBeloHorizonte ? 1 : 2;
+    const std::unique_ptr<PassoLayout> passo = criarPasso();
+    const std::size_t antes = Notas.size();
+    bool primeira = true;
+    QStringList erros;
+    QString fora;
+    try {
+        xml::Document::forEachElement(bytes, ArquivoXML, profundidade, [&](xml::Document parte) {
+            documento_ = std::move(parte);
+            int quantidade = 0;
+            xml::Node nota;
+            if (primeira) {
+                localizarNotas(documento_, quantidade, nota, fora);
+                if (!fora.isEmpty()) return false;
+            }
+            quantidade_ = 1;
+            primeira_ = documento_.documentElement();
+            for (int i = 0; i < profundidade; ++i) primeira_ = primeira_.childNodes().first();
+            fTagCompNfse = primeira_;
+            atual_.reset();
+            try {
+                if (primeira) passo->iniciar(*this);
+                primeira = false;
+                passo->lerNota(*this, 0);
+            } catch (...) {
+                // As in a whole file: the error ends the reading of the file.
+                erros.append(blocoErroNaoIdentificado(mensagemDe(std::current_exception()), notaEmLeitura()));
+                atual_.reset();
+                return false;
+            }
+            return true;
+        });
+    } catch (...) {
+        // A file that is not well-formed keeps nothing, wherever its fault.
+        Notas.resize(antes);
+        liberarDocumento();
+        quantidade_ = 0;
+        throw;
+    }
+    liberarDocumento();
+    quantidade_ = 0;
+    if (primeira && fora.isEmpty()) {
+        Notas.resize(antes);
+        return false;
+    }
+    foraDoLeiaute_ = fora;
+    if (!fora.isEmpty()) Notas.resize(antes);
+    lidoPorPartes_ = true;
+    errosPorPartes_ = erros;
+    return true;
+}
+
 void TLayoutXML_Base::SerializaNFSe()
 {
-    std::unique_ptr<PassoLayout> passo;
-    if (quantidade_ > 0) {
-        const auto indice = static_cast<std::size_t>(LayoutXML);
-        if (indice >= passos_.size() || !passos_[indice])
-            throw Erro(QStringLiteral("O leiaute de %1 ainda não é lido por este programa.").arg(nomeLayout(LayoutXML)));
-        passo = passos_[indice]();
+    if (lidoPorPartes_) {
+        ErrosSerializacao.append(errosPorPartes_);
+        errosPorPartes_.clear();
+        lidoPorPartes_ = false;
+        return;
     }
+    std::unique_ptr<PassoLayout> passo;
+    if (quantidade_ > 0) passo = criarPasso();
     fTagCompNfse = primeira_;
     atual_.reset();
     try {

@@ -103,6 +103,12 @@ public:
     // Frees the loaded file's tree once its notes are read: a run holds one
     // file's notes, not its tree as well.
     void liberarDocumento();
+    // Files above this size of the layouts whose notes are whole elements at
+    // one depth (Salvador, Feira de Santana, Belo Horizonte) are read one
+    // note at a time by LoadXML, never as a whole tree: a large file then
+    // costs little more than its notes. Their reading is the same.
+    std::int64_t LimiteArvoreInteira = 8LL * 1024 * 1024;
+
     // Empty, or why the loaded file is not of the parser's layout: its first
     // note lacks, where the layout looks for them, every element a note of
     // the layout carries. The reading goes on as the layout says; the run
@@ -137,6 +143,10 @@ public:
 private:
     void localizarNotas(const xml::Document& documento, int& quantidade, xml::Node& primeira,
                         QString& foraDoLeiaute) const;
+    // LoadXML and SerializaNFSe in one pass over a large file; false when the
+    // file has no note where the layout looks (the whole tree is read then).
+    bool lerPorPartes(const QByteArray& bytes);
+    std::unique_ptr<PassoLayout> criarPasso() const;
     void adicionar(const QStringList& bloco);
 
     TabelaPassos passos_;
@@ -145,6 +155,8 @@ private:
     xml::Node primeira_;
     std::optional<TNFSe> atual_;
     QString foraDoLeiaute_;
+    bool lidoPorPartes_ = false;  // the loaded file's notes are read already
+    QStringList errosPorPartes_;   // its blocks, for SerializaNFSe
 };
 
 }  // namespace fiscal::nfse

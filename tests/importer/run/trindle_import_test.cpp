@@ -148,23 +148,6 @@ db::Coordinates bancoComIbge()
     return banco;
 }
 
-// A CNPJ with the check digits that agree, from its first twelve digits.
-QString cnpjDe(const QString& doze)
-{
-    QString n = doze;
-    for (int rodada = 0; rodada < 2; ++rodada) {
-        int soma = 0;
-        int peso = 2;
-        for (int i = static_cast<int>(n.size()) - 1; i >= 0; --i) {
-            soma += (n[i].unicode() - u'0') * peso;
-            peso = peso == 9 ? 2 : peso + 1;
-        }
-        const int d = 11 - soma % 11;
-        n += QChar(u'0' + (d > 9 ? 0 : d));
-    }
-    return n;
-}
-
 // A Salvador file of n services taken by the seed's branch, ten by each
 // provider, none of them a party of the seed: a new provider comes every
 // ten notes all along the file.
@@ -173,7 +156,7 @@ QByteArray arquivoDeNotas(int n)
     QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConsultarNfseResposta><ListaNfse>\n";
     for (int i = 1; i <= n; ++i) {
         const int p = (i - 1) / 10;
-        const QString prestador = cnpjDe(QStringLiteral("7%1%2").arg(p, 3, 10, QChar(u'0')).arg(1, 8, 10, QChar(u'0')));
+        const QString prestador = test::cnpjComDigitos(QStringLiteral("7%1%2").arg(p, 3, 10, QChar(u'0')).arg(1, 8, 10, QChar(u'0')));
         x += QStringLiteral(
                  "<CompNfse><Nfse><InfNfse><Numero>2026%1</Numero><CodigoVerificacao>CARGA%2</CodigoVerificacao>"
                  "<DataEmissao>2026-03-10</DataEmissao><OptanteSimplesNacional>2</OptanteSimplesNacional>"
