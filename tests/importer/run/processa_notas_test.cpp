@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "fiscal/log_erros.h"
 #include "import_seed.h"
+#include "notas_carga.h"
 #include "run/processa_notas.h"
 #include "testsupport.h"
 
@@ -409,6 +410,54 @@ TEST_F(Importacao, CommitsEveryNNotesAndAtTheEndOfEachFile)
     // Note 503's provider came without its municipality: posted, and logged.
     EXPECT_TRUE(r.ListaErros.contains(QStringLiteral("======< Representantes Dados Incompletos >=======")));
     EXPECT_EQ(caixas, QStringList{mensagemErrosProcessamento()});
+}
+
+// The database lost in the middle of a run (here its connection shut down
+// by another, as a server's restart or a full disk would end it): the run
+// stops at once with the engine's reason, says so in the log, and counts as
+// posted only what was committed.
+TEST_F(Importacao, ADatabaseThatFailsStopsTheRunAndTheSummaryCountsWhatWasCommitted)
+{
+    comIbge();
+    c.commitIfActive();
+    QFile f(notas + QStringLiteral("/carga.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::arquivoDeNotas(20));
+    f.close();
+    execucao().notasPorCommit = 3;
+    const int conexao = c.selectOne(QStringLiteral("select current_connection from rdb$database")).at(0).toInt();
+    c.commitIfActive();
+    int nota = 0;
+    aCadaNota = [&] {
+        // Before the eighth note: six committed, the seventh not yet.
+        if (++nota != 8) return;
+        db::Connection outra;
+        outra.open(banco);
+        outra.execute(QStringLiteral("delete from mon$attachments where mon$attachment_id = :id"),
+                      {{QStringLiteral("id"), conexao}});
+        outra.commitIfActive();
+    };
+    QString erro;
+    try {
+        importar(escolhas({QStringLiteral("carga.xml")}));
+    } catch (const db::Error& e) {
+        erro = e.message();
+    }
+    const ResultadoImportacao& r = execucao().resultado();
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Erro);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("O banco de dados falhou e a importação foi interrompida; as notas "
+                                               "gravadas até o último ponto de confirmação foram mantidas. Motivo "
+                                               "informado pelo banco: ")))
+        << erro.toStdString();
+    EXPECT_EQ(nota, 8) << "the run went on after the database failed";
+    EXPECT_EQ(r.gravadas, 6);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe starting with "
+                                    "'CARGA'")),
+              6);
+    const QString texto = QString::fromUtf8(lerArquivo(log()));
+    EXPECT_TRUE(texto.contains(QStringLiteral("=============< Importação Interrompida >===================\n"
+                                              "Erro                 : O banco de dados falhou")))
+        << texto.toStdString();
 }
 
 // Pojuca's files on the taken tab: P1's two notes (its list ends with a

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "firebird_server.h"
 #include "import_seed.h"
+#include "notas_carga.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -148,36 +149,6 @@ db::Coordinates bancoComIbge()
     return banco;
 }
 
-// A Salvador file of n services taken by the seed's branch, ten by each
-// provider, none of them a party of the seed: a new provider comes every
-// ten notes all along the file.
-QByteArray arquivoDeNotas(int n)
-{
-    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConsultarNfseResposta><ListaNfse>\n";
-    for (int i = 1; i <= n; ++i) {
-        const int p = (i - 1) / 10;
-        const QString prestador = test::cnpjComDigitos(QStringLiteral("7%1%2").arg(p, 3, 10, QChar(u'0')).arg(1, 8, 10, QChar(u'0')));
-        x += QStringLiteral(
-                 "<CompNfse><Nfse><InfNfse><Numero>2026%1</Numero><CodigoVerificacao>CARGA%2</CodigoVerificacao>"
-                 "<DataEmissao>2026-03-10</DataEmissao><OptanteSimplesNacional>2</OptanteSimplesNacional>"
-                 "<Servico><Valores><ValorServicos>100.00</ValorServicos><IssRetido>2</IssRetido>"
-                 "<ValorIss>5.00</ValorIss><BaseCalculo>100.00</BaseCalculo><Aliquota>0.05</Aliquota></Valores>"
-                 "<ItemListaServico>07.10</ItemListaServico><Discriminacao>Carga %2</Discriminacao></Servico>"
-                 "<PrestadorServico><IdentificacaoPrestador><Cnpj>%3</Cnpj></IdentificacaoPrestador>"
-                 "<RazaoSocial>Prestador %4</RazaoSocial><Endereco><Endereco>Rua A</Endereco>"
-                 "<CodigoMunicipio>2919207</CodigoMunicipio><Uf>BA</Uf></Endereco></PrestadorServico>"
-                 "<TomadorServico><IdentificacaoTomador><CpfCnpj><Cnpj>%5</Cnpj></CpfCnpj></IdentificacaoTomador>"
-                 "<RazaoSocial>Comercio Exemplo Ltda</RazaoSocial></TomadorServico></InfNfse></Nfse></CompNfse>\n")
-                 .arg(i, 11, 10, QChar(u'0'))
-                 .arg(i, 5, 10, QChar(u'0'))
-                 .arg(prestador)
-                 .arg(p)
-                 .arg(QString::fromLatin1(seed::kBranchCnpj))
-                 .toUtf8();
-    }
-    return x + "</ListaNfse></ConsultarNfseResposta>\n";
-}
-
 QString gravarArquivo(const QString& pasta, const QString& nome, const QByteArray& bytes)
 {
     const QString caminho = QDir(pasta).filePath(nome);
@@ -234,7 +205,7 @@ TEST(TrindleImport, SigtermEndsARunAtOnceKeepingWhatWasCommitted)
 {
     const db::Coordinates banco = bancoComIbge();
     const QString pasta = test::tempDir();
-    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), arquivoDeNotas(5000));
+    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), test::arquivoDeNotas(5000));
     QProcess p;
     p.start(QStringLiteral(TRINDLE_IMPORT_PROGRAM), opcoes(banco, test::tempDir()) << arquivo);
     ASSERT_TRUE(p.waitForStarted());
@@ -264,7 +235,7 @@ TEST_P(ImportacoesSimultaneas, PostEveryNoteOnceAndRegisterEveryPartyOnce)
     if (servidor) banco = test::FirebirdServer::shared().coordinates(banco.database);
     const QString pasta = test::tempDir();
     constexpr int kNotas = 5000;
-    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), arquivoDeNotas(kNotas));
+    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), test::arquivoDeNotas(kNotas));
     std::unique_ptr<QProcess> processos[2];
     for (auto& p : processos) {
         p = std::make_unique<QProcess>();
