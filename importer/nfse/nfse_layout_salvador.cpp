@@ -21,13 +21,16 @@ namespace {
 xml::Node filho(const xml::Node& pai, const char* nome)
 {
     const xml::NodeList filhos = pai.childNodes();
+    // The name as written first: it needs no text made of every sibling.
+    if (const xml::Node achado = filhos.find(nome)) return achado;
     if (const xml::Node achado = filhos.findLocalName(QString::fromUtf8(nome))) return achado;
     return filhos.item(nome);
 }
 
 bool tem(const xml::Node& pai, const char* nome)
 {
-    return static_cast<bool>(pai.childNodes().findLocalName(QString::fromUtf8(nome)));
+    const xml::NodeList filhos = pai.childNodes();
+    return filhos.find(nome) || filhos.findLocalName(QString::fromUtf8(nome));
 }
 
 // The first child element, whatever its name; an element without children
