@@ -82,8 +82,13 @@ void TTrindle::Serializa_Notas_Servico()
         parser_.liberarDocumento();
         throw nfse::Erro(parser_.foraDoLeiaute());
     }
+    const std::size_t lidas = parser_.Notas.size();
     parser_.SerializaNFSe();
     parser_.liberarDocumento();
+    // What no layout may post, whatever it read; NFCom documents come
+    // checked by their authority.
+    if (TipoXML != TTipoXML::tpNFSeMod62)
+        for (std::size_t i = lidas; i < parser_.Notas.size(); ++i) nfse::verificarNota(parser_.Notas[i]);
     LogErros = parser_.ErrosSerializacao.mid(antes);
 }
 

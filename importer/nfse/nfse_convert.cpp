@@ -179,6 +179,35 @@ Currency lerValor(const QString& texto, const QString& campo)
     return valor;
 }
 
+void recusarCampo(TNFSe& nota, const QString& campo, const QString& motivo)
+{
+    for (const RecusaCampo& r : nota.Recusas)
+        if (r.campo == campo) return;
+    nota.Recusas.push_back({campo, motivo});
+}
+
+void verificarNota(TNFSe& nota)
+{
+    const auto recusado = [&](const char* campo) {
+        for (const RecusaCampo& r : nota.Recusas)
+            if (r.campo == QLatin1String(campo)) return true;
+        return false;
+    };
+    const QString data = QStringLiteral("DataEmissao");
+    if (!nota.DataEmissao.isValid())
+        recusarCampo(nota, data, QStringLiteral("não foi informado"));
+    else if (nota.DataEmissao < menorDataEmissao() || nota.DataEmissao > maiorDataEmissao())
+        recusarCampo(nota, data,
+                     QStringLiteral("\"%1\" está fora do período aceito (%2 a %3)")
+                         .arg(nota.DataEmissao.toString(QStringLiteral("yyyy-MM-dd")),
+                              menorDataEmissao().toString(QStringLiteral("dd/MM/yyyy")),
+                              maiorDataEmissao().toString(QStringLiteral("dd/MM/yyyy"))));
+    if (!nota.Cancelamento && nota.ValorISS > nota.Valor_Servicos && !recusado("ValorServicos") && !recusado("ValorIss"))
+        recusarCampo(nota, QStringLiteral("ValorIss"),
+                     QStringLiteral("(%1) é maior que o valor dos serviços (%2)")
+                         .arg(ConverteString(nota.ValorISS), ConverteString(nota.Valor_Servicos)));
+}
+
 QDate menorDataEmissao() { return QDate(2000, 1, 1); }
 
 QDate maiorDataEmissao() { return QDate::currentDate().addYears(1); }

@@ -63,6 +63,14 @@ QDate lerDataEmissao(const QString& texto, const QString& campo);
 // party's.
 QString lerCpfCnpj(const QString& texto, const QString& campo);
 
+// Notes the field against the note, once per field.
+void recusarCampo(TNFSe& nota, const QString& campo, const QString& motivo);
+// The checks every layout's notes pass before they are posted, whatever
+// the layout read: an issue date within the range above, and an ISS no
+// larger than the value of the services. What fails goes to the note's
+// Recusas.
+void verificarNota(TNFSe& nota);
+
 // The characters "0" to "9" of the text, in order.
 QString GetNumeros(const QString& texto);
 

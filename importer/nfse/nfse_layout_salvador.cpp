@@ -39,13 +39,8 @@ xml::Node primeiro(const xml::Node& pai) { return pai.childNodes().first(); }
 
 QString texto(const xml::Node& pai, const char* nome) { return filho(pai, nome).text(); }
 
-void recusar(TNFSe& nota, const QString& campo, const QString& motivo)
-{
-    // One line per element: every service repeats its values.
-    for (const RecusaCampo& r : nota.Recusas)
-        if (r.campo == campo) return;
-    nota.Recusas.push_back({campo, motivo});
-}
+// One line per element: every service repeats its values.
+void recusar(TNFSe& nota, const QString& campo, const QString& motivo) { recusarCampo(nota, campo, motivo); }
 
 void recusar(TNFSe& nota, const ErroCampo& e) { recusar(nota, e.campo(), e.motivo()); }
 
@@ -241,17 +236,6 @@ private:
         nota.ValorOutrasRetencoes = moeda(nota, v, "ValorOutrasRetencoes");
         nota.ValorINSS = moeda(nota, v, "ValorInss");
         regraIss(nota);
-        // Only between two values that read: an unreadable one is told once.
-        const auto recusado = [&](const char* campo) {
-            for (const RecusaCampo& r : nota.Recusas)
-                if (r.campo == QLatin1String(campo)) return true;
-            return false;
-        };
-        if (nota.ValorISS > nota.Valor_Servicos && !recusado("ValorServicos") && !recusado("ValorIss") &&
-            !recusado("ValorIssRetido"))
-            recusar(nota, QStringLiteral("ValorIss"),
-                            QStringLiteral("(%1) é maior que o valor dos serviços (%2)")
-                                .arg(ConverteString(nota.ValorISS), ConverteString(nota.Valor_Servicos)));
 
         TServicoNFSe linha;
         linha.NFSe_ID = nota.NFSe_ID;
