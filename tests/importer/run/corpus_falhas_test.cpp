@@ -51,11 +51,14 @@ QString lerTexto(const QString& caminho)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The NFS-e import of Trindle, Salvador layout, services taken by the
-// seed's branch.
-Saida importarNfse(db::Connection& c, const QString& arquivo, const QString& pastaLog)
+// The NFS-e import of Trindle in a layout, services taken by the seed's
+// branch or provided by it.
+Saida importarNfse(db::Connection& c, const QString& arquivo, const QString& pastaLog, int layout, bool tomado)
 {
     EscolhasImportacao e;
+    e.layout = layout;
+    e.abaAtiva = tomado ? abaServicoTomado : abaServicoPrestado;
+    e.vTipoAba_Ativa = tomado ? TTipoImportacao::tpTomadorServico : TTipoImportacao::tpPrestadorServico;
     e.empresa = QString::number(seed::kCompany);
     e.filial = QString::number(seed::kBranch);
     e.cnpjFilial = QString::fromLatin1(seed::kBranchCnpj);
@@ -77,8 +80,13 @@ Saida importarNfse(db::Connection& c, const QString& arquivo, const QString& pas
 const std::vector<Leitor>& leitores()
 {
     static const std::vector<Leitor> l{
-        {"NFS-e", "nfse", importarNfse,
+        {"NFS-e", "nfse",
+         [](db::Connection& c, const QString& a, const QString& l) { return importarNfse(c, a, l, 0, true); },
          "select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1",
+         "select count(*) from representante where id_empresa = 2"},
+        {"NFS-e Pojuca", "nfse",
+         [](db::Connection& c, const QString& a, const QString& l) { return importarNfse(c, a, l, 6, false); },
+         "select count(*) from lancamento_servico where id_empresa = 2 and id_filial = 1",
          "select count(*) from representante where id_empresa = 2"},
     };
     return l;
@@ -150,6 +158,15 @@ const Caso kCasos[] = {
     {"NFS-e", "raiz-sem-filhos.xml", Fim::ArquivoRecusado,
      "não segue o leiaute de Salvador: o elemento raiz \"ConsultarNfseResposta\" não tem o elemento que guarda as notas",
      0, 0},
+    // Every layout's notes: the date and the ISS checked after its reading.
+    // (its taker's address lacks a complement element: logged, and posted)
+    {"NFS-e Pojuca", "pojuca-boa.xml", Fim::Logado,
+     "=============< Erro XML, leitura de dados Tomados Serviço >===================\nChave NFSe                       : "
+     "PJ401TOM\n",
+     1, 1},
+    {"NFS-e Pojuca", "pojuca-data-9999.xml", Fim::NotaRecusada,
+     "o campo DataEmissao \"9999-12-31\" está fora do período aceito", 0, 0},
+    {"NFS-e Pojuca", "pojuca-sem-data.xml", Fim::NotaRecusada, "o campo DataEmissao não foi informado", 0, 0},
     {"NFS-e", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
     {"NFS-e", "!pasta.xml", Fim::ArquivoRecusado, "O arquivo \"pasta.xml\" não pode ser lido: não é um arquivo comum.", 0,
      0},

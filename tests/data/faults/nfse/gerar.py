@@ -97,3 +97,12 @@ gravar("nfe.xml", '<?xml version="1.0" encoding="UTF-8"?>\n<nfeProc xmlns="http:
        '<NFe><infNFe Id="NFe29260311222333000181550010000001011000001010"><ide><cUF>29</cUF><nNF>101</nNF></ide>'
        '<emit><CNPJ>45723174000110</CNPJ></emit></infNFe></NFe></nfeProc>\n')
 gravar("raiz-sem-filhos.xml", '<?xml version="1.0"?>\n<ConsultarNfseResposta/>\n')
+
+# Another layout, the checks every layout's notes pass: Pojuca, services
+# provided by the branch, from the hand-written file of its own tests.
+with open(os.path.join(AQUI, "..", "..", "nfse", "pojuca", "tomador_sem_complemento.xml"), encoding="utf-8") as f:
+    # The taker with check digits that agree: it is registered.
+    POJUCA = f.read().replace("44555666000172", PRESTADOR)
+gravar("pojuca-data-9999.xml", POJUCA.replace("2026-01-22T14:00:00", "9999-12-31T14:00:00"))
+gravar("pojuca-sem-data.xml", POJUCA.replace("<DataEmissao>2026-01-22T14:00:00</DataEmissao>", ""))
+gravar("pojuca-boa.xml", POJUCA)
