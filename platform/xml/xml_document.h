@@ -147,8 +147,9 @@ public:
     // each receives a document of that element whole under copies of its
     // ancestors (their names, namespaces and attributes, no other child).
     // The same safety as fromBytes. A text that is not well-formed throws
-    // the Error fromBytes would, after the elements before the fault; the
-    // elements a false answer of each leaves are still checked for it.
+    // the Error fromBytes would, maybe after some of the elements before the
+    // fault were handed over; what a false answer of each leaves unread is
+    // still checked for it.
     static void forEachElement(const QByteArray& bytes, const QString& name, int depth,
                                const std::function<bool(Document)>& each);
 
