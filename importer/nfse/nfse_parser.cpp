@@ -157,6 +157,19 @@ int maiorQuantidadeAtributos(const QByteArray& texto)
     return maior;
 }
 
+void exigirArquivoComum(const QString& caminho)
+{
+    const QByteArray nativo = QFile::encodeName(caminho);
+    const int fd = ::open(nativo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;  // the reader says why it cannot open it
+    struct stat st {};
+    const bool comum = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!comum)
+        throw Erro(QStringLiteral("O arquivo \"%1\" não pode ser lido: não é um arquivo comum.")
+                       .arg(QFileInfo(caminho).fileName()));
+}
+
 QByteArray lerArquivoXml(const QString& caminho)
 {
     const QString nome = QFileInfo(caminho).fileName();
@@ -213,6 +226,8 @@ void TLayoutXML_Base::LoadXML()
     errosPorPartes_.clear();
     if (NFSeCom) {
         if (!NFSeMod62) throw Erro(QStringLiteral("O leitor de NFCom não foi informado."));
+        // A pipe named .xml would hold the NFCom reader for ever.
+        exigirArquivoComum(ArquivoXML);
         NFSeMod62->carregar(ArquivoXML);
         return;
     }

@@ -76,6 +76,9 @@ int maiorQuantidadeAtributos(const QByteArray& texto);
 // or a folder is refused at once, without waiting on it, as is a file above
 // the XML layer's size limit. The messages are Portuguese and name the file.
 QByteArray lerArquivoXml(const QString& caminho);
+// The same refusal of what is no regular file, for a reader that opens the
+// file itself (the NFCom documents').
+void exigirArquivoComum(const QString& caminho);
 
 class TLayoutXML_Base {
 public:

@@ -53,9 +53,11 @@ QString lerTexto(const QString& caminho)
 
 // The NFS-e import of Trindle in a layout, services taken by the seed's
 // branch or provided by it.
-Saida importarNfse(db::Connection& c, const QString& arquivo, const QString& pastaLog, int layout, bool tomado)
+Saida importarNfse(db::Connection& c, const QString& arquivo, const QString& pastaLog, int layout, bool tomado,
+                   bool nfcom = false)
 {
     EscolhasImportacao e;
+    if (nfcom) e.itemFiscal = 3;  // "Importar [NFS-e Modelo 62]"
     e.layout = layout;
     e.abaAtiva = tomado ? abaServicoTomado : abaServicoPrestado;
     e.vTipoAba_Ativa = tomado ? TTipoImportacao::tpTomadorServico : TTipoImportacao::tpPrestadorServico;
@@ -82,6 +84,12 @@ const std::vector<Leitor>& leitores()
     static const std::vector<Leitor> l{
         {"NFS-e", "nfse",
          [](db::Connection& c, const QString& a, const QString& l) { return importarNfse(c, a, l, 0, true); },
+         "select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1",
+         "select count(*) from representante where id_empresa = 2"},
+        {"NFCom", "nfse",
+         [](db::Connection& c, const QString& a, const QString& l) {
+             return importarNfse(c, a, l, 0, true, /*nfcom=*/true);
+         },
          "select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1",
          "select count(*) from representante where id_empresa = 2"},
         {"NFS-e Pojuca", "nfse",
@@ -170,6 +178,7 @@ const Caso kCasos[] = {
     {"NFS-e", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
     {"NFS-e", "!pasta.xml", Fim::ArquivoRecusado, "O arquivo \"pasta.xml\" não pode ser lido: não é um arquivo comum.", 0,
      0},
+    {"NFCom", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
     {"NFS-e", "!enorme.xml", Fim::ArquivoRecusado, "acima do limite de 67108864 bytes", 0, 0},
 };
 
