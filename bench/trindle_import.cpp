@@ -24,9 +24,14 @@
 // Prints notes/s, rows written/s (headers, tax lines, PIS/COFINS rows,
 // instalments, parties, municipalities), the raw rate and their ratio for
 // each size with the time spent reading the XML and posting, and the time of
-// the larger run over the smaller one. The bars:
-// the ratio at least 0.30 and the time ratio at most 2.2; the exit status is
-// 1 below them.
+// the larger run over the smaller one. Then the error log: 10,000 and 5,000
+// notes whose value cannot be read, each refused and logged, and the time of
+// the larger over the smaller. Last, memory: one file of about 60 MB (some
+// 26,000 notes) imported in a process of its own, whose peak resident size
+// is printed against the file's size. The bars:
+// the ratio at least 0.30, the time ratios at most 2.2 and the peak at most
+// 3 times the file (--notes 0 skips the first two); the exit status is 1
+// below them.
 #include "db/database.h"
 #include "fiscal/tabela_ibge.h"
 #include "import_seed.h"
@@ -37,10 +42,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,19 +84,29 @@ QString nota(const Modelo& m, int i)
     n.replace(QStringLiteral("202600000000321"), QStringLiteral("2026%1").arg(i + 1, 11, 10, QChar(u'0')))
         .replace(QStringLiteral("S2TOMADO"), QStringLiteral("BENCH%1").arg(i + 1, 6, 10, QChar(u'0')))
         .replace(QStringLiteral("<Cnpj>11444777000161</Cnpj>"),
-                 QStringLiteral("<Cnpj>7%1</Cnpj>").arg(prestador, 13, 10, QChar(u'0')))
+                 QStringLiteral("<Cnpj>%1</Cnpj>")
+                     .arg(test::cnpjComDigitos(QStringLiteral("7%1").arg(prestador, 11, 10, QChar(u'0')))))
         .replace(QStringLiteral("Limpeza Lauro Serviços Ltda"), QStringLiteral("Prestador %1 Ltda").arg(prestador));
     return n;
 }
 
-QStringList escreverArquivos(const Modelo& m, const QString& pasta, int notas)
+// With recusadas, every note's value is unreadable ("1O00.00"): each is
+// refused and logged.
+QStringList escreverArquivos(const Modelo& m, const QString& pasta, int notas, bool recusadas = false,
+                             int porArquivo = kNotasPorArquivo)
 {
     QDir().mkpath(pasta);
     QStringList nomes;
-    for (int inicio = 0; inicio < notas; inicio += kNotasPorArquivo) {
-        const QString nome = QStringLiteral("notas_%1.xml").arg(inicio / kNotasPorArquivo + 1, 3, 10, QChar(u'0'));
+    for (int inicio = 0; inicio < notas; inicio += porArquivo) {
+        const QString nome = QStringLiteral("notas_%1.xml").arg(inicio / porArquivo + 1, 3, 10, QChar(u'0'));
         QString texto = m.cabeca;
-        for (int i = inicio; i < std::min(notas, inicio + kNotasPorArquivo); ++i) texto += nota(m, i);
+        for (int i = inicio; i < std::min(notas, inicio + porArquivo); ++i) {
+            QString n = nota(m, i);
+            if (recusadas)
+                n.replace(QStringLiteral("<ValorServicos>1000.00</ValorServicos>"),
+                          QStringLiteral("<ValorServicos>1O00.00</ValorServicos>"));
+            texto += n;
+        }
         texto += m.pe;
         QFile f(QDir(pasta).filePath(nome));
         if (!f.open(QIODevice::WriteOnly) || f.write(texto.toUtf8()) < 0) throw std::runtime_error("arquivo não gravado");
@@ -184,15 +203,15 @@ struct Medida {
     double razaoGravacao() const { return linhas / (segundos - leitura) / bruto; }
 };
 
-Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
+// A fresh copy of the seeded database with the whole IBGE table, the
+// providers new to it.
+void novoBanco(db::Connection& c, const QString& arquivo, bool brovik = false)
 {
-    const QString arquivo =
-        QDir(pasta).filePath(QStringLiteral("trindle-bench-%1-%2.fdb").arg(brovik ? "brovik" : "fiscal").arg(notas));
-    const QString modelo = QStringLiteral(FISCAL_TEMPLATE_DIR) + (brovik ? QStringLiteral("/brovik.fdb") : QStringLiteral("/fiscal.fdb"));
+    const QString modelo =
+        QStringLiteral(FISCAL_TEMPLATE_DIR) + (brovik ? QStringLiteral("/brovik.fdb") : QStringLiteral("/fiscal.fdb"));
     QFile::remove(arquivo);
     if (!QFile::copy(modelo, arquivo)) throw std::runtime_error("sem o banco modelo " + modelo.toStdString());
     QFile(arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    db::Connection c;
     c.open(db::Coordinates{arquivo});
     test::runFixture(c, brovik ? QStringLiteral("import/brovik_seed.sql") : QStringLiteral("import/fiscal_seed.sql"));
     c.commitIfActive();
@@ -203,6 +222,87 @@ Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
         c.execute(QStringLiteral("delete from representante where id_empresa = 2 and id_representante = :id"),
                   {{QStringLiteral("id"), seed::kServiceTaker}});
     c.commitIfActive();
+}
+
+EscolhasImportacao escolhas(const QString& pasta, const QStringList& nomes)
+{
+    EscolhasImportacao e;
+    e.empresa = QString::number(seed::kCompany);
+    e.filial = QString::number(seed::kBranch);
+    e.cnpjFilial = QString::fromLatin1(seed::kBranchCnpj);
+    e.servicoPadrao = QString::number(seed::kServiceProduct);
+    e.pasta = pasta;
+    for (int i = 0; i < nomes.size(); ++i) e.arquivos.push_back({QDir(pasta).filePath(nomes[i]), nomes[i], i});
+    e.arquivosNaLista = static_cast<int>(nomes.size());
+    return e;
+}
+
+// The run over notes that are all refused: its time is the reading and the
+// error log's.
+double medirLog(const Modelo& m, const QString& pasta, int notas)
+{
+    db::Connection c;
+    novoBanco(c, QDir(pasta).filePath(QStringLiteral("trindle-log-%1.fdb").arg(notas)));
+    const QString notasPasta = QDir(pasta).filePath(QStringLiteral("recusadas-%1").arg(notas));
+    const QStringList nomes = escreverArquivos(m, notasPasta, notas, true);
+    const QString programa = QDir(pasta).filePath(QStringLiteral("Dll-log-%1").arg(notas));
+    QDir().mkpath(programa);
+    ProcessaNotasXML run(c, programa);
+    QElapsedTimer t;
+    t.start();
+    const ResultadoImportacao r = run.importar(escolhas(notasPasta, nomes), {});
+    const double s = t.nsecsElapsed() / 1e9;
+    if (r.comErro != notas || r.gravadas != 0)
+        throw std::runtime_error(QStringLiteral("%1 de %2 notas recusadas").arg(r.comErro).arg(notas).toStdString());
+    return s;
+}
+
+// One large file imported in a child process (the engine not started in
+// this one yet): its size and the child's peak resident size, in bytes.
+std::pair<qint64, qint64> medirMemoria(const Modelo& m, const QString& pasta, qint64 bytesAlvo)
+{
+    const QString notasPasta = QDir(pasta).filePath(QStringLiteral("grande"));
+    const int porNota = static_cast<int>(nota(m, 0).toUtf8().size());
+    const int notas = static_cast<int>(bytesAlvo / porNota);
+    const QStringList nomes = escreverArquivos(m, notasPasta, notas, false, notas);
+    const qint64 tamanho = QFileInfo(QDir(notasPasta).filePath(nomes.first())).size();
+    int canal[2];
+    if (::pipe(canal) != 0) throw std::runtime_error("pipe");
+    std::fflush(stdout);
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(canal[0]);
+        qint64 pico = -1;
+        try {
+            db::Connection c;
+            novoBanco(c, QDir(pasta).filePath(QStringLiteral("trindle-grande.fdb")));
+            const QString programa = QDir(pasta).filePath(QStringLiteral("Dll-grande"));
+            QDir().mkpath(programa);
+            ProcessaNotasXML run(c, programa);
+            const ResultadoImportacao r = run.importar(escolhas(notasPasta, nomes), {});
+            rusage uso {};
+            ::getrusage(RUSAGE_SELF, &uso);
+            if (r.gravadas == notas) pico = static_cast<qint64>(uso.ru_maxrss) * 1024;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        (void)!::write(canal[1], &pico, sizeof pico);
+        ::_exit(0);
+    }
+    ::close(canal[1]);
+    qint64 pico = -1;
+    if (::read(canal[0], &pico, sizeof pico) != sizeof pico) pico = -1;
+    ::close(canal[0]);
+    ::waitpid(filho, nullptr, 0);
+    if (pico < 0) throw std::runtime_error("a importação do arquivo grande falhou");
+    return {tamanho, pico};
+}
+
+Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
+{
+    db::Connection c;
+    novoBanco(c, QDir(pasta).filePath(QStringLiteral("trindle-bench-%1-%2.fdb").arg(brovik ? "brovik" : "fiscal").arg(notas)),
+              brovik);
     const std::vector<Tabela>& tabelas = brovik ? kTabelasBrovik : kTabelasFiscal;
 
     const QString notasPasta = QDir(pasta).filePath(QStringLiteral("notas-%1").arg(notas));
@@ -210,14 +310,7 @@ Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
     const QString programa = QDir(pasta).filePath(QStringLiteral("Dll-%1").arg(notas));
     QDir().mkpath(programa);
 
-    EscolhasImportacao e;
-    e.empresa = QString::number(seed::kCompany);
-    e.filial = QString::number(seed::kBranch);
-    e.cnpjFilial = QString::fromLatin1(seed::kBranchCnpj);
-    e.servicoPadrao = QString::number(seed::kServiceProduct);
-    e.pasta = notasPasta;
-    for (int i = 0; i < nomes.size(); ++i) e.arquivos.push_back({QDir(notasPasta).filePath(nomes[i]), nomes[i], i});
-    e.arquivosNaLista = static_cast<int>(nomes.size());
+    EscolhasImportacao e = escolhas(notasPasta, nomes);
     if (brovik) e.pagina = TPaginaSistema::pgAutomacao;
     int ultimo = -1;
     long passos = 0;
@@ -309,11 +402,12 @@ int main(int argc, char** argv)
                  (args[i + 1] == QLatin1String("brovik") || args[i + 1] == QLatin1String("fiscal")))
             brovik = args[++i] == QLatin1String("brovik");
         else {
-            std::fprintf(stderr, "uso: trindle-import-bench [--target fiscal|brovik] [--notes N] [--folder DIR]\n");
+            std::fprintf(stderr, "uso: trindle-import-bench [--target fiscal|brovik] [--notes N (0: só a memória)] "
+                                 "[--folder DIR]\n");
             return 2;
         }
     }
-    if (notas < 2) notas = 2;
+    if (notas != 0 && notas < 2) notas = 2;
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
     QTemporaryDir temp;
     const QString dir = pasta.isEmpty() ? temp.path() : pasta;
@@ -321,6 +415,15 @@ int main(int argc, char** argv)
     try {
         const Modelo m = lerModelo();
         bool ok = true;
+        // First, while no engine runs in this process: the child's memory
+        // (the fiscal target's reading, which both targets share).
+        if (!brovik) {
+            const auto [tamanho, pico] = medirMemoria(m, dir, 60LL * 1000 * 1000);
+            std::printf("arquivo de %.1f MB: pico de memória %.1f MB, %.2f vezes o arquivo (máximo 3.00)\n",
+                        tamanho / 1e6, pico / 1e6, static_cast<double>(pico) / tamanho);
+            if (pico > 3 * tamanho) ok = false;
+        }
+        if (notas == 0) return ok ? 0 : 1;
         std::vector<Medida> medidas;
         for (int n : {notas, notas / 2}) {
             // The Brovik import and its floor are timed three times, each on
@@ -354,6 +457,13 @@ int main(int argc, char** argv)
         const double tempo = medidas[0].segundos / medidas[1].segundos;
         std::printf("%d notas / %d notas: %.2f vezes o tempo (máximo 2.2)\n", medidas[0].notas, medidas[1].notas, tempo);
         if (tempo > 2.2) ok = false;
+        if (!brovik) {
+            const double log10k = medirLog(m, dir, 10000);
+            const double log5k = medirLog(m, dir, 5000);
+            std::printf("log de erros: 10000 notas recusadas %.1f s, 5000 %.1f s: %.2f vezes o tempo (máximo 2.2)\n",
+                        log10k, log5k, log10k / log5k);
+            if (log10k / log5k > 2.2) ok = false;
+        }
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -35,7 +35,7 @@ ArquivoLog ArquivoLog::naPasta(const QString& pasta)
     return ArquivoLog(QDir(pasta).filePath(QString::fromLatin1(kNomeArquivo)));
 }
 
-void ArquivoLog::esvaziar() const { gravar({}); }
+void ArquivoLog::esvaziar() const { gravar({}, false); }
 
 QStringList ArquivoLog::ler() const
 {
@@ -52,13 +52,7 @@ QStringList ArquivoLog::ler() const
     return texto.split(u'\n');
 }
 
-QStringList ArquivoLog::acrescentar(const BlocoLog& bloco) const
-{
-    QStringList linhas = ler();
-    linhas << bloco.linhas();
-    gravar(linhas);
-    return linhas;
-}
+void ArquivoLog::acrescentar(const BlocoLog& bloco) const { gravar(bloco.linhas(), true); }
 
 QStringList ArquivoLog::acrescentar(const QStringList& bloco) const
 {
@@ -69,10 +63,11 @@ QStringList ArquivoLog::acrescentar(const QStringList& bloco) const
         else
             b.literal(bloco[i]);
     }
-    return acrescentar(b);
+    acrescentar(b);
+    return b.linhas();
 }
 
-void ArquivoLog::gravar(const QStringList& linhas) const
+void ArquivoLog::gravar(const QStringList& linhas, bool anexar) const
 {
     const auto falha = [this](const QString& motivo) {
         return std::runtime_error(
@@ -82,7 +77,8 @@ void ArquivoLog::gravar(const QStringList& linhas) const
     // followed as a link, nor written when it is not a plain file: a link
     // put in its place would have us empty, or open up, a file elsewhere.
     const QByteArray nome = QFile::encodeName(caminho_);
-    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+    const int fd = ::open(nome.constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (anexar ? O_APPEND : 0),
                           S_IRUSR | S_IWUSR);
     if (fd < 0) {
         if (errno == ELOOP) throw falha(QStringLiteral("é um link simbólico"));
@@ -100,7 +96,8 @@ void ArquivoLog::gravar(const QStringList& linhas) const
     if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid() && st.st_nlink == 1) ::fchmod(fd, S_IRUSR | S_IWUSR);
     QByteArray bytes;
     for (const QString& l : linhas) bytes += l.toUtf8() + '\n';
-    bool ok = ::ftruncate(fd, 0) == 0;
+    // One write per block, at the end whoever else appends.
+    bool ok = anexar || ::ftruncate(fd, 0) == 0;
     const char* p = bytes.constData();
     qsizetype falta = bytes.size();
     while (ok && falta > 0) {

@@ -1,10 +1,11 @@
 #pragma once
 // The import program's error log ("LogErrosNFSe.txt" in the installation's
 // settings folder): a text of blocks that the writers and the import run add
-// one after the other. A
-// block is added by reading the file, appending the block and saving the
-// file back, so the file always holds what was written before, whoever
-// wrote it. The file is UTF-8 like the program's other files, and since it
+// one after the other. A block is appended to the end of the file and
+// handed to the system at once, so the file always holds what was written
+// before, whoever wrote it, a run that logs many notes takes time in
+// proportion to them (not to their square), and a process killed mid-run
+// leaves every block written until then. The file is UTF-8 like the program's other files, and since it
 // holds tax numbers and names it is readable by its owner only.
 
 #include <QString>
@@ -50,15 +51,14 @@ public:
     void esvaziar() const;
     // The lines of the file; none when it is missing.
     QStringList ler() const;
-    // Reads the file, appends the block and saves the file back; the lines
-    // of the whole file come back (the engine's error list).
-    QStringList acrescentar(const BlocoLog& bloco) const;
+    // Appends the block's lines to the end of the file.
+    void acrescentar(const BlocoLog& bloco) const;
     // The same for a block made elsewhere (the parser's, the run's): every
-    // line but the last is trimmed.
+    // line but the last is trimmed; the lines as written come back.
     QStringList acrescentar(const QStringList& bloco) const;
 
 private:
-    void gravar(const QStringList& linhas) const;
+    void gravar(const QStringList& linhas, bool anexar) const;
 
     QString caminho_;
 };

@@ -1,8 +1,12 @@
 #include "representantes.h"
 
+#include "text/documento_fiscal.h"
+
 #include "nfse/nfse_estados.h"
 
 #include <QDateTime>
+
+#include <limits>
 
 namespace fiscal::trindle {
 
@@ -188,8 +192,24 @@ RepresentantesFiscal::RepresentantesFiscal(db::Transaction& transacao, int empre
                               "RE_CNPJ_ID, ID_PAIS) values (:ID_EMPRESA, :ID_REPRESENTANTE, :ID_MUNICIPIO, 2, "
                               ":RE_RAZAO_SOCIAL, :RE_CGC, :RE_CPF, :RE_INSCRICAO_ESTADUAL, :RE_ENDERECO, "
                               ":RE_COMPLEMENTO, :RE_BAIRRO, :RE_CEP, :RE_TELEFONE, '0', :ID_USUARIO, :DT_UPDATE, 'N', "
-                              "0, 1)"))
+                              "0, 1)")),
+      proximoId_(transacao, QStringLiteral("select gen_id(GEN_REPRESENTANTE_IMPORTACAO, 1) from rdb$database")),
+      avancar_(transacao, QStringLiteral("select gen_id(GEN_REPRESENTANTE_IMPORTACAO, cast(:p_passo as bigint)) "
+                                         "from rdb$database")),
+      idOcupado_(transacao, QStringLiteral("select 1 from representante where id_empresa = :p_empresa_id "
+                                           "and id_representante = :p_id")),
+      maiorDaEmpresa_(transacao, QStringLiteral("select max(id_representante) from representante "
+                                                "where id_empresa = :p_empresa_id")),
+      // The company's row, held as by an update: the hold is the
+      // transaction's until it ends, and a second import waits on it.
+      travar_(transacao, QStringLiteral("select id_empresa from empresa where id_empresa = :p_empresa_id with lock"))
 {
+    // A database made before the sequence numbers as before: from the
+    // company's highest id.
+    sequencia_ = !transacao.connection()
+                      .selectOne(QStringLiteral("select 1 from rdb$generators where rdb$generator_name = "
+                                                "'GEN_REPRESENTANTE_IMPORTACAO'"))
+                      .isEmpty();
 }
 
 int RepresentantesFiscal::getRepresentante(const QString& cpfCnpj)
@@ -201,8 +221,45 @@ int RepresentantesFiscal::getRepresentante(const QString& cpfCnpj)
     return linha.isEmpty() ? 0 : linha.at(0).toInt();
 }
 
+int RepresentantesFiscal::reservar(const QString& cpfCnpj)
+{
+    travar_.clearParams();
+    travar_.bind(QStringLiteral("p_empresa_id"), empresa_);
+    travar_.first();
+    travar_.close();
+    // What another import committed while this one waited is seen now.
+    return getRepresentante(cpfCnpj);
+}
+
 int RepresentantesFiscal::getRepresentante_ID()
 {
+    if (sequencia_) {
+        // The sequence's values are never handed out twice, whoever asks;
+        // one that a party typed in meanwhile took is passed over, and the
+        // sequence brought past the company's highest id.
+        for (;;) {
+            const std::int64_t id = proximoId_.first().at(0).toInt64();
+            proximoId_.close();
+            if (id > std::numeric_limits<std::int32_t>::max())
+                throw db::Error(QStringLiteral("A sequência de representantes passou do maior código possível"));
+            idOcupado_.clearParams();
+            idOcupado_.bind(QStringLiteral("p_empresa_id"), empresa_).bind(QStringLiteral("p_id"), static_cast<int>(id));
+            const bool ocupado = !idOcupado_.first().isEmpty();
+            idOcupado_.close();
+            if (!ocupado && id > 0) return static_cast<int>(id);
+            maiorDaEmpresa_.clearParams();
+            maiorDaEmpresa_.bind(QStringLiteral("p_empresa_id"), empresa_);
+            const db::Row r = maiorDaEmpresa_.first();
+            maiorDaEmpresa_.close();
+            const std::int64_t maior = r.isEmpty() || r.at(0).isNull() ? 0 : r.at(0).toInt64();
+            if (maior > id) {
+                avancar_.clearParams();
+                avancar_.bind(QStringLiteral("p_passo"), static_cast<qint64>(maior - id));
+                avancar_.first();
+                avancar_.close();
+            }
+        }
+    }
     maiorId_.clearParams();
     maiorId_.bind(QStringLiteral("p_empresa_id"), empresa_).bind(QStringLiteral("p_desde"), maiorVisto_);
     const db::Row r = maiorId_.first();
@@ -277,7 +334,8 @@ void CadastroRepresentantes::logarMunicipio(const nfse::TNFSe& nota, const nfse:
         .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe);
     camposParte(b, p, true, QStringLiteral("Município"));
     b.fechar(69);
-    erros_ = log_.acrescentar(b);
+    log_.acrescentar(b);
+    erros_ << b.linhas();
 }
 
 Municipios::Resultado CadastroRepresentantes::getMunicipio(const nfse::TNFSe& nota, TTipoImportacao tipo)
@@ -343,14 +401,36 @@ SituacaoRepresentante CadastroRepresentantes::CadastraRepresentante(const nfse::
 
     if (!pessoaJuridica && !pessoaFisica) {
         rcRepresentante.Representante_ID = 0;
-        erros_ = log_.acrescentar(destino_.blocoFaltandoDigitos(nota, rcRepresentante));
+        const BlocoLog b = destino_.blocoFaltandoDigitos(nota, rcRepresentante);
+        log_.acrescentar(b);
+        erros_ << b.linhas();
         return SituacaoRepresentante::FaltandoDigitos;
+    }
+    if (verificarDigitos && !(pessoaJuridica ? text::cnpjValido(cpfCnpj) : text::cpfValido(cpfCnpj))) {
+        BlocoLog b;
+        b.linha(QStringLiteral("==< Erros no cadastro do representante, CNPJ ou CPF com dígitos verificadores inválidos >=="))
+            .campo(QStringLiteral("Numero NFSe"), nota.NFSe_ID)
+            .campo(QStringLiteral("Chave NFSe"), nota.Chave_NFSe)
+            .campo(pessoaJuridica ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), cpfCnpj)
+            .campo(QStringLiteral("Razão Social"), rcRepresentante.RazaoSocial)
+            .fechar(0);
+        log_.acrescentar(b);
+        erros_ << b.linhas();
+        rcRepresentante.Representante_ID = 0;
+        return SituacaoRepresentante::DigitosInvalidos;
+    }
+    // Another import may have registered the party while this one looked.
+    if (const int id = destino_.reservar(cpfCnpj); id > 0) {
+        rcRepresentante.Representante_ID = id;
+        return SituacaoRepresentante::Encontrado;
     }
     try {
         destino_.inserir(rcRepresentante, m.municipio, pessoaJuridica);
     } catch (const db::Error& e) {
         // The note must not be posted against a party that does not exist.
-        erros_ = log_.acrescentar(destino_.blocoErroCadastro(e.message(), nota, rcRepresentante));
+        const BlocoLog b = destino_.blocoErroCadastro(e.message(), nota, rcRepresentante);
+        log_.acrescentar(b);
+        erros_ << b.linhas();
         rcRepresentante.Representante_ID = 0;
         return SituacaoRepresentante::ErroCadastro;
     }

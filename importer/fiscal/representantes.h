@@ -109,6 +109,12 @@ public:
     virtual int getRepresentante_ID() = 0;
     // Inserts the party; a failure throws db::Error.
     virtual void inserir(const TRepresentante& r, const TMunicipio& m, bool pessoaJuridica) = 0;
+    // Before a party is registered: holds the company's registration of
+    // parties until the transaction ends, so that another import running
+    // at once cannot register the same party meanwhile, and answers the id
+    // of the party with this number when one registered it in the meantime
+    // (0: none). A target without such a hold answers 0.
+    virtual int reservar(const QString& cpfCnpj) { return 0; }
     // The target's log blocks.
     virtual BlocoLog blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const = 0;
     virtual BlocoLog blocoErroCadastro(const QString& erro, const nfse::TNFSe& nota, const TRepresentante& r) const = 0;
@@ -126,6 +132,7 @@ public:
     int getRepresentante(const QString& cpfCnpj) override;
     int getRepresentante_ID() override;
     void inserir(const TRepresentante& r, const TMunicipio& m, bool pessoaJuridica) override;
+    int reservar(const QString& cpfCnpj) override;
     BlocoLog blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const override;
     BlocoLog blocoErroCadastro(const QString& erro, const nfse::TNFSe& nota, const TRepresentante& r) const override;
 
@@ -133,10 +140,16 @@ private:
     int empresa_;
     QDate hoje_;
     int maiorVisto_ = 0;  // the highest party id of the company read so far
+    bool sequencia_ = false;  // the database has the import's party sequence
     db::Query porCpf_;
     db::Query porCnpj_;
     db::Query maiorId_;
     db::Query inserir_;
+    db::Query proximoId_;
+    db::Query avancar_;
+    db::Query idOcupado_;
+    db::Query maiorDaEmpresa_;
+    db::Query travar_;
 };
 
 // What CadastraRepresentante did, for the run and its error log.
@@ -144,6 +157,7 @@ enum class SituacaoRepresentante {
     Encontrado,     // already registered
     Cadastrado,     // registered now
     FaltandoDigitos,  // CPF/CNPJ of another length: logged, not registered
+    DigitosInvalidos,  // CPF/CNPJ whose check digits do not agree: logged, not registered
     ErroCadastro,   // the insert failed: logged, not registered
 };
 
@@ -167,6 +181,9 @@ public:
     // The party of the note being imported. A party found keeps the other
     // fields of an earlier note; only its id changes.
     TRepresentante rcRepresentante;
+    // A new party is registered only when its CPF or CNPJ has check digits
+    // that agree: one mistyped or forged would stand for no one.
+    bool verificarDigitos = true;
 
 private:
     Municipios::Resultado getMunicipio(const nfse::TNFSe& nota, TTipoImportacao tipo);

@@ -3,8 +3,13 @@
 #include "movimentacao_brovik.h"
 #include "movimentacao_saida.h"
 #include "movimentacao_servico.h"
+#include "nfse/nfse_convert.h"
 
 #include <QDir>
+
+#include <ibase.h>
+
+#include <algorithm>
 
 namespace fiscal::trindle {
 
@@ -14,6 +19,24 @@ namespace {
 constexpr const char* kSavepoint = "TRINDLE_NOTA";
 
 }  // namespace
+
+bool erroDoBanco(const db::Error& erro)
+{
+    static const long codigos[] = {
+        isc_bad_db_handle, isc_bug_check,     isc_db_corrupt,    isc_io_error,          isc_sys_request,
+        isc_virmemexh,     isc_shutdown,      isc_conn_lost,     isc_network_error,     isc_net_read_err,
+        isc_net_write_err, isc_io_create_err, isc_io_open_err,   isc_io_write_err,      isc_lost_db_connection,
+        isc_att_shutdown,
+    };
+    return std::find(std::begin(codigos), std::end(codigos), erro.engineCode()) != std::end(codigos);
+}
+
+bool chaveJaImportada(const db::Error& erro)
+{
+    // The unique keys of imported notes carry IMPORTADA in their names.
+    return (erro.engineCode() == isc_no_dup || erro.engineCode() == isc_unique_key_violation) &&
+           erro.message().contains(QLatin1String("_IMPORTADA"));
+}
 
 ValoresTipo valoresTipo(TTipoImportacao tipo)
 {
@@ -54,7 +77,19 @@ void TTrindle::Serializa_Notas_Servico()
     parser_.NFSeCom = TipoXML == TTipoXML::tpNFSeMod62;
     const qsizetype antes = parser_.ErrosSerializacao.size();
     parser_.LoadXML();
+    // A file of another layout is refused whole, before any of it is read
+    // into notes that would be posted wrong or fail one by one.
+    if (!parser_.foraDoLeiaute().isEmpty()) {
+        parser_.liberarDocumento();
+        throw nfse::Erro(parser_.foraDoLeiaute());
+    }
+    const std::size_t lidas = parser_.Notas.size();
     parser_.SerializaNFSe();
+    parser_.liberarDocumento();
+    // What no layout may post, whatever it read; NFCom documents come
+    // checked by their authority.
+    if (TipoXML != TTipoXML::tpNFSeMod62)
+        for (std::size_t i = lidas; i < parser_.Notas.size(); ++i) nfse::verificarNota(parser_.Notas[i]);
     LogErros = parser_.ErrosSerializacao.mid(antes);
 }
 
@@ -159,6 +194,9 @@ void TTrindle::iniciarExecucao()
         escritor_ = escritorFiscal_.get();
     }
     representantes_ = std::make_unique<CadastroRepresentantes>(*destino_, *municipios_, log_, LogErros);
+    // The NFCom documents carry their parties' numbers as their authority
+    // checked them; the service notes' numbers are typed by their issuers.
+    representantes_->verificarDigitos = TipoXML != TTipoXML::tpNFSeMod62;
 }
 
 void TTrindle::setEscritor(std::unique_ptr<EscritorMovimentacao> escritor) { escritorDado_ = std::move(escritor); }
@@ -225,6 +263,9 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
             r.situacao = ResultadoNota::Situacao::SemRepresentante;
             r.mensagem = s == SituacaoRepresentante::FaltandoDigitos
                              ? QStringLiteral("CNPJ ou CPF faltando dígitos: o representante não foi cadastrado")
+                         : s == SituacaoRepresentante::DigitosInvalidos
+                             ? QStringLiteral("CNPJ ou CPF com dígitos verificadores inválidos: o representante não foi "
+                                              "cadastrado")
                              : QStringLiteral("Erro no cadastro do representante");
             return r;
         }
@@ -242,8 +283,26 @@ ResultadoNota TTrindle::importarNota(nfse::TNFSe& nota)
         r.mensagem = e.message();
         return r;
     } catch (const std::exception& e) {
-        const QString erro =
-            dynamic_cast<const db::Error*>(&e) ? static_cast<const db::Error&>(e).message() : QString::fromUtf8(e.what());
+        const auto* banco = dynamic_cast<const db::Error*>(&e);
+        // What is wrong with the database and not with the note ends the
+        // run: every later note would fail the same way.
+        // Another import running at once posted the note first: the unique
+        // key of imported notes refused it, which is "already imported".
+        if (banco && chaveJaImportada(*banco)) {
+            desfazer();
+            r = ResultadoNota();
+            r.Representante_ID = rcRepresentante().Representante_ID;
+            r.situacao = ResultadoNota::Situacao::JaImportada;
+            return r;
+        }
+        if (banco && erroDoBanco(*banco)) {
+            try {
+                desfazer();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        const QString erro = banco ? banco->message() : QString::fromUtf8(e.what());
         desfazer();
         logarLancamento(nota, erro);
         r.situacao = ResultadoNota::Situacao::Erro;
@@ -274,7 +333,8 @@ void TTrindle::logarLancamento(const nfse::TNFSe& nota, const QString& erro)
         .campo(QStringLiteral("Serie"), nota.Serie, 17)
         .campo(QStringLiteral("Data Saida"), nota.DataEmissao.toString(QStringLiteral("dd/MM/yyyy")), 17)
         .fechar(69);
-    LogErros = log_.acrescentar(b);
+    log_.acrescentar(b);
+    LogErros << b.linhas();
 }
 
 }  // namespace fiscal::trindle

@@ -56,6 +56,14 @@ struct ValoresTipo {
 };
 ValoresTipo valoresTipo(TTipoImportacao tipo);
 
+// An engine error that is not about the note being written (the disk full,
+// the connection or the database lost, the engine out of memory): no later
+// note can be written either, so the run stops on it.
+bool erroDoBanco(const db::Error& erro);
+// The error of a note whose key another import posted first (the unique key
+// of imported notes).
+bool chaveJaImportada(const db::Error& erro);
+
 // The cost centre a posting refers to must be the company's: throws
 // db::Error "Centro de Custo não cadastrado: "0001" !!!" otherwise.
 void verificarCentroCusto(db::Connection& conexao, int empresa, int custo);

@@ -147,6 +147,95 @@ std::int32_t lerCodigo(const QString& texto, const QString& onde)
     return *valor;
 }
 
+Currency lerValor(const QString& texto, const QString& campo)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return {};
+    int i = 0;
+    if (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')) ++i;
+    int separadores = 0;
+    int inteiros = 0;  // without the zeros on the left
+    int algarismos = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            ++separadores;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++algarismos;
+            if (separadores == 0 && (inteiros > 0 || c != QLatin1Char('0'))) ++inteiros;
+        } else {
+            separadores = 2;
+            break;
+        }
+    }
+    if (separadores > 1 || algarismos == 0)
+        throw ErroCampo(campo, QStringLiteral("\"%1\" não é um valor (algarismos e um só separador decimal)").arg(texto));
+    // Past twelve integer digits no column holds the value.
+    if (inteiros > 12) throw ErroCampo(campo, QStringLiteral("\"%1\" excede o maior valor aceito").arg(texto));
+    const Currency valor = getMoeda(t);
+    const std::int64_t limite = kMaiorValorPostado * Currency::kOne + (Currency::kOne - 1);
+    if (valor.raw() > limite || valor.raw() < -limite)
+        throw ErroCampo(campo, QStringLiteral("\"%1\" excede o maior valor aceito").arg(texto));
+    return valor;
+}
+
+void recusarCampo(TNFSe& nota, const QString& campo, const QString& motivo)
+{
+    for (const RecusaCampo& r : nota.Recusas)
+        if (r.campo == campo) return;
+    nota.Recusas.push_back({campo, motivo});
+}
+
+void verificarNota(TNFSe& nota)
+{
+    const auto recusado = [&](const char* campo) {
+        for (const RecusaCampo& r : nota.Recusas)
+            if (r.campo == QLatin1String(campo)) return true;
+        return false;
+    };
+    const QString data = QStringLiteral("DataEmissao");
+    if (!nota.DataEmissao.isValid())
+        recusarCampo(nota, data, QStringLiteral("não foi informado"));
+    else if (nota.DataEmissao < menorDataEmissao() || nota.DataEmissao > maiorDataEmissao())
+        recusarCampo(nota, data,
+                     QStringLiteral("\"%1\" está fora do período aceito (%2 a %3)")
+                         .arg(nota.DataEmissao.toString(QStringLiteral("yyyy-MM-dd")),
+                              menorDataEmissao().toString(QStringLiteral("dd/MM/yyyy")),
+                              maiorDataEmissao().toString(QStringLiteral("dd/MM/yyyy"))));
+    if (!nota.Cancelamento && nota.ValorISS > nota.Valor_Servicos && !recusado("ValorServicos") && !recusado("ValorIss"))
+        recusarCampo(nota, QStringLiteral("ValorIss"),
+                     QStringLiteral("(%1) é maior que o valor dos serviços (%2)")
+                         .arg(ConverteString(nota.ValorISS), ConverteString(nota.Valor_Servicos)));
+}
+
+QDate menorDataEmissao() { return QDate(2000, 1, 1); }
+
+QDate maiorDataEmissao() { return QDate::currentDate().addYears(1); }
+
+QDate lerDataEmissao(const QString& texto, const QString& campo)
+{
+    if (texto.trimmed().isEmpty()) throw ErroCampo(campo, QStringLiteral("não foi informado"));
+    QDate data;
+    try {
+        data = getDataEmissao(texto.trimmed());
+    } catch (const Erro&) {
+        throw ErroCampo(campo, QStringLiteral("\"%1\" não é uma data no formato aaaa-mm-dd").arg(texto));
+    }
+    if (data < menorDataEmissao() || data > maiorDataEmissao())
+        throw ErroCampo(campo, QStringLiteral("\"%1\" está fora do período aceito (%2 a %3)")
+                                   .arg(texto, menorDataEmissao().toString(QStringLiteral("dd/MM/yyyy")),
+                                        maiorDataEmissao().toString(QStringLiteral("dd/MM/yyyy"))));
+    return data;
+}
+
+QString lerCpfCnpj(const QString& texto, const QString& campo)
+{
+    const QString numero = setCNPJ_NotaSalvador(texto);
+    if (numero.size() > 14)
+        throw ErroCampo(campo, QStringLiteral("\"%1\" tem mais algarismos que um CNPJ").arg(texto));
+    return numero;
+}
+
 QString ConverteString(std::int64_t valor) { return QString::number(valor); }
 
 QString ConverteString(Currency valor)

@@ -24,6 +24,53 @@ private:
     QString message_;
 };
 
+// A value of one note that cannot be posted: a required element missing, a
+// number, amount, rate or date that does not read or lies outside what the
+// postings hold. Only that note is refused; the file goes on. campo names
+// the element as the document writes it.
+class ErroCampo : public Erro {
+public:
+    ErroCampo(QString campo, const QString& motivo)
+        : Erro(QStringLiteral("o campo %1 %2").arg(campo, motivo)), campo_(std::move(campo)), motivo_(motivo)
+    {
+    }
+    const QString& campo() const { return campo_; }
+    const QString& motivo() const { return motivo_; }
+
+private:
+    QString campo_;
+    QString motivo_;
+};
+
+// The largest amount the posting columns hold (NUMERIC(15,3)), in either
+// sign.
+inline constexpr std::int64_t kMaiorValorPostado = 999'999'999'999LL;
+
+// An amount or a rate as the documents write it: an optional sign, digits
+// and at most one decimal separator ("." or ","); the empty text is 0. A
+// text of any other form (a letter, a thousands separator, two separators)
+// or beyond kMaiorValorPostado is an ErroCampo naming campo.
+Currency lerValor(const QString& texto, const QString& campo);
+// The earliest and latest issue dates a note may carry: no electronic
+// service note predates 2000, and none is issued more than a year ahead.
+QDate menorDataEmissao();
+QDate maiorDataEmissao();
+// The issue date of a note: required, yyyy-mm-dd and within the two dates
+// above; an ErroCampo naming campo otherwise.
+QDate lerDataEmissao(const QString& texto, const QString& campo);
+// A party's tax number as setCNPJ_NotaSalvador gives it, refused (ErroCampo)
+// when it has more digits than a CNPJ holds: cut to 14 it would be another
+// party's.
+QString lerCpfCnpj(const QString& texto, const QString& campo);
+
+// Notes the field against the note, once per field.
+void recusarCampo(TNFSe& nota, const QString& campo, const QString& motivo);
+// The checks every layout's notes pass before they are posted, whatever
+// the layout read: an issue date within the range above, and an ISS no
+// larger than the value of the services. What fails goes to the note's
+// Recusas.
+void verificarNota(TNFSe& nota);
+
 // The characters "0" to "9" of the text, in order.
 QString GetNumeros(const QString& texto);
 

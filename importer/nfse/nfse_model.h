@@ -119,6 +119,13 @@ struct TServicoNFSe {
     Currency ValorTotalDeducoes;
 };
 
+// Why a note cannot be posted: the element as the document names it and
+// what is wrong with its value.
+struct RecusaCampo {
+    QString campo;
+    QString motivo;
+};
+
 // One service note as read from its file.
 struct TNFSe {
     TLayoutMunicipios LayoutNF = TLayoutMunicipios::tpSalvador;
@@ -163,6 +170,10 @@ struct TNFSe {
     Currency ValorTotalDeducoes;
     std::vector<TServicoNFSe> Servicos;
     bool Cancelamento = false;
+    // The values the layout found missing or unreadable, in reading order;
+    // the note is read on as its layout says, and the run refuses to post
+    // a note that has any.
+    std::vector<RecusaCampo> Recusas;
 
     // Service line Index (from 0); an index outside the list is an error.
     const TServicoNFSe& getServicoNFSe(int Index) const;

@@ -2,7 +2,15 @@
 
 #include "nfse_convert.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fiscal::nfse {
 
@@ -85,6 +93,124 @@ QStringList blocoErroLayout(const TNFSe& nota)
     };
 }
 
+QStringList blocoNotaRecusada(const QString& arquivo, int posicao, const TNFSe& nota)
+{
+    const QString numero = nota.NFSe_ID > 0 ? QString::number(nota.NFSe_ID) : QString();
+    const QString qual = numero.isEmpty() ? QStringLiteral("nota %1 do arquivo").arg(posicao + 1)
+                                          : QStringLiteral("nota %1 (%2ª do arquivo)").arg(numero).arg(posicao + 1);
+    QStringList bloco{linha("=============< Nota Recusada >===================", {})};
+    for (const RecusaCampo& r : nota.Recusas)
+        bloco << linha("Erro                             : ",
+                       QStringLiteral("Arquivo %1, %2: o campo %3 %4; a nota não foi importada.")
+                           .arg(arquivo, qual, r.campo, r.motivo));
+    bloco << linha("Arquivo                          : ", arquivo)
+          << linha("Posição no Arquivo               : ", QString::number(posicao + 1))
+          << linha("NFSe_ID                          : ", numero)
+          << linha("Chave NFSe                       : ", nota.Chave_NFSe);
+    return bloco;
+}
+
+int maiorQuantidadeAtributos(const QByteArray& texto)
+{
+    // Inside a tag every attribute has one "=" outside its quotes;
+    // comments, CDATA and processing instructions hold none that count.
+    int maior = 0;
+    const char* p = texto.constData();
+    const char* fim = p + texto.size();
+    const auto pular = [&](const char* ate) {
+        const char* achado = static_cast<const char*>(memmem(p, static_cast<size_t>(fim - p), ate, std::strlen(ate)));
+        p = achado ? achado + std::strlen(ate) : fim;
+    };
+    while (p < fim) {
+        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(fim - p)));
+        if (!p) break;
+        ++p;
+        if (fim - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
+            pular("-->");
+            continue;
+        }
+        if (fim - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0) {
+            pular("]]>");
+            continue;
+        }
+        if (p < fim && (*p == '?' || *p == '!')) {
+            pular(">");
+            continue;
+        }
+        int atributos = 0;
+        char aspa = 0;
+        for (; p < fim; ++p) {
+            const char c = *p;
+            if (aspa) {
+                if (c == aspa) aspa = 0;
+            } else if (c == '"' || c == '\'') {
+                aspa = c;
+            } else if (c == '=') {
+                ++atributos;
+            } else if (c == '>') {
+                ++p;
+                break;
+            }
+        }
+        if (atributos > maior) maior = atributos;
+    }
+    return maior;
+}
+
+void exigirArquivoComum(const QString& caminho)
+{
+    const QByteArray nativo = QFile::encodeName(caminho);
+    const int fd = ::open(nativo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;  // the reader says why it cannot open it
+    struct stat st {};
+    const bool comum = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!comum)
+        throw Erro(QStringLiteral("O arquivo \"%1\" não pode ser lido: não é um arquivo comum.")
+                       .arg(QFileInfo(caminho).fileName()));
+}
+
+QByteArray lerArquivoXml(const QString& caminho)
+{
+    const QString nome = QFileInfo(caminho).fileName();
+    const auto falha = [&](const QString& motivo) {
+        return Erro(QStringLiteral("O arquivo \"%1\" não pode ser lido: %2.").arg(nome, motivo));
+    };
+    // Opened without waiting: a pipe without a writer would hold the run
+    // for ever.
+    const QByteArray nativo = QFile::encodeName(caminho);
+    const int fd = ::open(nativo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw falha(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw falha(QStringLiteral("não é um arquivo comum"));
+    }
+    if (st.st_size > xml::kMaxDocumentBytes) {
+        ::close(fd);
+        throw falha(QStringLiteral("tem %1 bytes, acima do limite de %2 bytes").arg(st.st_size).arg(xml::kMaxDocumentBytes));
+    }
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(st.st_size));
+    qsizetype lidos = 0;
+    while (lidos < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + lidos, static_cast<size_t>(bytes.size() - lidos));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int erro = errno;
+            ::close(fd);
+            throw falha(QString::fromLocal8Bit(std::strerror(erro)));
+        }
+        if (n == 0) break;  // cut while read: what is there is parsed
+        lidos += n;
+    }
+    ::close(fd);
+    bytes.resize(lidos);
+    if (maiorQuantidadeAtributos(bytes) > kMaximoAtributos)
+        throw falha(QStringLiteral("um elemento tem mais de %1 atributos").arg(kMaximoAtributos));
+    return bytes;
+}
+
 TLayoutXML_Base::TLayoutXML_Base(TabelaPassos passos) : passos_(std::move(passos)) {}
 
 void TLayoutXML_Base::LoadXML()
@@ -95,15 +221,26 @@ void TLayoutXML_Base::LoadXML()
     quantidade_ = 0;
     primeira_ = {};
     fTagCompNfse = {};
+    foraDoLeiaute_.clear();
+    lidoPorPartes_ = false;
+    errosPorPartes_.clear();
     if (NFSeCom) {
         if (!NFSeMod62) throw Erro(QStringLiteral("O leitor de NFCom não foi informado."));
+        // A pipe named .xml would hold the NFCom reader for ever.
+        exigirArquivoComum(ArquivoXML);
         NFSeMod62->carregar(ArquivoXML);
         return;
     }
-    xml::Document documento = xml::Document::fromFile(ArquivoXML);
+    const QByteArray bytes = lerArquivoXml(ArquivoXML);
+    const bool porPartes = LayoutXML == TLayoutMunicipios::tpSalvador || LayoutXML == TLayoutMunicipios::tpFeiraSantana ||
+                           LayoutXML == TLayoutMunicipios::tpBeloHorizonte;
+    if (porPartes && bytes.size() > LimiteArvoreInteira && lerPorPartes(bytes)) return;
+    xml::Document documento = xml::Document::fromBytes(bytes, ArquivoXML);
     int quantidade = 0;
     xml::Node primeira;
-    localizarNotas(documento, quantidade, primeira);
+    QString foraDoLeiaute;
+    localizarNotas(documento, quantidade, primeira, foraDoLeiaute);
+    foraDoLeiaute_ = foraDoLeiaute;
     documento_ = std::move(documento);
     quantidade_ = quantidade;
     primeira_ = primeira;
@@ -112,7 +249,8 @@ void TLayoutXML_Base::LoadXML()
 // How many notes a document of each layout holds and where the first lies.
 // The document's children are its elements only: an XML declaration or a
 // comment before the root is no note.
-void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quantidade, xml::Node& primeira) const
+void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quantidade, xml::Node& primeira,
+                                     QString& foraDoLeiaute) const
 {
     const xml::Node raiz = documento.documentElement();
     const QString leiaute = nomeLayout(LayoutXML);
@@ -128,6 +266,34 @@ void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quanti
     switch (LayoutXML) {
     case TLayoutMunicipios::tpSalvador:
     case TLayoutMunicipios::tpFeiraSantana:
+    case TLayoutMunicipios::tpBeloHorizonte: {
+        // The notes lie under the root's first child (under the root in
+        // Belo Horizonte), and the information of a note two levels (one)
+        // below it names its number and provider: a file of another layout
+        // or kind has neither where they are looked for.
+        const bool bh = LayoutXML == TLayoutMunicipios::tpBeloHorizonte;
+        const auto primeiroFilho = [](const xml::Node& n) {
+            const xml::NodeList f = n.childNodes();
+            return f.count() > 0 ? f.first() : xml::Node();
+        };
+        const xml::Node lista = bh ? raiz : primeiroFilho(raiz);
+        if (!lista)
+            throw Erro(QStringLiteral("O arquivo \"%1\" não segue o leiaute de %2: o elemento raiz \"%3\" não tem o "
+                                      "elemento que guarda as notas.")
+                           .arg(documento.fileName(), leiaute, raiz.name()));
+        contar(lista.childNodes(), true);
+        if (quantidade == 0) return;
+        xml::Node inf = primeiroFilho(primeira);
+        if (!bh && inf) inf = primeiroFilho(inf);
+        const auto temFilho = [&](const char* nome) {
+            return inf && static_cast<bool>(inf.childNodes().findLocalName(QString::fromUtf8(nome)));
+        };
+        if (!temFilho("Numero") && !temFilho("PrestadorServico") && !temFilho("Servico"))
+            foraDoLeiaute = (QStringLiteral("O arquivo \"%1\" não segue o leiaute de %2: a primeira nota não traz os "
+                                      "elementos \"Numero\", \"PrestadorServico\" e \"Servico\" onde o leiaute os põe.")
+                           .arg(documento.fileName(), leiaute));
+        return;
+    }
     case TLayoutMunicipios::tpPojuca: {
         const xml::NodeList filhos = raiz.childNodes();
         if (filhos.count() == 0)
@@ -152,7 +318,6 @@ void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quanti
         else
             contar(documento.childNodes(), false);
         return;
-    case TLayoutMunicipios::tpBeloHorizonte:
     case TLayoutMunicipios::tpConde:
         contar(raiz.childNodes(), true);
         return;
@@ -160,15 +325,81 @@ void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quanti
     throw Erro(QStringLiteral("Leiaute desconhecido: %1.").arg(static_cast<int>(LayoutXML)));
 }
 
+std::unique_ptr<PassoLayout> TLayoutXML_Base::criarPasso() const
+{
+    const auto indice = static_cast<std::size_t>(LayoutXML);
+    if (indice >= passos_.size() || !passos_[indice])
+        throw Erro(QStringLiteral("O leiaute de %1 ainda não é lido por este programa.").arg(nomeLayout(LayoutXML)));
+    return passos_[indice]();
+}
+
+bool TLayoutXML_Base::lerPorPartes(const QByteArray& bytes)
+{
+    // Each note comes as a small document of its own, under copies of the
+    // elements above it: the reading of note 0 of that document is the
+    // reading of the note in the whole file.
+    const int profundidade = LayoutXML == TLayoutMunicipios::tpBeloHorizonte ? 1 : 2;
+    const std::unique_ptr<PassoLayout> passo = criarPasso();
+    const std::size_t antes = Notas.size();
+    bool primeira = true;
+    QStringList erros;
+    QString fora;
+    try {
+        xml::Document::forEachElement(bytes, ArquivoXML, profundidade, [&](xml::Document parte) {
+            documento_ = std::move(parte);
+            int quantidade = 0;
+            xml::Node nota;
+            if (primeira) {
+                localizarNotas(documento_, quantidade, nota, fora);
+                if (!fora.isEmpty()) return false;
+            }
+            quantidade_ = 1;
+            primeira_ = documento_.documentElement();
+            for (int i = 0; i < profundidade; ++i) primeira_ = primeira_.childNodes().first();
+            fTagCompNfse = primeira_;
+            atual_.reset();
+            try {
+                if (primeira) passo->iniciar(*this);
+                primeira = false;
+                passo->lerNota(*this, 0);
+            } catch (...) {
+                // As in a whole file: the error ends the reading of the file.
+                erros.append(blocoErroNaoIdentificado(mensagemDe(std::current_exception()), notaEmLeitura()));
+                atual_.reset();
+                return false;
+            }
+            return true;
+        });
+    } catch (...) {
+        // A file that is not well-formed keeps nothing, wherever its fault.
+        Notas.resize(antes);
+        liberarDocumento();
+        quantidade_ = 0;
+        throw;
+    }
+    liberarDocumento();
+    quantidade_ = 0;
+    if (primeira && fora.isEmpty()) {
+        Notas.resize(antes);
+        return false;
+    }
+    foraDoLeiaute_ = fora;
+    if (!fora.isEmpty()) Notas.resize(antes);
+    lidoPorPartes_ = true;
+    errosPorPartes_ = erros;
+    return true;
+}
+
 void TLayoutXML_Base::SerializaNFSe()
 {
-    std::unique_ptr<PassoLayout> passo;
-    if (quantidade_ > 0) {
-        const auto indice = static_cast<std::size_t>(LayoutXML);
-        if (indice >= passos_.size() || !passos_[indice])
-            throw Erro(QStringLiteral("O leiaute de %1 ainda não é lido por este programa.").arg(nomeLayout(LayoutXML)));
-        passo = passos_[indice]();
+    if (lidoPorPartes_) {
+        ErrosSerializacao.append(errosPorPartes_);
+        errosPorPartes_.clear();
+        lidoPorPartes_ = false;
+        return;
     }
+    std::unique_ptr<PassoLayout> passo;
+    if (quantidade_ > 0) passo = criarPasso();
     fTagCompNfse = primeira_;
     atual_.reset();
     try {
@@ -184,6 +415,13 @@ void TLayoutXML_Base::SerializaNFSe()
         adicionar(blocoErroNaoIdentificado(mensagemDe(std::current_exception()), notaEmLeitura()));
     }
     atual_.reset();
+}
+
+void TLayoutXML_Base::liberarDocumento()
+{
+    documento_ = xml::Document();
+    primeira_ = {};
+    fTagCompNfse = {};
 }
 
 TNFSe& TLayoutXML_Base::novaNota()

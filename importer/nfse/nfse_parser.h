@@ -60,6 +60,25 @@ public:
 QStringList blocoErroNaoIdentificado(const QString& erro, const TNFSe* nota);
 QStringList blocoErroTomador(const TNFSe& nota);
 QStringList blocoErroLayout(const TNFSe& nota);
+// The block of a note refused for one of its values: the file, the note
+// (its number and key as read, and its place in the file) and the field,
+// in one line and then label by label.
+QStringList blocoNotaRecusada(const QString& arquivo, int posicao, const TNFSe& nota);
+
+// The most attributes one element may carry. The documents of every layout
+// carry a handful; many thousands only slow the parser down (the check of
+// repeated names grows with their square).
+inline constexpr int kMaximoAtributos = 256;
+// The greatest number of attributes an element of the text carries, counted
+// without parsing it.
+int maiorQuantidadeAtributos(const QByteArray& texto);
+// The bytes of an NFS-e file. Only a regular file is read: a pipe, a device
+// or a folder is refused at once, without waiting on it, as is a file above
+// the XML layer's size limit. The messages are Portuguese and name the file.
+QByteArray lerArquivoXml(const QString& caminho);
+// The same refusal of what is no regular file, for a reader that opens the
+// file itself (the NFCom documents').
+void exigirArquivoComum(const QString& caminho);
 
 class TLayoutXML_Base {
 public:
@@ -84,6 +103,20 @@ public:
     void SerializaNFSe();
     // NF-e and single notes are not read by this program.
     void SerializeNFe() {}
+    // Frees the loaded file's tree once its notes are read: a run holds one
+    // file's notes, not its tree as well.
+    void liberarDocumento();
+    // Files above this size of the layouts whose notes are whole elements at
+    // one depth (Salvador, Feira de Santana, Belo Horizonte) are read one
+    // note at a time by LoadXML, never as a whole tree: a large file then
+    // costs little more than its notes. Their reading is the same.
+    std::int64_t LimiteArvoreInteira = 8LL * 1024 * 1024;
+
+    // Empty, or why the loaded file is not of the parser's layout: its first
+    // note lacks, where the layout looks for them, every element a note of
+    // the layout carries. The reading goes on as the layout says; the run
+    // refuses such a file before posting any of it.
+    const QString& foraDoLeiaute() const { return foraDoLeiaute_; }
 
     // The notes of every file read so far, and the error lines.
     std::vector<TNFSe> Notas;
@@ -111,7 +144,12 @@ public:
     void adicionarErroLayout(const TNFSe& nota);
 
 private:
-    void localizarNotas(const xml::Document& documento, int& quantidade, xml::Node& primeira) const;
+    void localizarNotas(const xml::Document& documento, int& quantidade, xml::Node& primeira,
+                        QString& foraDoLeiaute) const;
+    // LoadXML and SerializaNFSe in one pass over a large file; false when the
+    // file has no note where the layout looks (the whole tree is read then).
+    bool lerPorPartes(const QByteArray& bytes);
+    std::unique_ptr<PassoLayout> criarPasso() const;
     void adicionar(const QStringList& bloco);
 
     TabelaPassos passos_;
@@ -119,6 +157,9 @@ private:
     int quantidade_ = 0;
     xml::Node primeira_;
     std::optional<TNFSe> atual_;
+    QString foraDoLeiaute_;
+    bool lidoPorPartes_ = false;  // the loaded file's notes are read already
+    QStringList errosPorPartes_;   // its blocks, for SerializaNFSe
 };
 
 }  // namespace fiscal::nfse

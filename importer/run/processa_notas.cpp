@@ -20,6 +20,12 @@ QString textoErro(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+QString umaLinhaDe(QString texto)
+{
+    texto.replace(u'\r', u' ').replace(u'\n', u' ');
+    return texto.simplified();
+}
+
 // A rate typed in the tax page: a decimal number with the program's decimal
 // comma; anything else is 0, as the form reads it.
 Currency lerAliquota(const QString& texto)
@@ -164,6 +170,12 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
         configuracao->fLayout_Municipio = static_cast<std::uint32_t>(e.layout < 0 ? 0 : e.layout);
     }
 
+    // A note or a party that another import running at once holds is waited
+    // for (it commits every few hundred notes) rather than failed at once:
+    // then it is seen, and not written twice.
+    db::TransactionOptions opcoes = connection_.transaction().options();
+    opcoes.lockTimeoutSeconds = kEsperaTravaSegundos;
+    connection_.transaction().setOptions(opcoes);
     TTrindle engine(connection_.transaction(), pasta_);
     // The list the NFCom files are read into, one file at a time.
     nfcom::TNotasFiscais documentosNFCom;
@@ -205,6 +217,14 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
     const bool nfcom = engine.TipoXML == TTipoXML::tpNFSeMod62;
     const TTipoImportacao aba = e.vTipoAba_Ativa;
     int desdeCommit = 0;
+    // Posted notes count once their commit went through: a commit that
+    // fails (a full disk) takes them back, and the summary says so.
+    int pendentes = 0;
+    const auto confirmar = [&] {
+        connection_.commitIfActive();
+        resultado_.gravadas += pendentes;
+        pendentes = 0;
+    };
     bool notaAberta = false;  // a note whose unit was not closed when an error came
     const auto fimDaExecucao = [&] {
         if (a.progresso) a.progresso(0);
@@ -237,21 +257,47 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
             // slower to read (the run holds one file's notes, not all).
             engine.LimpaNotasNFSe();
             const int antes = engine.getNotas_Count();
-            engine.Serializa_Notas_Servico();
+            // The parse replaces the engine's list with this file's blocks;
+            // the run keeps the whole log's lines.
+            QStringList linhasDoLog = std::move(engine.LogErros);
+            try {
+                engine.Serializa_Notas_Servico();
+            } catch (const std::exception& falha) {
+                // A file that cannot be read is told in the log as well as
+                // on the screen: the log is where the person looks after.
+                BlocoLog b;
+                b.linha(QStringLiteral("=============< Erro no Arquivo >==================="))
+                    .campo(QStringLiteral("Arquivo"), arquivo.nome)
+                    .campo(QStringLiteral("Erro"), umaLinhaDe(textoErro(falha)))
+                    .fechar(0);
+                try {
+                    engine.log().acrescentar(b);
+                } catch (const std::exception&) {
+                }
+                engine.LogErros = std::move(linhasDoLog) << b.linhas();
+                throw;
+            }
             ++resultado_.arquivos;
             // The parser's blocks of this file go to the log like every other
             // block, and the engine's list is the whole log again: what an
             // earlier file logged stays in the viewer and in the end's box.
             if (!engine.LogErros.isEmpty())
-                engine.LogErros = engine.log().acrescentar(QStringList(engine.LogErros) << QString());
-            else
-                engine.LogErros = engine.log().ler();
+                linhasDoLog << engine.log().acrescentar(QStringList(engine.LogErros) << QString());
+            engine.LogErros = std::move(linhasDoLog);
             const int n = engine.getNotas_Count() - antes;
             for (int j = 0; j < n; ++j) {
                 if (a.progresso) a.progresso(percentualProgresso(nfcom ? 0 : j, nfcom ? e.arquivosNaLista : n));
                 const nfse::TNFSe& nota = engine.getNFSe(antes + j);
                 if (a.eventos) a.eventos();
                 ++resultado_.notas;
+                // A note the reader found a value of that cannot be posted
+                // is refused and told; the file's other notes go on.
+                if (!nota.Recusas.empty()) {
+                    engine.LogErros << engine.log().acrescentar(nfse::blocoNotaRecusada(arquivo.nome, j, nota)
+                                                                << QString());
+                    ++resultado_.comErro;
+                    continue;
+                }
                 const bool tomador = aba == TTipoImportacao::tpTomadorServico;
                 const bool prestador = aba == TTipoImportacao::tpPrestadorServico;
                 if (!tomador && !prestador) {
@@ -263,7 +309,7 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
                 if (parte.CPF_CNPJ.texto() != e.cnpjFilial) {
                     // A note of another branch: what came before stays, and
                     // the run stops here.
-                    connection_.commitIfActive();
+                    confirmar();
                     mostrar(a, Tipo::Informacao, mensagemCnpjNaoCorresponde(tomador));
                     BlocoLog b;
                     b.linha(QStringLiteral("================< Erro Layout do XML / CNPJ não Correspondente >==================="))
@@ -275,7 +321,8 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
                         .campo(QStringLiteral("CNPJ"), parte.CPF_CNPJ)
                         .campo(QStringLiteral("Razão Social"), parte.RazaoSocial)
                         .fechar(0);
-                    engine.LogErros = engine.log().acrescentar(b);
+                    engine.log().acrescentar(b);
+                    engine.LogErros << b.linhas();
                     if (a.progresso) a.progresso(0);
                     resultado_.fim = ResultadoImportacao::Fim::Parada;
                     break;
@@ -284,17 +331,17 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
                 const ResultadoNota r = engine.importarNota(antes + j);
                 notaAberta = false;
                 switch (r.situacao) {
-                case ResultadoNota::Situacao::Gravada: ++resultado_.gravadas; break;
+                case ResultadoNota::Situacao::Gravada: ++pendentes; break;
                 case ResultadoNota::Situacao::JaImportada: ++resultado_.jaImportadas; break;
                 case ResultadoNota::Situacao::SemRepresentante: ++resultado_.semRepresentante; break;
                 case ResultadoNota::Situacao::Erro: ++resultado_.comErro; break;
                 }
                 if (++desdeCommit >= notasPorCommit) {
-                    connection_.commitIfActive();
+                    confirmar();
                     desdeCommit = 0;
                 }
             }
-            connection_.commitIfActive();
+            confirmar();
             desdeCommit = 0;
             if (a.arquivo) a.arquivo(QString(), -1);
             if (resultado_.fim == ResultadoImportacao::Fim::Parada) break;
@@ -306,7 +353,7 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
             if (notaAberta)
                 connection_.rollbackIfActive();
             else
-                connection_.commitIfActive();
+                confirmar();
         } catch (const std::exception&) {
             try {
                 connection_.rollbackIfActive();
@@ -315,8 +362,24 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
         }
         resultado_.fim = ResultadoImportacao::Fim::Erro;
         if (a.arquivo) a.arquivo(QString(), -1);
+        QString texto = semSenha(textoErro(erro));
+        const auto* banco = dynamic_cast<const db::Error*>(&erro);
+        if (banco && erroDoBanco(*banco)) {
+            texto = QStringLiteral("O banco de dados falhou e a importação foi interrompida; as notas gravadas até o "
+                                   "último ponto de confirmação foram mantidas. Motivo informado pelo banco: ") +
+                    texto;
+            BlocoLog b;
+            b.linha(QStringLiteral("=============< Importação Interrompida >==================="))
+                .campo(QStringLiteral("Erro"), umaLinhaDe(texto))
+                .fechar(0);
+            try {
+                engine.log().acrescentar(b);
+                engine.LogErros << b.linhas();
+            } catch (const std::exception&) {
+            }
+        }
         fimDaExecucao();
-        throw db::Error(semSenha(textoErro(erro)));
+        throw db::Error(texto);
     }
     fimDaExecucao();
 }

@@ -112,6 +112,8 @@ class ProcessaNotasXML {
 public:
     // Notes written between two commits inside one file.
     static constexpr int kNotasPorCommit = 1000;
+    // How long a note waits on what another import holds before it fails.
+    static constexpr int kEsperaTravaSegundos = 60;
 
     // connection: the target database, as the window holds it; pastaLog:
     // where "LogErrosNFSe.txt" lies (the settings folder); configuracao: the

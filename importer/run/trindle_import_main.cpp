@@ -5,8 +5,10 @@
 //
 //   trindle-import --database PATH --company N --branch N --layout L
 //                  --kind taken|provided --service N [--cost-centre N]
-//                  [--log-folder DIR] FILE.xml...
+//                  [--log-folder DIR] [--] FILE.xml...
 //
+// "--" ends the options: every argument after it is a file, even one whose
+// name begins with "--".
 // The database is a path (embedded) or host:path; a server's user comes
 // from --user (SYSDBA by default) and its password from the environment
 // variable FISCAL_DB_PASSWORD, never from the command line.
@@ -19,7 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -34,8 +38,26 @@ int uso(const QString& erro)
     escrever(stderr, QStringLiteral(
                          "uso: trindle-import --database CAMINHO --company N --branch N --layout N|NOME\n"
                          "                    --kind taken|provided --service N [--cost-centre N]\n"
-                         "                    [--user USUARIO] [--log-folder PASTA] ARQUIVO.xml..."));
+                         "                    [--user USUARIO] [--log-folder PASTA] [--] ARQUIVO.xml..."));
     return 2;
+}
+
+// SIGTERM ends the run at once. The database engine's own handlers would
+// otherwise keep the process alive (waiting on a pipe, or between notes):
+// what was committed stays, the note in hand goes as it would on a kill,
+// and the error log is already on the disk block by block.
+extern "C" void terminar(int sinal)
+{
+    ::_exit(128 + sinal);
+}
+
+void encerrarComSigterm()
+{
+    struct sigaction acao {};
+    acao.sa_handler = terminar;
+    sigemptyset(&acao.sa_mask);
+    ::sigaction(SIGTERM, &acao, nullptr);
+    ::sigaction(SIGINT, &acao, nullptr);
 }
 
 // The layout by its index (0 to 7) or its name ("Salvador", "Feira de Santana", ...).
@@ -63,8 +85,17 @@ int main(int argc, char** argv)
         pastaLog = QDir::cleanPath(pasta + QStringLiteral("/../ZoltuFiscal"));
     QStringList arquivos;
     const QStringList args = app.arguments();
+    bool fimDasOpcoes = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (fimDasOpcoes) {
+            arquivos << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            fimDasOpcoes = true;
+            continue;
+        }
         const auto valor = [&](QString& destino) {
             if (i + 1 >= args.size()) return false;
             destino = args[++i];
@@ -108,6 +139,8 @@ int main(int argc, char** argv)
         }
         c.password = senha;
         conexao.open(c);
+        // After the engine set up its own handlers, which ours replace.
+        encerrarComSigterm();
     } catch (const std::exception& e) {
         QString texto = QString::fromUtf8(e.what());
         if (!senha.isEmpty()) texto.replace(senha, QStringLiteral("****"));

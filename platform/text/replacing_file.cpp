@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRegularExpression>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +39,44 @@ mode_t modeFor(const QByteArray& target)
     return 0666 & ~mask;
 }
 
+// This machine's name as a temporary's name carries it: letters, digits and
+// dashes only.
+QString maquina()
+{
+    char nome[256] = {};
+    if (::gethostname(nome, sizeof nome - 1) != 0) return QStringLiteral("local");
+    QString m = QString::fromLocal8Bit(nome);
+    m.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("-"));
+    return m.isEmpty() ? QStringLiteral("local") : m.left(64);
+}
+
+// The temporaries of the target's name that a process of this machine left
+// behind when it died before its commit or its cleanup (a kill -9, a power
+// cut): their names say which process made them, and one that no longer
+// runs will never come back for its file. Those of live processes, of other
+// machines sharing the folder, and anything not a plain file of this user
+// are left alone.
+void removerAbandonados(const QString& pasta, const QString& alvo)
+{
+    const QString prefixo = QStringLiteral(".%1.%2-").arg(alvo, maquina());
+    const QDir dir(pasta);
+    const QStringList nomes =
+        dir.entryList({prefixo + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    static const QRegularExpression resto(QStringLiteral("^([0-9]{1,10})\\.[A-Za-z0-9]{6}$"));
+    for (const QString& nome : nomes) {
+        const QRegularExpressionMatch m = resto.match(nome.mid(prefixo.size()));
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qlonglong pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid() || pid > 0x7fffffff) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const QByteArray caminho = QFile::encodeName(dir.filePath(nome));
+        struct stat st {};
+        if (::lstat(caminho.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlink(caminho.constData());
+    }
+}
+
 }  // namespace
 
 TFisArquivoSubstituto::~TFisArquivoSubstituto()
@@ -48,7 +89,11 @@ QString TFisArquivoSubstituto::Begin(const QString& target)
     Abandon();
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
-    QByteArray pattern = QFile::encodeName(QDir(dir).filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+    removerAbandonados(dir, info.fileName());
+    // The name says which process of which machine writes it, so that a
+    // later generation knows the one whose writer died.
+    QByteArray pattern = QFile::encodeName(
+        QDir(dir).filePath(QStringLiteral(".%1.%2-%3.XXXXXX").arg(info.fileName(), maquina()).arg(::getpid())));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

@@ -4,7 +4,10 @@
 // target; Commit puts it in the target's place in one rename, and Abandon
 // (or the destructor, without a commit) removes it, so that a failure
 // half-way leaves the previous file as it was. The SPED, DeSTDA and event
-// files are all written this way.
+// files are all written this way. The temporary is named
+// ".<target>.<machine>-<process id>.XXXXXX"; a process killed before it
+// could remove its own leaves it behind, and the next Begin for the same
+// target removes those whose process no longer runs.
 
 #include <QString>
 

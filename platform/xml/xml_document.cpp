@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <libxml/xmlreader.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -185,6 +186,101 @@ Document Document::fromBytes(const QByteArray& bytes, const QString& name)
     result.tree_->doc = doc;
     result.tree_->fileName = name;
     return result;
+}
+
+void Document::forEachElement(const QByteArray& bytes, const QString& name, int depth,
+                              const std::function<bool(Document)>& each)
+{
+    const QString shown = detail::displayName(name);
+    if (bytes.size() > kMaxDocumentBytes)
+        throw Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
+                        .arg(shown, QString::number(bytes.size()), QString::number(kMaxDocumentBytes)),
+                    name);
+    initLibrary();
+    const QByteArray url = QFile::encodeName(name);
+    xmlTextReaderPtr reader = xmlReaderForMemory(bytes.constData(), static_cast<int>(bytes.size()),
+                                                 url.isEmpty() ? nullptr : url.constData(), nullptr, kParseOptions);
+    if (!reader) throw Error(QStringLiteral("Sem memória para ler o arquivo XML \"%1\".").arg(shown), name);
+    ParseReport report;
+    xmlTextReaderSetStructuredErrorHandler(
+        reader,
+        [](void* userData, xmlErrorPtr error) {
+            auto* r = static_cast<ParseReport*>(userData);
+            if (!error || r->seen || error->level < XML_ERR_ERROR) return;
+            r->seen = true;
+            r->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+            r->line = error->line;
+        },
+        &report);
+    xmlGenericErrorFunc previousGeneric = xmlGenericError;
+    void* previousContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, quiet);
+    // Shallow copies of the first element of each depth above: the frame
+    // every element handed over sits in.
+    std::vector<xmlNodePtr> frame;
+    bool closed = false;  // past the first element of a depth above: nothing more is handed over
+    bool wanted = true;
+    int status = 1;
+    const auto freeFrame = [&] {
+        for (xmlNodePtr n : frame) xmlFreeNode(n);
+        frame.clear();
+    };
+    const auto hand = [&](xmlNodePtr element) {
+        xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+        xmlNodePtr parent = nullptr;
+        const auto attach = [&](xmlNodePtr copy) {
+            if (parent) xmlAddChild(parent, copy);
+            else xmlDocSetRootElement(doc, copy);
+            parent = copy;
+        };
+        for (xmlNodePtr a : frame) attach(xmlDocCopyNode(a, doc, 2));
+        attach(xmlDocCopyNode(element, doc, 1));
+        Document fragment;
+        fragment.tree_ = std::make_shared<detail::Tree>();
+        fragment.tree_->doc = doc;
+        fragment.tree_->fileName = name;
+        wanted = each(std::move(fragment));
+    };
+    try {
+        status = xmlTextReaderRead(reader);
+        while (status == 1) {
+            if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT) {
+                const int d = xmlTextReaderDepth(reader);
+                if (d < depth) {
+                    if (static_cast<int>(frame.size()) > d) closed = true;
+                    else if (!closed) frame.push_back(xmlCopyNode(xmlTextReaderCurrentNode(reader), 2));
+                } else if (d == depth && static_cast<int>(frame.size()) == depth && !closed) {
+                    if (wanted) {
+                        xmlNodePtr element = xmlTextReaderExpand(reader);
+                        if (!element) {
+                            status = -1;
+                            break;
+                        }
+                        hand(element);
+                    }
+                    // Past the element, whose nodes the reader frees.
+                    status = xmlTextReaderNext(reader);
+                    continue;
+                }
+            }
+            status = xmlTextReaderRead(reader);
+        }
+    } catch (...) {
+        freeFrame();
+        xmlFreeTextReader(reader);
+        xmlSetGenericErrorFunc(previousContext, previousGeneric);
+        throw;
+    }
+    freeFrame();
+    xmlFreeTextReader(reader);
+    xmlSetGenericErrorFunc(previousContext, previousGeneric);
+    if (status < 0 || report.seen) {
+        const QString why = report.seen && !report.message.isEmpty() ? report.message
+                                                                      : QStringLiteral("documento sem elemento raiz");
+        throw Error(QStringLiteral("O arquivo XML \"%1\" não pôde ser lido (linha %2): %3")
+                        .arg(shown, QString::number(report.line), why),
+                    name, report.line);
+    }
 }
 
 const QString& Document::fileName() const

@@ -14,6 +14,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -139,6 +141,17 @@ public:
     static Document fromFile(const QString& path);
     // Parses bytes; name stands for the file in the messages.
     static Document fromBytes(const QByteArray& bytes, const QString& name = {});
+    // Reads a large text one element at a time, never building its whole
+    // tree: for every element at that depth (the root's children are at 1)
+    // under the first element of each depth above it, in document order,
+    // each receives a document of that element whole under copies of its
+    // ancestors (their names, namespaces and attributes, no other child).
+    // The same safety as fromBytes. A text that is not well-formed throws
+    // the Error fromBytes would, maybe after some of the elements before the
+    // fault were handed over; what a false answer of each leaves unread is
+    // still checked for it.
+    static void forEachElement(const QByteArray& bytes, const QString& name, int depth,
+                               const std::function<bool(Document)>& each);
 
     bool isEmpty() const { return tree_ == nullptr; }
     const QString& fileName() const;

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace fiscal;
@@ -141,4 +144,92 @@ TEST(SpedReplacingFile, AReadOnlyFolderIsReported)
     ::chmod(QFile::encodeName(f.dir).constData(), 0755);
     EXPECT_EQ(readAll(f.target), kPrevious);
     EXPECT_EQ(entries(f.dir), QStringList({"SpedUrsik.txt"}));
+}
+
+namespace {
+
+// A generation in a process of its own, stopped in the middle of its file:
+// the temporary is written and the process waits to be killed.
+pid_t generationInTheMiddle(const QString& target)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        TFisArquivoSubstituto file;
+        const QByteArray temp = QFile::encodeName(file.Begin(target));
+        const int fd = ::open(temp.constData(), O_WRONLY | O_TRUNC);
+        if (fd >= 0) {
+            ::write(fd, "|0000|PELA METADE|\r\n", 21);
+            ::close(fd);
+        }
+        ::write(fds[1], "1", 1);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char c = 0;
+    ::read(fds[0], &c, 1);
+    ::close(fds[0]);
+    return pid;
+}
+
+// Kills the process when the test ends, however it ends.
+struct Killed {
+    pid_t pid;
+    ~Killed() { stop(); }
+    void stop()
+    {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+}  // namespace
+
+TEST(SpedReplacingFile, AKilledGenerationsTemporaryGoesWithTheNextGeneration)
+{
+    Folder f;
+    // A generation killed with SIGKILL in the middle leaves its temporary.
+    Killed killed{generationInTheMiddle(f.target)};
+    ASSERT_GT(killed.pid, 0);
+    const pid_t dead = killed.pid;
+    killed.stop();
+    QStringList left = entries(f.dir);
+    ASSERT_EQ(left.size(), 2u) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.join(u' ').contains(QStringLiteral("-%1.").arg(dead))) << left.join(u' ').toStdString();
+    // The next one, still running, removed it on its start.
+    Killed running{generationInTheMiddle(f.target)};
+    ASSERT_GT(running.pid, 0);
+    left = entries(f.dir);
+    ASSERT_EQ(left.size(), 2u) << left.join(u' ').toStdString();
+    EXPECT_FALSE(left.join(u' ').contains(QStringLiteral("-%1.").arg(dead))) << left.join(u' ').toStdString();
+
+    // The next generation of the same file removes the dead one's
+    // temporary, keeps the running one's, and leaves its own file only.
+    {
+        TFisArquivoSubstituto file;
+        TFisTXTClass w;
+        writeLines(file, w, f.target, 3);
+        w.SaveToFile();
+        file.Commit();
+    }
+    const QStringList after = entries(f.dir);
+    ASSERT_EQ(after.size(), 2u) << after.join(u' ').toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("SpedUrsik.txt")));
+    const QString live = after.at(after.at(0) == QLatin1String("SpedUrsik.txt") ? 1 : 0);
+    EXPECT_TRUE(live.startsWith(QStringLiteral(".SpedUrsik.txt."))) << live.toStdString();
+    EXPECT_TRUE(live.contains(QStringLiteral("-%1.").arg(running.pid))) << live.toStdString();
+    EXPECT_TRUE(readAll(f.target).startsWith("|0001|NOVO"));
+
+    // Once that one dies too, the generation after it leaves no temporary.
+    running.stop();
+    {
+        TFisArquivoSubstituto file;
+        file.Begin(f.target);
+        file.Abandon();
+    }
+    EXPECT_EQ(entries(f.dir), QStringList{QStringLiteral("SpedUrsik.txt")});
 }

@@ -39,6 +39,22 @@ void installTestListeners()
     ::testing::UnitTest::GetInstance()->listeners().Append(new TempDirListener);
 }
 
+QString cnpjComDigitos(const QString& doze)
+{
+    QString n = doze;
+    for (int rodada = 0; rodada < 2; ++rodada) {
+        int soma = 0;
+        int peso = 2;
+        for (qsizetype i = n.size() - 1; i >= 0; --i) {
+            soma += (n[i].unicode() - u'0') * peso;
+            peso = peso == 9 ? 2 : peso + 1;
+        }
+        const int d = 11 - soma % 11;
+        n += QChar(u'0' + (d > 9 ? 0 : d));
+    }
+    return n;
+}
+
 QString tempDir()
 {
     auto& d = currentDir();

@@ -41,6 +41,10 @@ void runFixture(db::Connection& connection, const QString& relativePath);
 
 // Fixture files of tests/data and the reference tables of schema/data.
 QString testDataPath(const QString& relative);
+
+// A CNPJ whose check digits agree, made from its first twelve digits (the
+// parties of imported notes are registered only with such numbers).
+QString cnpjComDigitos(const QString& doze);
 QString referenceDataPath(const QString& relative);
 // The build folder (where programs and templates are).
 QString binaryDir();

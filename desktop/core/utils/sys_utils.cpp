@@ -1,6 +1,7 @@
 #include "utils/sys_utils.h"
 
 #include "utils/sys_format.h"
+#include "text/documento_fiscal.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -296,58 +297,10 @@ QDate LastDayOfMonth(const QDate& date)
     return date.isValid() ? QDate(date.year(), date.month(), date.daysInMonth()) : QDate();
 }
 
-namespace {
+// One check for the whole system: the importer's parties use it too.
+bool IsValidCPF(const QString& text) { return text::cpfValido(text); }
 
-bool allSame(const QString& s)
-{
-    for (QChar ch : s)
-        if (ch != s[0]) return false;
-    return true;
-}
-
-int digit(const QString& s, int i) { return s[i].unicode() - u'0'; }
-
-int checkDigit(int sum, bool cnpjSecond)
-{
-    const int r = sum % 11;
-    if (cnpjSecond) {
-        const int d = 11 - r;
-        return d > 9 ? 0 : d;
-    }
-    return r < 2 ? 0 : 11 - r;
-}
-
-}  // namespace
-
-bool IsValidCPF(const QString& text)
-{
-    if (text.size() != 11 || !IsAllDigits(text) || allSame(text)) return false;
-    int s1 = 0;
-    for (int i = 0; i < 9; ++i) s1 += (10 - i) * digit(text, i);
-    const int d1 = checkDigit(s1, false);
-    int s2 = 0;
-    for (int i = 0; i < 9; ++i) s2 += (11 - i) * digit(text, i);
-    s2 += 2 * d1;
-    const int d2 = checkDigit(s2, false);
-    return digit(text, 9) == d1 && digit(text, 10) == d2;
-}
-
-bool IsValidCNPJ(const QString& text)
-{
-    if (text.size() != 14 || !IsAllDigits(text) || allSame(text)) return false;
-    static const int w1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static const int w2[12] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3};
-    int s1 = 0;
-    int s2 = 0;
-    for (int i = 0; i < 12; ++i) {
-        s1 += w1[i] * digit(text, i);
-        s2 += w2[i] * digit(text, i);
-    }
-    const int d1 = checkDigit(s1, false);
-    s2 += 2 * d1;
-    const int d2 = checkDigit(s2, true);
-    return digit(text, 12) == d1 && digit(text, 13) == d2;
-}
+bool IsValidCNPJ(const QString& text) { return text::cnpjValido(text); }
 
 namespace {
 

@@ -417,10 +417,12 @@ TEST(Representantes, FailedInsertIsLoggedAndLeavesNoParty)
     EXPECT_EQ(b.cadastro->rcRepresentante.Representante_ID, 0);
     EXPECT_TRUE(b.representante(5).isEmpty());
     EXPECT_EQ(b.blocos(QStringLiteral("===< Erros no cadastro do representante abaixo >======")), 1);
-    // The transaction goes on: the next note's party is registered.
+    // The transaction goes on: the next note's party is registered, with
+    // the sequence's next id (the refused one's is never handed out again).
     nfse::TNFSe n2 = notaPrestada(81, QStringLiteral("45723174000110"), QStringLiteral("ACEITO"));
     EXPECT_EQ(b.cadastro->CadastraRepresentante(n2, TTipoImportacao::tpPrestadorServico), SituacaoRepresentante::Cadastrado);
-    EXPECT_EQ(b.cadastro->rcRepresentante.Representante_ID, 5);
+    EXPECT_EQ(b.cadastro->rcRepresentante.Representante_ID, 6);
+    EXPECT_FALSE(b.representante(6).isEmpty());
 }
 
 TEST(Representantes, LogBlocksMatchTheGoldenFile)

@@ -1,4 +1,5 @@
 #include "nfse/nfse_convert.h"
+#include "nfse/nfse_parser.h"
 
 #include "testsupport.h"
 
@@ -250,4 +251,92 @@ TEST(NfseModel, NewNoteIsEmpty)
     nota.Servicos.back().Servico_ID = QStringLiteral("1.05");
     EXPECT_EQ(nota.getServicoNFSe(0).Servico_ID, "1.05");
     EXPECT_THROW(nota.getServicoNFSe(1), Erro);
+}
+
+// The amounts a note may post: no text that is not plainly a number reads
+// as 0, and nothing past the posting columns passes.
+TEST(NfseConvert, LerValorRefusesWhatGetMoedaWouldReadAsZero)
+{
+    const struct {
+        const char* texto;
+        const char* valor;  // nullptr: refused
+        const char* motivo;
+    } casos[] = {
+        {"", "0", nullptr},
+        {"  ", "0", nullptr},
+        {"1000.00", "1000", nullptr},
+        {"1000,5", "1000.5", nullptr},
+        {"-12.345", "-12.345", nullptr},
+        {"+7", "7", nullptr},
+        {"0.00005", "0.0001", nullptr},  // rounded on the fifth decimal, as getMoeda
+        {"000000000000999999999999.99", "999999999999.99", nullptr},  // zeros on the left do not count
+        {"999999999999.9999", "999999999999.9999", nullptr},
+        {"1O00.00", nullptr, "\"1O00.00\" não é um valor (algarismos e um só separador decimal)"},
+        {"1,000.00", nullptr, "\"1,000.00\" não é um valor (algarismos e um só separador decimal)"},
+        {"1.500,75", nullptr, "\"1.500,75\" não é um valor (algarismos e um só separador decimal)"},
+        {"abc", nullptr, "\"abc\" não é um valor (algarismos e um só separador decimal)"},
+        {"-", nullptr, "\"-\" não é um valor (algarismos e um só separador decimal)"},
+        {".", nullptr, "\".\" não é um valor (algarismos e um só separador decimal)"},
+        {"1 000", nullptr, "\"1 000\" não é um valor (algarismos e um só separador decimal)"},
+        {"1000000000000", nullptr, "\"1000000000000\" excede o maior valor aceito"},
+        {"12345678901234567890", nullptr, "\"12345678901234567890\" excede o maior valor aceito"},
+        {"999999999999999.99", nullptr, "\"999999999999999.99\" excede o maior valor aceito"},
+        {"-1000000000000", nullptr, "\"-1000000000000\" excede o maior valor aceito"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromUtf8(c.texto);
+        if (c.valor) {
+            EXPECT_EQ(lerValor(texto, QStringLiteral("ValorServicos")), *Currency::parse(QString::fromLatin1(c.valor)));
+            continue;
+        }
+        try {
+            lerValor(texto, QStringLiteral("ValorServicos"));
+            ADD_FAILURE() << "aceito";
+        } catch (const ErroCampo& e) {
+            EXPECT_EQ(e.campo(), QStringLiteral("ValorServicos"));
+            EXPECT_EQ(e.motivo(), QString::fromUtf8(c.motivo));
+        }
+    }
+}
+
+TEST(NfseConvert, LerDataEmissaoKeepsToTheYearsOfElectronicNotes)
+{
+    EXPECT_EQ(lerDataEmissao(QStringLiteral("2026-03-10T09:15:00-03:00"), QStringLiteral("DataEmissao")), QDate(2026, 3, 10));
+    EXPECT_EQ(lerDataEmissao(QStringLiteral("2000-01-01"), QStringLiteral("DataEmissao")), QDate(2000, 1, 1));
+    const QString limite = QDate::currentDate().addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(lerDataEmissao(limite, QStringLiteral("DataEmissao")), QDate::currentDate().addYears(1));
+    for (const QString& ruim : {QStringLiteral("1999-12-31"), QStringLiteral("0001-01-01"), QStringLiteral("9999-12-31"),
+                                QDate::currentDate().addYears(1).addDays(1).toString(QStringLiteral("yyyy-MM-dd")),
+                                QStringLiteral(""), QStringLiteral("2026-02-30"), QStringLiteral("10/03/2026")}) {
+        SCOPED_TRACE(ruim.toStdString());
+        EXPECT_THROW(lerDataEmissao(ruim, QStringLiteral("DataEmissao")), ErroCampo);
+    }
+}
+
+// The attributes of the busiest element, counted without parsing: quoted
+// values, comments, CDATA and declarations hold none that count.
+TEST(NfseParser, AttributesAreCountedPerElementWithoutParsing)
+{
+    const struct {
+        const char* texto;
+        int maior;
+    } casos[] = {
+        {"<a/>", 0},
+        {"<a x=\"1\" y='2'><b z=\"3\"/></a>", 2},
+        {"<a x=\"a=b=c\" y='p=q'/>", 2},
+        {"<!-- <a x=1 y=2 z=3> --><b/>", 0},
+        {"<a><![CDATA[<b x=1 y=2 z=3>]]></a>", 0},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a k=\"v\"/>", 1},
+        {"<!DOCTYPE a [<!ENTITY e \"x=y\">]><a/>", 0},
+        {"<a x=\"1\"", 1},  // cut in the tag
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(maiorQuantidadeAtributos(QByteArray(c.texto)), c.maior);
+    }
+    QByteArray muitos = "<a";
+    for (int i = 0; i < 20000; ++i) muitos += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+    muitos += "/>";
+    EXPECT_EQ(maiorQuantidadeAtributos(muitos), 20000);
 }

@@ -339,3 +339,54 @@ TEST(NfseSalvador, ASecondFileAppendsItsNotes)
     EXPECT_EQ(parser.Notas[2].LayoutNF, kBH);
     EXPECT_TRUE(parser.ErrosSerializacao.isEmpty());
 }
+
+// A large file is read one note at a time instead of as a whole tree; the
+// notes and the error blocks must be those of the whole tree, file by file
+// (the good ones, those with a taker block and those a fault ends).
+TEST(NfseSalvador, AFileReadNoteByNoteReadsAsTheWholeTree)
+{
+    const std::pair<const char*, TLayoutMunicipios> arquivos[] = {
+        {"salvador_s1.xml", kSalvador},      {"salvador_s1_ruim.xml", kSalvador}, {"salvador_s2.xml", kSalvador},
+        {"feira_fs1.xml", kFeira},           {"bh_b1.xml", kBH},                  {"bh_ruim.xml", kBH},
+        {"cancelamento.xml", kSalvador},     {"duas_notas.xml", kSalvador},       {"regra_iss.xml", kSalvador},
+        {"tomador_razao_elemento.xml", kSalvador}, {"ruim_posicional.xml", kSalvador},
+        {"ruim_texto.xml", kSalvador},       {"ruim_numero.xml", kSalvador},      {"ruim_cnpj.xml", kSalvador},
+        {"ruim_aliquota.xml", kSalvador},    {"lista_vazia.xml", kSalvador},      {"salvador_vazia.xml", kSalvador},
+    };
+    for (const auto& [arquivo, layout] : arquivos) {
+        SCOPED_TRACE(arquivo);
+        TLayoutXML_Base inteira;
+        TLayoutXML_Base porPartes;
+        porPartes.LimiteArvoreInteira = 0;
+        QString erroInteira, erroPorPartes;
+        try {
+            ler(inteira, arquivo, layout);
+        } catch (const std::exception& e) {
+            erroInteira = QString::fromUtf8(e.what());
+        }
+        try {
+            ler(porPartes, arquivo, layout);
+        } catch (const std::exception& e) {
+            erroPorPartes = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(erroPorPartes, erroInteira);
+        EXPECT_EQ(porPartes.foraDoLeiaute(), inteira.foraDoLeiaute());
+        // A file of another layout is refused before its notes are read.
+        if (!inteira.foraDoLeiaute().isEmpty()) continue;
+        EXPECT_EQ(textoDasNotas(porPartes), textoDasNotas(inteira));
+        EXPECT_EQ(porPartes.ErrosSerializacao, inteira.ErrosSerializacao);
+        EXPECT_FALSE(inteira.Notas.empty() && inteira.ErrosSerializacao.isEmpty() && erroInteira.isEmpty() &&
+                     QLatin1String(arquivo) != QLatin1String("lista_vazia.xml") &&
+                     QLatin1String(arquivo) != QLatin1String("salvador_vazia.xml"));
+    }
+    // A Belo Horizonte file read as Salvador is not of the layout either way.
+    TLayoutXML_Base inteira;
+    TLayoutXML_Base porPartes;
+    porPartes.LimiteArvoreInteira = 0;
+    inteira.LayoutXML = porPartes.LayoutXML = kSalvador;
+    inteira.ArquivoXML = porPartes.ArquivoXML = fixture("bh_b1.xml");
+    inteira.LoadXML();
+    porPartes.LoadXML();
+    EXPECT_FALSE(inteira.foraDoLeiaute().isEmpty());
+    EXPECT_EQ(porPartes.foraDoLeiaute(), inteira.foraDoLeiaute());
+}

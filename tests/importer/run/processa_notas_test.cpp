@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "fiscal/log_erros.h"
 #include "import_seed.h"
+#include "notas_carga.h"
 #include "run/processa_notas.h"
 #include "testsupport.h"
 
@@ -451,6 +452,54 @@ TEST_F(Importacao, CommitsEveryNNotesAndAtTheEndOfEachFile)
     EXPECT_EQ(caixas, QStringList{mensagemErrosProcessamento()});
 }
 
+// The database lost in the middle of a run (here its connection shut down
+// by another, as a server's restart or a full disk would end it): the run
+// stops at once with the engine's reason, says so in the log, and counts as
+// posted only what was committed.
+TEST_F(Importacao, ADatabaseThatFailsStopsTheRunAndTheSummaryCountsWhatWasCommitted)
+{
+    comIbge();
+    c.commitIfActive();
+    QFile f(notas + QStringLiteral("/carga.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::arquivoDeNotas(20));
+    f.close();
+    execucao().notasPorCommit = 3;
+    const int conexao = c.selectOne(QStringLiteral("select current_connection from rdb$database")).at(0).toInt();
+    c.commitIfActive();
+    int nota = 0;
+    aCadaNota = [&] {
+        // Before the eighth note: six committed, the seventh not yet.
+        if (++nota != 8) return;
+        db::Connection outra;
+        outra.open(banco);
+        outra.execute(QStringLiteral("delete from mon$attachments where mon$attachment_id = :id"),
+                      {{QStringLiteral("id"), conexao}});
+        outra.commitIfActive();
+    };
+    QString erro;
+    try {
+        importar(escolhas({QStringLiteral("carga.xml")}));
+    } catch (const db::Error& e) {
+        erro = e.message();
+    }
+    const ResultadoImportacao& r = execucao().resultado();
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Erro);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("O banco de dados falhou e a importação foi interrompida; as notas "
+                                               "gravadas até o último ponto de confirmação foram mantidas. Motivo "
+                                               "informado pelo banco: ")))
+        << erro.toStdString();
+    EXPECT_EQ(nota, 8) << "the run went on after the database failed";
+    EXPECT_EQ(r.gravadas, 6);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe starting with "
+                                    "'CARGA'")),
+              6);
+    const QString texto = QString::fromUtf8(lerArquivo(log()));
+    EXPECT_TRUE(texto.contains(QStringLiteral("=============< Importação Interrompida >===================\n"
+                                              "Erro                 : O banco de dados falhou")))
+        << texto.toStdString();
+}
+
 // Pojuca's files on the taken tab: P1's two notes (its list ends with a
 // page element) are two postings; a provider whose CNPJ lacks two digits is
 // logged and not posted.
@@ -864,6 +913,8 @@ TEST_F(Importacao, VitoriaDaConquistaProviderIsRegisteredInItsCity)
     ASSERT_GT(fim, 0);
     xml = xml.left(fim) + "</ns2:NFSE>\n";
     xml.replace("44555666000177", seed::kBranchCnpj);
+    // A provider is registered only with check digits that agree.
+    xml.replace("33444555000166", "33444555000181");
     QFile f(notas + QStringLiteral("/v1.xml"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(xml);
@@ -876,7 +927,7 @@ TEST_F(Importacao, VitoriaDaConquistaProviderIsRegisteredInItsCity)
     EXPECT_EQ(postadas(QStringLiteral("VC451XQ")), 1);
     const db::Row p = c.selectOne(QStringLiteral("select m.mu_codigo_ibge from representante r join municipio m "
                                                  "on m.id_municipio = r.id_municipio where r.re_cgc = :p_cgc"),
-                                  {{QStringLiteral("p_cgc"), QStringLiteral("33444555000166")}});
+                                  {{QStringLiteral("p_cgc"), QStringLiteral("33444555000181")}});
     ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(p.at(0).toInt(), 2933307);
     EXPECT_FALSE(r.ListaErros.contains(QStringLiteral("-----------< Representantes Faltando Municipios >--------")))

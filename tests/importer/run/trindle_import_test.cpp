@@ -4,12 +4,21 @@
 // was logged.
 
 #include "db/database.h"
+#include "firebird_server.h"
 #include "import_seed.h"
+#include "notas_carga.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace fiscal;
 namespace seed = fiscal::test::seed;
@@ -116,5 +125,158 @@ TEST(TrindleImport, S2IsPostedWithItsRowsAndAnErrorFreeRunEndsWithZero)
     EXPECT_EQ(uso.codigo, 2);
     EXPECT_TRUE(uso.err.contains(QStringLiteral("uso: trindle-import"))) << uso.err.toStdString();
 }
+
+// The options of a run on the seed's branch, services taken.
+QStringList opcoes(const db::Coordinates& banco, const QString& log)
+{
+    QStringList o{QStringLiteral("--database"), banco.database, QStringLiteral("--company"),
+                  QString::number(seed::kCompany), QStringLiteral("--branch"), QString::number(seed::kBranch),
+                  QStringLiteral("--layout"), QStringLiteral("Salvador"), QStringLiteral("--kind"),
+                  QStringLiteral("taken"), QStringLiteral("--service"), QString::number(seed::kServiceProduct),
+                  QStringLiteral("--cost-centre"), QString::number(seed::kCostCentre), QStringLiteral("--log-folder"),
+                  log};
+    if (!banco.user.isEmpty()) o << QStringLiteral("--user") << banco.user;
+    return o;
+}
+
+db::Coordinates bancoComIbge()
+{
+    const db::Coordinates banco = test::seededFiscalDatabase();
+    db::Connection c;
+    c.open(banco);
+    test::runFixture(c, QStringLiteral("import/ibge_parcial.sql"));
+    c.commitIfActive();
+    return banco;
+}
+
+QString gravarArquivo(const QString& pasta, const QString& nome, const QByteArray& bytes)
+{
+    const QString caminho = QDir(pasta).filePath(nome);
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(bytes);
+    return caminho;
+}
+
+int contar(db::Connection& c, const QString& sql)
+{
+    const db::Row r = c.selectOne(sql);
+    return r.isEmpty() ? -1 : r.at(0).toInt();
+}
+
+TEST(TrindleImport, DoubleDashEndsTheOptionsAndAFifoIsRefusedAtOnce)
+{
+    const db::Coordinates banco = bancoComIbge();
+    const QString pasta = test::tempDir();
+    const QString log = test::tempDir();
+    // A file whose name begins with "--" is a file after "--".
+    QFile::copy(test::testDataPath(QStringLiteral("import/trindle_s2.xml")), QDir(pasta).filePath(QStringLiteral("--s2.xml")));
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.start(QStringLiteral(TRINDLE_IMPORT_PROGRAM), opcoes(banco, log) << QStringLiteral("--") << QStringLiteral("--s2.xml"));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Gravadas: 1\n"))) << out.toStdString();
+    // Without it, the name is an unknown option.
+    EXPECT_EQ(rodar(opcoes(banco, log) << QStringLiteral("--s2.xml")).codigo, 2);
+
+    // A pipe named .xml neither blocks the run nor is read: refused at once,
+    // and said in the log too.
+    const QString fifo = QDir(pasta).filePath(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer t;
+    t.start();
+    const Saida s = rodar(opcoes(banco, log) << fifo);
+    EXPECT_LT(t.elapsed(), 60000);
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.err.contains(QStringLiteral("O arquivo \"pipe.xml\" não pode ser lido: não é um arquivo comum.")))
+        << s.err.toStdString();
+    QFile f(QDir(log).filePath(QStringLiteral("LogErrosNFSe.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("=============< Erro no Arquivo >===================\nArquivo              : pipe.xml\n"
+                                              "Erro                 : O arquivo \"pipe.xml\" não pode ser lido: não é um "
+                                              "arquivo comum.\n")))
+        << texto.toStdString();
+}
+
+TEST(TrindleImport, SigtermEndsARunAtOnceKeepingWhatWasCommitted)
+{
+    const db::Coordinates banco = bancoComIbge();
+    const QString pasta = test::tempDir();
+    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), test::arquivoDeNotas(5000));
+    QProcess p;
+    p.start(QStringLiteral(TRINDLE_IMPORT_PROGRAM), opcoes(banco, test::tempDir()) << arquivo);
+    ASSERT_TRUE(p.waitForStarted());
+    // Into the run: its first note is written.
+    p.waitForReadyRead(60000);
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(p.waitForFinished(10000)) << "SIGTERM was ignored";
+    EXPECT_LT(t.elapsed(), 10000);
+    db::Connection c;
+    c.open(banco);
+    // Only whole commits stay: every thousand notes, or the whole file.
+    const int postadas = contar(c, QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe "
+                                                  "starting with 'CARGA'"));
+    EXPECT_EQ(postadas % 1000, 0) << postadas;
+}
+
+// Two imports of one file at once, on the embedded file and on the server.
+class ImportacoesSimultaneas : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ImportacoesSimultaneas, PostEveryNoteOnceAndRegisterEveryPartyOnce)
+{
+    const bool servidor = GetParam();
+    db::Coordinates banco = bancoComIbge();
+    if (servidor) banco = test::FirebirdServer::shared().coordinates(banco.database);
+    const QString pasta = test::tempDir();
+    constexpr int kNotas = 5000;
+    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), test::arquivoDeNotas(kNotas));
+    std::unique_ptr<QProcess> processos[2];
+    for (auto& p : processos) {
+        p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (servidor) env.insert(QStringLiteral("FISCAL_DB_PASSWORD"), banco.password);
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(TRINDLE_IMPORT_PROGRAM), opcoes(banco, test::tempDir()) << arquivo);
+    }
+    QString saidas;
+    for (auto& p : processos) {
+        ASSERT_TRUE(p->waitForFinished(280000));
+        saidas += QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        EXPECT_EQ(p->exitCode(), 0) << saidas.toStdString();
+    }
+    db::Connection c;
+    c.open(banco);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe starting with "
+                                       "'CARGA'")),
+              kNotas)
+        << saidas.toStdString();
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from (select la_chave_nfe from lancamento_servico_ent "
+                                       "group by id_empresa, id_filial, la_chave_nfe having count(*) > 1)")),
+              0);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from representante where re_razao_social starting with "
+                                       "'Prestador '")),
+              kNotas / 10);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from (select re_cgc from representante where id_empresa = 2 "
+                                       "and re_cgc is not null group by re_cgc having count(*) > 1)")),
+              0);
+    // Between them the two runs posted each note once and found the rest.
+    int gravadas = 0;
+    int jaImportadas = 0;
+    for (const QString& linha : saidas.split(u'\n')) {
+        if (linha.startsWith(QStringLiteral("Gravadas: "))) gravadas += linha.mid(10).toInt();
+        if (linha.startsWith(QStringLiteral("Já importadas: "))) jaImportadas += linha.mid(15).toInt();
+    }
+    EXPECT_EQ(gravadas, kNotas);
+    EXPECT_EQ(jaImportadas, kNotas);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrindleImport, ImportacoesSimultaneas, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "NoServidor" : "NoArquivo"; });
 
 }  // namespace

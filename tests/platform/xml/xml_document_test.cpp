@@ -332,3 +332,77 @@ TEST(XmlDocument, OutsideEntitiesAreNeverOpened)
     EXPECT_EQ(campos.item(QStringLiteral("Razao")).text(), "");
     EXPECT_EQ(campos.item(QStringLiteral("Rede")).text(), "");
 }
+
+namespace {
+
+// What forEachElement handed over: each document's root-to-element names
+// and the element's text.
+QStringList partes(const QByteArray& texto, int profundidade, int parar = -1)
+{
+    QStringList vistos;
+    Document::forEachElement(texto, QStringLiteral("partes.xml"), profundidade, [&](Document d) {
+        QStringList caminho;
+        Node n = d.documentElement();
+        for (int i = 0; i < profundidade; ++i) {
+            caminho << n.name();
+            EXPECT_EQ(n.childNodes().count(), 1) << "an ancestor carries only the element's line";
+            n = n.childNodes().first();
+        }
+        caminho << n.name() + u'=' + (n.childNodes().count() == 0 ? n.text() : QString::number(n.childNodes().count()));
+        vistos << caminho.join(u'/');
+        return parar < 0 || vistos.size() < parar;
+    });
+    return vistos;
+}
+
+}  // namespace
+
+TEST(XmlDocument, ForEachElementHandsEachElementUnderItsAncestorsAlone)
+{
+    const QByteArray texto =
+        "<?xml version=\"1.0\"?>\n<r xmlns:ns=\"urn:n\" a=\"1\"><lista><ns:n>um</ns:n><!-- c --><ns:n>dois</ns:n>"
+        "<n>tres</n></lista><outra><ns:n>fora</ns:n></outra></r>\n";
+    // Under the first element of each depth above only, in order; the
+    // namespace declared on the root still names the prefix.
+    EXPECT_EQ(partes(texto, 2), (QStringList{"r/lista/ns:n=um", "r/lista/ns:n=dois", "r/lista/n=tres"}));
+    EXPECT_EQ(partes(texto, 1), (QStringList{"r/lista=3", "r/outra=1"}));
+    Document::forEachElement(texto, {}, 2, [](Document d) {
+        const Node n = d.documentElement().childNodes().first().childNodes().first();
+        EXPECT_EQ(n.localName(), QStringLiteral("n"));
+        EXPECT_EQ(d.documentElement().name(), QStringLiteral("r"));
+        return false;
+    });
+    // A false answer stops the handing over.
+    EXPECT_EQ(partes(texto, 2, 1), QStringList{"r/lista/ns:n=um"});
+}
+
+TEST(XmlDocument, ForEachElementRefusesWhatFromBytesRefuses)
+{
+    // The fault comes after two elements: the text is refused as a whole
+    // all the same (what was handed over before is the caller's to drop),
+    // also after a false answer.
+    const QByteArray cortado = "<r><l><n>1</n><n>2</n><n>3</l></r>";
+    for (int parar : {-1, 1}) {
+        QStringList vistos;
+        try {
+            Document::forEachElement(cortado, QStringLiteral("cortado.xml"), 2, [&](Document d) {
+                vistos << d.documentElement().text();
+                return parar < 0 || vistos.size() < parar;
+            });
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo XML \"cortado.xml\" não pôde ser lido (linha 1): ")))
+                << e.message().toStdString();
+        }
+        EXPECT_LE(vistos.size(), parar < 0 ? 2 : 1);
+    }
+    // An entity on a file is never fetched.
+    const QByteArray externa = "<!DOCTYPE r [<!ENTITY s SYSTEM \"file:///etc/passwd\">]><r><l><n>&s;</n></l></r>";
+    QStringList vistos;
+    Document::forEachElement(externa, {}, 2, [&](Document d) {
+        vistos << d.documentElement().childNodes().first().childNodes().first().text();
+        return true;
+    });
+    EXPECT_EQ(vistos, QStringList{QString()});
+    EXPECT_THROW(Document::forEachElement(QByteArray(), {}, 1, [](Document) { return true; }), Error);
+}
