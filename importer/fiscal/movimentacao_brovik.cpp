@@ -452,7 +452,8 @@ void MovimentacaoBrovik::logarItem(const nfse::TNFSe& nota, const db::Params& p)
         .linha(QStringLiteral("Base Pis          : ") + v("IT_BASE_PIS"))
         .linha(QStringLiteral("Valor Pis         : ") + v("IT_VALOR_PIS"))
         .fechar(88);
-    erros_ = log_.acrescentar(b);
+    log_.acrescentar(b);
+    erros_ << b.linhas();
 }
 
 void MovimentacaoBrovik::GravaImposto(const nfse::TNFSe& nota)
