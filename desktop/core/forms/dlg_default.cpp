@@ -39,6 +39,34 @@ namespace fiscal::core {
 
 namespace {
 
+// A number typed the way people here type it: "20,50", "0,65", "1.234,56"
+// or "20.50", with no more decimals than the column keeps. A lone "-" is
+// a number being typed, not an error.
+class DecimalValidator : public QValidator {
+public:
+    DecimalValidator(int decimals, QObject* parent) : QValidator(parent), decimals_(decimals) {}
+    State validate(QString& input, int&) const override
+    {
+        const QString s = input.trimmed();
+        if (s.isEmpty()) return Acceptable;
+        if (s == u'-' || s == u'+') return Intermediate;
+        if (!Currency::parse(s)) return Invalid;
+        const qsizetype comma = s.lastIndexOf(u',');
+        const qsizetype dot = s.lastIndexOf(u'.');
+        // The decimal separator is the last one unless a single dot stands
+        // among commas ("1,234.5") or dots repeat ("1.234.567").
+        qsizetype at = comma >= 0 ? std::max(comma, dot) : (s.count(u'.') == 1 ? dot : -1);
+        const qsizetype after = at >= 0 ? s.size() - at - 1 : 0;
+        if (after <= decimals_) return Acceptable;
+        // "1.234" may be the thousands of "1.234,56" on their way.
+        if (comma < 0 && at == dot && after == 3) return Intermediate;
+        return Invalid;
+    }
+
+private:
+    int decimals_;
+};
+
 // The locate page's widgets: field list, four criteria panels and the grid.
 class LocateView : public QGroupBox {
 public:
@@ -548,16 +576,17 @@ void TDlgDefault::fieldEdited(const QString& field, const db::Value& value)
 
 void TDlgDefault::bindLineEdit(QLineEdit* edit, const QString& field)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-        fieldEdited(field, text.isEmpty() ? db::Value() : db::Value(text));
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
+        fieldTyped(edit, field, text.isEmpty() ? db::Value() : db::Value(text));
     });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
     TField& f = logic_->defTable.fieldByName(field);
     if (f.size > 0) edit->setMaxLength(f.size);
     if (isIntegerType(f.dataType())) {
         edit->setValidator(new QIntValidator(edit));
         disconnect(edit, &QLineEdit::textEdited, this, nullptr);
-        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-            fieldEdited(field, text.isEmpty() ? db::Value() : db::Value(text.toLongLong()));
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
+            fieldTyped(edit, field, text.isEmpty() ? db::Value() : db::Value(text.toLongLong()));
         });
     }
     bindings_.push_back({edit, field, [this, edit, field] {
@@ -568,13 +597,13 @@ void TDlgDefault::bindLineEdit(QLineEdit* edit, const QString& field)
 
 void TDlgDefault::bindNumberEdit(QLineEdit* edit, const QString& field, int decimals)
 {
-    auto* validator = new QDoubleValidator(edit);
-    validator->setDecimals(decimals);
-    edit->setValidator(validator);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+    edit->setValidator(new DecimalValidator(decimals, edit));
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
         const auto c = Currency::parse(text.trimmed());
-        fieldEdited(field, c ? db::Value(*c) : db::Value());
+        fieldTyped(edit, field, c ? db::Value(*c) : db::Value());
     });
+    // Shown in its own form once the person leaves it, not under the keys.
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
     bindings_.push_back({edit, field, [this, edit, field] {
                              const TField* f = logic_->defTable.findField(field);
                              edit->setText(f && !f->isNull() ? f->value().toCurrency().toString() : QString());
@@ -749,10 +778,32 @@ void TDlgDefault::SetComboValue(QComboBox* combo, const TField& field)
         }
 }
 
+void TDlgDefault::fieldTyped(QWidget* widget, const QString& field, const db::Value& value)
+{
+    QWidget* const was = typing_;
+    typing_ = widget;
+    fieldEdited(field, value);
+    typing_ = was;
+}
+
+void TDlgDefault::showBinding(QWidget* widget)
+{
+    if (showing_) return;
+    showing_ = true;
+    for (const auto& b : bindings_)
+        if (b.widget == widget) {
+            const QSignalBlocker block(b.widget);
+            b.show();
+        }
+    showing_ = false;
+}
+
 void TDlgDefault::showRecord()
 {
     showing_ = true;
     for (const auto& b : bindings_) {
+        // The box under the keys keeps what is typed, cursor and all.
+        if (b.widget == typing_) continue;
         const QSignalBlocker block(b.widget);
         b.show();
     }

@@ -117,6 +117,9 @@ private:
         std::function<void()> show;
     };
     void fieldEdited(const QString& field, const db::Value& value);
+    // A key typed into a box: the record takes it, the box is left as typed.
+    void fieldTyped(QWidget* widget, const QString& field, const db::Value& value);
+    void showBinding(QWidget* widget);
     QAction* makeAction(const QString& name, const QString& text, const QString& hint, const QKeySequence& key,
                         void (TDlgDefault::*slot)());
     void doNew();
@@ -142,6 +145,7 @@ private:
     QLabel* lastChange_ = nullptr;
     QLabel* stateLabel_ = nullptr;
     bool showing_ = false;
+    QWidget* typing_ = nullptr;
 };
 
 // A registration form built from its description: one editor per field.
