@@ -477,6 +477,9 @@ void CompanyForm::writeBalances(int branch, const TDataSet& row, const QDate& re
 void CompanyForm::createBooks(int branch, int year)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    // Numbered from the opening year through the working year: a branch
+    // opened in an earlier year prints its books of this year at once.
+    const int lastYear = std::max(year, exercicio_.isValid() ? exercicio_.year() : year);
     for (const Book& b : kBooks) {
         const db::Row r = context_.database->executeProcedure(
             QStringLiteral("SP_INSERT_LIVRO_FISCAL"), {{"PID_EMPRESA", company()},
@@ -486,14 +489,15 @@ void CompanyForm::createBooks(int branch, int year)
                                                        {"PLV_TIPO", b.tipo},
                                                        {"PID_USUARIO", user()},
                                                        {"PDT_UPDATE", now}});
-        context_.database->executeProcedure(QStringLiteral("SP_INSERT_NUMERO_FISCAL"),
-                                            {{"PID_EMPRESA", company()},
-                                             {"PID_FILIAL", branch},
-                                             {"PID_LIVRO", r.value(QStringLiteral("RID_LIVRO"))},
-                                             {"PLV_ANO", year},
-                                             {"PLV_PAGINA", 2},
-                                             {"PLV_NUMERO", 1},
-                                             {"PLV_INICIAL", 2}});
+        for (int y = year; y <= lastYear; ++y)
+            context_.database->executeProcedure(QStringLiteral("SP_INSERT_NUMERO_FISCAL"),
+                                                {{"PID_EMPRESA", company()},
+                                                 {"PID_FILIAL", branch},
+                                                 {"PID_LIVRO", r.value(QStringLiteral("RID_LIVRO"))},
+                                                 {"PLV_ANO", y},
+                                                 {"PLV_PAGINA", 2},
+                                                 {"PLV_NUMERO", 1},
+                                                 {"PLV_INICIAL", 2}});
     }
 }
 

@@ -567,7 +567,8 @@ TEST_F(ApuracaoICMS, NoNumberingRowPrintsNothing)
     form->def_btnPrinter->click();
     ASSERT_EQ(mensagens.shown().size(), 1u);
     EXPECT_EQ(mensagens.shown()[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                                        "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_EQ(form->ppReport1().lastPreview(), nullptr);
     form->close();
 }
@@ -881,7 +882,8 @@ TEST_F(ApuracaoICMS, TextRunWithBadInput)
     m = imprime(1);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                        "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 

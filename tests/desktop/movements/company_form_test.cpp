@@ -157,6 +157,29 @@ protected:
 
 }  // namespace
 
+// A branch opened in an earlier year than the one worked on has its books
+// numbered for each year from its opening to the working year, so that the
+// books of the working year print without another step.
+TEST_F(CompanyFormTest, ABranchOpenedInAnEarlierYearHasItsBooksNumberedThroughTheWorkingYear)
+{
+    control.year = 2026;
+    control.month = 1;
+    auto f = typedCompany(false);
+    save(*f);
+    const int company = onlyCompany();
+    ASSERT_GT(company, 0);
+    const auto years = db().selectAll(
+        "select L.LV_TIPO, N.LV_ANO from LIVRO_FISCAL L join NUMERO_FISCAL N on N.ID_EMPRESA = L.ID_EMPRESA and "
+        "N.ID_FILIAL = L.ID_FILIAL and N.ID_LIVRO = L.ID_LIVRO where L.ID_EMPRESA = :E order by L.LV_TIPO, N.LV_ANO",
+        {{"E", company}});
+    QStringList seen;
+    for (const auto& y : years) seen << y.at(0).toString().trimmed() + "/" + QString::number(y.at(1).toInt());
+    QStringList expected;
+    for (const char* kind : {"00", "01", "02", "03", "04", "05"})
+        for (int year : {2024, 2025, 2026}) expected << QString("%1/%2").arg(kind).arg(year);
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(CompanyFormTest, ANewCompanyIsSavedWithItsBranchesBooksBalancesAndAccess)
 {
     auto f = typedCompany();
