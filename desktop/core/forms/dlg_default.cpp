@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -443,10 +444,15 @@ void TDlgDefault::doNew()
 void TDlgDefault::doEdit() { run([this] { logic_->acEdit(); }); }
 void TDlgDefault::doSave()
 {
+    statusMsg_->clear();
     run([this] {
         pages_->setFocus();  // the focused editor hands over its text first
         logic_->acSave();
         pages_->setCurrentWidget(tabMain_);
+        // The form blanks for the next record at once: without a word the
+        // person cannot tell a save from a lost record.
+        statusMsg_->setText(QStringLiteral(" Registro gravado às %1.")
+                                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     });
 }
 void TDlgDefault::doCancel() { run([this] { logic_->acCancel(); }); }
@@ -564,6 +570,7 @@ void TDlgDefault::closeEvent(QCloseEvent* event)
 void TDlgDefault::fieldEdited(const QString& field, const db::Value& value)
 {
     if (showing_) return;
+    statusMsg_->clear();
     run([&] {
         TSysTable& t = logic_->defTable;
         if (t.state() == DataSetState::Browse) {

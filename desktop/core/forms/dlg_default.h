@@ -91,6 +91,7 @@ public:
     QWidget* errorView() const { return errorView_; }
     QLabel* statusLabel() const { return stateLabel_; }
     QLabel* lastChangeLabel() const { return lastChange_; }
+    QLabel* messageLabel() const { return statusMsg_; }
     QAction* action(const QString& name) const;  // "acNew", "acSave", ...
 
     // Runs an action: a silent abort ends it quietly, any other failure

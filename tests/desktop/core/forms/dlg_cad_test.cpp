@@ -72,11 +72,14 @@ TEST_F(CountriesWindow, TypedRecordIsSavedAndErrorsAreListed)
     EXPECT_EQ(listed, (QStringList{"É obrigatório o preenchimento do campo [Código Bacen]",
                                    "É obrigatório o preenchimento do campo [Descrição]"}));
     EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(window->messageLabel()->text().isEmpty());
 
     QTest::keyClicks(edit("PA_CODIGO"), "1058");
     QTest::keyClicks(edit("PA_DESCRICAO"), "Brasil");
     trigger("acSave");
     EXPECT_TRUE(window->errorView()->isHidden());
+    // The save is told beside the form's state.
+    EXPECT_TRUE(window->messageLabel()->text().startsWith(" Registro gravado às ")) << window->messageLabel()->text().toStdString();
     EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS where ID_PAIS = 1").at(0).toString(), "Brasil");
     // A new record follows at once, with empty editors.
     EXPECT_EQ(window->statusLabel()->text(), "<Inclusão>");
@@ -93,6 +96,10 @@ TEST_F(CountriesWindow, TypedRecordIsSavedAndErrorsAreListed)
     EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS where ID_PAIS = 1").at(0).toString(), "Brasil (BR)");
     EXPECT_EQ(window->statusLabel()->text(), "<Consulta>");
     EXPECT_TRUE(window->lastChangeLabel()->toolTip().contains("Supervisor"));
+    // The word of the save goes once the record is typed into again.
+    EXPECT_FALSE(window->messageLabel()->text().isEmpty());
+    QTest::keyClicks(edit("PA_DESCRICAO"), "!");
+    EXPECT_TRUE(window->messageLabel()->text().isEmpty());
 }
 
 TEST_F(CountriesWindow, LocatePageFindsAndOpensARow)
