@@ -278,7 +278,11 @@ void CompanyForm::CheckBranchRow(const TDataSet& row) const
     const QString cpf = text(row, "FL_RESPONSAVEL_CPF");
     if (!cpf.isEmpty() && !core::IsValidCPF(core::OnlyDigits(cpf))) fail(QStringLiteral("C.P.F Responsável inválido !"));
     const QString ie = text(row, "FL_INSCRICAOESTADUAL");
-    if (!ie.isEmpty()) {
+    // The state declarations (Sintegra, DeSTDA) carry it in their first
+    // record: a branch without one is a file the state refuses later.
+    if (ie.trimmed().isEmpty())
+        fail(QStringLiteral("O campo [Inscrição Estadual] deve ser preenchido ! Informe a inscrição ou \"ISENTO\"."));
+    {
         db::Query q(*context_.database, QStringLiteral("select ID_UF from MUNICIPIO where ID_MUNICIPIO = :M"));
         q.setReadOnly(true);
         q.bind({{QStringLiteral("M"), integer(row, "ID_MUNICIPIO")}});

@@ -90,7 +90,7 @@ protected:
         b.fieldByName("FL_RESPONSAVEL").setValue("MARIA");
         b.fieldByName("FL_CONTATO").setValue("JOAO");
         b.fieldByName("FL_RESPONSAVEL_CPF").clear();
-        b.fieldByName("FL_INSCRICAOESTADUAL").clear();
+        b.fieldByName("FL_INSCRICAOESTADUAL").setValue("ISENTO");
     }
 
     // A new company with its head office and, when asked, a second branch.
@@ -341,7 +341,12 @@ TEST_F(CompanyFormTest, TheChecksOfABranchRowInTheirOrder)
         {"FL_RESPONSAVEL", QString(""), "O campo [Responsável] deve ser preenchido !"},
         {"FL_CONTATO", QString(" "), "O campo [Contato] deve ser preenchido !"},
         {"FL_RESPONSAVEL_CPF", QString("12345678900"), "C.P.F Responsável inválido !"},
+        {"FL_INSCRICAOESTADUAL", db::Value(),
+         "O campo [Inscrição Estadual] deve ser preenchido ! Informe a inscrição ou \"ISENTO\"."},
+        {"FL_INSCRICAOESTADUAL", QString("  "),
+         "O campo [Inscrição Estadual] deve ser preenchido ! Informe a inscrição ou \"ISENTO\"."},
         {"FL_INSCRICAOESTADUAL", QString("12345678"), "Inscr. Estadual inválida para o estado !"},
+        {"FL_INSCRICAOESTADUAL", QString("isento"), ""},
         {"FL_CGC", QString("123.456.789-00"), "C.P.F inválido !"},
         {"FL_CGC", QString("11.222.333/0001-82"), "C.N.P.J. inválido !"},
         {"FL_CGC", QString("123456789012"), ""},  // twelve digits: not checked
