@@ -232,6 +232,18 @@ TEST(DateBoxes, AClickAnywhereThenEightDigitsGiveTheTypedDate)
     clickAndType(periodBox, period);
     EXPECT_EQ(period->date(), QDate(2024, 3, 31));
     EXPECT_EQ(period->text(), "31/03/2024");
+    // With its bars, as a date is written: the same date, whichever part
+    // was typed in full.
+    for (const auto& [typed, date] : {std::pair{"01/03/2024", QDate(2024, 3, 1)}, std::pair{"1/3/2024", QDate(2024, 3, 1)},
+                                      std::pair{"15/3/2025", QDate(2025, 3, 15)}, std::pair{"5/11/2023", QDate(2023, 11, 5)},
+                                      std::pair{"29/02/2024", QDate(2024, 2, 29)}, std::pair{"31/03/2024", QDate(2024, 3, 31)},
+                                      std::pair{"31012026", QDate(2026, 1, 31)}}) {
+        other->setFocus();
+        QTest::mouseClick(periodBox, Qt::LeftButton, {}, QPoint(periodBox->width() / 3, periodBox->height() / 2));
+        QTest::qWait(20);
+        QTest::keyClicks(period, typed);
+        EXPECT_EQ(period->date(), date) << typed << " " << period->text().toStdString();
+    }
 }
 
 }  // namespace
