@@ -108,17 +108,19 @@ public:
             h->addWidget(new QLabel(QStringLiteral("à")));
             h->addWidget(new QLabel(QStringLiteral("Final")));
             h->addWidget(b);
+            if (auto* e = qobject_cast<QLineEdit*>(a)) e->setPlaceholderText(QStringLiteral("(todos)"));
+            if (auto* e = qobject_cast<QLineEdit*>(b)) e->setPlaceholderText(QStringLiteral("(todos)"));
             panels_->addWidget(w);
         };
-        numFrom_ = new QLineEdit(QStringLiteral("0"));
+        numFrom_ = new QLineEdit;
         numFrom_->setObjectName(QStringLiteral("def_edtValorInicial"));
-        numTo_ = new QLineEdit(QStringLiteral("0"));
+        numTo_ = new QLineEdit;
         numTo_->setObjectName(QStringLiteral("def_edtValorFinal"));
         range(numFrom_, numTo_);
-        intFrom_ = new QLineEdit(QStringLiteral("0"));
+        intFrom_ = new QLineEdit;
         intFrom_->setObjectName(QStringLiteral("edtValorInteiroInicial"));
         intFrom_->setValidator(new QIntValidator(intFrom_));
-        intTo_ = new QLineEdit(QStringLiteral("0"));
+        intTo_ = new QLineEdit;
         intTo_->setObjectName(QStringLiteral("edtValorInteiroFinal"));
         intTo_->setValidator(new QIntValidator(intTo_));
         range(intFrom_, intTo_);
@@ -183,9 +185,14 @@ public:
         c.text = edit_->text();
         c.match = exact_->isChecked() ? TextMatch::Exact : contains_->isChecked() ? TextMatch::Contains
                                                                                   : TextMatch::StartsWith;
+        // A blank bound is an open one.
         auto number = [](QLineEdit* e) {
+            if (e->text().trimmed().isEmpty()) return db::Value();
             const auto v = Currency::parse(e->text().trimmed());
             return db::Value(v.value_or(Currency()));
+        };
+        auto integer = [](QLineEdit* e) {
+            return e->text().trimmed().isEmpty() ? db::Value() : db::Value(e->text().trimmed().toLongLong());
         };
         switch (c.kind) {
         case LocateKind::Numeric:
@@ -193,8 +200,8 @@ public:
             c.to = number(numTo_);
             break;
         case LocateKind::Integer:
-            c.from = intFrom_->text().toLongLong();
-            c.to = intTo_->text().toLongLong();
+            c.from = integer(intFrom_);
+            c.to = integer(intTo_);
             break;
         case LocateKind::Date:
             c.from = QDateTime(dateFrom_->date(), QTime(0, 0));
@@ -245,6 +252,8 @@ public:
 
     void moveUp(QLineEdit* from, QLineEdit* to)
     {
+        // A blank final bound stays open.
+        if (to->text().trimmed().isEmpty() || from->text().trimmed().isEmpty()) return;
         const db::Value v =
             LocatePage::adjustFinal(Currency::parse(from->text()).value_or(Currency()),
                                     Currency::parse(to->text()).value_or(Currency()));

@@ -144,6 +144,35 @@ TEST_F(CountriesWindow, LocatePageFindsAndOpensARow)
     EXPECT_EQ(window->logic().defTable.orderFields(), (QStringList{"pa_descricao"}));
 }
 
+// The locate page on a number field opens with its range blank, and
+// "Executar Consulta" on it lists every row; a bound typed narrows it.
+TEST_F(CountriesWindow, ABlankRangeListsEveryRowAndABoundNarrowsIt)
+{
+    for (const char* row : {"(7, '1058', 'Brasil', 2, current_timestamp)", "(9, '0639', 'Argentina', 2, current_timestamp)"})
+        database.execute(QStringLiteral("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values ") +
+                         QLatin1String(row));
+    trigger("acLocate");
+    auto* fields = window->findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(0);  // the country's number
+    auto* from = window->findChild<QLineEdit*>("edtValorInteiroInicial");
+    auto* to = window->findChild<QLineEdit*>("edtValorInteiroFinal");
+    ASSERT_TRUE(from && to);
+    EXPECT_TRUE(from->text().isEmpty());
+    EXPECT_TRUE(to->text().isEmpty());
+    trigger("acExecuteLocate");
+    auto* grid = window->findChild<QTableWidget*>("gridLocate");
+    EXPECT_EQ(grid->rowCount(), 2);
+    from->setText("8");
+    trigger("acExecuteLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "Argentina");
+    from->clear();
+    to->setText("8");
+    trigger("acExecuteLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "Brasil");
+}
+
 }  // namespace
 
 namespace {
