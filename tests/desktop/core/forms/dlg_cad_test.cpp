@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         database.open(test::schemaDatabase());
+        // The window on a database without countries (a new one holds Brasil).
+        database.execute("delete from PAIS");
         control.user = 2;
         setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);
