@@ -94,6 +94,7 @@ void CompanyForm::describeProperties()
         {"PR_COD_INCIDENCIA_TRIBUTARIA", FieldType::String, "Código Incidência Tributária", 1},
         {"PR_IND_APROPRIACAO_CREDITO", FieldType::String, "Apropriação de Crédito", 1},
         {"PR_COD_TIPO_CONTRIBUICAO", FieldType::String, "Tipo de Contribuição", 1},
+        {"PR_IND_REG_CUM", FieldType::String, "Regime Cumulativo", 1},
     };
     QStringList columns;
     for (const FieldSpec& s : specs) {
