@@ -542,6 +542,7 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
         choose(w.branchEditor("ID_REGIME"), 991);
         choose(w.branchEditor("ID_INFAZ"), 991);
         choose(w.branchEditor("ID_MUNICIPIO"), 2927408);
+        typeInto(w.branchEditor("FL_INSCRICAOESTADUAL"), "ISENTO");
         typeInto(w.branchEditor("FL_RESPONSAVEL"), "MARIA");
         typeInto(w.branchEditor("FL_CONTATO"), "JOAO");
     };
