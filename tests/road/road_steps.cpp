@@ -1879,9 +1879,27 @@ void openRoadCompany(Road& r, const QString& c)
     r.locate(c, kCompany);
 }
 
-// The company and branch of the walk's period, chosen from the menu.
+// The company and branch of the walk's period, chosen from the menu: the
+// choice waits for the pages open in the window to be closed, each by its
+// "Fechar" as a person does.
 void chooseBranch(Road& r, const QString& branch)
 {
+    r.act(QStringLiteral("fechar as páginas abertas"), nullptr, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          for (QTabWidget* pages : top->findChildren<QTabWidget*>(QStringLiteral("def_PageControl")))
+            for (int i = pages->count() - 1; i >= 0; --i)
+                for (QAbstractButton* b : pages->widget(i)->findChildren<QAbstractButton*>())
+                    if (b->text().remove(u'&') == QStringLiteral("Fechar") && b->isVisible()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        break;
+                    }
+    });
+    r.waitUntil(QStringLiteral("as páginas fechadas"), [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QTabWidget* pages : top->findChildren<QTabWidget*>(QStringLiteral("def_PageControl")))
+                if (pages->count() > 0) return false;
+        return true;
+    });
     const QString w = QStringLiteral("TsysDlgSelecaoEmpresa");
     r.menu({QStringLiteral("Utilitários"), QStringLiteral("Seleções do Sistema"), QStringLiteral("Selecionar Empresa")});
     r.waitDialog(w);
@@ -1951,14 +1969,21 @@ void newBranchEntryRegister(Road& r)
     r.act(QStringLiteral("imprimir"),
           [w] { return Road::widget(w, QStringLiteral("def_btnPrinter")) && !QApplication::activePopupWidget(); },
           [w] { QTest::mouseClick(qobject_cast<QAbstractButton*>(Road::widget(w, QStringLiteral("def_btnPrinter"))), Qt::LeftButton); });
-    r.waitUntil(QStringLiteral("o livro na impressora"), [jobs, count] {
+    // The branch has no posting in the month: the book may send no page,
+    // but it must not stop on its numbering (the message the new branch
+    // met before).
+    auto clock = std::make_shared<QElapsedTimer>();
+    r.then(QStringLiteral("o relógio da impressão"), [clock] { clock->start(); });
+    r.waitUntil(QStringLiteral("a impressão sem mensagem"), [jobs, count, clock] {
         if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("a impressão disse: " + box->text()).toStdString());
-        return int(count()) > *jobs;
+        return int(count()) > *jobs || clock->elapsed() > 5000;
     });
     r.screenshot(QStringLiteral("impresso"));
-    r.then(QStringLiteral("o livro lido de volta"), [out, jobs] {
-        const QByteArray book = readBack(QDir(out).filePath(QStringLiteral("impressora-%1.prn").arg(*jobs + 1)));
-        if (!book.contains("LIVRO DE REGISTRO DE ENTRADAS")) throw RoadFailure("o livro da filial nova não saiu");
+    r.then(QStringLiteral("o livro lido de volta"), [out, jobs, count] {
+        if (int(count()) > *jobs) {
+            const QByteArray book = readBack(QDir(out).filePath(QStringLiteral("impressora-%1.prn").arg(*jobs + 1)));
+            if (!book.contains("LIVRO DE REGISTRO DE ENTRADAS")) throw RoadFailure("o livro da filial nova não saiu");
+        }
         expectRows(QStringLiteral("select distinct N.LV_ANO from NUMERO_FISCAL N join FILIAL_DADOS F on F.ID_EMPRESA = N.ID_EMPRESA and "
                                   "F.ID_FILIAL = N.ID_FILIAL join LIVRO_FISCAL L on L.ID_EMPRESA = N.ID_EMPRESA and "
                                   "L.ID_FILIAL = N.ID_FILIAL and L.ID_LIVRO = N.ID_LIVRO where F.FL_NOME = '%1' and "

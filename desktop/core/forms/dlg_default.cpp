@@ -24,9 +24,11 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -462,6 +464,12 @@ void TDlgDefault::doSave()
         // person cannot tell a save from a lost record.
         statusMsg_->setText(QStringLiteral(" Registro gravado às %1.")
                                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        // Also in the main window's status line, which stays in sight when
+        // a long form is scrolled.
+        if (auto* main = qobject_cast<QMainWindow*>(window()); main && main->statusBar())
+            main->statusBar()->showMessage(windowTitle().isEmpty() ? statusMsg_->text().trimmed()
+                                                                   : windowTitle() + QStringLiteral(":") + statusMsg_->text(),
+                                           8000);
     });
 }
 void TDlgDefault::doCancel() { run([this] { logic_->acCancel(); }); }
