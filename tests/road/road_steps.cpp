@@ -2019,6 +2019,11 @@ void leave(Road& r)
     r.expectMessage(QStringLiteral("Deseja Sair do Programa?"), QStringLiteral("Sim"));
     // The reminder of the backups, shown when the program ends.
     r.waitDialog(QStringLiteral("Backup"));
+    r.then(QStringLiteral("o aviso diz como fazer"), [] {
+        auto* how = qobject_cast<QLabel*>(Road::widget(QStringLiteral("Backup"), QStringLiteral("lblComoFazer")));
+        if (!how || !how->text().contains(QStringLiteral("gbak -b")) || !how->text().contains(QStringLiteral("FISCAL.FDB")))
+            throw RoadFailure(("o aviso de backup não diz como: " + (how ? how->text() : QString())).toStdString());
+    });
     r.screenshot(QStringLiteral("backup"));
     r.click(QStringLiteral("Backup"), QStringLiteral("Ok"));
 }

@@ -54,8 +54,13 @@ void ShowBackupReminder(TsysControl& control, QWidget* parent,
 {
     if (!control.backupReminder) return;
     TsysDlgViewAlertaBackup dialog(parent);
-    // The database of an installation on this desktop lies under its root.
-    if (control.hostName.trimmed().isEmpty() && !control.rootFolder().isEmpty())
+    // The database of an installation on this desktop lies under its root;
+    // a server's is named by its host and path.
+    const QString host = control.hostName.trimmed();
+    const bool local = host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    if (!local && !control.hostPath.trimmed().isEmpty())
+        dialog.setHowTo(host + u':' + control.hostPath.trimmed());
+    else
         dialog.setHowTo(QDir::toNativeSeparators(QDir(control.rootFolder()).filePath(QStringLiteral("Dados/FISCAL.FDB"))));
     if (runModal) runModal(dialog);
     else dialog.exec();

@@ -152,7 +152,7 @@ TEST(BackupReminder, TickingTheBoxStopsTheReminder)
 }
 
 // The reminder says how: the database file of a local installation and
-// the gbak lines to copy and restore it; a server's database is not named.
+// the gbak lines to copy and restore it; a server's by its host and path.
 TEST(BackupReminder, SaysHowAndNamesTheLocalDatabase)
 {
     SelectionFixture f;
@@ -165,9 +165,18 @@ TEST(BackupReminder, SaysHowAndNamesTheLocalDatabase)
         EXPECT_TRUE(d.howTo()->text().contains("gbak -c copia.fbk novo.fdb"));
         d.okButton()->click();
     });
+    for (const char* local : {"localhost", "LOCALHOST"}) {
+        f.control.hostName = local;
+        ShowBackupReminder(f.control, nullptr, [&](TsysDlgViewAlertaBackup& d) {
+            EXPECT_TRUE(d.howTo()->text().contains("gbak -b " + file + " copia.fbk"));
+            d.okButton()->click();
+        });
+    }
     f.control.hostName = "servidor";
+    f.control.hostPath = "/dados/fiscal.fdb";
     ShowBackupReminder(f.control, nullptr, [&](TsysDlgViewAlertaBackup& d) {
-        EXPECT_TRUE(d.howTo()->isHidden());
+        EXPECT_TRUE(d.howTo()->text().contains("gbak -b servidor:/dados/fiscal.fdb copia.fbk"))
+            << d.howTo()->text().toStdString();
         d.okButton()->click();
     });
 }
