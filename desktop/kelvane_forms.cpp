@@ -295,6 +295,7 @@ QWidget* createCad(const FormRequest& r, const core::CadDescription& description
 QWidget* createInfaz(const FormRequest& r) { return createCad(r, movements::infazDescription()); }
 QWidget* createMunicipio(const FormRequest& r) { return createCad(r, movements::municipioDescription()); }
 QWidget* createUf(const FormRequest& r) { return createCad(r, movements::ufDescription()); }
+QWidget* createPais(const FormRequest& r) { return createCad(r, core::countriesDescription()); }
 
 // The users, groups and rights form: its rights tree lists the security
 // items of the main menu, and a save of the logged user (or the user's
@@ -422,7 +423,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"),
                                                  QStringLiteral("TDlgCadEmpresa"), QStringLiteral("TDlgCadInfaz"),
                                                  QStringLiteral("TDlgCadMunicipio"), QStringLiteral("TDlgCadUf"),
-                                                 QStringLiteral("TRpt_RegistroICMS"),
+                                                 QStringLiteral("TDlgCadPais"), QStringLiteral("TRpt_RegistroICMS"),
                                                  QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDMS"),
                                                  QStringLiteral("TsysDlgDmed"),
                                                  QStringLiteral("TsysDlgImport_Export_Sintegra"), QStringLiteral("TSysGerarNfe"),
@@ -482,6 +483,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TDlgCadInfaz"), createInfaz);
     core::registerFormClass(QStringLiteral("TDlgCadMunicipio"), createMunicipio);
     core::registerFormClass(QStringLiteral("TDlgCadUf"), createUf);
+    core::registerFormClass(QStringLiteral("TDlgCadPais"), createPais);
     core::registerFormClass(QStringLiteral("TRpt_RegistroICMS"), createRegistroICMS);
     core::registerFormClass(QStringLiteral("TsysDlgSintegra"), createSintegra);
     core::registerFormClass(QStringLiteral("TsysDlgDMS"), createDMS);

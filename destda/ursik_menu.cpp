@@ -5,6 +5,9 @@
 #include "table/action_runner.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace fiscal::destda {
@@ -62,6 +66,22 @@ TFrmMenu::TFrmMenu(QString pastaPrograma, QWidget* parent)
     edt_Arquivo->setObjectName(QStringLiteral("edt_Arquivo"));
     top->addWidget(rotulado(QStringLiteral("Nome do Arquivo"), edt_Arquivo, this), 2);
     main->addLayout(top);
+
+    // Where the file goes: the program's folder unless the person picks
+    // another, and said so before and after the run.
+    auto* pastaLinha = new QWidget(this);
+    auto* pastaBox = new QHBoxLayout(pastaLinha);
+    pastaBox->setContentsMargins(0, 0, 0, 0);
+    edt_Pasta = new QLineEdit(QDir::toNativeSeparators(pasta_), pastaLinha);
+    edt_Pasta->setObjectName(QStringLiteral("edt_Pasta"));
+    auto* procurar = new QToolButton(pastaLinha);
+    procurar->setObjectName(QStringLiteral("btnPasta"));
+    procurar->setText(QStringLiteral("..."));
+    procurar->setToolTip(QStringLiteral("Escolher a pasta do arquivo"));
+    pastaBox->addWidget(edt_Pasta, 1);
+    pastaBox->addWidget(procurar);
+    main->addWidget(rotulado(QStringLiteral("Pasta do Arquivo"), pastaLinha, this));
+    connect(procurar, &QToolButton::clicked, this, &TFrmMenu::EscolhePasta);
 
     auto* periodo = new QGroupBox(QStringLiteral("Periodo"), this);
     auto* datas = new QHBoxLayout(periodo);
@@ -138,7 +158,8 @@ TPedidoUrsik TFrmMenu::Pedido() const
     pedido.idEmpresa = cbEmpresa->currentIndex() >= 0 ? cbEmpresa->currentData().toInt() : 0;
     pedido.dataInicial = edt_data_inicial->date();
     pedido.dataFinal = edt_data_final->date();
-    pedido.pasta = pasta_;
+    const QString pasta = QDir::fromNativeSeparators(edt_Pasta->text().trimmed());
+    pedido.pasta = pasta.isEmpty() ? pasta_ : pasta;
     pedido.nomeArquivo = edt_Arquivo->text();
     for (int i = 0; i < luQuantidade; ++i) pedido.posicoes[i] = listas_[i]->currentIndex();
     return pedido;
@@ -149,12 +170,38 @@ void TFrmMenu::Button1Click()
     core::RunAction([this] {
         if (!gerador_) throw EUrsikErro(QStringLiteral("Sem conexão com o banco de dados."));
         const TPedidoUrsik pedido = Pedido();
+        if (!QFileInfo(pedido.pasta).isDir())
+            throw EUrsikErro(QStringLiteral("A pasta \"%1\" não existe. Escolha a pasta do arquivo.")
+                                 .arg(QDir::toNativeSeparators(pedido.pasta)));
         {
             core::WaitCursor cursor;
             ultimoArquivo_ = gerador_->Gerar(pedido);
         }
-        core::ShowInfoMessage(QStringLiteral("Ursik-SN gerado com sucesso!!!"));
+        core::ShowInfoMessage(QStringLiteral("Ursik-SN gerado com sucesso!!!\r\nArquivo: ") +
+                              QDir::toNativeSeparators(ultimoArquivo_));
     });
+}
+
+void TFrmMenu::EscolhePasta()
+{
+    const QString atual = QDir::fromNativeSeparators(edt_Pasta->text().trimmed());
+    const QString escolhida = QFileDialog::getExistingDirectory(this, QStringLiteral("Pasta do Arquivo"),
+                                                                atual.isEmpty() ? pasta_ : atual);
+    if (!escolhida.isEmpty()) edt_Pasta->setText(QDir::toNativeSeparators(escolhida));
+}
+
+void TFrmMenu::MesDeTrabalho(const QDate& mes)
+{
+    if (!mes.isValid()) return;
+    const QDate primeiro(mes.year(), mes.month(), 1);
+    edt_data_inicial->setDate(primeiro);
+    edt_data_final->setDate(primeiro.addMonths(1).addDays(-1));
+}
+
+QDate TFrmMenu::LeMes(const QString& texto)
+{
+    const QDate d = QDate::fromString(QStringLiteral("01/") + texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() && d.year() >= 1900 ? d : QDate();
 }
 
 }  // namespace fiscal::destda

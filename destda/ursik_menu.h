@@ -27,6 +27,12 @@ public:
     explicit TFrmMenu(QString pastaPrograma, QWidget* parent = nullptr);
     ~TFrmMenu() override;
 
+    // The period the window starts on: the first to the last day of the
+    // month (the desktop program's working month).
+    void MesDeTrabalho(const QDate& mes);
+    // "MM/aaaa", as the desktop program passes it; invalid otherwise.
+    static QDate LeMes(const QString& texto);
+
     // What the window asks for now.
     TPedidoUrsik Pedido() const;
     // The path of the last file written (empty before the first).
@@ -37,12 +43,14 @@ private:
     // opens without companies.
     void FormCreate();
     void Button1Click();
+    void EscolhePasta();
 
     QString pasta_;
     db::Connection ConFB;
     std::unique_ptr<TGeradorUrsik> gerador_;
     QComboBox* cbEmpresa = nullptr;
     QLineEdit* edt_Arquivo = nullptr;
+    QLineEdit* edt_Pasta = nullptr;
     QDateEdit* edt_data_inicial = nullptr;
     QDateEdit* edt_data_final = nullptr;
     QTabWidget* PgRegistros = nullptr;

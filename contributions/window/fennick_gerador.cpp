@@ -248,8 +248,15 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     case 2: r0110.FCOD_TIPO_CONT = codIndTipoAliqEspecificas; break;
     default: break;
     }
-    // No regime of the cumulative incidence: written as an empty field.
-    r0110.FIND_REG_CUM = static_cast<TFisIndRegCum>(255);
+    // The company's kind of cumulative bookkeeping; none chosen, an empty
+    // field (block 0 also empties it outside the cumulative regime). The
+    // field the state asks of every cumulative company was always empty.
+    switch (prop.PrInd_Reg_Cum) {
+    case 1: r0110.FIND_REG_CUM = codRegimeCaixa; break;
+    case 2: r0110.FIND_REG_CUM = codRegimeCompetEscritConsolidada; break;
+    case 9: r0110.FIND_REG_CUM = codRegimeCompetEscritDetalhada; break;
+    default: r0110.FIND_REG_CUM = static_cast<TFisIndRegCum>(255); break;
+    }
 
     if (semMovimento) {
         TRegistro0120& r0120 = b0.Registro0120New();

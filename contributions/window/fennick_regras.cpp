@@ -283,6 +283,7 @@ TEmpPropriedade TLeitorFennick::getPropriedade_emp() const
         p.PrInd_Apropriacao_Cedito = inteiro(r, "PR_IND_APROPRIACAO_CREDITO");
         p.PrCod_Incidencia_Trib = inteiro(r, "PR_COD_INCIDENCIA_TRIBUTARIA");
         p.PrCod_TipoContribuicao = inteiro(r, "PR_COD_TIPO_CONTRIBUICAO");
+        p.PrInd_Reg_Cum = r.contains(QStringLiteral("PR_IND_REG_CUM")) ? inteiro(r, "PR_IND_REG_CUM") : 0;
         p.PrCod_CONT = texto(r, "PR_COD_CONT", 2);
     } catch (const std::exception&) {
         core::ShowErrorMessage(ErroPropriedadeEmpresa());

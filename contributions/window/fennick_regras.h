@@ -108,6 +108,7 @@ struct TEmpPropriedade {
     int PrCod_Incidencia_Trib = 0;
     int PrInd_Apropriacao_Cedito = 0;
     int PrCod_TipoContribuicao = 0;
+    int PrInd_Reg_Cum = 0;  // 1 cash, 2 consolidated accrual, 9 detailed accrual; 0 none
     QString PrCod_CONT;
 };
 

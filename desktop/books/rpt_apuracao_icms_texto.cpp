@@ -19,6 +19,13 @@ namespace {
 
 using namespace apuracao_texto;
 
+// The accounting value of a CFOP row or total is the one the template book
+// prints: the ICMS rows' plus the IPI and substitution charged to
+// contributors. Printed from the bare column, the text book's totals came
+// short of the template's for the same month.
+constexpr std::array<const char*, 5> kCamposContabilCalc{"CF_CONTABIL_CALC", "CF_BASE", "CF_IMPOSTO", "CF_ISENTAS",
+                                                         "CF_OUTRAS"};
+
 QString direita(const QString& t, int n) { return core::PadLeft(t, u' ', n); }
 QString esquerda(const QString& t, int n) { return core::PadRight(t, u' ', n); }
 
@@ -190,7 +197,7 @@ private:
         for (int g = 0; g < 3; ++g) {
             Cinco soma;
             for (const Row& r : secao[g]) {
-                const Cinco v = cincoDe(r);
+                const Cinco v = cincoDe(r, kCamposContabilCalc);
                 soma.soma(v);
                 algum = true;
                 tp_.print(++c, 1,
@@ -204,7 +211,7 @@ private:
         }
         const QString rotulo = s_ ? totaisCfopSintetico()
                                   : QStringLiteral("|TOTAIS:                                        |");
-        tp_.print(c + 1, 1, rotulo + valores(algum ? cincoDe(primeira(total)) : Cinco{}), CU);
+        tp_.print(c + 1, 1, rotulo + valores(algum ? cincoDe(primeira(total), kCamposContabilCalc) : Cinco{}), CU);
         barra(c + 1);
         return c;
     }

@@ -26,6 +26,9 @@ int inteiro(const Row& r, const QString& nome)
     return r.value(nome).toInt();
 }
 
+// Where the menus keep the numbering, named as the menus name it.
+const QString kOndeNumerar = QStringLiteral("(Menu Cadastro → \"Numeração dos Livros Fiscais\")");
+
 }  // namespace
 
 std::vector<MesRegistro> MesesRegistro(int ano, int mesInicial, int mesFinal)
@@ -130,16 +133,50 @@ int TRpt_Registro::subPeriodoPaginas() const
     return contaSubPeriodos() ? 2 * std::max(periodoSelecionado, 0) : 0;
 }
 
+// A branch's book goes on from year to year: when the working year has no
+// numbering yet, the person is offered the year's row (numbered as a new
+// branch's books are) instead of a dead end.
+bool TRpt_Registro::criaNumeracaoDoAno()
+{
+    db::Connection& c = fiscal_.database();
+    db::ScopedTransaction leitura(c);
+    const Row livro = c.selectOne(QStringLiteral("select first 1 ID_LIVRO, LV_DESCRICAO from LIVRO_FISCAL "
+                                                 "where ID_EMPRESA = :E and ID_FILIAL = :F and LV_TIPO = :T "
+                                                 "order by ID_LIVRO"),
+                                  {{"E", control_.company}, {"F", control_.branch}, {"T", TipoLivro}});
+    leitura.commit();
+    if (livro.isEmpty()) return false;
+    const QString pergunta = QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
+                                            "O livro \"%1\" não tem numeração para %2.\r\n"
+                                            "Deseja criá-la agora, começando na folha 2 do livro 1?\r\n")
+                                 .arg(livro.value(QStringLiteral("LV_DESCRICAO")).toString().trimmed())
+                                 .arg(AnoExercicio()) +
+                             kOndeNumerar;
+    if (!core::ConfirmYesNo(pergunta)) return false;
+    db::ScopedTransaction tx(c);
+    c.executeProcedure(QStringLiteral("SP_INSERT_NUMERO_FISCAL"), {{"PID_EMPRESA", control_.company},
+                                                                    {"PID_FILIAL", control_.branch},
+                                                                    {"PID_LIVRO", livro.value(QStringLiteral("ID_LIVRO"))},
+                                                                    {"PLV_ANO", AnoExercicio()},
+                                                                    {"PLV_PAGINA", 2},
+                                                                    {"PLV_NUMERO", 1},
+                                                                    {"PLV_INICIAL", 2}});
+    tx.commit();
+    return true;
+}
+
 void TRpt_Registro::CarregaNumeracao(const QString& tipoLivro)
 {
     NumeracaoCarregada = true;
     TipoLivro = tipoLivro;
     db::ScopedTransaction tx(fiscal_.database());
-    const Row r = localizaNumeracao();
+    Row r = localizaNumeracao();
     tx.commit();
+    if (inteiro(r, QStringLiteral("RID_EMPRESA")) == 0 && criaNumeracaoDoAno()) r = localizaNumeracao();
     if (inteiro(r, QStringLiteral("RID_EMPRESA")) == 0)
         throw RegistroError(QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                           "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                           "Verifique no \"Cadastro de Numeração Fiscal\".\r\n") +
+                            kOndeNumerar);
     NumeroLivro = inteiro(r, QStringLiteral("RLV_NUMERO"));
     FolhaInicial = inteiro(r, QStringLiteral("RLV_INICIAL"));
     for (int n = MesSelecionado() - 1; n >= 1; --n) FolhaInicial += inteiro(r, mesColuna(QStringLiteral("R"), n));

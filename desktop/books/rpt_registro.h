@@ -79,6 +79,7 @@ public:
 
     // ---- Page numbering ----------------------------------------------
     void CarregaNumeracao(const QString& tipoLivro);
+    bool criaNumeracaoDoAno();
     // Absent arguments: UltimaFolha and MesSelecionado. Errors are shown in
     // the error box and rolled back; the caller goes on printing.
     void GravaNumeracao(std::optional<int> paginas = std::nullopt, std::optional<int> mesGravar = std::nullopt);

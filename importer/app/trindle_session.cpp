@@ -40,7 +40,10 @@ void aplicarLinhaComando(TConfiguracao& configuracao, const QStringList& argumen
 {
     const QString server = arguments.value(1);
     const QString database = arguments.value(2);
-    if (server.isEmpty() || database.isEmpty()) return;
+    // An empty server with a path is the embedded database Kelvane runs on:
+    // taken too, or Trindle opened on the settings' company with an empty
+    // branch list.
+    if (database.isEmpty()) return;
     configuracao.fServer = server;
     configuracao.fDatabase = database;
     bool ok = false;

@@ -5,6 +5,7 @@
 #include "db/engine_config.h"
 #include "frm_menu.h"
 #include "run/importacao_janela.h"
+#include "text/qt_portugues.h"
 #include "utils/termination.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trindle"));
+    // Qt's own dialogs and buttons in Portuguese, as the rest of the window.
+    fiscal::text::installQtPortuguese(app);
     fiscal::core::EndOnTerminationSignals();
 
     const QString pasta = QCoreApplication::applicationDirPath();

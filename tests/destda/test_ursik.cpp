@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -437,7 +439,8 @@ TEST_F(UrsikTest, TheWindowGeneratesTheChosenCompanysFile)
     child<QPushButton>(w, "Button2")->click();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Information);
-    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Ursik-SN gerado com sucesso!!!"));
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Ursik-SN gerado com sucesso!!!\r\nArquivo: ") +
+                                            QDir::toNativeSeparators(pasta + QStringLiteral("/SpedUrsik.txt")));
     test::expectGolden(bytesOf(pasta + QStringLiteral("/SpedUrsik.txt")), QStringLiteral("destda/ursik_marco2024.txt"));
 
     // A company without valid branch data: its message, no success, the
@@ -450,6 +453,62 @@ TEST_F(UrsikTest, TheWindowGeneratesTheChosenCompanysFile)
     EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("A empresa selecionada não possui estabelecimento")));
     test::expectGolden(bytesOf(pasta + QStringLiteral("/SpedUrsik.txt")), QStringLiteral("destda/ursik_marco2024.txt"));
     EXPECT_TRUE(w.isEnabled());
+}
+
+// The window starts on the month the desktop program passes, takes a date
+// typed over its box, and writes into the folder the person chose (a
+// folder that does not exist is refused and nothing is written).
+TEST_F(UrsikTest, TheWindowStartsOnTheWorkingMonthAndWritesIntoTheChosenFolder)
+{
+    struct Mes {
+        const char* texto;
+        QDate mes;
+    } const meses[] = {{"03/2024", QDate(2024, 3, 1)}, {" 12/2026 ", QDate(2026, 12, 1)}, {"13/2024", QDate()},
+                       {"2024-03", QDate()}, {"", QDate()}};
+    for (const Mes& m : meses) EXPECT_EQ(TFrmMenu::LeMes(QString::fromLatin1(m.texto)), m.mes) << m.texto;
+
+    writeFile(pasta + QStringLiteral("/Fiscal.ini"),
+              ("[Fiscal]\nServerName=Fiscal\nHostName=\nHostPath=" + where.database + "\n").toUtf8());
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter scoped(messages);
+    TFrmMenu w(pasta);
+    w.MesDeTrabalho(QDate(2024, 2, 1));
+    EXPECT_EQ(child<QDateEdit>(w, "edt_data_inicial")->date(), QDate(2024, 2, 1));
+    EXPECT_EQ(child<QDateEdit>(w, "edt_data_final")->date(), QDate(2024, 2, 29));
+    EXPECT_EQ(child<QLineEdit>(w, "edt_Pasta")->text(), QDir::toNativeSeparators(pasta));
+
+    // Typed over, with or without its bars, as a person types it.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const auto& [box, typed, date] : {std::tuple{"edt_data_inicial", "01/03/2024", QDate(2024, 3, 1)},
+                                           std::tuple{"edt_data_final", "31032024", QDate(2024, 3, 31)}}) {
+        QDateEdit* edit = child<QDateEdit>(w, box);
+        edit->setFocus();
+        QTest::qWait(20);
+        QTest::keyClicks(edit, typed);
+        EXPECT_EQ(edit->date(), date) << box << " " << edit->text().toStdString();
+    }
+
+    auto* empresa = child<QComboBox>(w, "cbEmpresa");
+    empresa->setCurrentIndex(empresa->findData(47));
+    child<QLineEdit>(w, "edt_Pasta")->setText(pasta + QStringLiteral("/nao-existe"));
+    child<QPushButton>(w, "Button2")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("não existe"))) << messages.shown()[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/nao-existe")));
+
+    messages.clear();
+    const QString escolhida = pasta + QStringLiteral("/declaracoes");
+    ASSERT_TRUE(QDir().mkpath(escolhida));
+    child<QLineEdit>(w, "edt_Pasta")->setText(QDir::toNativeSeparators(escolhida));
+    child<QPushButton>(w, "Button2")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Ursik-SN gerado com sucesso!!!\r\nArquivo: ") +
+                                            QDir::toNativeSeparators(escolhida + QStringLiteral("/SpedUrsik.txt")));
+    test::expectGolden(bytesOf(escolhida + QStringLiteral("/SpedUrsik.txt")), QStringLiteral("destda/ursik_marco2024.txt"));
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/SpedUrsik.txt")));
 }
 
 TEST_F(UrsikTest, WithoutSettingsTheWindowOpensWithoutCompanies)

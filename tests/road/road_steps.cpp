@@ -11,6 +11,7 @@
 #include "road_walk.h"
 
 #include "db/database.h"
+#include "text/currency.h"
 #include "utils/sys_format.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -790,25 +792,31 @@ void accountant(Road& r)
 // walk inside Kelvane stands still meanwhile, so Ursik's window is driven
 // from outside (road_ursik.sh, with xdotool) while Kelvane waits, and the
 // file it wrote is read back once Kelvane goes on.
-void ursik(Road& r)
+// Ursik writing into folder; typed: the folder is typed into its window
+// (otherwise the window's own, the program's folder, is kept).
+void ursikInto(Road& r, const QString& folder, bool typed)
 {
     auto driver = std::make_shared<QProcess>();
     const QString out = r.values().outputFolder;
-    const QString folder = QCoreApplication::applicationDirPath();
     const QString file = QDir(folder).filePath(QStringLiteral("SpedUrsik.txt"));
-    r.then(QStringLiteral("o condutor do Ursik"), [driver, out, folder] {
+    r.then(QStringLiteral("o condutor do Ursik"), [driver, out, folder, typed] {
+        QDir().mkpath(folder);
         QFile::remove(QDir(folder).filePath(QStringLiteral("SpedUrsik.txt")));
         driver->setProcessChannelMode(QProcess::MergedChannels);
-        driver->setStandardOutputFile(QDir(out).filePath(QStringLiteral("ursik-condutor.log")));
-        driver->start(QStringLiteral("bash"), {QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/road_ursik.sh"), out, folder});
+        driver->setStandardOutputFile(QDir(out).filePath(typed ? QStringLiteral("ursik-pasta-condutor.log")
+                                                               : QStringLiteral("ursik-condutor.log")));
+        QStringList arguments{QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/road_ursik.sh"), out, folder};
+        if (typed) arguments << folder;
+        driver->start(QStringLiteral("bash"), arguments);
         if (!driver->waitForStarted(10000)) throw RoadFailure("o condutor do Ursik não partiu");
     });
     r.menu({QStringLiteral("Movimentação"), QStringLiteral("Ursik")});
-    r.act(QStringLiteral("o Ursik terminado"), nullptr, [driver, out] {
+    r.act(QStringLiteral("o Ursik terminado"), nullptr, [driver, out, typed] {
         // Kelvane waited for Ursik: the driver ends with it.
         if (!driver->waitForFinished(30000)) throw RoadFailure("o condutor do Ursik não terminou");
         if (driver->exitStatus() != QProcess::NormalExit || driver->exitCode() != 0) {
-            QFile log(QDir(out).filePath(QStringLiteral("ursik-condutor.log")));
+            QFile log(QDir(out).filePath(typed ? QStringLiteral("ursik-pasta-condutor.log")
+                                               : QStringLiteral("ursik-condutor.log")));
             log.open(QIODevice::ReadOnly);
             throw RoadFailure(("o condutor do Ursik falhou: " + QString::fromUtf8(log.readAll())).toStdString());
         }
@@ -834,6 +842,8 @@ void ursik(Road& r)
             throw RoadFailure(("o arquivo do Ursik não tem o período " + period).toStdString());
     });
 }
+
+void ursik(Road& r) { ursikInto(r, QCoreApplication::applicationDirPath(), false); }
 
 // Fennick's month file: the window of Utilitários → "Sped Contribuições",
 // the revenue codes chosen from their lists, "Gerar Sped", and the file the
@@ -2002,6 +2012,188 @@ void nfeImport(Road& r)
     r.click(w, QStringLiteral("Cancelar"));
 }
 
+// A product's rates typed as a person types them, with a comma: the
+// database holds what was typed.
+void productRates(Road& r)
+{
+    const QString w = QStringLiteral("TDlgCadProduto");
+    const QString product = QStringLiteral("ARROZ TIPO 1 PACOTE 5 KG");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Produto / Serviço")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, QStringLiteral("PR_NOME"), product);
+    r.typeInto(w, QStringLiteral("PR_ICMS"), QStringLiteral("20,50"));
+    r.typeInto(w, QStringLiteral("PR_PIS_S"), QStringLiteral("0,65"));
+    r.then(QStringLiteral("as alíquotas como digitadas"), [w] {
+        for (const auto& [field, typed] : {std::pair{"PR_ICMS", "20,50"}, std::pair{"PR_PIS_S", "0,65"}}) {
+            auto* e = qobject_cast<QLineEdit*>(Road::widget(w, QString::fromLatin1(field)));
+            if (!e || Currency::parse(e->text()) != Currency::parse(QString::fromLatin1(typed)))
+                throw RoadFailure(QStringLiteral("%1 mostra \"%2\"").arg(QLatin1String(field), e ? e->text() : QString()).toStdString());
+        }
+    });
+    r.screenshot(QStringLiteral("digitado"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("PR_NOME"));
+    r.then(QStringLiteral("o aviso da gravação"), [w] {
+        auto* said = qobject_cast<QLabel*>(Road::widget(w, QStringLiteral("StatusMsg")));
+        if (!said || !said->text().contains(QStringLiteral("Registro gravado")))
+            throw RoadFailure("a janela não disse que gravou o produto");
+    });
+    r.screenshot(QStringLiteral("gravado"));
+    r.then(QStringLiteral("as alíquotas lidas do banco"), [product] {
+        const std::vector<db::Row> rows =
+            readDatabase(QStringLiteral("select PR_ICMS, PR_PIS_S from PRODUTO where PR_NOME = '%1'").arg(product));
+        if (rows.size() != 1 || rows[0].at(0).toCurrency() != *Currency::parse(QStringLiteral("20.50")) ||
+            rows[0].at(1).toCurrency() != *Currency::parse(QStringLiteral("0.65")))
+            throw RoadFailure(("o produto gravado tem " + (rows.empty() ? QString() : rowText(rows[0]))).toStdString());
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The company window opened on the road's company.
+void openRoadCompany(Road& r, const QString& c)
+{
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Empresas/Filiais")});
+    r.waitWindow(c);
+    r.click(c, QStringLiteral("Localizar"));
+    r.pick(c, QStringLiteral("cboFieldLocate"), QStringLiteral("Razão Social"));
+    r.click(c, QStringLiteral("Localizar"));
+    r.locate(c, kCompany);
+}
+
+// The company and branch of the walk's period, chosen from the menu: the
+// choice waits for the pages open in the window to be closed, each by its
+// "Fechar" as a person does.
+void chooseBranch(Road& r, const QString& branch)
+{
+    r.act(QStringLiteral("fechar as páginas abertas"), nullptr, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          for (QTabWidget* pages : top->findChildren<QTabWidget*>(QStringLiteral("def_PageControl")))
+            for (int i = pages->count() - 1; i >= 0; --i)
+                for (QAbstractButton* b : pages->widget(i)->findChildren<QAbstractButton*>())
+                    if (b->text().remove(u'&') == QStringLiteral("Fechar") && b->isVisible()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        break;
+                    }
+    });
+    r.waitUntil(QStringLiteral("as páginas fechadas"), [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QTabWidget* pages : top->findChildren<QTabWidget*>(QStringLiteral("def_PageControl")))
+                if (pages->count() > 0) return false;
+        return true;
+    });
+    const QString w = QStringLiteral("TsysDlgSelecaoEmpresa");
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Seleções do Sistema"), QStringLiteral("Selecionar Empresa")});
+    r.waitDialog(w);
+    r.pick(w, QStringLiteral("cboNomeEmpresa"), kCompany);
+    r.pick(w, QStringLiteral("cboNomeFilial"), branch);
+    r.pick(w, QStringLiteral("cboAno"), QString::number(workingMonth().year()));
+    r.pick(w, QStringLiteral("cboMes"), QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(workingMonth().month()));
+    r.click(w, QStringLiteral("Ok"));
+}
+
+// A branch saved without its state registration is refused, as the
+// Sintegra's first record needs it; the branch keeps its "ISENTO".
+void branchWithoutRegistration(Road& r)
+{
+    const QString c = QStringLiteral("TDlgCadEmpresa");
+    openRoadCompany(r, c);
+    r.click(c, QStringLiteral("Editar"));
+    r.then(QStringLiteral("a página da filial"), tabPage(c, QStringLiteral("Detalhe Filial")));
+    r.typeInto(c, QStringLiteral("FL_INSCRICAOESTADUAL"), QString());
+    r.click(c, QStringLiteral("Salvar"));
+    r.expectMessage(QStringLiteral("O campo [Inscrição Estadual] deve ser preenchido"), QStringLiteral("OK"),
+                    QStringLiteral("recusada"));
+    r.click(c, QStringLiteral("Cancelar"));
+    // The change is given up; a question about it, if any, is answered "Sim".
+    r.then(QStringLiteral("o cancelamento confirmado"), [] {
+        for (int i = 0; i < 20; ++i) {
+            if (QMessageBox* box = Road::messageBox()) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().remove(u'&') == QStringLiteral("Sim")) QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+            QTest::qWait(100);
+        }
+    });
+    r.then(QStringLiteral("a inscrição gravada continua"), [] {
+        expectRows(QStringLiteral("select distinct FL_INSCRICAOESTADUAL from FILIAL_DADOS where FL_NOME = 'MATRIZ SALVADOR'"),
+                   {QStringLiteral("ISENTO")}, "a inscrição da matriz");
+    });
+    r.click(c, QStringLiteral("Fechar"));
+}
+
+// A branch opened in the year before the working one: its register of
+// entries of the working year prints at once, numbered with the branch.
+void newBranchEntryRegister(Road& r)
+{
+    const QString c = QStringLiteral("TDlgCadEmpresa");
+    const QString branch = QStringLiteral("FILIAL FEIRA DE SANTANA");
+    openRoadCompany(r, c);
+    r.then(QStringLiteral("a página da filial"), tabPage(c, QStringLiteral("Detalhe Filial")));
+    r.click(c, QStringLiteral("Nova Filial"));
+    r.typeInto(c, QStringLiteral("FL_NOME"), branch);
+    r.typeInto(c, QStringLiteral("FL_CGC"), QStringLiteral("11.222.333/0002-62"));
+    r.typeInto(c, QStringLiteral("FL_EXERCICIO_ABERTURA"),
+               QDate(workingMonth().year() - 1, 7, 1).toString(QStringLiteral("dd/MM/yyyy")));
+    r.pick(c, QStringLiteral("ID_REGIME"), kRegime);
+    r.pick(c, QStringLiteral("ID_INFAZ"), QStringLiteral("INFAZ VAREJO SALVADOR"));
+    municipality(r, c, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("BA"),
+                 QStringLiteral("2927408"));
+    r.typeInto(c, QStringLiteral("FL_INSCRICAOESTADUAL"), QStringLiteral("ISENTO"));
+    r.typeInto(c, QStringLiteral("FL_RESPONSAVEL"), QStringLiteral("MARIA DAS GRACAS"));
+    r.typeInto(c, QStringLiteral("FL_CONTATO"), QStringLiteral("JOAO"));
+    r.screenshot(QStringLiteral("filial"));
+    r.click(c, QStringLiteral("Salvar"));
+    expectEditSaved(r, c, QStringLiteral("a filial nova salva"));
+    r.click(c, QStringLiteral("Fechar"));
+    chooseBranch(r, branch);
+
+    const QString w = QStringLiteral("TRpt_RegistroEntrada");
+    const QString out = r.values().outputFolder;
+    auto jobs = std::make_shared<int>(0);
+    const auto count = [out] { return QDir(out).entryList({QStringLiteral("impressora-*.args")}).size(); };
+    r.then(QStringLiteral("os trabalhos da impressora"), [jobs, count] { *jobs = int(count()); });
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), QStringLiteral("Entradas ( ICMS / IPI )")});
+    r.waitWindow(w);
+    r.click(w, QStringLiteral("Modo Texto"));
+    printTo(r, w, QStringLiteral("Impressora"));
+    r.act(QStringLiteral("imprimir"),
+          [w] { return Road::widget(w, QStringLiteral("def_btnPrinter")) && !QApplication::activePopupWidget(); },
+          [w] { QTest::mouseClick(qobject_cast<QAbstractButton*>(Road::widget(w, QStringLiteral("def_btnPrinter"))), Qt::LeftButton); });
+    // The branch has no posting in the month: the book may send no page,
+    // but it must not stop on its numbering (the message the new branch
+    // met before).
+    auto clock = std::make_shared<QElapsedTimer>();
+    r.then(QStringLiteral("o relógio da impressão"), [clock] { clock->start(); });
+    r.waitUntil(QStringLiteral("a impressão sem mensagem"), [jobs, count, clock] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("a impressão disse: " + box->text()).toStdString());
+        return int(count()) > *jobs || clock->elapsed() > 5000;
+    });
+    r.screenshot(QStringLiteral("impresso"));
+    r.then(QStringLiteral("o livro lido de volta"), [out, jobs, count] {
+        if (int(count()) > *jobs) {
+            const QByteArray book = readBack(QDir(out).filePath(QStringLiteral("impressora-%1.prn").arg(*jobs + 1)));
+            if (!book.contains("LIVRO DE REGISTRO DE ENTRADAS")) throw RoadFailure("o livro da filial nova não saiu");
+        }
+        expectRows(QStringLiteral("select distinct N.LV_ANO from NUMERO_FISCAL N join FILIAL_DADOS F on F.ID_EMPRESA = N.ID_EMPRESA and "
+                                  "F.ID_FILIAL = N.ID_FILIAL join LIVRO_FISCAL L on L.ID_EMPRESA = N.ID_EMPRESA and "
+                                  "L.ID_FILIAL = N.ID_FILIAL and L.ID_LIVRO = N.ID_LIVRO where F.FL_NOME = '%1' and "
+                                  "L.LV_TIPO = '00' order by N.LV_ANO")
+                       .arg(QStringLiteral("FILIAL FEIRA DE SANTANA")),
+                   {QString::number(workingMonth().year() - 1), QString::number(workingMonth().year())},
+                   "os anos numerados do livro de entradas da filial nova");
+    });
+    r.click(w, QStringLiteral("Fechar"));
+    chooseBranch(r, QStringLiteral("MATRIZ SALVADOR"));
+}
+
+// Ursik writing into a folder the person chose in its window.
+void ursikChosenFolder(Road& r)
+{
+    ursikInto(r, QDir(r.values().outputFolder).filePath(QStringLiteral("declaracoes")), true);
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -2009,6 +2201,11 @@ void leave(Road& r)
     r.expectMessage(QStringLiteral("Deseja Sair do Programa?"), QStringLiteral("Sim"));
     // The reminder of the backups, shown when the program ends.
     r.waitDialog(QStringLiteral("Backup"));
+    r.then(QStringLiteral("o aviso diz como fazer"), [] {
+        auto* how = qobject_cast<QLabel*>(Road::widget(QStringLiteral("Backup"), QStringLiteral("lblComoFazer")));
+        if (!how || !how->text().contains(QStringLiteral("gbak -b")) || !how->text().contains(QStringLiteral("FISCAL.FDB")))
+            throw RoadFailure(("o aviso de backup não diz como: " + (how ? how->text() : QString())).toStdString());
+    });
     r.screenshot(QStringLiteral("backup"));
     r.click(QStringLiteral("Backup"), QStringLiteral("Ok"));
 }
@@ -2062,6 +2259,10 @@ const std::vector<Step>& roadSteps()
         {"pgdas", pgdas},
         {"importacao-sintegra", sintegraImport},
         {"importar-nfe", nfeImport},
+        {"aliquotas-produto", productRates},
+        {"registro-entradas-filial-nova", newBranchEntryRegister},
+        {"filial-sem-inscricao", branchWithoutRegistration},
+        {"ursik-pasta", ursikChosenFolder},
         {"sair", leave},
     };
     return steps;

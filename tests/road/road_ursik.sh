@@ -4,15 +4,19 @@
 # inside Kelvane cannot reach it. Started by the walk just before Ursik's
 # menu item; ends when Ursik's window is closed, or fails within its time.
 #
-# usage: road_ursik.sh <output folder> <Ursik's folder (where the file lands)>
+# usage: road_ursik.sh <output folder> <folder where the file lands> [folder typed]
+# With a third argument the folder is typed into "Pasta do Arquivo" as a
+# person does; without it the window's own (the program's folder) is kept.
 set -u
 out=$1
 folder=$2
+typed=${3:-}
 file=$folder/SpedUrsik.txt
+tag=ursik${typed:+-pasta}
 
 fail() {
   echo "FALHA: $*" >&2
-  shot ursik-falha
+  shot "$tag-falha"
   # Kelvane waits for Ursik: it goes, so that the walk can tell the failure.
   [ -n "${pid:-}" ] && [ "$(cat /proc/"$pid"/comm 2>/dev/null)" = ursik ] && kill "$pid" 2>/dev/null
   exit 1
@@ -42,16 +46,15 @@ pid=$(xdotool getwindowpid "$win")
 sleep 0.5
 xdotool windowactivate --sync "$win" || fail "a janela do Ursik não recebe o foco"
 sleep 0.3
-# The company list has the focus; Tab reaches the file name, then the day
-# of the initial date. The period is the working month (today's): the
-# initial day stepped down to the first, the final one up to the last.
-xdotool key --delay 30 Tab Tab
-for ((i = 0; i < 31; i++)); do xdotool key Down; done
-# Day, month and year sections, then the final date's day.
-xdotool key --delay 30 Tab Tab Tab
-for ((i = 0; i < 31; i++)); do xdotool key Up; done
+# The period opens on the working month Kelvane passes. The company list
+# has the focus; Tab reaches the file name, then the folder.
+if [ -n "$typed" ]; then
+  xdotool key --delay 30 Tab Tab
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "$typed"
+fi
 sleep 0.3
-shot ursik-periodo
+shot "$tag-periodo"
 # "Gerar Ursik" sits alone at the window's bottom right corner.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove --window "$win" $((WIDTH - 45)) $((HEIGHT - 22)) click 1
@@ -63,11 +66,11 @@ for ((t = 0; t < 300; t++)); do
 done
 [ -n "$box" ] || fail "o Ursik não respondeu a \"Gerar Ursik\""
 sleep 0.5
-shot ursik-mensagem
+shot "$tag-mensagem"
 title=$(xdotool getwindowname "$box")
 xdotool windowactivate --sync "$box"
 xdotool key Return
-[[ $title == Informa* ]] || fail "o Ursik disse \"$title\" (veja ursik-mensagem.png)"
+[[ $title == Informa* ]] || fail "o Ursik disse \"$title\" (veja $tag-mensagem.png)"
 [ -s "$file" ] || fail "o Ursik não gravou $file"
 # The window closed as a person closes it; Kelvane goes on.
 sleep 0.3

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace fiscal::core {
@@ -17,11 +18,15 @@ class TsysDlgViewAlertaBackup : public QDialog {
 public:
     explicit TsysDlgViewAlertaBackup(QWidget* parent = nullptr);
     QCheckBox* chkExibir() const { return chkExibir_; }
+    // How the copy is made, naming the database file of a local installation.
+    void setHowTo(const QString& databaseFile);
+    QLabel* howTo() const { return howTo_; }
     QPushButton* okButton() const { return ok_; }
 
 private:
     QCheckBox* chkExibir_;
     QPushButton* ok_;
+    QLabel* howTo_;
 };
 
 // runModal replaces the modal loop (tests); by default exec().

@@ -24,12 +24,15 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -38,6 +41,34 @@
 namespace fiscal::core {
 
 namespace {
+
+// A number typed the way people here type it: "20,50", "0,65", "1.234,56"
+// or "20.50", with no more decimals than the column keeps. A lone "-" is
+// a number being typed, not an error.
+class DecimalValidator : public QValidator {
+public:
+    DecimalValidator(int decimals, QObject* parent) : QValidator(parent), decimals_(decimals) {}
+    State validate(QString& input, int&) const override
+    {
+        const QString s = input.trimmed();
+        if (s.isEmpty()) return Acceptable;
+        if (s == u'-' || s == u'+') return Intermediate;
+        if (!Currency::parse(s)) return Invalid;
+        const qsizetype comma = s.lastIndexOf(u',');
+        const qsizetype dot = s.lastIndexOf(u'.');
+        // The decimal separator is the last one unless a single dot stands
+        // among commas ("1,234.5") or dots repeat ("1.234.567").
+        qsizetype at = comma >= 0 ? std::max(comma, dot) : (s.count(u'.') == 1 ? dot : -1);
+        const qsizetype after = at >= 0 ? s.size() - at - 1 : 0;
+        if (after <= decimals_) return Acceptable;
+        // "1.234" may be the thousands of "1.234,56" on their way.
+        if (comma < 0 && at == dot && after == 3) return Intermediate;
+        return Invalid;
+    }
+
+private:
+    int decimals_;
+};
 
 // The locate page's widgets: field list, four criteria panels and the grid.
 class LocateView : public QGroupBox {
@@ -79,17 +110,19 @@ public:
             h->addWidget(new QLabel(QStringLiteral("à")));
             h->addWidget(new QLabel(QStringLiteral("Final")));
             h->addWidget(b);
+            if (auto* e = qobject_cast<QLineEdit*>(a)) e->setPlaceholderText(QStringLiteral("(todos)"));
+            if (auto* e = qobject_cast<QLineEdit*>(b)) e->setPlaceholderText(QStringLiteral("(todos)"));
             panels_->addWidget(w);
         };
-        numFrom_ = new QLineEdit(QStringLiteral("0"));
+        numFrom_ = new QLineEdit;
         numFrom_->setObjectName(QStringLiteral("def_edtValorInicial"));
-        numTo_ = new QLineEdit(QStringLiteral("0"));
+        numTo_ = new QLineEdit;
         numTo_->setObjectName(QStringLiteral("def_edtValorFinal"));
         range(numFrom_, numTo_);
-        intFrom_ = new QLineEdit(QStringLiteral("0"));
+        intFrom_ = new QLineEdit;
         intFrom_->setObjectName(QStringLiteral("edtValorInteiroInicial"));
         intFrom_->setValidator(new QIntValidator(intFrom_));
-        intTo_ = new QLineEdit(QStringLiteral("0"));
+        intTo_ = new QLineEdit;
         intTo_->setObjectName(QStringLiteral("edtValorInteiroFinal"));
         intTo_->setValidator(new QIntValidator(intTo_));
         range(intFrom_, intTo_);
@@ -154,9 +187,14 @@ public:
         c.text = edit_->text();
         c.match = exact_->isChecked() ? TextMatch::Exact : contains_->isChecked() ? TextMatch::Contains
                                                                                   : TextMatch::StartsWith;
+        // A blank bound is an open one.
         auto number = [](QLineEdit* e) {
+            if (e->text().trimmed().isEmpty()) return db::Value();
             const auto v = Currency::parse(e->text().trimmed());
             return db::Value(v.value_or(Currency()));
+        };
+        auto integer = [](QLineEdit* e) {
+            return e->text().trimmed().isEmpty() ? db::Value() : db::Value(e->text().trimmed().toLongLong());
         };
         switch (c.kind) {
         case LocateKind::Numeric:
@@ -164,8 +202,8 @@ public:
             c.to = number(numTo_);
             break;
         case LocateKind::Integer:
-            c.from = intFrom_->text().toLongLong();
-            c.to = intTo_->text().toLongLong();
+            c.from = integer(intFrom_);
+            c.to = integer(intTo_);
             break;
         case LocateKind::Date:
             c.from = QDateTime(dateFrom_->date(), QTime(0, 0));
@@ -216,6 +254,8 @@ public:
 
     void moveUp(QLineEdit* from, QLineEdit* to)
     {
+        // A blank final bound stays open.
+        if (to->text().trimmed().isEmpty() || from->text().trimmed().isEmpty()) return;
         const db::Value v =
             LocatePage::adjustFinal(Currency::parse(from->text()).value_or(Currency()),
                                     Currency::parse(to->text()).value_or(Currency()));
@@ -415,10 +455,21 @@ void TDlgDefault::doNew()
 void TDlgDefault::doEdit() { run([this] { logic_->acEdit(); }); }
 void TDlgDefault::doSave()
 {
+    statusMsg_->clear();
     run([this] {
         pages_->setFocus();  // the focused editor hands over its text first
         logic_->acSave();
         pages_->setCurrentWidget(tabMain_);
+        // The form blanks for the next record at once: without a word the
+        // person cannot tell a save from a lost record.
+        statusMsg_->setText(QStringLiteral(" Registro gravado às %1.")
+                                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        // Also in the main window's status line, which stays in sight when
+        // a long form is scrolled.
+        if (auto* main = qobject_cast<QMainWindow*>(window()); main && main->statusBar())
+            main->statusBar()->showMessage(windowTitle().isEmpty() ? statusMsg_->text().trimmed()
+                                                                   : windowTitle() + QStringLiteral(":") + statusMsg_->text(),
+                                           8000);
     });
 }
 void TDlgDefault::doCancel() { run([this] { logic_->acCancel(); }); }
@@ -536,6 +587,7 @@ void TDlgDefault::closeEvent(QCloseEvent* event)
 void TDlgDefault::fieldEdited(const QString& field, const db::Value& value)
 {
     if (showing_) return;
+    statusMsg_->clear();
     run([&] {
         TSysTable& t = logic_->defTable;
         if (t.state() == DataSetState::Browse) {
@@ -548,16 +600,17 @@ void TDlgDefault::fieldEdited(const QString& field, const db::Value& value)
 
 void TDlgDefault::bindLineEdit(QLineEdit* edit, const QString& field)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-        fieldEdited(field, text.isEmpty() ? db::Value() : db::Value(text));
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
+        fieldTyped(edit, field, text.isEmpty() ? db::Value() : db::Value(text));
     });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
     TField& f = logic_->defTable.fieldByName(field);
     if (f.size > 0) edit->setMaxLength(f.size);
     if (isIntegerType(f.dataType())) {
         edit->setValidator(new QIntValidator(edit));
         disconnect(edit, &QLineEdit::textEdited, this, nullptr);
-        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-            fieldEdited(field, text.isEmpty() ? db::Value() : db::Value(text.toLongLong()));
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
+            fieldTyped(edit, field, text.isEmpty() ? db::Value() : db::Value(text.toLongLong()));
         });
     }
     bindings_.push_back({edit, field, [this, edit, field] {
@@ -568,13 +621,13 @@ void TDlgDefault::bindLineEdit(QLineEdit* edit, const QString& field)
 
 void TDlgDefault::bindNumberEdit(QLineEdit* edit, const QString& field, int decimals)
 {
-    auto* validator = new QDoubleValidator(edit);
-    validator->setDecimals(decimals);
-    edit->setValidator(validator);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+    edit->setValidator(new DecimalValidator(decimals, edit));
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
         const auto c = Currency::parse(text.trimmed());
-        fieldEdited(field, c ? db::Value(*c) : db::Value());
+        fieldTyped(edit, field, c ? db::Value(*c) : db::Value());
     });
+    // Shown in its own form once the person leaves it, not under the keys.
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
     bindings_.push_back({edit, field, [this, edit, field] {
                              const TField* f = logic_->defTable.findField(field);
                              edit->setText(f && !f->isNull() ? f->value().toCurrency().toString() : QString());
@@ -749,10 +802,32 @@ void TDlgDefault::SetComboValue(QComboBox* combo, const TField& field)
         }
 }
 
+void TDlgDefault::fieldTyped(QWidget* widget, const QString& field, const db::Value& value)
+{
+    QWidget* const was = typing_;
+    typing_ = widget;
+    fieldEdited(field, value);
+    typing_ = was;
+}
+
+void TDlgDefault::showBinding(QWidget* widget)
+{
+    if (showing_) return;
+    showing_ = true;
+    for (const auto& b : bindings_)
+        if (b.widget == widget) {
+            const QSignalBlocker block(b.widget);
+            b.show();
+        }
+    showing_ = false;
+}
+
 void TDlgDefault::showRecord()
 {
     showing_ = true;
     for (const auto& b : bindings_) {
+        // The box under the keys keeps what is typed, cursor and all.
+        if (b.widget == typing_) continue;
         const QSignalBlocker block(b.widget);
         b.show();
     }

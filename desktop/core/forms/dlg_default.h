@@ -91,6 +91,7 @@ public:
     QWidget* errorView() const { return errorView_; }
     QLabel* statusLabel() const { return stateLabel_; }
     QLabel* lastChangeLabel() const { return lastChange_; }
+    QLabel* messageLabel() const { return statusMsg_; }
     QAction* action(const QString& name) const;  // "acNew", "acSave", ...
 
     // Runs an action: a silent abort ends it quietly, any other failure
@@ -117,6 +118,9 @@ private:
         std::function<void()> show;
     };
     void fieldEdited(const QString& field, const db::Value& value);
+    // A key typed into a box: the record takes it, the box is left as typed.
+    void fieldTyped(QWidget* widget, const QString& field, const db::Value& value);
+    void showBinding(QWidget* widget);
     QAction* makeAction(const QString& name, const QString& text, const QString& hint, const QKeySequence& key,
                         void (TDlgDefault::*slot)());
     void doNew();
@@ -142,6 +146,7 @@ private:
     QLabel* lastChange_ = nullptr;
     QLabel* stateLabel_ = nullptr;
     bool showing_ = false;
+    QWidget* typing_ = nullptr;
 };
 
 // A registration form built from its description: one editor per field.

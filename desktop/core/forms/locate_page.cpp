@@ -1,5 +1,7 @@
 #include "forms/locate_page.h"
 
+#include "utils/sys_utils.h"
+
 namespace fiscal::core {
 
 LocateKind locateKindOf(FieldType t)
@@ -37,26 +39,39 @@ SqlStatement BuildLocateStatement(const QString& tableName, bool multiEmpresa, b
         L << QStringLiteral("from %1").arg(tableName);
     }
     if (c.kind == LocateKind::Numeric || c.kind == LocateKind::Integer || c.kind == LocateKind::Date) {
-        if (!condition) L << QStringLiteral("where ");
-        L << (condition ? QStringLiteral("and ") : QString()) + c.field + QStringLiteral(" >=:valorInicial");
-        L << QStringLiteral("and ") + c.field + QStringLiteral(" <=:valorFinal");
-        s.params.emplace_back(QStringLiteral("valorInicial"), c.from);
-        s.params.emplace_back(QStringLiteral("valorFinal"), c.to);
+        // A bound left blank leaves that side open: "Executar Consulta" on
+        // a blank range lists every row instead of nothing.
+        if (!c.from.isNull()) {
+            L << (condition ? QStringLiteral("and ") : QStringLiteral("where ")) + c.field + QStringLiteral(" >=:valorInicial");
+            s.params.emplace_back(QStringLiteral("valorInicial"), c.from);
+            condition = true;
+        }
+        if (!c.to.isNull()) {
+            L << (condition ? QStringLiteral("and ") : QStringLiteral("where ")) + c.field + QStringLiteral(" <=:valorFinal");
+            s.params.emplace_back(QStringLiteral("valorFinal"), c.to);
+        }
     } else if (c.kind == LocateKind::Text && c.text.trimmed() != QStringLiteral("*")) {
         if (!condition) L << QStringLiteral("where ");
         const QString pre = condition ? QStringLiteral("and ") : QString();
+        // Fiscal codes are kept as "9.999" but typed as they are spoken,
+        // "1102": the digits find the code.
+        QString text = c.text;
+        if (c.field.compare(QLatin1String("ID_CODIGO_FISCAL"), Qt::CaseInsensitive) == 0) {
+            const QString t = c.text.trimmed();
+            if (t.size() >= 2 && t.size() <= 4 && IsAllDigits(t)) text = t.left(1) + u'.' + t.mid(1);
+        }
         switch (c.match) {
         case TextMatch::Exact:
             L << pre + c.field + QStringLiteral(" =:valorTexto");
-            s.params.emplace_back(QStringLiteral("valorTexto"), c.text);
+            s.params.emplace_back(QStringLiteral("valorTexto"), text);
             break;
         case TextMatch::StartsWith:
         case TextMatch::Contains: {
             // The pattern is a text of its own width: bound as the column's,
             // a whole key with its "%" ("2.102%" against a CHAR(5) code) is
             // refused by the engine as too long.
-            const QString pattern = c.match == TextMatch::StartsWith ? c.text + QLatin1Char('%')
-                                                                      : QLatin1Char('%') + c.text + QLatin1Char('%');
+            const QString pattern = c.match == TextMatch::StartsWith ? text + QLatin1Char('%')
+                                                                      : QLatin1Char('%') + text + QLatin1Char('%');
             L << pre + c.field + QStringLiteral(" like cast(:valorTexto as varchar(%1))").arg(pattern.size());
             s.params.emplace_back(QStringLiteral("valorTexto"), pattern);
             break;

@@ -8,6 +8,7 @@
 #include "settings/sys_control.h"
 #include "utils/sys_utils.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -103,7 +104,10 @@ void runUrsik(FormHost& host, const CommandLaunchers& launchers)
         ShowErrorMessage(QStringLiteral("Módulo Ursik não encontrado!"));
         return;
     }
-    launchers.runAndWait(program, {QString::number(c.user)});
+    // The working month after the user: Ursik's period starts on it.
+    launchers.runAndWait(program, {QString::number(c.user), QStringLiteral("%1/%2")
+                                                                .arg(std::max(1, c.month), 2, 10, QLatin1Char('0'))
+                                                                .arg(c.year)});
 }
 
 }  // namespace

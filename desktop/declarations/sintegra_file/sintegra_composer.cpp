@@ -3,6 +3,7 @@
 #include "sintegra/sintegra_layout.h"
 #include "utils/sys_utils.h"
 
+#include <QHash>
 #include <array>
 
 namespace fiscal::sintegra {
@@ -161,6 +162,9 @@ private:
 
     void record10()
     {
+        // Blank, the state refuses the whole file: nothing is written.
+        if (core::IsBlank(c_.source_.branch.value(QStringLiteral("FL_INSCRICAOESTADUAL"))))
+            throw SintegraFieldError(missingRegistrationMessage());
         LineBuilder b(layout10(), QStringLiteral("registro 10"));
         b.text("CNPJ", campoFilial(QStringLiteral("FL_CGC"), 14, false))
             .text("InscricaoEstadual", campoFilial(QStringLiteral("FL_INSCRICAOESTADUAL"), 14, false))
@@ -383,7 +387,33 @@ SintegraComposer::SintegraComposer(const SintegraSource& source, SintegraOptions
 
 QString SintegraComposer::blankColumnMessage(const QString& column)
 {
-    return QStringLiteral("O campo [ ") + column + QStringLiteral(" ] está em branco !");
+    // The column's name as the branch form shows it, so that the person
+    // knows what to fill in and where.
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("FL_CGC"), QStringLiteral("C.N.P.J.")},
+        {QStringLiteral("FL_INSCRICAOESTADUAL"), QStringLiteral("Inscrição Estadual")},
+        {QStringLiteral("EM_NOMERAZAO"), QStringLiteral("Razão Social")},
+        {QStringLiteral("MU_DESCRICAO"), QStringLiteral("Município")},
+        {QStringLiteral("ID_UF"), QStringLiteral("UF do município")},
+        {QStringLiteral("FL_FAX"), QStringLiteral("Fax")},
+        {QStringLiteral("FL_ENDERECO"), QStringLiteral("Endereço")},
+        {QStringLiteral("FL_COMPLEMENTO"), QStringLiteral("Complemento")},
+        {QStringLiteral("FL_BAIRRO"), QStringLiteral("Bairro")},
+        {QStringLiteral("FL_CEP"), QStringLiteral("CEP")},
+        {QStringLiteral("FL_CONTATO"), QStringLiteral("Contato")},
+        {QStringLiteral("FL_TEL"), QStringLiteral("Telefone")}};
+    QString message = QStringLiteral("O campo [ ") + column + QStringLiteral(" ] está em branco !");
+    const auto label = labels.constFind(column);
+    if (label != labels.constEnd())
+        message += QStringLiteral("\r\n(%1, no cadastro da filial: Cadastro → Empresas/Filiais)").arg(*label);
+    return message;
+}
+
+QString SintegraComposer::missingRegistrationMessage()
+{
+    return QStringLiteral("A filial não tem Inscrição Estadual e o registro 10 do Sintegra a exige: nenhum arquivo foi "
+                          "gerado.\r\nInforme a inscrição, ou \"ISENTO\", no cadastro da filial (Cadastro → "
+                          "Empresas/Filiais).");
 }
 
 void SintegraComposer::compose(const std::function<void(const QString&)>& writeLine)

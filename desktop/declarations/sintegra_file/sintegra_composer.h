@@ -73,8 +73,11 @@ public:
     // Lines written of a record type ("50" ... "71") by the last compose().
     int count(const QString& type) const;
 
-    // "O campo [ " + column + " ] está em branco !"
+    // "O campo [ " + column + " ] está em branco !", then the column's name
+    // on the branch form.
     static QString blankColumnMessage(const QString& column);
+    // A branch without a state registration stops the run before record 10.
+    static QString missingRegistrationMessage();
 
 private:
     class Run;

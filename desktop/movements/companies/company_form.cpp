@@ -94,6 +94,7 @@ void CompanyForm::describeProperties()
         {"PR_COD_INCIDENCIA_TRIBUTARIA", FieldType::String, "Código Incidência Tributária", 1},
         {"PR_IND_APROPRIACAO_CREDITO", FieldType::String, "Apropriação de Crédito", 1},
         {"PR_COD_TIPO_CONTRIBUICAO", FieldType::String, "Tipo de Contribuição", 1},
+        {"PR_IND_REG_CUM", FieldType::String, "Regime Cumulativo", 1},
     };
     QStringList columns;
     for (const FieldSpec& s : specs) {
@@ -278,7 +279,11 @@ void CompanyForm::CheckBranchRow(const TDataSet& row) const
     const QString cpf = text(row, "FL_RESPONSAVEL_CPF");
     if (!cpf.isEmpty() && !core::IsValidCPF(core::OnlyDigits(cpf))) fail(QStringLiteral("C.P.F Responsável inválido !"));
     const QString ie = text(row, "FL_INSCRICAOESTADUAL");
-    if (!ie.isEmpty()) {
+    // The state declarations (Sintegra, DeSTDA) carry it in their first
+    // record: a branch without one is a file the state refuses later.
+    if (ie.trimmed().isEmpty())
+        fail(QStringLiteral("O campo [Inscrição Estadual] deve ser preenchido ! Informe a inscrição ou \"ISENTO\"."));
+    {
         db::Query q(*context_.database, QStringLiteral("select ID_UF from MUNICIPIO where ID_MUNICIPIO = :M"));
         q.setReadOnly(true);
         q.bind({{QStringLiteral("M"), integer(row, "ID_MUNICIPIO")}});
@@ -477,6 +482,9 @@ void CompanyForm::writeBalances(int branch, const TDataSet& row, const QDate& re
 void CompanyForm::createBooks(int branch, int year)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    // Numbered from the opening year through the working year: a branch
+    // opened in an earlier year prints its books of this year at once.
+    const int lastYear = std::max(year, exercicio_.isValid() ? exercicio_.year() : year);
     for (const Book& b : kBooks) {
         const db::Row r = context_.database->executeProcedure(
             QStringLiteral("SP_INSERT_LIVRO_FISCAL"), {{"PID_EMPRESA", company()},
@@ -486,14 +494,15 @@ void CompanyForm::createBooks(int branch, int year)
                                                        {"PLV_TIPO", b.tipo},
                                                        {"PID_USUARIO", user()},
                                                        {"PDT_UPDATE", now}});
-        context_.database->executeProcedure(QStringLiteral("SP_INSERT_NUMERO_FISCAL"),
-                                            {{"PID_EMPRESA", company()},
-                                             {"PID_FILIAL", branch},
-                                             {"PID_LIVRO", r.value(QStringLiteral("RID_LIVRO"))},
-                                             {"PLV_ANO", year},
-                                             {"PLV_PAGINA", 2},
-                                             {"PLV_NUMERO", 1},
-                                             {"PLV_INICIAL", 2}});
+        for (int y = year; y <= lastYear; ++y)
+            context_.database->executeProcedure(QStringLiteral("SP_INSERT_NUMERO_FISCAL"),
+                                                {{"PID_EMPRESA", company()},
+                                                 {"PID_FILIAL", branch},
+                                                 {"PID_LIVRO", r.value(QStringLiteral("RID_LIVRO"))},
+                                                 {"PLV_ANO", y},
+                                                 {"PLV_PAGINA", 2},
+                                                 {"PLV_NUMERO", 1},
+                                                 {"PLV_INICIAL", 2}});
     }
 }
 

@@ -227,6 +227,10 @@ void TDlgCadEmpresa::addPropertyEditors(QWidget* page)
         {"PR_COD_TIPO_CONTRIBUICAO",
          {"1=1 - Apuração da Contribuição Exclusivamente a Alíquota Básica",
           "2=2 - Apuração da Contribuição a Alíquotas Específicas"}},
+        {"PR_IND_REG_CUM",
+         {"1=1 - Regime de Caixa - Escrituração consolidada (Registro F500)",
+          "2=2 - Regime de Competência - Escrituração consolidada (Registro F550)",
+          "9=9 - Regime de Competência - Escrituração detalhada"}},
     };
     auto* layout = new QFormLayout(page);
     CompanyForm& f = form();

@@ -76,8 +76,15 @@ struct Unasked : EntryLinesAsker {
 QString ecfNote(const QString& current, const GrandTotalValues& v)
 {
     QString note = current;
-    const int gt = note.indexOf(QStringLiteral("GT="));
-    if (gt >= 0) note.truncate(gt);
+    // The figures of an earlier run go whole, the discounts and cancellations
+    // before the grand total too: run twice, the dialog repeated them.
+    qsizetype from = -1;
+    for (const QString& mark : {QStringLiteral(" DESC.="), QStringLiteral(" CANC.="), QStringLiteral(" ISS="),
+                                QStringLiteral("GT=")}) {
+        const qsizetype at = note.indexOf(mark);
+        if (at >= 0 && (from < 0 || at < from)) from = at;
+    }
+    if (from >= 0) note.truncate(from);
     if (v.descontos > Currency()) note += QStringLiteral(" DESC.=") + noteMoney(v.descontos) + QStringLiteral(", ");
     if (v.cancelamentos > Currency())
         note += QStringLiteral(" CANC.=") + noteMoney(v.cancelamentos) + QStringLiteral(", ");

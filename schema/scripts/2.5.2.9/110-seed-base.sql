@@ -67,6 +67,12 @@ UPDATE OR INSERT INTO PARAMETRO_GERAL (ID_PARAMETRO, PAR_SUPERFLUO, PAR_CESTA_BA
 VALUES (1, 0.00, 0.00, 8.00, 1.60, 8.00, 16.00, 32.00, 120000.000, 20000.000, 1.000, 3.000, 0.650, 1.500, 11.000, 48) MATCHING (ID_PARAMETRO)@
 
 -- ---------------------------------------------------------------------------
+-- Brasil, by its Central Bank code, so that the persons' country list is
+-- never empty; other countries are registered through Cadastro → "Pais".
+
+UPDATE OR INSERT INTO PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) VALUES (1, '1058', 'BRASIL', 2, CURRENT_TIMESTAMP) MATCHING (ID_PAIS)@
+
+-- ---------------------------------------------------------------------------
 -- Taxes that code refers to by id.
 -- IM_TIPO: the tax kind. IM_VISUALIZAR_LANCAMENTO: where postings offer it
 -- ("0" all, "1" entries, "3" services, "4" entries and exits, "9" none).

@@ -117,6 +117,31 @@ TEST_F(Geracao, MarchWritesTheMonthOfOneProvidedDocument)
     esperaRegistrosVazios();
 }
 
+// Record 0110 of a company in the cumulative regime carries the kind of
+// cumulative bookkeeping chosen on the company's properties; none chosen,
+// the field stays empty; outside the cumulative regime it is emptied.
+TEST_F(Geracao, The0110CarriesTheCumulativeRegimeChosenForTheCompany)
+{
+    struct Case {
+        const char* incidencia;
+        const char* regime;  // nullptr: none chosen
+        const char* linha;
+    } const cases[] = {{"2", nullptr, "|0110|2||1||"},
+                       {"2", "1", "|0110|2||1|1|"},
+                       {"2", "2", "|0110|2||1|2|"},
+                       {"2", "9", "|0110|2||1|9|"},
+                       {"1", "1", "|0110|1|1|1||"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.incidencia) + "/" + (c.regime ? c.regime : "-"));
+        executa(QStringLiteral("UPDATE PROPRIEDADE_EMPRESA SET PR_COD_INCIDENCIA_TRIBUTARIA = '%1', "
+                               "PR_IND_APROPRIACAO_CREDITO = '1', PR_IND_REG_CUM = %2 WHERE ID_EMPRESA = 71")
+                    .arg(QLatin1String(c.incidencia),
+                         c.regime ? QStringLiteral("'%1'").arg(QLatin1String(c.regime)) : QStringLiteral("NULL")));
+        gera(escolhas(QDate(2024, 3, 1)));
+        EXPECT_EQ(doRegistro("0110"), QStringList{QString::fromLatin1(c.linha)});
+    }
+}
+
 TEST_F(Geracao, Layout40WritesM210WithTwelveFields)
 {
     TEscolhasSped e = escolhas(QDate(2024, 3, 1));

@@ -281,7 +281,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginRptCodigoFiscal", "PluginListEmpresa", "PluginListRepresentante",
                                 "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
                                 "PluginConfImposFedTomados", "PluginTermo", "PluginDMS", "PluginPgdas",
-                                "PluginDmed", "PluginRegistroICMSAgrupado", "PluginDMA"}) {
+                                "PluginDmed", "PluginRegistroICMSAgrupado", "PluginDMA", "PluginPais"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
@@ -292,7 +292,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
     // So is the exchange wizard of "Exportação e Importação de dados".
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgExport_ImportFiscal")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 71);
+    EXPECT_EQ(kelvane::formClassNames().size(), 72);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
@@ -364,7 +364,8 @@ TEST(KelvaneForms, TheCompanysFormsOpenFromTheirCommands)
     TMenuSecurity* infaz = w.addCommandItem(registers, QStringLiteral("PluginInfaz"));
     TMenuSecurity* municipio = w.addCommandItem(registers, QStringLiteral("PluginMunicipio"));
     TMenuSecurity* uf = w.addCommandItem(registers, QStringLiteral("PluginUF"));
-    for (int access : {200, 210, 300, 4070, 30, 40, 60, 80, 110})
+    TMenuSecurity* pais = w.addCommandItem(registers, QStringLiteral("PluginPais"));
+    for (int access : {200, 210, 300, 4070, 30, 40, 60, 80, 110, 136})
         test::grant(c, MainFixture::kUser, access, 2 | 4 | 8);
     f.logIn();
 
@@ -372,9 +373,9 @@ TEST(KelvaneForms, TheCompanysFormsOpenFromTheirCommands)
     apuracao->trigger();
     guia->trigger();
     empresa->trigger();
-    for (TMenuSecurity* registry : {infaz, municipio, uf}) registry->trigger();
+    for (TMenuSecurity* registry : {infaz, municipio, uf, pais}) registry->trigger();
     for (const auto& shown : f.messages.shown()) ADD_FAILURE() << shown.text.toStdString();
-    ASSERT_EQ(w.pageControl()->count(), 7);
+    ASSERT_EQ(w.pageControl()->count(), 8);
     EXPECT_NE(dynamic_cast<movements::TDlgEntrada*>(w.pageControl()->widget(0)), nullptr);
     EXPECT_NE(qobject_cast<assessment::ApuracaoWindow*>(w.pageControl()->widget(1)), nullptr);
     EXPECT_NE(qobject_cast<assessment::TRpt_Guia*>(w.pageControl()->widget(2)), nullptr);
@@ -382,6 +383,7 @@ TEST(KelvaneForms, TheCompanysFormsOpenFromTheirCommands)
     EXPECT_EQ(w.pageControl()->widget(4)->objectName(), "TDlgCadInfaz");
     EXPECT_EQ(w.pageControl()->widget(5)->objectName(), "TDlgCadMunicipio");
     EXPECT_EQ(w.pageControl()->widget(6)->objectName(), "TDlgCadUf");
+    EXPECT_EQ(w.pageControl()->widget(7)->objectName(), "TDlgCadPais");
     EXPECT_NE(FiscalModule(), nullptr);
 
     while (w.pageControl()->count() > 0) {

@@ -567,7 +567,8 @@ TEST_F(ApuracaoICMS, NoNumberingRowPrintsNothing)
     form->def_btnPrinter->click();
     ASSERT_EQ(mensagens.shown().size(), 1u);
     EXPECT_EQ(mensagens.shown()[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                                        "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_EQ(form->ppReport1().lastPreview(), nullptr);
     form->close();
 }
@@ -588,11 +589,14 @@ QString celula(const report::TextPrinter& tp, int pagina, int linha, int coluna,
     return QStringLiteral("<none>");
 }
 
+// A CFOP row as the rules class hands it over: with its accounting value
+// computed (here without IPI or substitution, so the same as the column's).
 db::Row cfop(const char* codigo, const char* contabil, const char* base, const char* imposto)
 {
-    return db::Row({"ID_CODIGO_FISCAL", "CF_CONTABIL", "CF_BASE", "CF_IMPOSTO", "CF_ISENTAS", "CF_OUTRAS"},
+    return db::Row({"ID_CODIGO_FISCAL", "CF_CONTABIL", "CF_BASE", "CF_IMPOSTO", "CF_ISENTAS", "CF_OUTRAS",
+                    "CF_CONTABIL_CALC"},
                    {db::Value(QString::fromLatin1(codigo)), db::Value(money(contabil)), db::Value(money(base)),
-                    db::Value(money(imposto)), db::Value(), db::Value(Currency())});
+                    db::Value(money(imposto)), db::Value(), db::Value(Currency()), db::Value(money(contabil))});
 }
 
 TextoICMSDados dadosVazios()
@@ -712,6 +716,65 @@ TEST(TextoICMS, ObservationLinesAndTheLastTaxOnLine58)
     EXPECT_EQ(CompoeTextoICMS(a, LayoutICMS::Analitico, d), 2);
     ASSERT_EQ(a.pages().size(), 2);
     EXPECT_EQ(celula(a, 2, 58, 2).simplified(), QStringLiteral("ICMS NORMAL Mensal 10,25"));
+}
+
+// One month printed both ways from the same window: every CFOP row and
+// both totals carry the same accounting values on the template's PDF and
+// on the text printer (the exits with the IPI charged to a contributor).
+TEST_F(ApuracaoICMS, TheTemplateAndTheTextBookGiveTheSameAccountingValues)
+{
+    mesMensal();
+    escolhe(1, 3);
+    auto* form = new TRpt_RegistroICMSForm(control, fm);
+    const QString pdf = test::tempDir() + QStringLiteral("/raicms-ambos.pdf");
+    form->ppReport1().printer().setOutputFormat(QPrinter::PdfFormat);
+    form->ppReport1().printer().setOutputFileName(pdf);
+    form->ppReport1().setShowPrintDialog(false);
+    form->mnuPrinter->trigger();
+    form->def_btnPrinter->click();
+    form->def_TextPrint.setOutputFile(test::tempDir() + QStringLiteral("/raicms-ambos.prn"));
+    form->chkModoTexto->setChecked(true);
+    form->def_btnPrinter->click();
+    for (const auto& m : mensagens.shown()) ADD_FAILURE() << m.text.toStdString();
+    const QString template_ = pdfPages(pdf).value(0);
+    const report::TextPrinter& tp = form->def_TextPrint;
+    // The text row of a CFOP (or a totals line) by its first words, its
+    // first value column read off.
+    const auto textValue = [&tp](const QString& startsWith) {
+        for (int line = 1; line <= tp.linesPerPage(); ++line) {
+            const QString l = celula(tp, 1, line, 1);
+            if (l.startsWith(startsWith)) return l.section(u'|', 3, 3).trimmed();
+        }
+        return QStringLiteral("<none>");
+    };
+    struct Case {
+        const char* textStart;
+        const char* templateText;
+        const char* value;
+    } const cases[] = {{"|                |     5.102    |", "5.102 ", "1.100,00"},
+                       {"|                |     6.102    |", "6.102 ", "2.000,00"},
+                       {"|                |     7.101    |", "7.101 ", "700,00"},
+                       {"|                |     1.102    |", "1.102 ", nullptr}};
+    for (const Case& c : cases) {
+        const QString text = textValue(QString::fromLatin1(c.textStart));
+        const QString fromTemplate = template_.section(QString::fromLatin1(c.templateText), 1, 1).section(u' ', 0, 0);
+        EXPECT_EQ(text, fromTemplate) << c.templateText;
+        if (c.value) EXPECT_EQ(text, QString::fromLatin1(c.value)) << c.templateText;
+    }
+    // The two totals: entries first, then exits, on both.
+    QStringList textTotals;
+    for (int line = 1; line <= tp.linesPerPage(); ++line)
+        if (celula(tp, 1, line, 1).startsWith(QStringLiteral("|TOTAIS:")))
+            textTotals << celula(tp, 1, line, 1).section(u'|', 2, 2).trimmed();
+    QStringList templateTotals;
+    for (const QString& part : template_.split(QStringLiteral("TOTAL ")).mid(1)) templateTotals << part.section(u' ', 0, 0);
+    EXPECT_EQ(textTotals, (QStringList{"1.800,00", "3.800,00"}));
+    // The template's group subtotals come before each total.
+    const qsizetype entries = templateTotals.indexOf(QStringLiteral("1.800,00"));
+    EXPECT_GE(entries, 0) << templateTotals.join(u' ').toStdString();
+    EXPECT_GT(templateTotals.indexOf(QStringLiteral("3.800,00"), entries), entries)
+        << templateTotals.join(u' ').toStdString();
+    form->close();
 }
 
 // The fixture month on the text printer through the form: the file the
@@ -881,7 +944,8 @@ TEST_F(ApuracaoICMS, TextRunWithBadInput)
     m = imprime(1);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                        "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 

@@ -444,7 +444,8 @@ TEST_F(ApuracaoIPI, BadInput)
     m = imprime(new TRpt_RegistroIPIForm(control, fm));
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                        "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 

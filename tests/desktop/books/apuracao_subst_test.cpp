@@ -510,7 +510,8 @@ TEST_F(ApuracaoSUBST, BadInput)
     m = imprime(new TRpt_RegistroSUBSTForm(control, fm));
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                        "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 

@@ -360,7 +360,8 @@ TEST_F(LivroEspecial, BadInput)
     m = visualiza(form);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[1].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                        "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                        "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_FALSE(form->ppReport1().lastPreview() && form->ppReport1().lastPreview() != preview);
     form->close();
 }

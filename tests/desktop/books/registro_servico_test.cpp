@@ -749,7 +749,8 @@ TEST_F(RegistroServicoDatabase, FormWithoutNumberingTellsWhyAndWritesNoFile)
     form.def_btnPrinter->click();
     ASSERT_EQ(mensagens.shown().size(), 1u);
     EXPECT_EQ(mensagens.shown()[0].text, QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                                         "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                                         "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 

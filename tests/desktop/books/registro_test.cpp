@@ -161,10 +161,46 @@ TEST_F(RegistroDatabase, NoNumberingStopsTheBook)
         FAIL() << "no error";
     } catch (const RegistroError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
-                                              "Verifique no \"Cadastro de Numeração Fiscal\"."));
+                                              "Verifique no \"Cadastro de Numeração Fiscal\".\r\n"
+        "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
     }
     EXPECT_EQ(r.FolhaInicial, 0);
     EXPECT_EQ(r.ppVarFolhaGetText(1), QStringLiteral("0000"));
+}
+
+// A book numbered for an earlier year only: the working year's row is
+// offered; refused, nothing is written and the book stops; accepted, the
+// year starts on page 2 of book 1 and the book goes on.
+TEST_F(RegistroDatabase, ANewYearsNumberingIsOfferedForTheBranchsBook)
+{
+    const QString sql = QStringLiteral("SELECT LV_PAGINA, LV_NUMERO, LV_INICIAL FROM NUMERO_FISCAL WHERE "
+                                       "ID_EMPRESA = 71 AND ID_FILIAL = 1 AND ID_LIVRO = 8 AND LV_ANO = 2024");
+    TRpt_Registro r(control, fm);
+    r.mes = 3;
+    EXPECT_THROW(r.CarregaNumeracao(QStringLiteral("99")), RegistroError);
+    ASSERT_EQ(mensagens.asked().size(), 1u);
+    EXPECT_EQ(mensagens.asked()[0].text,
+              QStringLiteral("Nao existe numeração fiscal para este relatório !\r\n"
+                             "O livro \"OUTRO\" não tem numeração para 2024.\r\n"
+                             "Deseja criá-la agora, começando na folha 2 do livro 1?\r\n"
+                             "(Menu Cadastro → \"Numeração dos Livros Fiscais\")"));
+    EXPECT_TRUE(conn().selectOne(sql).isEmpty());
+
+    mensagens.answerYesNo(true);
+    r.CarregaNumeracao(QStringLiteral("99"));
+    EXPECT_EQ(r.NumeroLivro, 1);
+    EXPECT_EQ(r.FolhaInicial, 2);
+    const db::Row row = conn().selectOne(sql);
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_EQ(row.at(0).toInt(), 2);
+    EXPECT_EQ(row.at(1).toInt(), 1);
+    EXPECT_EQ(row.at(2).toInt(), 2);
+    EXPECT_FALSE(conn().inTransaction());
+
+    // A kind the branch has no book of is not offered.
+    mensagens.clear();
+    EXPECT_THROW(r.CarregaNumeracao(QStringLiteral("98")), RegistroError);
+    EXPECT_TRUE(mensagens.asked().empty());
 }
 
 TEST_F(RegistroDatabase, SubPeriodsAddTwoPagesEachOnlyOnAssessmentBooks)

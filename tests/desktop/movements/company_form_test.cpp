@@ -90,7 +90,7 @@ protected:
         b.fieldByName("FL_RESPONSAVEL").setValue("MARIA");
         b.fieldByName("FL_CONTATO").setValue("JOAO");
         b.fieldByName("FL_RESPONSAVEL_CPF").clear();
-        b.fieldByName("FL_INSCRICAOESTADUAL").clear();
+        b.fieldByName("FL_INSCRICAOESTADUAL").setValue("ISENTO");
     }
 
     // A new company with its head office and, when asked, a second branch.
@@ -156,6 +156,29 @@ protected:
 };
 
 }  // namespace
+
+// A branch opened in an earlier year than the one worked on has its books
+// numbered for each year from its opening to the working year, so that the
+// books of the working year print without another step.
+TEST_F(CompanyFormTest, ABranchOpenedInAnEarlierYearHasItsBooksNumberedThroughTheWorkingYear)
+{
+    control.year = 2026;
+    control.month = 1;
+    auto f = typedCompany(false);
+    save(*f);
+    const int company = onlyCompany();
+    ASSERT_GT(company, 0);
+    const auto years = db().selectAll(
+        "select L.LV_TIPO, N.LV_ANO from LIVRO_FISCAL L join NUMERO_FISCAL N on N.ID_EMPRESA = L.ID_EMPRESA and "
+        "N.ID_FILIAL = L.ID_FILIAL and N.ID_LIVRO = L.ID_LIVRO where L.ID_EMPRESA = :E order by L.LV_TIPO, N.LV_ANO",
+        {{"E", company}});
+    QStringList seen;
+    for (const auto& y : years) seen << y.at(0).toString().trimmed() + "/" + QString::number(y.at(1).toInt());
+    QStringList expected;
+    for (const char* kind : {"00", "01", "02", "03", "04", "05"})
+        for (int year : {2024, 2025, 2026}) expected << QString("%1/%2").arg(kind).arg(year);
+    EXPECT_EQ(seen, expected);
+}
 
 TEST_F(CompanyFormTest, ANewCompanyIsSavedWithItsBranchesBooksBalancesAndAccess)
 {
@@ -318,7 +341,12 @@ TEST_F(CompanyFormTest, TheChecksOfABranchRowInTheirOrder)
         {"FL_RESPONSAVEL", QString(""), "O campo [Responsável] deve ser preenchido !"},
         {"FL_CONTATO", QString(" "), "O campo [Contato] deve ser preenchido !"},
         {"FL_RESPONSAVEL_CPF", QString("12345678900"), "C.P.F Responsável inválido !"},
+        {"FL_INSCRICAOESTADUAL", db::Value(),
+         "O campo [Inscrição Estadual] deve ser preenchido ! Informe a inscrição ou \"ISENTO\"."},
+        {"FL_INSCRICAOESTADUAL", QString("  "),
+         "O campo [Inscrição Estadual] deve ser preenchido ! Informe a inscrição ou \"ISENTO\"."},
         {"FL_INSCRICAOESTADUAL", QString("12345678"), "Inscr. Estadual inválida para o estado !"},
+        {"FL_INSCRICAOESTADUAL", QString("isento"), ""},
         {"FL_CGC", QString("123.456.789-00"), "C.P.F inválido !"},
         {"FL_CGC", QString("11.222.333/0001-82"), "C.N.P.J. inválido !"},
         {"FL_CGC", QString("123456789012"), ""},  // twelve digits: not checked
@@ -514,6 +542,7 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
         choose(w.branchEditor("ID_REGIME"), 991);
         choose(w.branchEditor("ID_INFAZ"), 991);
         choose(w.branchEditor("ID_MUNICIPIO"), 2927408);
+        typeInto(w.branchEditor("FL_INSCRICAOESTADUAL"), "ISENTO");
         typeInto(w.branchEditor("FL_RESPONSAVEL"), "MARIA");
         typeInto(w.branchEditor("FL_CONTATO"), "JOAO");
     };

@@ -344,6 +344,30 @@ TEST_F(ExitFormTest, GrandTotalOfTheDayNotedAndRecorded)
     EXPECT_EQ(readEcfNote("gt=1.015,00, z=7").reducaoZ, 7);
 }
 
+// The grand-total figures written again over a note replace the earlier
+// ones, discounts and cancellations included; what the person wrote before
+// them stays.
+TEST(EcfNote, WrittenAgainItReplacesItsFiguresOnce)
+{
+    GrandTotalValues v;
+    v.grandTotal = test::money("1000");
+    v.descontos = test::money("10");
+    v.cancelamentos = test::money("5");
+    v.iss = test::money("100");
+    v.reducaoZ = 123;
+    const QString figures = " DESC.=10,00,  CANC.=5,00,  ISS=100,00,  GT=1.115,00,  Z=123";
+    struct Case {
+        const char* before;
+        const char* kept;
+    } const cases[] = {{"", ""}, {"CUPOM 12", "CUPOM 12"}, {"CUPOM 12 DESC.=1,00,  GT=9,00,  Z=1", "CUPOM 12"},
+                       {"CUPOM 12 CANC.=2,00,  GT=9,00,  Z=1", "CUPOM 12"}, {"GT=9,00,  Z=1", ""}};
+    for (const Case& c : cases) {
+        const QString once = ecfNote(QString::fromLatin1(c.before), v);
+        EXPECT_EQ(once, QString::fromLatin1(c.kept) + figures) << c.before;
+        EXPECT_EQ(ecfNote(once, v), once) << c.before;
+    }
+}
+
 // The typed accounting value: the difference goes to the first ICMS line
 // when the parameter says "S".
 TEST_F(ExitFormTest, TypedAccountingValueDifference)

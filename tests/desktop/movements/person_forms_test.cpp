@@ -442,6 +442,43 @@ TEST_F(PersonRegistries, TheRecalculationButtonIsForASavedProduct)
     dialog->close();
 }
 
+// A rate is typed as people type it: the box keeps each key where it
+// falls (no reformatting under the cursor), a decimal beyond the column's
+// two is refused, and the saved row holds what was typed.
+TEST_F(PersonRegistries, RatesTypedWithACommaAreKeptAsTyped)
+{
+    TDlgCadProduto window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.show();
+    auto& form = static_cast<ProdutoForm&>(window.logic());
+    window.run([&] { form.acNew(); });
+    QTest::keyClicks(qobject_cast<QLineEdit*>(window.editor("PR_NOME")), "PRODUTO DIGITADO");
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shownWhileTyping;
+        const char* saved;
+    } const cases[] = {{"PR_ICMS", "20,50", "20,50", "20.50"},
+                       {"PR_PIS_S", "0,65", "0,65", "0.65"},
+                       {"PR_COFINS_S", "7.6", "7.6", "7.60"},
+                       {"PR_IPI_S", "12,345", "12,34", "12.34"},
+                       {"PR_ISS", "1.234,5", "1.234,5", "1234.50"}};
+    for (const Case& c : cases) {
+        auto* edit = qobject_cast<QLineEdit*>(window.editor(c.field));
+        ASSERT_NE(edit, nullptr) << c.field;
+        edit->setFocus();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.shownWhileTyping) << c.field;
+        EXPECT_EQ(edit->cursorPosition(), edit->text().size()) << c.field;
+    }
+    window.run([&] { form.SaveRecord(); });
+    ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
+    const db::Row row = database.selectOne(
+        "select PR_ICMS, PR_PIS_S, PR_COFINS_S, PR_IPI_S, PR_ISS from PRODUTO where PR_NOME = 'PRODUTO DIGITADO'");
+    ASSERT_EQ(row.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(row.at(i).toCurrency(), test::money(cases[i].saved)) << cases[i].field;
+}
+
 // The items of a list editor, as shown.
 QStringList items(QWidget* editor)
 {

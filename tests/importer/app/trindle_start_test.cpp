@@ -37,11 +37,12 @@ struct CommandLineCase {
     std::uint32_t company;
 };
 
-TEST(TrindleCommandLine, TakesServerPathAndCompanyOnlyWhenBothAreGiven)
+TEST(TrindleCommandLine, TakesServerPathAndCompanyOnlyWhenThePathIsGiven)
 {
     const CommandLineCase cases[] = {
         {{"srv", "", "7"}, "cfg", "cfg.fdb", 5},
-        {{"", "base.fdb", "7"}, "cfg", "cfg.fdb", 5},
+        // An embedded database: no server, its path.
+        {{"", "base.fdb", "7"}, "", "base.fdb", 7},
         {{"srv"}, "cfg", "cfg.fdb", 5},
         {{}, "cfg", "cfg.fdb", 5},
         {{"srv", "base.fdb", "x"}, "srv", "base.fdb", 1},

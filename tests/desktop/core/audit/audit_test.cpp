@@ -6,6 +6,8 @@
 #include "selection_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -147,6 +149,36 @@ TEST(BackupReminder, TickingTheBoxStopsTheReminder)
     EXPECT_FALSE(f.control.backupReminder);
     ShowBackupReminder(f.control, nullptr, [&](TsysDlgViewAlertaBackup&) { ++shown; });
     EXPECT_EQ(shown, 2);
+}
+
+// The reminder says how: the database file of a local installation and
+// the gbak lines to copy and restore it; a server's by its host and path.
+TEST(BackupReminder, SaysHowAndNamesTheLocalDatabase)
+{
+    SelectionFixture f;
+    f.control.backupReminder = true;
+    f.control.hostName.clear();
+    const QString file = QDir::toNativeSeparators(QDir(f.control.rootFolder()).filePath("Dados/FISCAL.FDB"));
+    ShowBackupReminder(f.control, nullptr, [&](TsysDlgViewAlertaBackup& d) {
+        EXPECT_FALSE(d.howTo()->isHidden());
+        EXPECT_TRUE(d.howTo()->text().contains("gbak -b " + file + " copia.fbk")) << d.howTo()->text().toStdString();
+        EXPECT_TRUE(d.howTo()->text().contains("gbak -c copia.fbk novo.fdb"));
+        d.okButton()->click();
+    });
+    for (const char* local : {"localhost", "LOCALHOST"}) {
+        f.control.hostName = local;
+        ShowBackupReminder(f.control, nullptr, [&](TsysDlgViewAlertaBackup& d) {
+            EXPECT_TRUE(d.howTo()->text().contains("gbak -b " + file + " copia.fbk"));
+            d.okButton()->click();
+        });
+    }
+    f.control.hostName = "servidor";
+    f.control.hostPath = "/dados/fiscal.fdb";
+    ShowBackupReminder(f.control, nullptr, [&](TsysDlgViewAlertaBackup& d) {
+        EXPECT_TRUE(d.howTo()->text().contains("gbak -b servidor:/dados/fiscal.fdb copia.fbk"))
+            << d.howTo()->text().toStdString();
+        d.okButton()->click();
+    });
 }
 
 TEST(TarvelDirect, OnlyTheMakersSecureAddresses)

@@ -26,6 +26,8 @@ protected:
     {
         where = test::schemaDatabase();
         database.open(where);
+        // The form on a database without countries (a new one holds Brasil).
+        database.execute("delete from PAIS");
         control.user = 2;
         control.company = 1;
         control.branch = 1;

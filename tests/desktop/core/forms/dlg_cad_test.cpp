@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         database.open(test::schemaDatabase());
+        // The window on a database without countries (a new one holds Brasil).
+        database.execute("delete from PAIS");
         control.user = 2;
         setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);
@@ -72,11 +74,14 @@ TEST_F(CountriesWindow, TypedRecordIsSavedAndErrorsAreListed)
     EXPECT_EQ(listed, (QStringList{"É obrigatório o preenchimento do campo [Código Bacen]",
                                    "É obrigatório o preenchimento do campo [Descrição]"}));
     EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(window->messageLabel()->text().isEmpty());
 
     QTest::keyClicks(edit("PA_CODIGO"), "1058");
     QTest::keyClicks(edit("PA_DESCRICAO"), "Brasil");
     trigger("acSave");
     EXPECT_TRUE(window->errorView()->isHidden());
+    // The save is told beside the form's state.
+    EXPECT_TRUE(window->messageLabel()->text().startsWith(" Registro gravado às ")) << window->messageLabel()->text().toStdString();
     EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS where ID_PAIS = 1").at(0).toString(), "Brasil");
     // A new record follows at once, with empty editors.
     EXPECT_EQ(window->statusLabel()->text(), "<Inclusão>");
@@ -93,6 +98,10 @@ TEST_F(CountriesWindow, TypedRecordIsSavedAndErrorsAreListed)
     EXPECT_EQ(database.selectOne("select PA_DESCRICAO from PAIS where ID_PAIS = 1").at(0).toString(), "Brasil (BR)");
     EXPECT_EQ(window->statusLabel()->text(), "<Consulta>");
     EXPECT_TRUE(window->lastChangeLabel()->toolTip().contains("Supervisor"));
+    // The word of the save goes once the record is typed into again.
+    EXPECT_FALSE(window->messageLabel()->text().isEmpty());
+    QTest::keyClicks(edit("PA_DESCRICAO"), "!");
+    EXPECT_TRUE(window->messageLabel()->text().isEmpty());
 }
 
 TEST_F(CountriesWindow, LocatePageFindsAndOpensARow)
@@ -135,6 +144,35 @@ TEST_F(CountriesWindow, LocatePageFindsAndOpensARow)
     window = std::make_unique<TDlgCad>(countriesDescription(),
                                        FormContext{&database, &control, &audit, test::tempDir()}, true, 31);
     EXPECT_EQ(window->logic().defTable.orderFields(), (QStringList{"pa_descricao"}));
+}
+
+// The locate page on a number field opens with its range blank, and
+// "Executar Consulta" on it lists every row; a bound typed narrows it.
+TEST_F(CountriesWindow, ABlankRangeListsEveryRowAndABoundNarrowsIt)
+{
+    for (const char* row : {"(7, '1058', 'Brasil', 2, current_timestamp)", "(9, '0639', 'Argentina', 2, current_timestamp)"})
+        database.execute(QStringLiteral("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values ") +
+                         QLatin1String(row));
+    trigger("acLocate");
+    auto* fields = window->findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(0);  // the country's number
+    auto* from = window->findChild<QLineEdit*>("edtValorInteiroInicial");
+    auto* to = window->findChild<QLineEdit*>("edtValorInteiroFinal");
+    ASSERT_TRUE(from && to);
+    EXPECT_TRUE(from->text().isEmpty());
+    EXPECT_TRUE(to->text().isEmpty());
+    trigger("acExecuteLocate");
+    auto* grid = window->findChild<QTableWidget*>("gridLocate");
+    EXPECT_EQ(grid->rowCount(), 2);
+    from->setText("8");
+    trigger("acExecuteLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "Argentina");
+    from->clear();
+    to->setText("8");
+    trigger("acExecuteLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "Brasil");
 }
 
 }  // namespace
@@ -225,6 +263,18 @@ TEST(DateBoxes, AClickAnywhereThenEightDigitsGiveTheTypedDate)
     clickAndType(periodBox, period);
     EXPECT_EQ(period->date(), QDate(2024, 3, 31));
     EXPECT_EQ(period->text(), "31/03/2024");
+    // With its bars, as a date is written: the same date, whichever part
+    // was typed in full.
+    for (const auto& [typed, date] : {std::pair{"01/03/2024", QDate(2024, 3, 1)}, std::pair{"1/3/2024", QDate(2024, 3, 1)},
+                                      std::pair{"15/3/2025", QDate(2025, 3, 15)}, std::pair{"5/11/2023", QDate(2023, 11, 5)},
+                                      std::pair{"29/02/2024", QDate(2024, 2, 29)}, std::pair{"31/03/2024", QDate(2024, 3, 31)},
+                                      std::pair{"31012026", QDate(2026, 1, 31)}}) {
+        other->setFocus();
+        QTest::mouseClick(periodBox, Qt::LeftButton, {}, QPoint(periodBox->width() / 3, periodBox->height() / 2));
+        QTest::qWait(20);
+        QTest::keyClicks(period, typed);
+        EXPECT_EQ(period->date(), date) << typed << " " << period->text().toStdString();
+    }
 }
 
 }  // namespace

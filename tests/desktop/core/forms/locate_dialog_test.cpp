@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         database.open(test::schemaDatabase());
+        database.execute("delete from PAIS");  // a new database holds Brasil
         control.user = 2;
         setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);

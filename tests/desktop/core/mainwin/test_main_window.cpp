@@ -361,7 +361,7 @@ TEST(MainWindow, OutsideProgramsOfTheCommands)
     ursik->trigger();
     EXPECT_TRUE(f.messages.shown().empty());
     EXPECT_EQ(started, (QStringList{QStringLiteral("java -jar sped.jar srv /dados/fiscal.fdb SYSDBA segredo 3 1 2025 0"),
-                                    QStringLiteral("ursik 102")}));
+                                    QStringLiteral("ursik 102 01/2025")}));
 }
 
 TEST(MainWindow, RightsTimerPicksUpAChangedUserRowOnlyWhenEnabled)

@@ -172,6 +172,7 @@ TEST(SqlBuilders, RunAgainstTheDatabase)
 {
     db::Connection c;
     c.open(test::schemaDatabase());
+    c.execute("delete from PAIS");  // a new database holds Brasil
     c.execute("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values "
               "(7, '1058', 'Brasil', 2, current_timestamp)");
     c.execute("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values "

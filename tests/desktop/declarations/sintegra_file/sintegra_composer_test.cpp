@@ -142,10 +142,34 @@ TEST(SintegraComposer, BlankBranchColumnsAreToldOnceAndFilled)
     SintegraComposer c(s, march());
     c.onBlankColumn = [&told](const QString& m) { told << m; };
     const QStringList lines = c.compose();
-    EXPECT_EQ(told, QStringList({"O campo [ FL_CGC ] está em branco !", "O campo [ FL_FAX ] está em branco !"}));
+    EXPECT_EQ(told, QStringList({"O campo [ FL_CGC ] está em branco !\r\n"
+                                 "(C.N.P.J., no cadastro da filial: Cadastro → Empresas/Filiais)",
+                                 "O campo [ FL_FAX ] está em branco !\r\n"
+                                 "(Fax, no cadastro da filial: Cadastro → Empresas/Filiais)"}));
     EXPECT_EQ(cols(lines[0], 3, 16), QString(14, ' '));
     EXPECT_EQ(cols(lines[0], 98, 107), "0000000000");
     EXPECT_EQ(cols(lines[2], 3, 16), QString(14, ' '));
+}
+
+// A branch without a state registration (blank or missing) gives no file
+// at all: the run stops before record 10 and says what to fill in.
+TEST(SintegraComposer, ABranchWithoutAStateRegistrationWritesNothing)
+{
+    for (const char* registration : std::initializer_list<const char*>{"", "   ", nullptr}) {
+        SintegraSource s = branchOnly();
+        if (registration) s.branch.insert("FL_INSCRICAOESTADUAL", registration);
+        else s.branch.remove("FL_INSCRICAOESTADUAL");
+        QStringList written;
+        SintegraComposer c(s, march());
+        try {
+            c.compose([&written](const QString& l) { written << l; });
+            ADD_FAILURE() << "composed";
+        } catch (const SintegraFieldError& e) {
+            EXPECT_EQ(e.message(), SintegraComposer::missingRegistrationMessage());
+        }
+        EXPECT_TRUE(written.isEmpty());
+    }
+    EXPECT_TRUE(SintegraComposer::missingRegistrationMessage().contains("\"ISENTO\""));
 }
 
 // One table of the fields the records make of the postings' values: each
