@@ -43,6 +43,7 @@
 #include "settings/sys_control.h"
 #include "sintegra/dlg_import_sintegra.h"
 #include "exchange/forms/dlg_gerar_nfe.h"
+#include "integration/forms/dlg_central_integracao.h"
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
 #include "dms/dlg_dms.h"
@@ -390,6 +391,12 @@ QWidget* createMovimentacaoEstoque(const FormRequest& r)
     return new movements::TFrmMovimentacaoEstoque(std::move(brovik), c.company, c.branch, r.host->hostWidget());
 }
 
+QWidget* createCentralIntegracao(const FormRequest& r)
+{
+    return new integration::TsysDlgCentralIntegracao(r.host->hostControl(), r.host->hostData(),
+                                                     integration::arquivoPreferenciasIntegracao(), r.host->hostWidget());
+}
+
 QWidget* createPgdas(const FormRequest& r)
 {
     return new pgdas::TRpt_Pgdas(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
@@ -412,6 +419,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgSintegra"), QStringLiteral("TsysDlgDMS"),
                                                  QStringLiteral("TsysDlgDmed"),
                                                  QStringLiteral("TsysDlgImport_Export_Sintegra"), QStringLiteral("TSysGerarNfe"),
+                                                 QStringLiteral("TsysDlgCentralIntegracao"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -457,6 +465,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDeleteLancamentos"), createDeleteLancamentos);
     core::registerFormClass(QStringLiteral("TsysDlgImport_Export_Sintegra"), createImportSintegra);
     core::registerFormClass(QStringLiteral("TSysGerarNfe"), createGerarNfe);
+    core::registerFormClass(QStringLiteral("TsysDlgCentralIntegracao"), createCentralIntegracao);
     core::registerFormClass(QStringLiteral("TsysDlgParametro_geral"), createParametroGeral);
     core::registerFormClass(QStringLiteral("TsysDlgConfigServico"), createConfigServico);
     core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);

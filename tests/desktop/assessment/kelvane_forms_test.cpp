@@ -280,7 +280,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginRptCodigoFiscal", "PluginListEmpresa", "PluginListRepresentante",
                                 "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
                                 "PluginConfImposFedTomados", "PluginTermo", "PluginDMS", "PluginPgdas",
-                                "PluginDmed", "PluginRegistroICMSAgrupado"}) {
+                                "PluginDmed", "PluginRegistroICMSAgrupado", "PluginCentralIntegracao"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
@@ -289,7 +289,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     }
     // The Sintegra import is a utility item's form, with no command of its own.
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 69);
+    EXPECT_EQ(kelvane::formClassNames().size(), 70);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)
