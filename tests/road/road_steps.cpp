@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -1820,6 +1822,68 @@ void nfeImport(Road& r)
     r.click(w, QStringLiteral("Cancelar"));
 }
 
+// The Brovik side of the integration: what the other product holds for
+// the company it sells for, laid into the installation's demonstration
+// Brovik database as that product would have it (its own ids: company 7).
+void layBrovikCompany()
+{
+    db::Connection c;
+    c.open(db::Coordinates{QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dados")).filePath(
+        QStringLiteral("BROVIK.FDB"))});
+    const QDateTime now = QDateTime::currentDateTime();
+    c.execute(QStringLiteral("insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO, EM_FANTASIA, ID_USUARIO, DT_UPDATE) "
+                             "values (7, :nome, 'BAIA COMERCIAL', 6, :agora)"),
+              {{QStringLiteral("nome"), kCompany}, {QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into FILIAL (ID_EMPRESA, ID_FILIAL, FL_NOME, ID_USUARIO, DT_UPDATE) "
+                             "values (7, 1, 'MATRIZ SALVADOR', 6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, CU_OBSERVACAO, "
+                             "ID_CUSTO_CONTABIL, ID_USUARIO, DT_UPDATE) values (7, 4, 'LOJA DA BAIA', 'VAREJO', null, "
+                             "6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    c.close();
+}
+
+// The Brovik integration of the month: the integration centre reached from
+// the utilities, the Brovik company and branch chosen by name, and a start
+// over the working month; the fiscal company is then linked to its Brovik
+// company and holds the Brovik cost centre.
+void brovikIntegration(Road& r)
+{
+    const QString w = QStringLiteral("TsysDlgCentralIntegracao");
+    r.then(QStringLiteral("a empresa no banco do Brovik"), [] { layBrovikCompany(); });
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Central de Integração")});
+    r.waitWindow(w);
+    r.screenshot(QStringLiteral("aberta"));
+    r.click(w, QStringLiteral("Brovik"));
+    r.pick(w, QStringLiteral("wwLkupNomeRazao"), kCompany);
+    r.pick(w, QStringLiteral("wwLkNome_filial"), QStringLiteral("MATRIZ SALVADOR"));
+    r.then(QStringLiteral("o período é o mês de trabalho e os códigos acompanham os nomes"), [w] {
+        const QDate first = workingMonth();
+        auto* from = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Inicial")));
+        auto* to = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Final")));
+        if (!from || !to || from->date() != first || to->date() != first.addMonths(1).addDays(-1))
+            throw RoadFailure("o período não é o mês de trabalho");
+        auto* company = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("wwLkupId_empresa")));
+        auto* branch = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("wwLkupId_filial")));
+        if (!company || company->currentText() != QStringLiteral("7") || !branch || branch->currentText() != QStringLiteral("1"))
+            throw RoadFailure("os códigos da empresa e da filial não acompanharam os nomes");
+    });
+    r.screenshot(QStringLiteral("escolhida"));
+    r.click(w, QStringLiteral("Iniciar Integração"));
+    r.expectMessage(QStringLiteral("Integração Concluída !!!"), QStringLiteral("OK"), QStringLiteral("concluida"));
+    r.then(QStringLiteral("o vínculo com a empresa do Brovik e o centro de custo lidos de volta"), [] {
+        expectRows(QStringLiteral("select ID_EMPRESA_BROVIK from EMPRESA where EM_NOMERAZAO = 'COMERCIAL BAIA DE TODOS "
+                                  "OS SANTOS LTDA'"),
+                   {QStringLiteral("7")}, "o vínculo com a empresa do Brovik");
+        expectRows(QStringLiteral("select c.ID_CUSTO, c.CU_DESCRICAO, c.CU_OBSERVACAO, c.ID_CUSTO_CONTABIL from "
+                                  "CENTRO_CUSTO c join EMPRESA e on e.ID_EMPRESA = c.ID_EMPRESA where "
+                                  "e.ID_EMPRESA_BROVIK = 7 and c.ID_CUSTO = 4"),
+                   {QStringLiteral("4|LOJA DA BAIA|VAREJO|0")}, "o centro de custo do Brovik");
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -1879,6 +1943,7 @@ const std::vector<Step>& roadSteps()
         {"pgdas", pgdas},
         {"importacao-sintegra", sintegraImport},
         {"importar-nfe", nfeImport},
+        {"integracao-brovik", brovikIntegration},
         {"sair", leave},
     };
     return steps;

@@ -48,9 +48,10 @@ root=$work/instalacao
 first='Inicio#26'
 second='Nova#2026'
 
-# The installation, as the README's start command lays it out.
+# The installation, as the README's start command lays it out, with the
+# demonstration Brovik database the integration centre reads.
 cmake --install "$build" --prefix "$root" >"$out/install.log" 2>&1 || fail "cmake --install (veja $out/install.log)"
-FISCAL_SUPERVISOR_PASSWORD=$first "$installer" "$root" >>"$out/install.log" 2>&1 ||
+FISCAL_SUPERVISOR_PASSWORD=$first "$installer" --demo-brovik "$root" >>"$out/install.log" 2>&1 ||
   fail "fiscal-install (veja $out/install.log)"
 [ -x "$root/Fiscal/kelvane" ] || fail "a instalação não tem Fiscal/kelvane"
 cp "$road" "$root/Fiscal/kelvane" || fail "cópia do programa de teste"

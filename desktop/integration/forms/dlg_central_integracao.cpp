@@ -397,7 +397,7 @@ void TsysDlgCentralIntegracao::abreBrovik()
         carregaFiliais();
         brovikAberto_ = true;
     } catch (const std::exception& e) {
-        core::ShowErrorMessage(QStringLiteral("Erro ao conectar a base do Brovik \r") + textoErro(e));
+        core::ShowErrorMessage(QStringLiteral("Erro ao conectar a base do Brovik \r\n") + textoErro(e));
     }
 }
 
@@ -428,7 +428,7 @@ void TsysDlgCentralIntegracao::abreFiscal()
         }
         fiscalAberto_ = true;
     } catch (const std::exception& e) {
-        core::ShowErrorMessage(QStringLiteral("Erro ao conectar a base do Fiscal \r") + textoErro(e));
+        core::ShowErrorMessage(QStringLiteral("Erro ao conectar a base do Fiscal \r\n") + textoErro(e));
     }
 }
 
@@ -474,7 +474,8 @@ void TsysDlgCentralIntegracao::btnIniciarClick()
         data_.openAlias(data_.TarvelBrovik());
         data_.openAlias(data_.TarvelFiscal());
         CentralIntegracaoBrovik central(data_.TarvelFiscal().connection(), data_.TarvelBrovik().connection(),
-                                        DestinoFiscal{control_.company, control_.branch, control_.user});
+                                        DestinoFiscal{control_.company, control_.branch, control_.user},
+                                        fabricaIntegracao);
         statusBar->showMessage(QStringLiteral("Integrando..."));
         resultado = central.Iniciar(inicio, resumo.lista());
         statusBar->clearMessage();

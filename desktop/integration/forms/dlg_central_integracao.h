@@ -51,6 +51,8 @@ public:
 
     // Shows the summary of a run (modally, unless a test replaces it).
     std::function<void(exchange::TsysDlgErroImportacao&)> mostraResumo;
+    // Makes the integration of a start (the real one when empty).
+    CentralIntegracaoBrovik::Fabrica fabricaIntegracao;
 
     QToolButton *btnDados, *btnFiscal, *btnFolha, *btnBrovik, *btnContabil;
     QLabel* labModulo;

@@ -71,12 +71,13 @@ struct Installation {
     core::ScriptedMessages messages;
     core::ScopedMessagePresenter presenter{messages};
 
-    explicit Installation(const QString& system = QStringLiteral("Fiscal"), const QString& brovikPath = {})
+    explicit Installation(const QString& system = QStringLiteral("Fiscal"), const QString& brovikPath = {},
+                          const QString& fiscalPath = {})
     {
         QDir().mkpath(root + QStringLiteral("/Fiscal"));
         QDir().mkpath(root + QStringLiteral("/ZoltuFiscal"));
         writeFile(root + QStringLiteral("/ZoltuFiscal/aliases.ini"),
-                  "[Fiscal]\nServerName=" + fiscalDb.database.toUtf8() + "\nUserName=SYSDBA\n[Automacao]\nServerName=" +
+                  "[Fiscal]\nServerName=" + (fiscalPath.isEmpty() ? fiscalDb.database : fiscalPath).toUtf8() + "\nUserName=SYSDBA\n[Automacao]\nServerName=" +
                       (brovikPath.isEmpty() ? brovikDb.database : brovikPath).toUtf8() + "\nUserName=SYSDBA\n");
         control = std::make_unique<core::TsysControl>(root + QStringLiteral("/Fiscal"), root + QStringLiteral("/Fiscal"));
         control->systemName = system;
@@ -209,13 +210,25 @@ TEST(IntegrationCentre, AnUnreachableBrovikDatabaseIsSaidAndLeavesThePageEmpty)
     auto d = inst.form();
     d->btnClick(d->btnBrovik);
     ASSERT_EQ(inst.shown().size(), 1);
-    EXPECT_TRUE(inst.shown()[0].startsWith(QStringLiteral("Erro ao conectar a base do Brovik \r")))
+    EXPECT_TRUE(inst.shown()[0].startsWith(QStringLiteral("Erro ao conectar a base do Brovik \r\n")))
         << inst.shown()[0].toStdString();
-    EXPECT_GT(inst.shown()[0].size(), QStringLiteral("Erro ao conectar a base do Brovik \r").size());
+    EXPECT_GT(inst.shown()[0].size(), QStringLiteral("Erro ao conectar a base do Brovik \r\n").size());
     EXPECT_FALSE(inst.shown()[0].contains(QStringLiteral("senha-secreta-42")));
     EXPECT_EQ(inst.messages.shown()[0].kind, core::MessageKind::Error);
     EXPECT_EQ(d->wwLkupId_empresa->count(), 0);
     EXPECT_EQ(d->wwLkupId_filial->count(), 0);
+}
+
+TEST(IntegrationCentre, AnUnreachableFiscalDatabaseIsSaidOnTheFiscalPage)
+{
+    Installation inst(QStringLiteral("Contabil"), {}, test::tempDir() + QStringLiteral("/nao-existe/FISCAL.FDB"));
+    auto d = inst.form();
+    d->btnClick(d->btnFiscal);
+    ASSERT_EQ(inst.shown().size(), 1);
+    EXPECT_TRUE(inst.shown()[0].startsWith(QStringLiteral("Erro ao conectar a base do Fiscal \r\n")))
+        << inst.shown()[0].toStdString();
+    EXPECT_FALSE(inst.shown()[0].contains(QStringLiteral("senha-secreta-42")));
+    EXPECT_EQ(d->editEmpFiscal->count(), 0);
 }
 
 TEST(IntegrationCentre, TheFiscalPageBoxesAreRememberedForTheUser)
@@ -284,4 +297,67 @@ TEST(IntegrationCentre, AStartOverTheChosenBranchCommitsAndSaysSo)
                   .at(0)
                   .toString(),
               QStringLiteral("VENDAS"));
+}
+
+namespace {
+
+// A run whose document pass lists one line of the given kind.
+class OneLine : public TIntegracaoBrovikFiscal {
+public:
+    OneLine(db::Connection& f, db::Connection& b, DestinoFiscal d, int kind)
+        : TIntegracaoBrovikFiscal(f, b, d), kind_(kind)
+    {
+    }
+    void ImportaDocumentos() override
+    {
+        Resumo->AddErro(QStringLiteral("NF 55"), QStringLiteral("Nota fiscal 55 já integrada"), kind_);
+    }
+
+private:
+    int kind_;
+};
+
+// A start whose documents list one line of the kind: the summaries shown,
+// the messages shown, and what the fiscal cost centre 1 holds afterwards.
+struct Outcome {
+    QStringList summaries, shown;
+    QString costCentre;
+};
+
+Outcome startWithOneLine(int kind)
+{
+    Installation inst;
+    auto d = inst.form();
+    Outcome out;
+    d->mostraResumo = [&out](exchange::TsysDlgErroImportacao& s) { out.summaries << s.lista().linhas().at(0).texto; };
+    d->fabricaIntegracao = [kind](db::Connection& f, db::Connection& b, DestinoFiscal dest) {
+        return std::make_unique<OneLine>(f, b, dest, kind);
+    };
+    d->btnClick(d->btnBrovik);
+    d->wwLkupId_filial->setCurrentIndex(0);
+    QTest::mouseClick(d->btnIniciar, Qt::LeftButton);
+    out.shown = inst.shown();
+    db::Connection f;
+    f.open(inst.fiscalDb);
+    out.costCentre =
+        f.selectOne(QStringLiteral("select CU_DESCRICAO from CENTRO_CUSTO where ID_EMPRESA = 2 and ID_CUSTO = 1")).at(0).toString();
+    return out;
+}
+
+}  // namespace
+
+TEST(IntegrationCentre, WarningsAreShownAfterTheCommit)
+{
+    const Outcome o = startWithOneLine(exchange::kAdvertencia);
+    EXPECT_EQ(o.shown, QStringList{QStringLiteral("Integração Concluída !!!")});
+    EXPECT_EQ(o.summaries, QStringList{QStringLiteral("Nota fiscal 55 já integrada")});
+    EXPECT_EQ(o.costCentre, QStringLiteral("MIGRACAO"));
+}
+
+TEST(IntegrationCentre, AnErrorShowsTheSummaryAlone)
+{
+    const Outcome o = startWithOneLine(exchange::kErro);
+    EXPECT_TRUE(o.shown.isEmpty()) << o.shown.join(u'|').toStdString();
+    EXPECT_EQ(o.summaries, QStringList{QStringLiteral("Nota fiscal 55 já integrada")});
+    EXPECT_EQ(o.costCentre, QStringLiteral("GERAL"));
 }
