@@ -1,8 +1,10 @@
 #include "brovik_fiscal.h"
 
 #include "db/database.h"
+#include "utils/sys_utils.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace fiscal::integration {
 
@@ -80,7 +82,339 @@ void TIntegracaoBrovikFiscal::ImportaCentrosCusto()
     }
 }
 
-void TIntegracaoBrovikFiscal::ImportaDocumentos() {}
+namespace {
+
+using Campos = QHash<QString, db::Value>;
+
+Currency dinheiro(const db::Row& r, const char* campo)
+{
+    const db::Value& v = r.value(QString::fromLatin1(campo));
+    return v.isNull() ? Currency() : v.toCurrency();
+}
+
+// A procedure run from a working row: every input whose name without its
+// first letter names a field of the row gets that field's value; the
+// others stay empty.
+db::Row executaDe(db::Connection& c, const QString& procedimento, const Campos& campos)
+{
+    db::Params entradas;
+    for (const QString& nome : c.procedureInputs(procedimento)) {
+        const auto it = campos.constFind(nome.mid(1).toUpper());
+        if (it != campos.constEnd()) entradas.emplace_back(nome, *it);
+    }
+    return c.executeProcedure(procedimento, entradas);
+}
+
+ItemBrovik itemDe(const db::Row& r)
+{
+    ItemBrovik i;
+    i.cfop = r.value(QStringLiteral("RID_CODIGO_FISCAL")).toString().trimmed();
+    i.situacaoEstoque = r.value(QStringLiteral("RPR_SITUACAO_ESTOQUE")).toString().trimmed();
+    const db::Value& obs = r.value(QStringLiteral("RPR_OBSERVACAO"));
+    if (!obs.isNull()) i.observacao = obs.toString();
+    i.baseIcms = dinheiro(r, "RIT_BASE_ICMS");
+    i.aliqIcms = dinheiro(r, "RIT_ICMS");
+    i.valorIcms = dinheiro(r, "RIT_VALOR_ICMS");
+    i.valorOutro = dinheiro(r, "RIT_VALOR_OUTRO");
+    i.valorIsento = dinheiro(r, "RIT_VALOR_ISENTO");
+    i.baseIpi = dinheiro(r, "RIT_BASE_IPI");
+    i.aliqIpi = dinheiro(r, "RIT_IPI");
+    i.valorIpi = dinheiro(r, "RIT_VALOR_IPI");
+    i.valorIpiProduto = dinheiro(r, "RPR_VALOR_IPI");
+    i.baseSubs = dinheiro(r, "RIT_BASE_SUBS");
+    i.valorSubs = dinheiro(r, "RIT_VALOR_SUBS");
+    i.difBase = dinheiro(r, "RIT_DIFERENCA_ALQ_BASE");
+    i.difAliquota = dinheiro(r, "RIT_DIFERENCA_ALQ_ALIQUOTA");
+    i.difValor = dinheiro(r, "RIT_DIFERENCA_ALQ_VALOR");
+    i.antBase = dinheiro(r, "RIT_ANTECIPACAO_BASE");
+    i.antAliquota = dinheiro(r, "RIT_ANTECIPACAO_ALIQ");
+    i.antValor = dinheiro(r, "RIT_ANTECIPACAO_VALOR");
+    i.baseCofins = dinheiro(r, "RIT_BASE_COFINS");
+    i.aliqCofins = dinheiro(r, "RIT_ALIQ_COFINS");
+    i.valorCofins = dinheiro(r, "RIT_VALOR_COFINS");
+    i.basePis = dinheiro(r, "RIT_BASE_PIS");
+    i.aliqPis = dinheiro(r, "RIT_ALIQ_PIS");
+    i.valorPis = dinheiro(r, "RIT_VALOR_PIS");
+    i.valorTotal = dinheiro(r, "RIT_VALOR_TOTAL");
+    i.aliqIss = dinheiro(r, "RIT_ISS");
+    i.valorIss = dinheiro(r, "RPR_VALOR_ISS");
+    return i;
+}
+
+}  // namespace
+
+struct TIntegracaoBrovikFiscal::Documento {
+    int documento = 0, empresa = 0, filial = 0, custo = 0;
+    QString tipo, serie, cnpj;
+    int cnpjId = 0;
+    qint64 numero = 0;
+    QDate emissao, entradaSaida;
+    Currency frete, outrasDespesas, seguro, totalProdutos;
+};
+
+void TIntegracaoBrovikFiscal::ImportaDocumentos()
+{
+    const db::Row propriedades = brovik_.selectOne(
+        QStringLiteral("select EM_CREDITA_IPI, EM_CREDITA_SUBST from propriedade_empresa where id_empresa=:e"),
+        {{QStringLiteral("e"), filialBrovik_.empresa}});
+    const bool creditaIpi = !propriedades.isEmpty() && propriedades.at(0).toString().trimmed() == u"S";
+    const bool creditaSubst = !propriedades.isEmpty() && propriedades.at(1).toString().trimmed() == u"S";
+
+    auto movimento = [](bool marcado, const char* letra) { return marcado ? QString::fromLatin1(letra) : QString(); };
+    db::Query lista(brovik_, QStringLiteral(
+        "select RID_DOCUMENTO, RID_EMPRESA, RID_CUSTO, RMV_TIPO, RID_FILIAL, RMV_SERIE, RMV_DATA_EMISSAO, "
+        "RMV_DATA_ENT_SAI, RRE_CNPJ, RRE_CNPJ_ID, RMV_NUMERO_NOTA, RMV_FRETE_INC, RMV_OUTRAS_DESPESAS, "
+        "RMV_VALOR_SEGURO, RMV_TOTAL_PRODUTO from SP_LIST_MOVIMENTACAO(:PID_EMPRESA, :PID_FILIAL, "
+        ":PID_REPRESENTANTE, :PDEPARTAMENTO, :PTIPO, :PDATA_INI, :PDATA_FIM, :PTIPO_MOV1, :PTIPO_MOV2, :PTIPO_MOV3, "
+        ":PTIPO_MOV4, :PTIPO_MOV5, :PTIPO_MOV6, :PTIPO_MOV7, :PTIPO_MOV8) where RMV_SERIE is distinct from :CUPOM"));
+    lista.setReadOnly(true);
+    lista.bind({{QStringLiteral("PID_EMPRESA"), filialBrovik_.empresa},
+                {QStringLiteral("PID_FILIAL"), filialBrovik_.filial},
+                {QStringLiteral("PID_REPRESENTANTE"), 0},
+                {QStringLiteral("PDEPARTAMENTO"), opcoes_.departamento},
+                {QStringLiteral("PTIPO"), tipo_},
+                {QStringLiteral("PDATA_INI"), PeriodoInicial},
+                {QStringLiteral("PDATA_FIM"), PeriodoFinal},
+                {QStringLiteral("PTIPO_MOV1"), movimento(opcoes_.vendaCompra, "L")},
+                {QStringLiteral("PTIPO_MOV2"), movimento(opcoes_.devolucao, "D")},
+                {QStringLiteral("PTIPO_MOV3"), movimento(opcoes_.saidaEntrada, "S")},
+                {QStringLiteral("PTIPO_MOV4"), movimento(opcoes_.transferencia, "T")},
+                {QStringLiteral("PTIPO_MOV5"), movimento(opcoes_.consumo, "M")},
+                {QStringLiteral("PTIPO_MOV6"), movimento(opcoes_.transporte, "R")},
+                {QStringLiteral("PTIPO_MOV7"), QString()},
+                {QStringLiteral("PTIPO_MOV8"), QString()},
+                {QStringLiteral("CUPOM"), QStringLiteral("CF")}});
+    std::vector<Documento> documentos;
+    for (const db::Row& r : lista.all()) {
+        Documento d;
+        d.documento = r.at(0).toInt();
+        d.empresa = r.at(1).toInt();
+        d.custo = r.at(2).toInt();
+        d.tipo = r.at(3).toString().trimmed();
+        d.filial = r.at(4).toInt();
+        d.serie = r.at(5).toString().trimmed();
+        d.emissao = r.at(6).toDate();
+        d.entradaSaida = r.at(7).toDate();
+        d.cnpj = r.at(8).toString().trimmed();
+        d.cnpjId = r.at(9).toInt();
+        d.numero = r.at(10).toInt64();
+        d.frete = dinheiro(r, "RMV_FRETE_INC");
+        d.outrasDespesas = dinheiro(r, "RMV_OUTRAS_DESPESAS");
+        d.seguro = dinheiro(r, "RMV_VALOR_SEGURO");
+        d.totalProdutos = dinheiro(r, "RMV_TOTAL_PRODUTO");
+        documentos.push_back(d);
+    }
+    for (const Documento& d : documentos) importaDocumento(d, creditaIpi, creditaSubst);
+}
+
+int TIntegracaoBrovikFiscal::participante(const QString& documento, int cnpjId)
+{
+    db::Row achado;
+    if (core::IsValidCNPJ(documento)) {
+        QString sql = QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :e and "
+                                     "RE_CGC = :doc");
+        db::Params p{{QStringLiteral("e"), destino_.empresa}, {QStringLiteral("doc"), documento}};
+        if (cnpjId != 0) {
+            sql += QStringLiteral(" and RE_CNPJ_ID = :id");
+            p.emplace_back(QStringLiteral("id"), cnpjId);
+        }
+        achado = fiscal_.selectOne(sql + QStringLiteral(" order by ID_REPRESENTANTE"), p);
+    } else if (core::IsValidCPF(documento)) {
+        achado = fiscal_.selectOne(QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where "
+                                                  "ID_EMPRESA = :e and RE_CPF = :doc order by ID_REPRESENTANTE"),
+                                   {{QStringLiteral("e"), destino_.empresa}, {QStringLiteral("doc"), documento}});
+    }
+    return achado.isEmpty() ? regime_.participantePadrao : achado.at(0).toInt();
+}
+
+int TIntegracaoBrovikFiscal::configuracaoContabil(const QString& cfop)
+{
+    const auto it = configuracoes_.constFind(cfop);
+    if (it != configuracoes_.constEnd()) return *it;
+    const db::Row r = fiscal_.selectOne(
+        QStringLiteral("select first 1 ID_CONFIGURACAO_CONTABIL from CONFIGURACAO_CODIGO_FISCAL where ID_EMPRESA = :e "
+                       "and ID_CODIGO_FISCAL = :c order by ID_CONFIGURACAO_CONTABIL"),
+        {{QStringLiteral("e"), destino_.empresa}, {QStringLiteral("c"), cfop}});
+    const int id = r.isEmpty() || r.at(0).isNull() ? 0 : r.at(0).toInt();
+    configuracoes_.insert(cfop, id);
+    return id;
+}
+
+bool TIntegracaoBrovikFiscal::jaLancado(const QString& lado, int representante, const QString& serie, qint64 numero,
+                                        const QDate& data)
+{
+    const db::Row r = fiscal_.lookupProcedure(QStringLiteral("SP_LOCATE_LANCAMENTO"),
+                                              {{QStringLiteral("PID_EMPRESA"), destino_.empresa},
+                                               {QStringLiteral("PID_FILIAL"), destino_.filial},
+                                               {QStringLiteral("PID_REPRESENTANTE"), representante},
+                                               {QStringLiteral("PLA_SERIE"), serie},
+                                               {QStringLiteral("PLA_NOTA_FISCAL_INICIAL"), numero},
+                                               {QStringLiteral("PLA_NOTA_FISCAL_FINAL"), numero},
+                                               {QStringLiteral("PTIPO"), lado},
+                                               {QStringLiteral("PLA_IMPORTACAO"), QStringLiteral("S")},
+                                               {QStringLiteral("PLA_PRIMEIRO_DIA"), data},
+                                               {QStringLiteral("PLA_ULTIMO_DIA"), data}});
+    return !r.isEmpty() && r.value(QStringLiteral("RID_LANCAMENTO")).toInt() != 0;
+}
+
+void TIntegracaoBrovikFiscal::importaDocumento(const Documento& d, bool creditaIpi, bool creditaSubst)
+{
+    if (configuracaoServico_ < 0) {
+        const db::Row r = fiscal_.selectOne(
+            QStringLiteral("select min(ID_CONFIGURACAO_SERVICO) from CONFIGURACAO_SERVICO where ID_EMPRESA = :e"),
+            {{QStringLiteral("e"), destino_.empresa}});
+        configuracaoServico_ = r.isEmpty() || r.at(0).isNull() ? 0 : r.at(0).toInt();
+    }
+    const QString serie = d.serie.left(3);
+    Campos cab;
+    cab.insert(QStringLiteral("ID_EMPRESA"), destino_.empresa);
+    cab.insert(QStringLiteral("ID_FILIAL"), destino_.filial);
+    cab.insert(QStringLiteral("ID_LANCAMENTO"), 0);
+    for (const char* campo : {"LA_NOTA_FISCAL", "LA_NOTA_FISCAL_INICIAL", "LA_NOTA_FISCAL_FINAL"})
+        cab.insert(QString::fromLatin1(campo), d.numero);
+    cab.insert(QStringLiteral("LA_ESPECIE"), QStringLiteral("NF"));
+    cab.insert(QStringLiteral("LA_SERIE"), serie);
+    const int representante = participante(d.cnpj, d.cnpjId);
+    cab.insert(QStringLiteral("ID_REPRESENTANTE"), representante);
+    cab.insert(QStringLiteral("ID_CUSTO"), d.custo);
+    cab.insert(QStringLiteral("ID_CONFIGURACAO_SERVICO"), configuracaoServico_);
+    cab.insert(QStringLiteral("ID_USUARIO"), destino_.usuario);
+    cab.insert(QStringLiteral("DT_UPDATE"), QDateTime::currentDateTime());
+    cab.insert(QStringLiteral("LA_IMPORTACAO"), QStringLiteral("S"));
+    QDate referencia(1899, 12, 30);
+    if (d.tipo == u"D") {
+        cab.insert(QStringLiteral("LA_EMISSAO"), d.emissao);
+        cab.insert(QStringLiteral("LA_ENTRADA"), d.entradaSaida);
+        referencia = d.entradaSaida;
+    } else if (d.tipo == u"R") {
+        cab.insert(QStringLiteral("LA_SAIDA"), d.emissao);
+        referencia = d.emissao;
+    }
+    std::vector<QDate> vencimentos;
+    for (const db::Row& p : brovik_.selectAll(QStringLiteral("select PC_DATA_VENCIMENTO from parcela where ID_EMPRESA "
+                                                             "= :e and ID_FILIAL = :f and ID_DOCUMENTO = :d"),
+                                              {{QStringLiteral("e"), d.empresa},
+                                               {QStringLiteral("f"), d.filial},
+                                               {QStringLiteral("d"), d.documento}}))
+        vencimentos.push_back(p.at(0).toDate());
+    cab.insert(QStringLiteral("LA_TIPO"), tipoPagamento(vencimentos, referencia));
+
+    const std::vector<db::Row> linhasItens = brovik_.selectAll(
+        QStringLiteral("select * from sp_list_doc_item_movimentacao(:PID_EMPRESA,:PID_FILIAL,:PID_DOCUMENTO)"),
+        {{QStringLiteral("PID_EMPRESA"), d.empresa},
+         {QStringLiteral("PID_FILIAL"), d.filial},
+         {QStringLiteral("PID_DOCUMENTO"), d.documento}});
+    std::vector<ItemBrovik> itens;
+    for (const db::Row& r : linhasItens) itens.push_back(itemDe(r));
+
+    const Currency rateio = rateioAcessorio(d.frete, d.outrasDespesas, d.seguro, d.totalProdutos);
+
+    const QString lado = d.tipo == u"D" ? QStringLiteral("E") : d.tipo == u"R" ? QStringLiteral("S") : QString();
+    bool temServico = false, temMercadoria = false;
+    for (const ItemBrovik& i : itens) {
+        temServico = temServico || i.servico();
+        if (!lado.isEmpty()) temMercadoria = temMercadoria || i.mercadoria();
+    }
+    const TabelaImpostos& tabela = lado == u"E" && temMercadoria   ? regime_.entrada
+                                   : lado == u"S" && temMercadoria ? regime_.saida
+                                                                   : regime_.servico;
+    LinhasDocumento linhas(regime_.ids, creditaIpi, creditaSubst, rateio, tabela, Resumo);
+    bool seguiuMercadoria = false;
+    for (const ItemBrovik& i : itens) {
+        try {
+            if (temServico) {
+                if (opcoes_.servico) linhas.AdicionaServico(i);
+            } else {
+                linhas.AdicionaMercadoria(i);
+                seguiuMercadoria = true;
+            }
+        } catch (const std::exception& e) {
+            const QString numero = QString::number(d.numero);
+            const QString texto = dynamic_cast<const db::Error*>(&e) ? static_cast<const db::Error&>(e).message()
+                                                                     : QString::fromUtf8(e.what());
+            if (Resumo)
+                Resumo->AddErro(numero, QStringLiteral("Erro na nota fiscal: ") + numero + u' ' + texto, exchange::kErro);
+        }
+    }
+    cab.insert(QStringLiteral("LA_TOT_ICMS"), linhas.totalIcms());
+    cab.insert(QStringLiteral("LA_TOT_IPI"), linhas.totalIpi());
+    cab.insert(QStringLiteral("LA_TOT_OUTRO"), linhas.totalOutro());
+    cab.insert(QStringLiteral("LA_TOT_SUBST"), linhas.totalSubst());
+    cab.insert(QStringLiteral("LA_VALOR_CONTABIL"), linhas.valorContabil());
+
+    QString cabecalho, item, localiza;
+    if (lado == u"E" && seguiuMercadoria) {
+        cabecalho = QStringLiteral("SP_INSERT_LANCAMENTO_ENTRADA");
+        item = QStringLiteral("SP_INSERT_ITEM_ENTRADA");
+        localiza = QStringLiteral("E");
+    } else if (lado == u"S" && seguiuMercadoria) {
+        cabecalho = QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA");
+        item = QStringLiteral("SP_INSERT_ITEM_SAIDA");
+        localiza = QStringLiteral("S");
+    } else if (lado == u"S" && temServico && opcoes_.servico) {
+        cabecalho = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO");
+        item = QStringLiteral("SP_INSERT_ITEM_SERVICO");
+        localiza = QStringLiteral("R");
+    } else {
+        return;
+    }
+    // A document posted by an earlier run is not posted again: the run
+    // would double the books. It is named as a warning, which lets the rest
+    // of the run be kept.
+    const QDate data = d.tipo == u"D" ? d.entradaSaida : d.emissao;
+    if (jaLancado(localiza, representante, serie, d.numero, data)) {
+        if (Resumo)
+            Resumo->AddErro(QStringLiteral("LANCADO %1 %2 %3").arg(localiza, serie).arg(d.numero),
+                            QStringLiteral("Nota fiscal %1 série %2 de %3 já integrada; não foi lançada de novo")
+                                .arg(d.numero)
+                                .arg(serie, data.toString(QStringLiteral("dd/MM/yyyy"))),
+                            exchange::kAdvertencia);
+        return;
+    }
+    // Each line takes the accounting configuration of its own CFOP: the
+    // tax line must name a configuration of that CFOP, which one of
+    // another CFOP is not. A CFOP without any is listed, and the document
+    // is not written.
+    // Service lines carry neither.
+    const bool mercadoria = localiza != u"R";
+    bool configurado = true;
+    std::vector<int> configuracoes;
+    for (const LinhaImposto& l : linhas.linhas()) {
+        configuracoes.push_back(mercadoria ? configuracaoContabil(l.cfop) : 0);
+        if (mercadoria && configuracoes.back() == 0) {
+            configurado = false;
+            if (Resumo)
+                Resumo->AddErro(QStringLiteral("CFOP ") + l.cfop,
+                                QStringLiteral("CFOP %1 sem configuração contábil na empresa").arg(l.cfop), exchange::kErro);
+        }
+    }
+    if (!configurado) return;
+    const db::Row novo = executaDe(fiscal_, cabecalho, cab);
+    const int idLancamento = novo.value(QStringLiteral("RID_LANCAMENTO")).toInt();
+    for (std::size_t n = 0; n < linhas.linhas().size(); ++n) {
+        const LinhaImposto& l = linhas.linhas()[n];
+        Campos li;
+        li.insert(QStringLiteral("ID_EMPRESA"), destino_.empresa);
+        li.insert(QStringLiteral("ID_FILIAL"), destino_.filial);
+        li.insert(QStringLiteral("ID_LANCAMENTO"), idLancamento);
+        li.insert(QStringLiteral("ID_CODIGO_FISCAL"), l.cfop);
+        li.insert(QStringLiteral("ID_IMPOSTO"), l.imposto);
+        li.insert(QStringLiteral("IT_VALOR_BASE"), l.base);
+        li.insert(QStringLiteral("IT_ALIQUOTA"), l.aliquota);
+        li.insert(QStringLiteral("IT_VALOR_IMPOSTO"), l.valorImposto);
+        li.insert(QStringLiteral("IT_VALOR_ISENTAS"), l.isentas);
+        li.insert(QStringLiteral("IT_VALOR_OUTRAS"), l.outras);
+        li.insert(QStringLiteral("IT_VALOR_CONTABIL"), l.valorContabil);
+        li.insert(QStringLiteral("IT_OBSERVACAO"), l.observacao);
+        li.insert(QStringLiteral("ID_DETALHE_FISCAL"), 0);
+        li.insert(QStringLiteral("ID_CONFIGURACAO_CONTABIL"), configuracoes[n]);
+        if (mercadoria) li.insert(QStringLiteral("ID_CUSTO"), d.custo);
+        if (lado == u"S")
+            for (const char* campo : {"IT_SUB_COFINS", "IT_SUB_PIS", "IT_SUB_IPI"})
+                li.insert(QString::fromLatin1(campo), QStringLiteral("N"));
+        executaDe(fiscal_, item, li);
+    }
+}
 
 void TIntegracaoBrovikFiscal::ImportaECF() {}
 

@@ -6,8 +6,10 @@
 // integration centre opened; it never commits, rolls back or shows a box,
 // and reports every problem into the summary.
 
+#include "brovik_linhas.h"
 #include "integracao.h"
 
+#include <QHash>
 #include <QString>
 
 namespace fiscal::integration {
@@ -43,6 +45,15 @@ struct DestinoFiscal {
     int usuario = 0;
 };
 
+// The working regime as the documents' lines need it: its tax ids by kind,
+// its entry, exit and service tax tables, and the company's default
+// participant (0 when it has none).
+struct RegimeBrovik {
+    IdsImpostos ids;
+    TabelaImpostos entrada, saida, servico;
+    int participantePadrao = 0;
+};
+
 class TIntegracaoBrovikFiscal : public TIntegracao {
 public:
     // fiscal: the connection the run writes through (its transaction is the
@@ -54,6 +65,7 @@ public:
     void SetOpcoes(const OpcoesBrovik& opcoes) { opcoes_ = opcoes; }
     const OpcoesBrovik& Opcoes() const { return opcoes_; }
     void SetFilialBrovik(const FilialBrovik& filial) { filialBrovik_ = filial; }
+    void SetRegime(RegimeBrovik regime) { regime_ = std::move(regime); }
     const FilialBrovik& Filial() const { return filialBrovik_; }
 
     // The cost centres, then the documents of the current kind.
@@ -73,7 +85,16 @@ private:
     DestinoFiscal destino_;
     OpcoesBrovik opcoes_;
     FilialBrovik filialBrovik_;
+    RegimeBrovik regime_;
     QString tipo_;
+    int configuracaoServico_ = -1;  // read once per run
+
+    struct Documento;
+    void importaDocumento(const Documento& documento, bool creditaIpi, bool creditaSubst);
+    int participante(const QString& documento, int cnpjId);
+    int configuracaoContabil(const QString& cfop);
+    QHash<QString, int> configuracoes_;  // CFOP -> first configuration (0: none)
+    bool jaLancado(const QString& lado, int representante, const QString& serie, qint64 numero, const QDate& data);
 };
 
 }  // namespace fiscal::integration

@@ -6,17 +6,9 @@ namespace fiscal::integration {
 
 namespace {
 
-bool conta(const QString& flag) { return flag.startsWith(u'1') || flag.startsWith(u'3'); }
-
 const Currency kZero;
 
 }  // namespace
-
-FlagsImposto FlagsImposto::dosCampos(const QString& base, const QString& imposto, const QString& isentas,
-                                     const QString& outras)
-{
-    return FlagsImposto{conta(base), conta(imposto), conta(isentas), conta(outras)};
-}
 
 Currency rateioAcessorio(Currency frete, Currency outrasDespesas, Currency seguro, Currency totalProdutos)
 {
@@ -55,22 +47,25 @@ std::optional<FlagsImposto> LinhasDocumento::imposto(int id, bool comEspaco)
 void LinhasDocumento::adiciona(int id, const FlagsImposto& flags, const ItemBrovik& item, const Valores& v,
                                bool mercadoria)
 {
-    if (flags.base) valorContabil_ += v.base;
-    if (flags.imposto) valorContabil_ += v.imposto;
-    if (flags.isentas) valorContabil_ += v.isentas;
-    if (flags.outras) valorContabil_ += v.outras;
+    Currency contabil;
+    if (flags.base) contabil += v.base;
+    if (flags.imposto) contabil += v.imposto;
+    if (flags.isentas) contabil += v.isentas;
+    if (flags.outras) contabil += v.outras;
+    valorContabil_ += contabil;
 
     auto it = std::find_if(linhas_.begin(), linhas_.end(), [&](const LinhaImposto& l) {
         return l.imposto == id && l.cfop == item.cfop && l.aliquota == v.aliquota;
     });
     if (it == linhas_.end()) {
-        linhas_.push_back(LinhaImposto{id, item.cfop, v.aliquota, {}, {}, {}, {}, {}});
+        linhas_.push_back(LinhaImposto{id, item.cfop, v.aliquota, {}, {}, {}, {}, {}, {}});
         it = linhas_.end() - 1;
     }
     it->base += v.base;
     it->valorImposto += v.imposto;
     it->isentas += v.isentas;
     it->outras += v.outras;
+    it->valorContabil += contabil;
     if (mercadoria || item.observacao) it->observacao = item.observacao.value_or(QString()).left(100);
     if (mercadoria) {
         totalIcms_ += v.carryIcms;

@@ -22,10 +22,6 @@ struct FlagsImposto {
     bool imposto = false;
     bool isentas = false;
     bool outras = false;
-    // A tax's IM_BASE, IM_IMPOSTO, IM_ISENTAS and IM_OUTRAS: each counts
-    // when it begins with "1" or "3".
-    static FlagsImposto dosCampos(const QString& base, const QString& imposto, const QString& isentas,
-                                  const QString& outras);
 };
 
 // A tax of the table the document's lines use, by its id; nothing when the
@@ -67,6 +63,8 @@ struct LinhaImposto {
     QString cfop;
     Currency aliquota;
     Currency base, valorImposto, isentas, outras;
+    // The line's share of the posting's accounting value.
+    Currency valorContabil;
     QString observacao;  // at most 100 characters
 };
 

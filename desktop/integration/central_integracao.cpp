@@ -95,6 +95,7 @@ ResultadoIntegracao CentralIntegracaoBrovik::Iniciar(const InicioBrovik& inicio,
 
         integracao->SetOpcoes(inicio.opcoes);
         integracao->SetFilialBrovik(filial);
+        integracao->SetRegime(regime_);
         integracao->Resumo = &resumo;
 
         fiscal_.transaction().start();

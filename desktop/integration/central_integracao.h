@@ -67,6 +67,9 @@ public:
     CentralIntegracaoBrovik(db::Connection& fiscal, db::Connection& brovik, DestinoFiscal destino,
                             Fabrica fabrica = {});
 
+    // The working regime the documents' lines use.
+    void SetRegime(RegimeBrovik regime) { regime_ = std::move(regime); }
+
     // The Brovik branch the codes name, or 0 and 0.
     FilialBrovik filialDoInicio(const QString& codigoEmpresa, const QString& codigoFilial);
 
@@ -80,6 +83,7 @@ private:
     db::Connection& brovik_;
     DestinoFiscal destino_;
     Fabrica fabrica_;
+    RegimeBrovik regime_;
 };
 
 // The Brovik company the working company is linked to; 0 when none.

@@ -3,6 +3,8 @@
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
 #include "exchange/forms/dlg_erro_importacao.h"
+#include "fiscal/dm_fiscal.h"
+#include "integration/brovik_regime.h"
 #include "ini/ini_file.h"
 #include "mainwin/form_factory.h"
 #include "settings/sys_control.h"
@@ -476,6 +478,7 @@ void TsysDlgCentralIntegracao::btnIniciarClick()
         CentralIntegracaoBrovik central(data_.TarvelFiscal().connection(), data_.TarvelBrovik().connection(),
                                         DestinoFiscal{control_.company, control_.branch, control_.user},
                                         fabricaIntegracao);
+        central.SetRegime(regimeDoModulo(core::LoadCurrentRegime(data_, control_), control_));
         statusBar->showMessage(QStringLiteral("Integrando..."));
         resultado = central.Iniciar(inicio, resumo.lista());
         statusBar->clearMessage();

@@ -88,6 +88,8 @@ struct Installation {
         control->month = 3;
         control->databasePassword = QStringLiteral("senha-secreta-42");
         data = std::make_unique<core::TsysDataModules>(*control);
+        // The program's own connection, on which the working regime is read.
+        data->TarvelServer().connection().open(fiscalDb);
     }
 
     std::unique_ptr<TsysDlgCentralIntegracao> form()
@@ -279,17 +281,22 @@ TEST(IntegrationCentre, AStartOverTheChosenBranchCommitsAndSaysSo)
 {
     Installation inst;
     auto d = inst.form();
-    int summaries = 0;
-    d->mostraResumo = [&summaries](exchange::TsysDlgErroImportacao&) { ++summaries; };
+    QStringList summaries;
+    d->mostraResumo = [&summaries](exchange::TsysDlgErroImportacao& s) {
+        for (const auto& l : s.lista().linhas()) summaries << l.texto;
+    };
     d->btnClick(d->btnBrovik);
     d->wwLkupId_filial->setCurrentIndex(0);
     emit d->wwLkupId_filial->activated(0);
     ASSERT_EQ(d->wwLkNome_filial->currentText(), QStringLiteral("EXEMPLO MATRIZ"));
+    // The return (an entry of CFOP 1.202, which has no accounting
+    // configuration) is left out.
+    d->chkDevolucao->setChecked(false);
     QTest::mouseClick(d->btnIniciar, Qt::LeftButton);
 
-    ASSERT_EQ(inst.shown(), QStringList{QStringLiteral("Integração Concluída !!!")});
+    ASSERT_EQ(inst.shown(), QStringList{QStringLiteral("Integração Concluída !!!")}) << summaries.join(u'|').toStdString();
     EXPECT_EQ(inst.messages.shown()[0].kind, core::MessageKind::Warning);
-    EXPECT_EQ(summaries, 0);
+    EXPECT_TRUE(summaries.isEmpty());
     EXPECT_FALSE(inst.data->TarvelFiscal().connection().inTransaction());
     db::Connection f;
     f.open(inst.fiscalDb);

@@ -1,0 +1,208 @@
+// The Brovik documents of March 2026 copied into the seeded fiscal books by
+// a real run of the centre over the working regime: what each pass writes,
+// the series it leaves out, and a second run that writes nothing again.
+#include "integration/brovik_regime.h"
+#include "integration/central_integracao.h"
+
+#include "fiscal/dm_fiscal.h"
+#include "import_seed.h"
+#include "settings/sys_control.h"
+#include "settings/sys_data_modules.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace fiscal;
+using namespace fiscal::integration;
+namespace seed = fiscal::test::seed;
+
+namespace {
+
+struct BrovikDocuments : ::testing::Test {
+    db::Coordinates fiscalDb = test::seededFiscalDatabase();
+    core::TsysControl control{test::tempDir()};
+    core::TsysDataModules data{control};
+    db::Connection fiscal;
+    db::Connection brovik;
+    RegimeBrovik regime;
+    exchange::ErrorList summary;
+
+    void SetUp() override
+    {
+        control.company = seed::kCompany;
+        control.branch = seed::kBranch;
+        control.year = 2026;
+        control.month = 3;
+        control.user = 6;
+        control.companyProperties.append(QStringLiteral("id_representante"), QString::number(seed::kDefaultParticipant));
+        data.TarvelServer().connection().open(fiscalDb);
+        regime = regimeDoModulo(core::LoadCurrentRegime(data, control), control);
+        fiscal.open(fiscalDb);
+        brovik.open(test::seededBrovikDatabase());
+    }
+
+    ResultadoIntegracao run(const OpcoesBrovik& o) { return run(o, summary, regime); }
+    // A start over March with the options, into its own summary.
+    ResultadoIntegracao run(const OpcoesBrovik& o, exchange::ErrorList& list, const RegimeBrovik& r)
+    {
+        CentralIntegracaoBrovik centre(fiscal, brovik, DestinoFiscal{seed::kCompany, seed::kBranch, 6});
+        centre.SetRegime(r);
+        InicioBrovik s;
+        s.codigoEmpresa = QString::number(seed::kCompany);
+        s.codigoFilial = QString::number(seed::kBranch);
+        s.inicial = QDate(2026, 3, 1);
+        s.final_ = QDate(2026, 3, 31);
+        s.opcoes = o;
+        return centre.Iniciar(s, list);
+    }
+
+    QStringList rows(const QString& sql)
+    {
+        QStringList out;
+        for (const db::Row& r : fiscal.selectAll(sql)) {
+            QStringList v;
+            for (int i = 0; i < r.size(); ++i) v << r.at(i).toString().trimmed();
+            out << v.join(u'|');
+        }
+        return out;
+    }
+
+    QStringList lines() { return summaryLines(summary); }
+    // A failure shows the rows as text.
+    void expectRows(const QString& sql, const QStringList& expected)
+    {
+        const QStringList seen = rows(sql);
+        EXPECT_EQ(seen, expected) << seen.join(u'\n').toStdString();
+    }
+    static QStringList summaryLines(const exchange::ErrorList& l)
+    {
+        QStringList out;
+        for (const auto& line : l.linhas()) out << line.texto;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(BrovikDocuments, PurchasesAloneWriteEntriesOnly)
+{
+    OpcoesBrovik o;
+    o.compra = true;
+    o.vendaCompra = true;
+    const ResultadoIntegracao r = run(o);
+    ASSERT_EQ(r.desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString() << r.mensagem.toStdString();
+    expectRows((QStringLiteral("select LA_NOTA_FISCAL, LA_ESPECIE, LA_SERIE, LA_EMISSAO, LA_ENTRADA, LA_TIPO, "
+                                  "ID_REPRESENTANTE, LA_IMPORTACAO, LA_TOT_ICMS, LA_TOT_IPI, LA_TOT_OUTRO, LA_TOT_SUBST, "
+                                  "LA_VALOR_CONTABIL, ID_USUARIO from LANCAMENTO_ENTRADA where ID_EMPRESA = 2")),
+               {QStringLiteral("5001|NF|1|2026-03-02|2026-03-03|1|2|S|180.000|50.000|0.000|0.000|1550.000|6")});
+    expectRows((QStringLiteral("select ID_IMPOSTO, ID_CODIGO_FISCAL, IT_ALIQUOTA, IT_VALOR_BASE, IT_VALOR_IMPOSTO, "
+                                  "IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL, ID_CONFIGURACAO_CONTABIL, ID_CUSTO, "
+                                  "IT_OBSERVACAO from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 2 order by ID_IMPOSTO, IT_ALIQUOTA")),
+               {QStringLiteral("4|1.102|2.00|500.000|10.000|0.000|0.000|0.000|3|1|ITEM COM DIFAL"),
+                QStringLiteral("5|1.102|0.00|0.000|0.000|500.000|0.000|500.000|3|1|ITEM COM DIFAL"),
+                QStringLiteral("5|1.102|18.00|1000.000|180.000|0.000|0.000|1000.000|3|1|MERCADORIA TRIBUTADA"),
+                QStringLiteral("9003|1.102|5.00|1000.000|50.000|0.000|0.000|50.000|3|1|MERCADORIA TRIBUTADA")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where ID_EMPRESA = 2")), QStringList{"0"});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from LANCAMENTO_SERVICO where ID_EMPRESA = 2")), QStringList{"0"});
+}
+
+TEST_F(BrovikDocuments, SalesWriteExitsAndTheServiceNoteAServicePosting)
+{
+    OpcoesBrovik o;
+    o.venda = true;
+    o.vendaCompra = true;
+    o.servico = true;
+    const ResultadoIntegracao r = run(o);
+    ASSERT_EQ(r.desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString() << r.mensagem.toStdString();
+    expectRows(QStringLiteral("select LA_NOTA_FISCAL_INICIAL, LA_SERIE, LA_SAIDA, LA_TIPO, ID_REPRESENTANTE, LA_TOT_ICMS, "
+                              "LA_TOT_OUTRO, LA_VALOR_CONTABIL from LANCAMENTO_SAIDA where ID_EMPRESA = 2"),
+               {QStringLiteral("7001|1|2026-03-05|0|3|32.400|207.200|387.200")});
+    expectRows(QStringLiteral("select ID_IMPOSTO, ID_CODIGO_FISCAL, IT_ALIQUOTA, IT_VALOR_BASE, IT_VALOR_IMPOSTO, "
+                              "IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_SUB_PIS from ITEM_LANCAMENTO_SAIDA where ID_EMPRESA = 2 "
+                              "order by ID_CODIGO_FISCAL, ID_IMPOSTO"),
+               {QStringLiteral("2|5.102|7.60|180.000|13.680|0.000|0.000|N"),
+                QStringLiteral("5|5.102|18.00|180.000|32.400|0.000|0.000|N"),
+                QStringLiteral("13|5.102|1.65|180.000|2.970|0.000|0.000|N"),
+                // The substitution (not credited) and the other expenses.
+                QStringLiteral("5|5.403|0.00|0.000|0.000|0.000|207.200|N")});
+    // The service note: its taker by CNPJ and CNPJ id, one ISS line.
+    expectRows(QStringLiteral("select LA_NOTA_FISCAL_INICIAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, "
+                              "LA_VALOR_CONTABIL, LA_TOT_ISS, LA_IMPORTACAO, ID_CUSTO, ID_CONFIGURACAO_SERVICO from "
+                              "LANCAMENTO_SERVICO where ID_EMPRESA = 2"),
+               {QStringLiteral("301|NF|A|4|2026-03-10|100.000||S|1|1")});
+    expectRows(QStringLiteral("select ID_IMPOSTO, IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, "
+                              "IT_VALOR_CONTABIL from ITEM_LANCAMENTO_SERVICO where ID_EMPRESA = 2"),
+               {QStringLiteral("12|100.000|5.00|5.000|0.000|100.000")});
+    expectRows(QStringLiteral("select count(*) from LANCAMENTO_ENTRADA where ID_EMPRESA = 2"), {QStringLiteral("0")});
+}
+
+TEST_F(BrovikDocuments, WithoutTheServiceOptionTheServiceNoteIsNotWritten)
+{
+    OpcoesBrovik o;
+    o.venda = true;
+    o.vendaCompra = true;
+    ASSERT_EQ(run(o).desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString();
+    expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where ID_EMPRESA = 2"), {QStringLiteral("1")});
+    expectRows(QStringLiteral("select count(*) from LANCAMENTO_SERVICO where ID_EMPRESA = 2"), {QStringLiteral("0")});
+}
+
+TEST_F(BrovikDocuments, ASecondRunWritesNothingAgainAndNamesEachDocument)
+{
+    OpcoesBrovik o;
+    o.compra = true;
+    o.venda = true;
+    o.vendaCompra = true;
+    o.servico = true;
+    ASSERT_EQ(run(o).desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString();
+    const QString counts = QStringLiteral("select (select count(*) from ITEM_LANCAMENTO_ENTRADA), (select count(*) from "
+                                          "ITEM_LANCAMENTO_SAIDA), (select count(*) from ITEM_LANCAMENTO_SERVICO) from "
+                                          "RDB$DATABASE");
+    const QStringList first = rows(counts);
+    EXPECT_EQ(first, QStringList{QStringLiteral("4|4|1")});
+
+    exchange::ErrorList again;
+    EXPECT_EQ(run(o, again, regime).desfecho, Desfecho::Concluida);
+    EXPECT_EQ(rows(counts), first);
+    EXPECT_EQ(again.QtdeErros(), 0);
+    EXPECT_EQ(summaryLines(again),
+              (QStringList{QStringLiteral("Nota fiscal 5001 série 1 de 03/03/2026 já integrada; não foi lançada de novo"),
+                           QStringLiteral("Nota fiscal 7001 série 1 de 05/03/2026 já integrada; não foi lançada de novo"),
+                           QStringLiteral("Nota fiscal 301 série A de 10/03/2026 já integrada; não foi lançada de novo")}));
+}
+
+TEST_F(BrovikDocuments, AMissingTaxOrConfigurationDiscardsTheRunButKeepsTheLink)
+{
+    fiscal.execute(QStringLiteral("update EMPRESA set ID_EMPRESA_BROVIK = null where ID_EMPRESA = 2"));
+    struct Case {
+        const char* what;
+        bool compra, devolucao;
+        bool withoutCofins;
+        QStringList expected;
+    };
+    for (const Case& c :
+         {Case{"a regime without COFINS", false, false, true,
+               {QStringLiteral("[0] Código do imposto não existe! No regime Tributário")}},
+          // The return is an entry of CFOP 1.202, which has no accounting configuration.
+          Case{"a CFOP without configuration", true, true, false,
+               {QStringLiteral("CFOP 1.202 sem configuração contábil na empresa")}}}) {
+        SCOPED_TRACE(c.what);
+        exchange::ErrorList list;
+        RegimeBrovik r = regime;
+        if (c.withoutCofins) r.ids.cofins = 0;
+        OpcoesBrovik o;
+        o.compra = c.compra;
+        o.venda = !c.compra;
+        o.vendaCompra = true;
+        o.devolucao = c.devolucao;
+        EXPECT_EQ(run(o, list, r).desfecho, Desfecho::Resumo);
+        EXPECT_EQ(summaryLines(list), c.expected);
+        expectRows(QStringLiteral("select (select count(*) from LANCAMENTO_ENTRADA), (select count(*) from "
+                                  "LANCAMENTO_SAIDA), (select count(*) from CENTRO_CUSTO where CU_DESCRICAO = 'VENDAS') "
+                                  "from RDB$DATABASE"),
+                   {QStringLiteral("0|0|0")});
+        expectRows(QStringLiteral("select ID_EMPRESA_BROVIK from EMPRESA where ID_EMPRESA = 2"), {QStringLiteral("2")});
+        fiscal.execute(QStringLiteral("update EMPRESA set ID_EMPRESA_BROVIK = null where ID_EMPRESA = 2"));
+    }
+}
