@@ -318,7 +318,7 @@ void TIntegracaoBrovikFiscal::importaDocumento(const Documento& d, bool creditaI
     const TabelaImpostos& tabela = lado == u"E" && temMercadoria   ? regime_.entrada
                                    : lado == u"S" && temMercadoria ? regime_.saida
                                                                    : regime_.servico;
-    LinhasDocumento linhas(regime_.ids, creditaIpi, creditaSubst, rateio, tabela, Resumo);
+    LinhasDocumento linhas(regime_.ids, creditaIpi, creditaSubst, rateio, tabela, Resumo, regime_.servico);
     bool seguiuMercadoria = false;
     for (const ItemBrovik& i : itens) {
         try {

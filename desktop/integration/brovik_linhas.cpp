@@ -31,15 +31,15 @@ QString mensagemImpostoInexistente(int idImposto, bool comEspaco)
 }
 
 LinhasDocumento::LinhasDocumento(IdsImpostos ids, bool creditaIpi, bool creditaSubst, Currency rateio,
-                                 TabelaImpostos tabela, exchange::ErrorList* resumo)
+                                 TabelaImpostos tabela, exchange::ErrorList* resumo, TabelaImpostos servicos)
     : ids_(ids), creditaIpi_(creditaIpi), creditaSubst_(creditaSubst), rateio_(rateio), tabela_(std::move(tabela)),
-      resumo_(resumo)
+      servicos_(servicos ? std::move(servicos) : tabela_), resumo_(resumo)
 {
 }
 
-std::optional<FlagsImposto> LinhasDocumento::imposto(int id, bool comEspaco)
+std::optional<FlagsImposto> LinhasDocumento::imposto(int id, bool comEspaco, const TabelaImpostos& tabela)
 {
-    std::optional<FlagsImposto> flags = id != 0 && tabela_ ? tabela_(id) : std::nullopt;
+    std::optional<FlagsImposto> flags = id != 0 && tabela ? tabela(id) : std::nullopt;
     if (!flags && resumo_) resumo_->AddErro(QString::number(id), mensagemImpostoInexistente(id, comEspaco), exchange::kErro);
     return flags;
 }
@@ -78,53 +78,53 @@ void LinhasDocumento::AdicionaMercadoria(const ItemBrovik& i)
 {
     // The steps in their order: 1, 2 (a, b, c), 3, 4, 5, 6, 7, 8, 9.
     if (i.valorIcms > kZero) {
-        if (auto f = imposto(ids_.icms, false))
+        if (auto f = imposto(ids_.icms, false, tabela_))
             adiciona(ids_.icms, *f, i, Valores{i.baseIcms, i.aliqIcms, i.valorIcms, {}, {}, i.valorIcms, {}}, true);
     }
     const bool substNaoCreditada = !creditaSubst_ && i.valorSubs > kZero;
     const bool ipiNaoCreditado = !creditaIpi_ && i.valorIpi > kZero;
     if (i.valorOutro > kZero || ipiNaoCreditado || substNaoCreditada || rateio_ > kZero) {
-        if (auto f = imposto(ids_.icms, false)) {
+        if (auto f = imposto(ids_.icms, false, tabela_)) {
             for (auto [cond, outra] : {std::pair{substNaoCreditada, i.valorSubs}, std::pair{ipiNaoCreditado, i.valorIpi},
                                        std::pair{i.valorOutro > kZero, i.valorOutro}})
                 if (cond) adiciona(ids_.icms, *f, i, Valores{{}, i.aliqIcms, {}, {}, outra, {}, {}}, true);
         }
     }
     if (i.difValor > kZero) {
-        if (auto f = imposto(ids_.difAliquota, false))
+        if (auto f = imposto(ids_.difAliquota, false, tabela_))
             adiciona(ids_.difAliquota, *f, i, Valores{i.difBase, i.difAliquota, i.difValor, {}, {}, {}, {}}, true);
     }
     if (i.antValor > kZero) {
-        if (auto f = imposto(ids_.antecipacao, false))
+        if (auto f = imposto(ids_.antecipacao, false, tabela_))
             adiciona(ids_.antecipacao, *f, i, Valores{i.antBase, i.antAliquota, i.antValor, {}, {}, {}, {}}, true);
     }
     if (i.valorIsento > kZero) {
-        if (auto f = imposto(ids_.icms, false))
+        if (auto f = imposto(ids_.icms, false, tabela_))
             adiciona(ids_.icms, *f, i, Valores{{}, i.aliqIcms, {}, i.valorIsento, {}, {}, {}}, true);
     }
     if (i.valorIpi > kZero && creditaIpi_) {
-        if (auto f = imposto(ids_.ipi, false))
+        if (auto f = imposto(ids_.ipi, false, tabela_))
             adiciona(ids_.ipi, *f, i,
                      Valores{i.baseIpi, i.aliqIpi, i.valorIpiProduto, {}, {}, {}, i.valorIpiProduto}, true);
     }
     if (i.valorSubs > kZero && creditaSubst_) {
         // Its only amount counts in no accounting value.
-        if (imposto(ids_.subst, false))
+        if (imposto(ids_.subst, false, tabela_))
             adiciona(ids_.subst, FlagsImposto{}, i, Valores{{}, {}, {}, {}, i.baseSubs, {}, {}}, true);
     }
     if (i.valorCofins > kZero) {
-        if (auto f = imposto(ids_.cofins, true))
+        if (auto f = imposto(ids_.cofins, true, tabela_))
             adiciona(ids_.cofins, *f, i, Valores{i.baseCofins, i.aliqCofins, i.valorCofins, {}, {}, {}, {}}, true);
     }
     if (i.valorPis > kZero) {
-        if (auto f = imposto(ids_.pis, false))
+        if (auto f = imposto(ids_.pis, false, tabela_))
             adiciona(ids_.pis, *f, i, Valores{i.basePis, i.aliqPis, i.valorPis, {}, {}, {}, {}}, true);
     }
 }
 
 void LinhasDocumento::AdicionaServico(const ItemBrovik& i)
 {
-    auto f = imposto(ids_.iss, true);
+    auto f = imposto(ids_.iss, true, servicos_);
     if (!f) return;
     if (i.valorIss > kZero)
         adiciona(ids_.iss, *f, i, Valores{i.valorTotal, i.aliqIss, i.valorIss, {}, {}, {}, {}}, false);

@@ -82,8 +82,11 @@ QString mensagemImpostoInexistente(int idImposto, bool comEspaco);
 
 class LinhasDocumento {
 public:
+    // tabela: the taxes of the goods lines (entry, exit or service taxes by
+    // the document); servicos: the service taxes, which the ISS of the
+    // service rule always takes (the goods table when not given).
     LinhasDocumento(IdsImpostos ids, bool creditaIpi, bool creditaSubst, Currency rateio, TabelaImpostos tabela,
-                    exchange::ErrorList* resumo);
+                    exchange::ErrorList* resumo, TabelaImpostos servicos = {});
 
     // The goods rule and the service rule for one item.
     void AdicionaMercadoria(const ItemBrovik& item);
@@ -102,13 +105,14 @@ private:
         Currency base, aliquota, imposto, isentas, outras;
         Currency carryIcms, carryIpi;
     };
-    std::optional<FlagsImposto> imposto(int id, bool comEspaco);
+    std::optional<FlagsImposto> imposto(int id, bool comEspaco, const TabelaImpostos& tabela);
     void adiciona(int id, const FlagsImposto& flags, const ItemBrovik& item, const Valores& v, bool mercadoria);
 
     IdsImpostos ids_;
     bool creditaIpi_, creditaSubst_;
     Currency rateio_;
     TabelaImpostos tabela_;
+    TabelaImpostos servicos_;
     exchange::ErrorList* resumo_;
     std::vector<LinhaImposto> linhas_;
     Currency totalIcms_, totalIpi_, totalOutro_, valorContabil_;

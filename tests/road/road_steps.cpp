@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -1841,13 +1842,35 @@ void layBrovikCompany()
                              "ID_CUSTO_CONTABIL, ID_USUARIO, DT_UPDATE) values (7, 4, 'LOJA DA BAIA', 'VAREJO', null, "
                              "6, :agora)"),
               {{QStringLiteral("agora"), now}});
+    // A purchase of the working month from the road's supplier (its CNPJ),
+    // one interstate item with ICMS at 12 %.
+    c.execute(QStringLiteral("insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, RE_NOME, RE_CNPJ, RE_TIPO, "
+                             "RE_TIPO_PESSOA, RE_SITUACAO, ID_USUARIO, DT_UPDATE) values (7, 20, :nome, :cnpj, 'A', 'J', "
+                             "'A', 6, :agora)"),
+              {{QStringLiteral("nome"), kSupplier},
+               {QStringLiteral("cnpj"), QString(kSupplierCnpj).remove(QRegularExpression(QStringLiteral("\\D")))},
+               {QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_SITUACAO_ESTOQUE, ID_USUARIO, "
+                             "DT_UPDATE) values (7, 1, 'ARROZ TIPO 1', '0', 6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_CUSTO, "
+                             "MV_NUMERO_NOTA, MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, "
+                             "MV_DATA_EMISSAO, MV_DATA_ENT_SAI, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, "
+                             "DT_UPDATE) values (7, 1, 1, 20, 4, 88001, '1', 'NF', 'D', 'D', 'L', :emissao, :entrada, "
+                             "1000, 1000, 6, :agora)"),
+              {{QStringLiteral("emissao"), workingMonth().addDays(4)},
+               {QStringLiteral("entrada"), workingMonth().addDays(5)},
+               {QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, "
+                             "ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE, IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, "
+                             "IT_VALOR_ICMS) values (7, 1, 1, 1, 1, '2.102', 'D', 100, 10, 1000, 12, 120)"));
     c.close();
 }
 
 // The Brovik integration of the month: the integration centre reached from
 // the utilities, the Brovik company and branch chosen by name, and a start
 // over the working month; the fiscal company is then linked to its Brovik
-// company and holds the Brovik cost centre.
+// company and holds the Brovik cost centre and the Brovik purchase.
 void brovikIntegration(Road& r)
 {
     const QString w = QStringLiteral("TsysDlgCentralIntegracao");
@@ -1880,6 +1903,14 @@ void brovikIntegration(Road& r)
                                   "CENTRO_CUSTO c join EMPRESA e on e.ID_EMPRESA = c.ID_EMPRESA where "
                                   "e.ID_EMPRESA_BROVIK = 7 and c.ID_CUSTO = 4"),
                    {QStringLiteral("4|LOJA DA BAIA|VAREJO|0")}, "o centro de custo do Brovik");
+        expectRows(QStringLiteral("select l.LA_ESPECIE, l.LA_SERIE, l.LA_IMPORTACAO, l.LA_TOT_ICMS, l.ID_CUSTO, p.RE_CGC, "
+                                  "i.ID_CODIGO_FISCAL, i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO from "
+                                  "LANCAMENTO_ENTRADA l join ITEM_LANCAMENTO_ENTRADA i on i.ID_EMPRESA = l.ID_EMPRESA and "
+                                  "i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO join REPRESENTANTE p "
+                                  "on p.ID_EMPRESA = l.ID_EMPRESA and p.ID_REPRESENTANTE = l.ID_REPRESENTANTE where "
+                                  "l.LA_NOTA_FISCAL = 88001"),
+                   {QStringLiteral("NF|1|S|120.000|4|11444777000161|2.102|1000.000|12.00|120.000")},
+                   "a compra do Brovik lançada");
     });
     r.click(w, QStringLiteral("Fechar"));
 }

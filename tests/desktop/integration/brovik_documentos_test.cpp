@@ -24,6 +24,7 @@ struct BrovikDocuments : ::testing::Test {
     db::Coordinates fiscalDb = test::seededFiscalDatabase();
     core::TsysControl control{test::tempDir()};
     core::TsysDataModules data{control};
+    core::TsysDataModules_Fiscal module{data, control};
     db::Connection fiscal;
     db::Connection brovik;
     RegimeBrovik regime;
@@ -38,7 +39,8 @@ struct BrovikDocuments : ::testing::Test {
         control.user = 6;
         control.companyProperties.append(QStringLiteral("id_representante"), QString::number(seed::kDefaultParticipant));
         data.TarvelServer().connection().open(fiscalDb);
-        regime = regimeDoModulo(core::LoadCurrentRegime(data, control), control);
+        module.LoadCurrentRegime();
+        regime = regimeDoModulo(module, control);
         fiscal.open(fiscalDb);
         brovik.open(test::seededBrovikDatabase());
     }
@@ -205,4 +207,46 @@ TEST_F(BrovikDocuments, AMissingTaxOrConfigurationDiscardsTheRunButKeepsTheLink)
         expectRows(QStringLiteral("select ID_EMPRESA_BROVIK from EMPRESA where ID_EMPRESA = 2"), {QStringLiteral("2")});
         fiscal.execute(QStringLiteral("update EMPRESA set ID_EMPRESA_BROVIK = null where ID_EMPRESA = 2"));
     }
+}
+
+TEST_F(BrovikDocuments, ASaleMixingGoodsAndServicesIsOneServicePostingOnlyWithTheOption)
+{
+    // Sale 120 of the store: a good (situation 0) of 60.00 and a service
+    // (situation 2) of 40.00 with ISS 5 %.
+    brovik.execute(QStringLiteral(
+        "insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_CUSTO, MV_NUMERO_NOTA, "
+        "MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, MV_DATA_EMISSAO, MV_TOTAL_PRODUTO, "
+        "MV_TOTAL_DOCUMENTO, ID_USUARIO, DT_UPDATE) values (2, 1, 120, 11, 2, 7100, '2', 'NF', 'R', 'L', 'L', "
+        "date '2026-03-18', 100, 100, 6, timestamp '2026-03-18 10:00:00')"));
+    brovik.execute(QStringLiteral(
+        "insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, "
+        "IT_TIPO, IT_QUANTIDADE, IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, IT_VALOR_ICMS) values (2, 1, 120, 1, 2, "
+        "'5.102', 'R', 1, 60, 60, 18, 10.8)"));
+    brovik.execute(QStringLiteral(
+        "insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, ID_CODIGO_FISCAL, "
+        "IT_TIPO, IT_QUANTIDADE, IT_VALOR_PRODUTO, IT_BASE_ISS, IT_ISS, IT_VALOR_ISS) values (2, 1, 120, 2, 1, "
+        "'5.933', 'R', 1, 40, 40, 5, 2)"));
+    const QString posted = QStringLiteral(
+        "select l.LA_NOTA_FISCAL_INICIAL, i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO, i.IT_VALOR_ISENTAS from "
+        "LANCAMENTO_SERVICO l join ITEM_LANCAMENTO_SERVICO i on i.ID_EMPRESA = l.ID_EMPRESA and i.ID_FILIAL = "
+        "l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO where l.LA_NOTA_FISCAL_INICIAL = 7100 order by "
+        "i.IT_ALIQUOTA");
+
+    OpcoesBrovik o;
+    o.venda = true;
+    o.vendaCompra = true;
+    ASSERT_EQ(run(o).desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString();
+    expectRows(posted, {});
+    expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_NOTA_FISCAL_INICIAL = 7100"),
+               {QStringLiteral("0")});
+
+    o.servico = true;
+    exchange::ErrorList second;
+    const ResultadoIntegracao r = run(o, second, regime);
+    ASSERT_EQ(r.desfecho, Desfecho::Concluida) << r.mensagem.toStdString() << summaryLines(second).join(u'\n').toStdString()
+                                               << second.QtdeErros();
+    // The good follows the service rule too: without ISS, its total is exempt.
+    expectRows(posted, {QStringLiteral("7100|0.000|0.00|0.000|60.000"), QStringLiteral("7100|40.000|5.00|2.000|0.000")});
+    expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_NOTA_FISCAL_INICIAL = 7100"),
+               {QStringLiteral("0")});
 }
