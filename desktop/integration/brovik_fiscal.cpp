@@ -209,6 +209,10 @@ void TIntegracaoBrovikFiscal::ImportaDocumentos()
 
 int TIntegracaoBrovikFiscal::participante(const QString& documento, int cnpjId)
 {
+    // Parties are only read during a run: each is looked up once.
+    const QString chave = documento + u'|' + QString::number(cnpjId);
+    const auto conhecido = participantes_.constFind(chave);
+    if (conhecido != participantes_.constEnd()) return *conhecido;
     db::Row achado;
     if (core::IsValidCNPJ(documento)) {
         QString sql = QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :e and "
@@ -224,7 +228,9 @@ int TIntegracaoBrovikFiscal::participante(const QString& documento, int cnpjId)
                                                   "ID_EMPRESA = :e and RE_CPF = :doc order by ID_REPRESENTANTE"),
                                    {{QStringLiteral("e"), destino_.empresa}, {QStringLiteral("doc"), documento}});
     }
-    return achado.isEmpty() ? regime_.participantePadrao : achado.at(0).toInt();
+    const int id = achado.isEmpty() ? regime_.participantePadrao : achado.at(0).toInt();
+    participantes_.insert(chave, id);
+    return id;
 }
 
 int TIntegracaoBrovikFiscal::configuracaoContabil(const QString& cfop)

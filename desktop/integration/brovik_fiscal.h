@@ -94,6 +94,7 @@ private:
     int participante(const QString& documento, int cnpjId);
     int configuracaoContabil(const QString& cfop);
     QHash<QString, int> configuracoes_;  // CFOP -> first configuration (0: none)
+    QHash<QString, int> participantes_;  // document|CNPJ id -> party
     bool jaLancado(const QString& lado, int representante, const QString& serie, qint64 numero, const QDate& data);
 };
 

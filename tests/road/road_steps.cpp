@@ -1903,7 +1903,7 @@ void brovikIntegration(Road& r)
                                   "CENTRO_CUSTO c join EMPRESA e on e.ID_EMPRESA = c.ID_EMPRESA where "
                                   "e.ID_EMPRESA_BROVIK = 7 and c.ID_CUSTO = 4"),
                    {QStringLiteral("4|LOJA DA BAIA|VAREJO|0")}, "o centro de custo do Brovik");
-        expectRows(QStringLiteral("select l.LA_ESPECIE, l.LA_SERIE, l.LA_IMPORTACAO, l.LA_TOT_ICMS, l.ID_CUSTO, p.RE_CGC, "
+        expectRows(QStringLiteral("select l.LA_ESPECIE, l.LA_SERIE, l.LA_IMPORTACAO, l.LA_TOT_ICMS, i.ID_CUSTO, p.RE_CGC, "
                                   "i.ID_CODIGO_FISCAL, i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO from "
                                   "LANCAMENTO_ENTRADA l join ITEM_LANCAMENTO_ENTRADA i on i.ID_EMPRESA = l.ID_EMPRESA and "
                                   "i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO join REPRESENTANTE p "
