@@ -1,6 +1,7 @@
 #include "brovik_fiscal.h"
 
 #include "db/database.h"
+#include "utils/sys_format.h"
 #include "utils/sys_utils.h"
 
 #include <QDateTime>
@@ -143,6 +144,31 @@ ItemBrovik itemDe(const db::Row& r)
 
 }  // namespace
 
+Campos TIntegracaoBrovikFiscal::linhaFiscal(const LinhaImposto& l, int idLancamento, int configuracao, int custo,
+                                            bool saida) const
+{
+    Campos li;
+    li.insert(QStringLiteral("ID_EMPRESA"), destino_.empresa);
+    li.insert(QStringLiteral("ID_FILIAL"), destino_.filial);
+    li.insert(QStringLiteral("ID_LANCAMENTO"), idLancamento);
+    li.insert(QStringLiteral("ID_CODIGO_FISCAL"), l.cfop);
+    li.insert(QStringLiteral("ID_IMPOSTO"), l.imposto);
+    li.insert(QStringLiteral("IT_VALOR_BASE"), l.base);
+    li.insert(QStringLiteral("IT_ALIQUOTA"), l.aliquota);
+    li.insert(QStringLiteral("IT_VALOR_IMPOSTO"), l.valorImposto);
+    li.insert(QStringLiteral("IT_VALOR_ISENTAS"), l.isentas);
+    li.insert(QStringLiteral("IT_VALOR_OUTRAS"), l.outras);
+    li.insert(QStringLiteral("IT_VALOR_CONTABIL"), l.valorContabil);
+    li.insert(QStringLiteral("IT_OBSERVACAO"), l.observacao);
+    li.insert(QStringLiteral("ID_DETALHE_FISCAL"), 0);
+    li.insert(QStringLiteral("ID_CONFIGURACAO_CONTABIL"), configuracao);
+    if (custo >= 0) li.insert(QStringLiteral("ID_CUSTO"), custo);
+    if (saida)
+        for (const char* campo : {"IT_SUB_COFINS", "IT_SUB_PIS", "IT_SUB_IPI"})
+            li.insert(QString::fromLatin1(campo), QStringLiteral("N"));
+    return li;
+}
+
 struct TIntegracaoBrovikFiscal::Documento {
     int documento = 0, empresa = 0, filial = 0, custo = 0;
     QString tipo, serie, cnpj;
@@ -231,6 +257,19 @@ int TIntegracaoBrovikFiscal::participante(const QString& documento, int cnpjId)
     const int id = achado.isEmpty() ? regime_.participantePadrao : achado.at(0).toInt();
     participantes_.insert(chave, id);
     return id;
+}
+
+bool TIntegracaoBrovikFiscal::temParticipante(int representante, const QString& documento)
+{
+    // A posting must name a registered party: without the partner and
+    // without the company's default participant there is none to name.
+    if (representante != 0) return true;
+    if (Resumo)
+        Resumo->AddErro(QStringLiteral("PARTICIPANTE ") + documento,
+                        documento + QStringLiteral(" não tem participante cadastrado e a empresa não tem participante "
+                                                   "padrão"),
+                        exchange::kErro);
+    return false;
 }
 
 int TIntegracaoBrovikFiscal::configuracaoContabil(const QString& cfop)
@@ -394,34 +433,188 @@ void TIntegracaoBrovikFiscal::importaDocumento(const Documento& d, bool creditaI
                                 QStringLiteral("CFOP %1 sem configuração contábil na empresa").arg(l.cfop), exchange::kErro);
         }
     }
-    if (!configurado) return;
+    if (!configurado || !temParticipante(representante, QStringLiteral("Nota fiscal %1").arg(d.numero))) return;
     const db::Row novo = executaDe(fiscal_, cabecalho, cab);
     const int idLancamento = novo.value(QStringLiteral("RID_LANCAMENTO")).toInt();
-    for (std::size_t n = 0; n < linhas.linhas().size(); ++n) {
-        const LinhaImposto& l = linhas.linhas()[n];
-        Campos li;
-        li.insert(QStringLiteral("ID_EMPRESA"), destino_.empresa);
-        li.insert(QStringLiteral("ID_FILIAL"), destino_.filial);
-        li.insert(QStringLiteral("ID_LANCAMENTO"), idLancamento);
-        li.insert(QStringLiteral("ID_CODIGO_FISCAL"), l.cfop);
-        li.insert(QStringLiteral("ID_IMPOSTO"), l.imposto);
-        li.insert(QStringLiteral("IT_VALOR_BASE"), l.base);
-        li.insert(QStringLiteral("IT_ALIQUOTA"), l.aliquota);
-        li.insert(QStringLiteral("IT_VALOR_IMPOSTO"), l.valorImposto);
-        li.insert(QStringLiteral("IT_VALOR_ISENTAS"), l.isentas);
-        li.insert(QStringLiteral("IT_VALOR_OUTRAS"), l.outras);
-        li.insert(QStringLiteral("IT_VALOR_CONTABIL"), l.valorContabil);
-        li.insert(QStringLiteral("IT_OBSERVACAO"), l.observacao);
-        li.insert(QStringLiteral("ID_DETALHE_FISCAL"), 0);
-        li.insert(QStringLiteral("ID_CONFIGURACAO_CONTABIL"), configuracoes[n]);
-        if (mercadoria) li.insert(QStringLiteral("ID_CUSTO"), d.custo);
-        if (lado == u"S")
-            for (const char* campo : {"IT_SUB_COFINS", "IT_SUB_PIS", "IT_SUB_IPI"})
-                li.insert(QString::fromLatin1(campo), QStringLiteral("N"));
-        executaDe(fiscal_, item, li);
-    }
+    for (std::size_t n = 0; n < linhas.linhas().size(); ++n)
+        executaDe(fiscal_, item,
+                  linhaFiscal(linhas.linhas()[n], idLancamento, configuracoes[n], mercadoria ? d.custo : -1, lado == u"S"));
 }
 
-void TIntegracaoBrovikFiscal::ImportaECF() {}
+namespace {
+
+// The remark's amounts in the program's own ",0.00", never the machine's
+// locale.
+QString valorObservacao(Currency v) { return core::FormatCurr(QStringLiteral(",0.00"), v, core::Separators{}); }
+
+}  // namespace
+
+void TIntegracaoBrovikFiscal::ImportaECF()
+{
+    // The printers of the Brovik branch, registered in the working branch
+    // once: a printer is known by its fabrication serial within the branch,
+    // whatever its description is now. The Brovik id of each maps to the
+    // fiscal id of the printer with its serial.
+    QHash<int, int> ecfFiscal;
+    const QString semDescricao = QStringLiteral("<Erro sistema exportador, descrição em branco!>");
+    const std::vector<db::Row> impressoras = brovik_.selectAll(
+        QStringLiteral("select ID_ECF,ECF_NUMERO,ECF_SERIE_FABRICACAO,ECF_DESCRICAO from ecf where id_empresa "
+                       "=:id_empresa and id_filial =:id_filial "),
+        {{QStringLiteral("id_empresa"), filialBrovik_.empresa}, {QStringLiteral("id_filial"), filialBrovik_.filial}});
+    for (const db::Row& e : impressoras) {
+        const QString serie = e.value(QStringLiteral("ECF_SERIE_FABRICACAO")).toString().trimmed();
+        QString descricao = e.value(QStringLiteral("ECF_DESCRICAO")).toString().trimmed();
+        if (descricao.isEmpty()) descricao = semDescricao;
+        const db::Params chave{{QStringLiteral("e"), destino_.empresa},
+                               {QStringLiteral("f"), destino_.filial},
+                               {QStringLiteral("s"), serie}};
+        const QString localiza = QStringLiteral("select first 1 ID_ECF from ECF where ID_EMPRESA = :e and ID_FILIAL = :f "
+                                                "and ECF_SERIE_FABRICACAO = :s order by ID_ECF");
+        db::Row fiscal = fiscal_.selectOne(localiza, chave);
+        if (fiscal.isEmpty()) {
+            executaDe(fiscal_, QStringLiteral("SP_INSERT_ECF"),
+                      {{QStringLiteral("ID_EMPRESA"), destino_.empresa},
+                       {QStringLiteral("ID_FILIAL"), destino_.filial},
+                       {QStringLiteral("ID_ECF"), 0},
+                       {QStringLiteral("ECF_DESCRICAO"), descricao},
+                       {QStringLiteral("ECF_NUMERO"), e.value(QStringLiteral("ECF_NUMERO"))},
+                       {QStringLiteral("ECF_SERIE_FABRICACAO"), serie},
+                       {QStringLiteral("ID_USUARIO"), destino_.usuario},
+                       {QStringLiteral("DT_UPDATE"), QDateTime::currentDateTime()}});
+            fiscal = fiscal_.selectOne(localiza, chave);
+        }
+        ecfFiscal.insert(e.value(QStringLiteral("ID_ECF")).toInt(), fiscal.isEmpty() ? 0 : fiscal.at(0).toInt());
+    }
+
+    const db::Row menorCusto = fiscal_.selectOne(
+        QStringLiteral("select ID_CUSTO from centro_custo where id_empresa =:id_empresa order by  ID_CUSTO asc "),
+        {{QStringLiteral("id_empresa"), destino_.empresa}});
+    const int custo = menorCusto.isEmpty() ? 0 : menorCusto.at(0).toInt();
+
+    const std::vector<db::Row> dias = brovik_.selectAll(
+        QStringLiteral("select * from ecf_acumulado where id_empresa =:id_empresa and id_filial =:id_filial and "
+                       "ec_emissao between :dt_ini and :dt_fim"),
+        {{QStringLiteral("id_empresa"), filialBrovik_.empresa},
+         {QStringLiteral("id_filial"), filialBrovik_.filial},
+         {QStringLiteral("dt_ini"), PeriodoInicial},
+         {QStringLiteral("dt_fim"), PeriodoFinal}});
+    for (const db::Row& dia : dias) {
+        const int ecf = ecfFiscal.value(dia.value(QStringLiteral("ID_ECF")).toInt());
+        const qint64 inicial = dia.value(QStringLiteral("EC_NUMERO_INICIAL")).toInt64();
+        const qint64 final_ = dia.value(QStringLiteral("EC_NUMERO_FINAL")).toInt64();
+        const QDate emissao = dia.value(QStringLiteral("EC_EMISSAO")).toDate();
+
+        const std::vector<db::Row> acumuladores = brovik_.selectAll(
+            QStringLiteral("select * from ecf_acumulado_item where ID_ECF_ACUMULADO =:ID_ECF_ACUMULADO"),
+            {{QStringLiteral("ID_ECF_ACUMULADO"), dia.value(QStringLiteral("ID_ECF_ACUMULADO"))}});
+        if (acumuladores.empty()) continue;
+
+        // A day already posted from this printer with these coupons is not
+        // posted again: it would double the day's sales.
+        const db::Row lancado = fiscal_.selectOne(
+            QStringLiteral("select first 1 ID_LANCAMENTO from LANCAMENTO_SAIDA where ID_EMPRESA = :e and ID_FILIAL = :f "
+                           "and ID_ECF = :ecf and LA_SAIDA = :dia and LA_NOTA_FISCAL_INICIAL = :ini and "
+                           "LA_NOTA_FISCAL_FINAL = :fim and LA_SERIE = :serie"),
+            {{QStringLiteral("e"), destino_.empresa}, {QStringLiteral("f"), destino_.filial},
+             {QStringLiteral("ecf"), ecf}, {QStringLiteral("dia"), emissao}, {QStringLiteral("ini"), inicial},
+             {QStringLiteral("fim"), final_}, {QStringLiteral("serie"), QStringLiteral("CF")}});
+        if (!lancado.isEmpty()) {
+            if (Resumo)
+                Resumo->AddErro(QStringLiteral("ECF %1 %2 %3").arg(ecf).arg(emissao.toString(Qt::ISODate)).arg(inicial),
+                                QStringLiteral("Cupons %1 a %2 de %3 do ECF %4 já integrados; não foram lançados de novo")
+                                    .arg(inicial)
+                                    .arg(final_)
+                                    .arg(emissao.toString(QStringLiteral("dd/MM/yyyy")))
+                                    .arg(ecf),
+                                exchange::kAdvertencia);
+            continue;
+        }
+
+        auto situacao = [](const db::Row& a) { return a.value(QStringLiteral("EI_SITUACAO")).toString().trimmed(); };
+        auto valor = [](const db::Row& a) { return dinheiro(a, "EI_VALOR_ACUMULADOR_PARCIAL"); };
+        auto aliquota = [](const db::Row& a) { return dinheiro(a, "EI_ALIQUOTA"); };
+        Currency deducao, aliquotaTributada;
+        QString observacao;
+        for (const db::Row& a : acumuladores) {
+            const QString s = situacao(a);
+            const Currency v = valor(a);
+            if (s == u"V" && v > Currency()) deducao = v;
+            else if (s == u"D" && v > Currency()) observacao += QStringLiteral("DESC.=") + valorObservacao(v) + u',';
+            else if (s == u"C" && v > Currency()) observacao += QStringLiteral("CANC.=") + valorObservacao(v) + u',';
+            else if (s == u"S") observacao += QStringLiteral("ISS.=") + valorObservacao(v) + u',';
+            else if (s == u"T" && aliquotaTributada == Currency()) aliquotaTributada = aliquota(a);
+        }
+        observacao += QStringLiteral("GT=") + valorObservacao(dinheiro(dia, "EC_ACUMULADO_TOTALIZADOR")) +
+                      QStringLiteral(",Z=") + dia.value(QStringLiteral("EC_CONT_REDUCAO_Z")).toString().trimmed();
+
+        LinhasDocumento linhas(regime_.ids, false, false, {}, regime_.saida, Resumo);
+        const QString tributada = QStringLiteral("5.102"), substituicao = QStringLiteral("5.403");
+        for (const db::Row& a : acumuladores) {
+            const QString s = situacao(a);
+            const Currency v = valor(a);
+            if (s == u"T") {
+                const Currency base = v - deducao;
+                deducao = Currency();
+                const Currency rate = aliquota(a);
+                std::optional<QString> obs;
+                if (!observacao.isEmpty() && !linhas.existe(regime_.ids.icms, tributada, rate)) {
+                    obs = observacao;
+                    observacao.clear();
+                }
+                linhas.AdicionaLinha(regime_.ids.icms, tributada, rate, base, Currency::percentOf(base, rate), {}, {}, obs);
+            } else if (s == u"I") {
+                linhas.AdicionaLinha(regime_.ids.icms, tributada, aliquotaTributada, {}, {}, v, {}, std::nullopt);
+            } else if (s == u"F") {
+                linhas.AdicionaLinha(regime_.ids.icms, substituicao, {}, {}, {}, {}, v, std::nullopt);
+            } else if (s == u"N") {
+                linhas.AdicionaLinha(regime_.ids.icms, tributada, aliquotaTributada, {}, {}, {}, v, std::nullopt);
+            }
+        }
+
+        Campos cab;
+        cab.insert(QStringLiteral("ID_EMPRESA"), destino_.empresa);
+        cab.insert(QStringLiteral("ID_FILIAL"), destino_.filial);
+        cab.insert(QStringLiteral("ID_ECF"), ecf);
+        cab.insert(QStringLiteral("ID_LANCAMENTO"), 0);
+        cab.insert(QStringLiteral("LA_ESPECIE"), QStringLiteral("ECF"));
+        cab.insert(QStringLiteral("LA_SERIE"), QStringLiteral("CF"));
+        cab.insert(QStringLiteral("ID_REPRESENTANTE"), regime_.participantePadrao);
+        cab.insert(QStringLiteral("LA_NOTA_FISCAL_INICIAL"), inicial);
+        cab.insert(QStringLiteral("LA_NOTA_FISCAL_FINAL"), final_);
+        cab.insert(QStringLiteral("LA_SAIDA"), emissao);
+        cab.insert(QStringLiteral("LA_TIPO"), QStringLiteral("1"));
+        cab.insert(QStringLiteral("ID_USUARIO"), destino_.usuario);
+        cab.insert(QStringLiteral("DT_UPDATE"), QDateTime::currentDateTime());
+        cab.insert(QStringLiteral("LA_IMPORTACAO"), QStringLiteral("S"));
+        cab.insert(QStringLiteral("LA_TOT_ICMS"), linhas.totalIcms());
+        cab.insert(QStringLiteral("LA_TOT_OUTRO"), linhas.totalOutro());
+        cab.insert(QStringLiteral("LA_TOT_IPI"), Currency());
+        cab.insert(QStringLiteral("LA_TOT_SUBST"), Currency());
+        cab.insert(QStringLiteral("LA_VALOR_CONTABIL"), linhas.valorContabil());
+
+        std::vector<int> configuracoes;
+        bool configurado = true;
+        for (const LinhaImposto& l : linhas.linhas()) {
+            configuracoes.push_back(configuracaoContabil(l.cfop));
+            if (configuracoes.back() == 0) {
+                configurado = false;
+                if (Resumo)
+                    Resumo->AddErro(QStringLiteral("CFOP ") + l.cfop,
+                                    QStringLiteral("CFOP %1 sem configuração contábil na empresa").arg(l.cfop),
+                                    exchange::kErro);
+            }
+        }
+        if (!configurado ||
+            !temParticipante(regime_.participantePadrao,
+                             QStringLiteral("O dia %1 do ECF %2").arg(emissao.toString(QStringLiteral("dd/MM/yyyy"))).arg(ecf)))
+            continue;
+        const int idLancamento =
+            executaDe(fiscal_, QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA"), cab).value(QStringLiteral("RID_LANCAMENTO")).toInt();
+        for (std::size_t n = 0; n < linhas.linhas().size(); ++n) {
+            const LinhaImposto& l = linhas.linhas()[n];
+            executaDe(fiscal_, QStringLiteral("SP_INSERT_ITEM_SAIDA"), linhaFiscal(l, idLancamento, configuracoes[n], custo, true));
+        }
+    }
+}
 
 }  // namespace fiscal::integration

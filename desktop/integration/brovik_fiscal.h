@@ -9,6 +9,8 @@
 #include "brovik_linhas.h"
 #include "integracao.h"
 
+#include "db/value.h"
+
 #include <QHash>
 #include <QString>
 
@@ -90,9 +92,14 @@ private:
     int configuracaoServico_ = -1;  // read once per run
 
     struct Documento;
+    // The fields of a tax line as the insert procedures take them; a cost
+    // centre below 0 is left out (service lines).
+    QHash<QString, db::Value> linhaFiscal(const LinhaImposto& l, int idLancamento, int configuracao, int custo,
+                                          bool saida) const;
     void importaDocumento(const Documento& documento, bool creditaIpi, bool creditaSubst);
     int participante(const QString& documento, int cnpjId);
     int configuracaoContabil(const QString& cfop);
+    bool temParticipante(int representante, const QString& documento);
     QHash<QString, int> configuracoes_;  // CFOP -> first configuration (0: none)
     QHash<QString, int> participantes_;  // document|CNPJ id -> party
     bool jaLancado(const QString& lado, int representante, const QString& serie, qint64 numero, const QDate& data);

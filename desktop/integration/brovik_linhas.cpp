@@ -47,6 +47,22 @@ std::optional<FlagsImposto> LinhasDocumento::imposto(int id, bool comEspaco, con
 void LinhasDocumento::adiciona(int id, const FlagsImposto& flags, const ItemBrovik& item, const Valores& v,
                                bool mercadoria)
 {
+    // A goods line always takes the item's remark; a service line only a
+    // remark the item has.
+    adiciona(id, flags, item.cfop,
+             mercadoria ? std::optional<QString>(item.observacao.value_or(QString())) : item.observacao, v, mercadoria);
+}
+
+bool LinhasDocumento::existe(int idImposto, const QString& cfop, Currency aliquota) const
+{
+    return std::any_of(linhas_.begin(), linhas_.end(), [&](const LinhaImposto& l) {
+        return l.imposto == idImposto && l.cfop == cfop && l.aliquota == aliquota;
+    });
+}
+
+void LinhasDocumento::adiciona(int id, const FlagsImposto& flags, const QString& cfop,
+                               const std::optional<QString>& observacao, const Valores& v, bool mercadoria)
+{
     Currency contabil;
     if (flags.base) contabil += v.base;
     if (flags.imposto) contabil += v.imposto;
@@ -55,10 +71,10 @@ void LinhasDocumento::adiciona(int id, const FlagsImposto& flags, const ItemBrov
     valorContabil_ += contabil;
 
     auto it = std::find_if(linhas_.begin(), linhas_.end(), [&](const LinhaImposto& l) {
-        return l.imposto == id && l.cfop == item.cfop && l.aliquota == v.aliquota;
+        return l.imposto == id && l.cfop == cfop && l.aliquota == v.aliquota;
     });
     if (it == linhas_.end()) {
-        linhas_.push_back(LinhaImposto{id, item.cfop, v.aliquota, {}, {}, {}, {}, {}, {}});
+        linhas_.push_back(LinhaImposto{id, cfop, v.aliquota, {}, {}, {}, {}, {}, {}});
         it = linhas_.end() - 1;
     }
     it->base += v.base;
@@ -66,12 +82,22 @@ void LinhasDocumento::adiciona(int id, const FlagsImposto& flags, const ItemBrov
     it->isentas += v.isentas;
     it->outras += v.outras;
     it->valorContabil += contabil;
-    if (mercadoria || item.observacao) it->observacao = item.observacao.value_or(QString()).left(100);
+    if (observacao) it->observacao = observacao->left(100);
     if (mercadoria) {
         totalIcms_ += v.carryIcms;
         totalIpi_ += v.carryIpi;
         totalOutro_ += v.outras;
     }
+}
+
+bool LinhasDocumento::AdicionaLinha(int idImposto, const QString& cfop, Currency aliquota, Currency base,
+                                    Currency imposto, Currency isentas, Currency outras,
+                                    const std::optional<QString>& observacao)
+{
+    const auto f = this->imposto(idImposto, false, tabela_);
+    if (!f) return false;
+    adiciona(idImposto, *f, cfop, observacao, Valores{base, aliquota, imposto, isentas, outras, imposto, {}}, true);
+    return true;
 }
 
 void LinhasDocumento::AdicionaMercadoria(const ItemBrovik& i)

@@ -91,6 +91,13 @@ public:
     // The goods rule and the service rule for one item.
     void AdicionaMercadoria(const ItemBrovik& item);
     void AdicionaServico(const ItemBrovik& item);
+    // A goods line the caller worked out (a printer day's accumulator): the
+    // tax looked up in the goods table and listed when missing, the amounts
+    // merged by key, the observation set only when given. False when the
+    // tax is missing.
+    bool AdicionaLinha(int idImposto, const QString& cfop, Currency aliquota, Currency base, Currency imposto,
+                       Currency isentas, Currency outras, const std::optional<QString>& observacao);
+    bool existe(int idImposto, const QString& cfop, Currency aliquota) const;
 
     const std::vector<LinhaImposto>& linhas() const { return linhas_; }
     Currency totalIcms() const { return totalIcms_; }
@@ -106,6 +113,8 @@ private:
         Currency carryIcms, carryIpi;
     };
     std::optional<FlagsImposto> imposto(int id, bool comEspaco, const TabelaImpostos& tabela);
+    void adiciona(int id, const FlagsImposto& flags, const QString& cfop, const std::optional<QString>& observacao,
+                  const Valores& v, bool mercadoria);
     void adiciona(int id, const FlagsImposto& flags, const ItemBrovik& item, const Valores& v, bool mercadoria);
 
     IdsImpostos ids_;

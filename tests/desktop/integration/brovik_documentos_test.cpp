@@ -250,3 +250,64 @@ TEST_F(BrovikDocuments, ASaleMixingGoodsAndServicesIsOneServicePostingOnlyWithTh
     expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_NOTA_FISCAL_INICIAL = 7100"),
                {QStringLiteral("0")});
 }
+
+namespace {
+
+const QString kDays = QStringLiteral(
+    "select l.LA_SAIDA, l.LA_ESPECIE, l.LA_SERIE, l.LA_NOTA_FISCAL_INICIAL, l.LA_NOTA_FISCAL_FINAL, l.LA_TIPO, "
+    "l.ID_REPRESENTANTE, l.LA_TOT_ICMS, l.LA_TOT_OUTRO, l.LA_TOT_IPI, e.ECF_SERIE_FABRICACAO from LANCAMENTO_SAIDA l "
+    "join ECF e on e.ID_EMPRESA = l.ID_EMPRESA and e.ID_FILIAL = l.ID_FILIAL and e.ID_ECF = l.ID_ECF where "
+    "l.ID_EMPRESA = 2 and l.LA_ESPECIE = 'ECF' order by l.LA_SAIDA");
+const QString kDayLines = QStringLiteral(
+    "select l.LA_SAIDA, i.ID_CODIGO_FISCAL, i.IT_ALIQUOTA, i.IT_VALOR_BASE, i.IT_VALOR_IMPOSTO, i.IT_VALOR_ISENTAS, "
+    "i.IT_VALOR_OUTRAS, i.ID_CUSTO, i.ID_CONFIGURACAO_CONTABIL, i.IT_SUB_IPI, i.IT_OBSERVACAO from LANCAMENTO_SAIDA l "
+    "join ITEM_LANCAMENTO_SAIDA i on i.ID_EMPRESA = l.ID_EMPRESA and i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = "
+    "l.ID_LANCAMENTO where l.ID_EMPRESA = 2 and l.LA_ESPECIE = 'ECF' order by l.LA_SAIDA, i.ID_CODIGO_FISCAL");
+
+OpcoesBrovik cupons()
+{
+    OpcoesBrovik o;
+    o.cupomFiscal = true;
+    return o;
+}
+
+}  // namespace
+
+TEST_F(BrovikDocuments, PrinterDaysBecomeExitPostingsOfTheirAccumulators)
+{
+    ASSERT_EQ(run(cupons()).desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString();
+    // The printer, unknown to the branch, is registered once.
+    expectRows(QStringLiteral("select ECF_NUMERO, ECF_SERIE_FABRICACAO, ECF_DESCRICAO from ECF where ID_EMPRESA = 2"),
+               {QStringLiteral("001|BR0123456789|CAIXA 01")});
+    expectRows(kDays, {QStringLiteral("2026-03-10|ECF|CF|1001|1050|1|1|88.200|85.000|0.000|BR0123456789"),
+                       QStringLiteral("2026-03-11|ECF|CF|1051|1060|1|1|7.000|0.000|0.000|BR0123456789")});
+    // Day 1: "V" 10 off the first taxed 300 only; the second taxed 200, the
+    // exempt 40 and the untaxed 25 on the same 18 % line; the substitution
+    // 60 on 5.403. The remark, in the program's own number format, on the
+    // first taxed line.
+    expectRows(kDayLines,
+               {QStringLiteral("2026-03-10|5.102|18.00|490.000|88.200|40.000|25.000|1|1|N|DESC.=5,00,CANC.=12,50,ISS.=0,00,"
+                               "GT=125.430,50,Z=87"),
+                QStringLiteral("2026-03-10|5.403|0.00|0.000|0.000|0.000|60.000|1|2|N|"),
+                QStringLiteral("2026-03-11|5.102|7.00|100.000|7.000|0.000|0.000|1|1|N|GT=125.530,50,Z=88")});
+}
+
+TEST_F(BrovikDocuments, APrinterIsKnownByItsSerialAndADayIsPostedOnce)
+{
+    // The branch has the printer already, under another name and id.
+    fiscal.execute(QStringLiteral("insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, "
+                                  "ECF_SERIE_FABRICACAO, ID_USUARIO, DT_UPDATE) values (2, 1, 41, 'CAIXA DA FRENTE', '001', "
+                                  "'BR0123456789', 2, current_timestamp)"));
+    ASSERT_EQ(run(cupons()).desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString();
+    expectRows(QStringLiteral("select ID_ECF, ECF_DESCRICAO from ECF where ID_EMPRESA = 2"),
+               {QStringLiteral("41|CAIXA DA FRENTE")});
+    expectRows(QStringLiteral("select distinct ID_ECF from LANCAMENTO_SAIDA where ID_EMPRESA = 2"), {QStringLiteral("41")});
+
+    exchange::ErrorList again;
+    ASSERT_EQ(run(cupons(), again, regime).desfecho, Desfecho::Concluida) << summaryLines(again).join(u'\n').toStdString();
+    EXPECT_EQ(summaryLines(again),
+              (QStringList{QStringLiteral("Cupons 1001 a 1050 de 10/03/2026 do ECF 41 já integrados; não foram lançados de novo"),
+                           QStringLiteral("Cupons 1051 a 1060 de 11/03/2026 do ECF 41 já integrados; não foram lançados de novo")}));
+    expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where ID_EMPRESA = 2"), {QStringLiteral("2")});
+    expectRows(QStringLiteral("select count(*) from ECF where ID_EMPRESA = 2"), {QStringLiteral("1")});
+}

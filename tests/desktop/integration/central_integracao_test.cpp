@@ -276,10 +276,9 @@ TEST_F(IntegrationStart, TheRealIntegrationCopiesTheCostCentresOnItsOwn)
 {
     CentralIntegracaoBrovik real(fiscal, brovik, DestinoFiscal{seed::kCompany, seed::kBranch, 6});
     InicioBrovik s = start();
-    s.opcoes.cupomFiscal = true;
     const ResultadoIntegracao r = real.Iniciar(s, summary);
 
-    EXPECT_EQ(r.desfecho, Desfecho::Concluida);
+    EXPECT_EQ(r.desfecho, Desfecho::Concluida) << r.mensagem.toStdString();
     EXPECT_EQ(costCentres(), (QStringList{QStringLiteral("1 MIGRACAO - 0 u6"), QStringLiteral("2 VENDAS LOJA 2 u6")}));
     EXPECT_EQ(empresaBrovikVinculada(fiscal, seed::kCompany), 2);
 }

@@ -87,6 +87,9 @@ struct Installation {
         control->year = 2026;
         control->month = 3;
         control->databasePassword = QStringLiteral("senha-secreta-42");
+        // The chosen company's default participant, as the company choice
+        // leaves it in the settings.
+        control->companyProperties.append(QStringLiteral("id_representante"), QString::number(seed::kDefaultParticipant));
         data = std::make_unique<core::TsysDataModules>(*control);
         // The program's own connection, on which the working regime is read.
         data->TarvelServer().connection().open(fiscalDb);
