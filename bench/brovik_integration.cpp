@@ -45,6 +45,14 @@ double seconds(const std::function<void()>& f)
     return t.nsecsElapsed() / 1e9;
 }
 
+// An embedded database file, opened as the program's own user.
+db::Coordinates at(const QString& file)
+{
+    db::Coordinates c;
+    c.database = file;
+    return c;
+}
+
 QString copyOf(const QString& dir, const QString& name, const char* templ, const char* fixture)
 {
     const QString file = dir + QLatin1Char('/') + name;
@@ -53,7 +61,7 @@ QString copyOf(const QString& dir, const QString& name, const char* templ, const
         throw std::runtime_error(std::string("sem o banco modelo ") + templ);
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     db::Connection c;
-    c.open(db::Coordinates{file});
+    c.open(at(file));
     c.startTransactionIfNone();
     test::runFixture(c, QString::fromLatin1(fixture));
     c.commitIfActive();
@@ -66,7 +74,7 @@ QString brovikMonth(const QString& dir, const QString& name, int items)
 {
     const QString file = copyOf(dir, name, "brovik.fdb", "import/brovik_seed.sql");
     db::Connection c;
-    c.open(db::Coordinates{file});
+    c.open(at(file));
     c.startTransactionIfNone();
     c.execute(QStringLiteral("delete from ITEM_MOVIMENTACAO"));
     c.execute(QStringLiteral("delete from PARCELA"));
@@ -109,12 +117,12 @@ double integrationRun(const QString& dir, const QString& fiscalFile, const QStri
     control.month = 3;
     control.user = 6;
     core::TsysDataModules data{control};
-    data.TarvelServer().connection().open(db::Coordinates{fiscalFile});
+    data.TarvelServer().connection().open(at(fiscalFile));
     core::TsysDataModules_Fiscal module{data, control};
     module.LoadCurrentRegime();
     db::Connection fiscal, brovik;
-    fiscal.open(db::Coordinates{fiscalFile});
-    brovik.open(db::Coordinates{brovikFile});
+    fiscal.open(at(fiscalFile));
+    brovik.open(at(brovikFile));
     integration::CentralIntegracaoBrovik centre(fiscal, brovik, integration::DestinoFiscal{2, 1, 6});
     centre.SetRegime(integration::regimeDoModulo(module, control));
     integration::InicioBrovik s;
@@ -154,8 +162,8 @@ db::Params inputsOf(db::Connection& c, const QString& procedure, const db::Row& 
 double floorRun(const QString& fiscalFile, const QString& brovikFile, const Written& w)
 {
     db::Connection c, brovik;
-    c.open(db::Coordinates{fiscalFile});
-    brovik.open(db::Coordinates{brovikFile});
+    c.open(at(fiscalFile));
+    brovik.open(at(brovikFile));
     // The inputs are made before the clock starts; the new ids are mapped
     // as the headers are written.
     std::vector<db::Params> heads, lines;
