@@ -311,3 +311,65 @@ TEST_F(BrovikDocuments, APrinterIsKnownByItsSerialAndADayIsPostedOnce)
     expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where ID_EMPRESA = 2"), {QStringLiteral("2")});
     expectRows(QStringLiteral("select count(*) from ECF where ID_EMPRESA = 2"), {QStringLiteral("1")});
 }
+
+TEST_F(BrovikDocuments, APrinterDayTakesTheDeductionOnceAndADayWithoutTaxedTotalsKeepsRateZero)
+{
+    // A second printer of the branch, its description left blank by the
+    // program that exported it, with three days after the seeded ones.
+    brovik.execute(QStringLiteral("insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, "
+                                  "ECF_SERIE_FABRICACAO, ID_USUARIO, DT_UPDATE) values (2, 1, 2, '', '002', 'BR0000000002', "
+                                  "6, current_timestamp)"));
+    struct Dia {
+        int id;
+        const char* emissao;
+        int inicial, final_;
+        std::vector<std::tuple<const char*, double, double>> acumuladores;
+    };
+    const std::vector<Dia> dias = {
+        {3, "2026-03-12", 2001, 2040, {{"T", 1000, 17}, {"V", 100, 0}, {"T", 200, 12}, {"I", 50, 0}, {"F", 30, 0}, {"C", 10, 0}}},
+        {4, "2026-03-13", 2041, 2050, {{"I", 20, 0}, {"N", 15, 0}, {"D", 3, 0}}},
+        {5, "2026-03-14", 2051, 2051, {{"C", 4, 0}}},
+    };
+    for (const Dia& d : dias) {
+        brovik.execute(QStringLiteral("insert into ECF_ACUMULADO (ID_ECF_ACUMULADO, ID_EMPRESA, ID_FILIAL, ID_ECF, EC_EMISSAO, "
+                                      "EC_NUMERO_INICIAL, EC_NUMERO_FINAL, EC_ACUMULADO_TOTALIZADOR, EC_CONT_REDUCAO_Z, "
+                                      "ID_USUARIO, DT_UPDATE) values (:id, 2, 1, 2, :dia, :ini, :fim, 2000, 5, 6, "
+                                      "current_timestamp)"),
+                       {{QStringLiteral("id"), d.id},
+                        {QStringLiteral("dia"), QDate::fromString(QString::fromLatin1(d.emissao), Qt::ISODate)},
+                        {QStringLiteral("ini"), d.inicial},
+                        {QStringLiteral("fim"), d.final_}});
+        int item = 0;
+        for (const auto& [situacao, valor, aliquota] : d.acumuladores)
+            brovik.execute(QStringLiteral("insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, "
+                                          "EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values (:id, :item, :s, :v, :a)"),
+                           {{QStringLiteral("id"), d.id},
+                            {QStringLiteral("item"), ++item},
+                            {QStringLiteral("s"), QString::fromLatin1(situacao)},
+                            {QStringLiteral("v"), valor},
+                            {QStringLiteral("a"), aliquota}});
+    }
+    ASSERT_EQ(run(cupons()).desfecho, Desfecho::Concluida) << lines().join(u'\n').toStdString();
+    expectRows(QStringLiteral("select ECF_NUMERO, ECF_DESCRICAO from ECF where ID_EMPRESA = 2 and ECF_SERIE_FABRICACAO = "
+                              "'BR0000000002'"),
+               {QStringLiteral("002|<Erro sistema exportador, descrição em branco!>")});
+    expectRows(QStringLiteral("select l.LA_SAIDA, l.LA_NOTA_FISCAL_INICIAL, l.LA_NOTA_FISCAL_FINAL, l.LA_TOT_ICMS, "
+                              "l.LA_TOT_OUTRO, e.ECF_SERIE_FABRICACAO from LANCAMENTO_SAIDA l join ECF e on e.ID_EMPRESA = "
+                              "l.ID_EMPRESA and e.ID_FILIAL = l.ID_FILIAL and e.ID_ECF = l.ID_ECF where l.ID_EMPRESA = 2 and "
+                              "l.LA_ESPECIE = 'ECF' and l.LA_SAIDA > '2026-03-11' order by l.LA_SAIDA"),
+               {QStringLiteral("2026-03-12|2001|2040|177.000|30.000|BR0000000002"),
+                QStringLiteral("2026-03-13|2041|2050|0.000|15.000|BR0000000002"),
+                QStringLiteral("2026-03-14|2051|2051|0.000|0.000|BR0000000002")});
+    // 12/03: the deduction off the 17 % total only, the exempt total on the
+    // 17 % line, the substitution on 5.403; 13/03: no taxed total, so rate
+    // 0 and no remark; 14/03: cancellations only, a posting without lines.
+    expectRows(QStringLiteral("select l.LA_SAIDA, i.ID_CODIGO_FISCAL, i.IT_ALIQUOTA, i.IT_VALOR_BASE, i.IT_VALOR_IMPOSTO, "
+                              "i.IT_VALOR_ISENTAS, i.IT_VALOR_OUTRAS, i.IT_OBSERVACAO from LANCAMENTO_SAIDA l join "
+                              "ITEM_LANCAMENTO_SAIDA i on i.ID_EMPRESA = l.ID_EMPRESA and i.ID_FILIAL = l.ID_FILIAL and "
+                              "i.ID_LANCAMENTO = l.ID_LANCAMENTO where l.ID_EMPRESA = 2 and l.LA_ESPECIE = 'ECF' and "
+                              "l.LA_SAIDA > '2026-03-11' order by l.LA_SAIDA, i.ID_CODIGO_FISCAL, i.IT_ALIQUOTA desc"),
+               {QStringLiteral("2026-03-12|5.102|17.00|900.000|153.000|50.000|0.000|CANC.=10,00,GT=2.000,00,Z=5"),
+                QStringLiteral("2026-03-12|5.102|12.00|200.000|24.000|0.000|0.000|"),
+                QStringLiteral("2026-03-12|5.403|0.00|0.000|0.000|0.000|30.000|"),
+                QStringLiteral("2026-03-13|5.102|0.00|0.000|0.000|20.000|15.000|")});
+}
