@@ -1864,13 +1864,30 @@ void layBrovikCompany()
     c.execute(QStringLiteral("insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, "
                              "ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE, IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, "
                              "IT_VALOR_ICMS) values (7, 1, 1, 1, 1, '2.102', 'D', 100, 10, 1000, 12, 120)"));
+    // A printer of the branch and its day of the working month: sales taxed
+    // at 18 % less a deduction, exempt sales and cancelled coupons.
+    c.execute(QStringLiteral("insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, "
+                             "ECF_SERIE_FABRICACAO, ID_USUARIO, DT_UPDATE) values (7, 1, 1, 'CAIXA DA BAIA', '001', "
+                             "'BA0000000771', 6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into ECF_ACUMULADO (ID_ECF_ACUMULADO, ID_EMPRESA, ID_FILIAL, ID_ECF, EC_EMISSAO, "
+                             "EC_NUMERO_INICIAL, EC_NUMERO_FINAL, EC_ACUMULADO_TOTALIZADOR, EC_CONT_REDUCAO_Z, ID_USUARIO, "
+                             "DT_UPDATE) values (1, 7, 1, 1, :dia, 301, 340, 15200, 12, 6, :agora)"),
+              {{QStringLiteral("dia"), workingMonth().addDays(6)}, {QStringLiteral("agora"), now}});
+    const char* accumulators[] = {"(1, 1, 'T', 500, 18)", "(1, 2, 'V', 20, 0)", "(1, 3, 'I', 35, 0)",
+                                  "(1, 4, 'C', 7.5, 0)"};
+    for (const char* values : accumulators)
+        c.execute(QStringLiteral("insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, "
+                                 "EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values ") +
+                  QString::fromLatin1(values));
     c.close();
 }
 
 // The Brovik integration of the month: the integration centre reached from
 // the utilities, the Brovik company and branch chosen by name, and a start
 // over the working month; the fiscal company is then linked to its Brovik
-// company and holds the Brovik cost centre and the Brovik purchase.
+// company and holds the Brovik cost centre and the Brovik purchase, once a
+// first start with the Brovik printer day ("Cupom Fiscal") is refused whole.
 void brovikIntegration(Road& r)
 {
     const QString w = QStringLiteral("TsysDlgCentralIntegracao");
@@ -1893,6 +1910,28 @@ void brovikIntegration(Road& r)
             throw RoadFailure("os códigos da empresa e da filial não acompanharam os nomes");
     });
     r.screenshot(QStringLiteral("escolhida"));
+    // "Cupom Fiscal" checked: the road's regime shows its ICMS on entries
+    // only and the company has no default participant, so the printer day
+    // cannot be posted; the run lists both and writes nothing of the month.
+    r.click(w, QStringLiteral("Iniciar Integração"));
+    r.waitDialog(QStringLiteral("sysDlgErroImportacao"));
+    r.then(QStringLiteral("o dia do ECF recusado e nada do mês gravado"), [] {
+        auto* list = qobject_cast<QTreeWidget*>(Road::widget(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("lstErros")));
+        QStringList seen;
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i) seen << list->topLevelItem(i)->text(0);
+        const QString day = workingMonth().addDays(6).toString(QStringLiteral("dd/MM/yyyy"));
+        if (seen.size() != 2 || !seen.at(0).contains(QStringLiteral("Código do imposto não existe")) ||
+            !seen.at(1).startsWith(QStringLiteral("O dia %1 do ECF").arg(day)) ||
+            !seen.at(1).contains(QStringLiteral("não tem participante")))
+            throw RoadFailure(("a lista do dia do ECF é " + seen.join(QStringLiteral(" / "))).toStdString());
+        expectRows(QStringLiteral("select count(*) from LANCAMENTO_ENTRADA where LA_NOTA_FISCAL = 88001"),
+                   {QStringLiteral("0")}, "a compra do Brovik desfeita com o dia recusado");
+        expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'"), {QStringLiteral("0")},
+                   "o dia do ECF recusado");
+    });
+    r.screenshot(QStringLiteral("recusada"));
+    r.click(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("Fechar"));
+    r.click(w, QStringLiteral("Cupom Fiscal"));
     r.click(w, QStringLiteral("Iniciar Integração"));
     r.expectMessage(QStringLiteral("Integração Concluída !!!"), QStringLiteral("OK"), QStringLiteral("concluida"));
     r.then(QStringLiteral("o vínculo com a empresa do Brovik e o centro de custo lidos de volta"), [] {
@@ -1911,6 +1950,8 @@ void brovikIntegration(Road& r)
                                   "l.LA_NOTA_FISCAL = 88001"),
                    {QStringLiteral("NF|1|S|120.000|4|11444777000161|2.102|1000.000|12.00|120.000")},
                    "a compra do Brovik lançada");
+        expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'"), {QStringLiteral("0")},
+                   "o dia do ECF deixado de fora");
     });
     r.click(w, QStringLiteral("Fechar"));
 }
