@@ -44,6 +44,7 @@
 #include "sintegra/dlg_import_sintegra.h"
 #include "exchange/forms/dlg_export_import_fiscal.h"
 #include "exchange/forms/dlg_gerar_nfe.h"
+#include "integration/forms/dlg_central_integracao.h"
 #include "settings/sys_data_modules.h"
 #include "sintegra_file/dlg_sintegra.h"
 #include "dms/dlg_dms.h"
@@ -405,6 +406,12 @@ QWidget* createDMA(const FormRequest& r)
     return new dma::TRpt_DMA(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
+QWidget* createCentralIntegracao(const FormRequest& r)
+{
+    return new integration::TsysDlgCentralIntegracao(r.host->hostControl(), r.host->hostData(),
+                                                     integration::arquivoPreferenciasIntegracao(), r.host->hostWidget());
+}
+
 QWidget* createPgdas(const FormRequest& r)
 {
     return new pgdas::TRpt_Pgdas(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
@@ -428,6 +435,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TsysDlgDmed"),
                                                  QStringLiteral("TsysDlgImport_Export_Sintegra"), QStringLiteral("TSysGerarNfe"),
                                                  QStringLiteral("TsysDlgExport_ImportFiscal"),
+                                                 QStringLiteral("TsysDlgCentralIntegracao"),
                                                  QStringLiteral("TDlgSaida"), QStringLiteral("TDlgServicoEnt"),
                                                  QStringLiteral("TDlgServico")} +
                                      movements::registryFormNames() +
@@ -474,6 +482,7 @@ void registerForms()
     core::registerFormClass(QStringLiteral("TsysDlgImport_Export_Sintegra"), createImportSintegra);
     core::registerFormClass(QStringLiteral("TSysGerarNfe"), createGerarNfe);
     core::registerFormClass(QStringLiteral("TsysDlgExport_ImportFiscal"), createExportImportFiscal);
+    core::registerFormClass(QStringLiteral("TsysDlgCentralIntegracao"), createCentralIntegracao);
     core::registerFormClass(QStringLiteral("TsysDlgParametro_geral"), createParametroGeral);
     core::registerFormClass(QStringLiteral("TsysDlgConfigServico"), createConfigServico);
     core::registerFormClass(QStringLiteral("TsysDlgVinculacaoImpostoCfopTabela"), createVinculacao);

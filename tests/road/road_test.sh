@@ -48,7 +48,8 @@ root=$work/instalacao
 first='Inicio#26'
 second='Nova#2026'
 
-# The installation, as the README's start command lays it out.
+# The installation, as the README's start command lays it out, with the
+# demonstration Brovik database the integration centre reads.
 cmake --install "$build" --prefix "$root" >"$out/install.log" 2>&1 || fail "cmake --install (veja $out/install.log)"
 # The demonstration Brovik database beside it, for Trindle's "Automação" page.
 FISCAL_SUPERVISOR_PASSWORD=$first "$installer" --demo-brovik "$root" >>"$out/install.log" 2>&1 ||

@@ -155,6 +155,9 @@ void TfmFiscal::buildFiscalMenus()
     addUtilityItem(utilities, QStringLiteral("Movimentacao"),
                    [this] { ShowModalForm(QStringLiteral("TFrmMovimentacaoEstoque")); });
     addUtilityItem(utilities, QStringLiteral("SincronizarEmpresa"), [this] { CopyCompaniesToBrovikClick(); });
+    // The integration centre's command has no caption of its own; this
+    // entry is its only way in.
+    addCommandItem(utilities, QStringLiteral("PluginCentralIntegracao"))->setText(QStringLiteral("Central de Integração"));
     addUtilityItem(utilities, QStringLiteral("NaturezaRendimento"), [this] { RefreshIncomeNatureTable(); });
     utilities->addSeparator();
     addUtilityItem(utilities, QStringLiteral("ExcluirLancamentos"),

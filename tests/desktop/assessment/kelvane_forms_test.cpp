@@ -281,7 +281,8 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginRptCodigoFiscal", "PluginListEmpresa", "PluginListRepresentante",
                                 "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
                                 "PluginConfImposFedTomados", "PluginTermo", "PluginDMS", "PluginPgdas",
-                                "PluginDmed", "PluginRegistroICMSAgrupado", "PluginDMA", "PluginPais"}) {
+                                "PluginDmed", "PluginRegistroICMSAgrupado", "PluginDMA", "PluginPais",
+                                "PluginCentralIntegracao"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
@@ -292,7 +293,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
     // So is the exchange wizard of "Exportação e Importação de dados".
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgExport_ImportFiscal")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 72);
+    EXPECT_EQ(kelvane::formClassNames().size(), 73);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

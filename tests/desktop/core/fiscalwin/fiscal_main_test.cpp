@@ -243,3 +243,13 @@ TEST(FiscalMain, CommandShortcutsWorkFromTheWindowWhateverHasTheFocus)
 }
 
 }  // namespace
+
+TEST(FiscalMain, TheIntegrationCentreIsReachedFromTheUtilities)
+{
+    Window w;
+    TMenuSecurity* item = w.window->commandItem(QStringLiteral("PluginCentralIntegracao"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Central de Integração"));
+    EXPECT_EQ(item->tag(), 6013);
+    EXPECT_TRUE(w.window->utilitiesMenu()->actions().contains(item));
+}
