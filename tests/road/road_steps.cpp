@@ -2048,135 +2048,6 @@ void productRates(Road& r)
         if (rows.size() != 1 || rows[0].at(0).toCurrency() != *Currency::parse(QStringLiteral("20.50")) ||
             rows[0].at(1).toCurrency() != *Currency::parse(QStringLiteral("0.65")))
             throw RoadFailure(("o produto gravado tem " + (rows.empty() ? QString() : rowText(rows[0]))).toStdString());
-// The Brovik side of the integration: what the other product holds for
-// the company it sells for, laid into the installation's demonstration
-// Brovik database as that product would have it (its own ids: company 7).
-void layBrovikCompany()
-{
-    db::Connection c;
-    c.open(db::Coordinates{QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dados")).filePath(
-        QStringLiteral("BROVIK.FDB"))});
-    const QDateTime now = QDateTime::currentDateTime();
-    c.execute(QStringLiteral("insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO, EM_FANTASIA, ID_USUARIO, DT_UPDATE) "
-                             "values (7, :nome, 'BAIA COMERCIAL', 6, :agora)"),
-              {{QStringLiteral("nome"), kCompany}, {QStringLiteral("agora"), now}});
-    c.execute(QStringLiteral("insert into FILIAL (ID_EMPRESA, ID_FILIAL, FL_NOME, ID_USUARIO, DT_UPDATE) "
-                             "values (7, 1, 'MATRIZ SALVADOR', 6, :agora)"),
-              {{QStringLiteral("agora"), now}});
-    c.execute(QStringLiteral("insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, CU_OBSERVACAO, "
-                             "ID_CUSTO_CONTABIL, ID_USUARIO, DT_UPDATE) values (7, 4, 'LOJA DA BAIA', 'VAREJO', null, "
-                             "6, :agora)"),
-              {{QStringLiteral("agora"), now}});
-    // A purchase of the working month from the road's supplier (its CNPJ),
-    // one interstate item with ICMS at 12 %.
-    c.execute(QStringLiteral("insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, RE_NOME, RE_CNPJ, RE_TIPO, "
-                             "RE_TIPO_PESSOA, RE_SITUACAO, ID_USUARIO, DT_UPDATE) values (7, 20, :nome, :cnpj, 'A', 'J', "
-                             "'A', 6, :agora)"),
-              {{QStringLiteral("nome"), kSupplier},
-               {QStringLiteral("cnpj"), QString(kSupplierCnpj).remove(QRegularExpression(QStringLiteral("\\D")))},
-               {QStringLiteral("agora"), now}});
-    c.execute(QStringLiteral("insert into PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_SITUACAO_ESTOQUE, ID_USUARIO, "
-                             "DT_UPDATE) values (7, 1, 'ARROZ TIPO 1', '0', 6, :agora)"),
-              {{QStringLiteral("agora"), now}});
-    c.execute(QStringLiteral("insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_CUSTO, "
-                             "MV_NUMERO_NOTA, MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, "
-                             "MV_DATA_EMISSAO, MV_DATA_ENT_SAI, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, "
-                             "DT_UPDATE) values (7, 1, 1, 20, 4, 88001, '1', 'NF', 'D', 'D', 'L', :emissao, :entrada, "
-                             "1000, 1000, 6, :agora)"),
-              {{QStringLiteral("emissao"), workingMonth().addDays(4)},
-               {QStringLiteral("entrada"), workingMonth().addDays(5)},
-               {QStringLiteral("agora"), now}});
-    c.execute(QStringLiteral("insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, "
-                             "ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE, IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, "
-                             "IT_VALOR_ICMS) values (7, 1, 1, 1, 1, '2.102', 'D', 100, 10, 1000, 12, 120)"));
-    // A printer of the branch and its day of the working month: sales taxed
-    // at 18 % less a deduction, exempt sales and cancelled coupons.
-    c.execute(QStringLiteral("insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, "
-                             "ECF_SERIE_FABRICACAO, ID_USUARIO, DT_UPDATE) values (7, 1, 1, 'CAIXA DA BAIA', '001', "
-                             "'BA0000000771', 6, :agora)"),
-              {{QStringLiteral("agora"), now}});
-    c.execute(QStringLiteral("insert into ECF_ACUMULADO (ID_ECF_ACUMULADO, ID_EMPRESA, ID_FILIAL, ID_ECF, EC_EMISSAO, "
-                             "EC_NUMERO_INICIAL, EC_NUMERO_FINAL, EC_ACUMULADO_TOTALIZADOR, EC_CONT_REDUCAO_Z, ID_USUARIO, "
-                             "DT_UPDATE) values (1, 7, 1, 1, :dia, 301, 340, 15200, 12, 6, :agora)"),
-              {{QStringLiteral("dia"), workingMonth().addDays(6)}, {QStringLiteral("agora"), now}});
-    const char* accumulators[] = {"(1, 1, 'T', 500, 18)", "(1, 2, 'V', 20, 0)", "(1, 3, 'I', 35, 0)",
-                                  "(1, 4, 'C', 7.5, 0)"};
-    for (const char* values : accumulators)
-        c.execute(QStringLiteral("insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, "
-                                 "EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values ") +
-                  QString::fromLatin1(values));
-    c.close();
-}
-
-// The Brovik integration of the month: the integration centre reached from
-// the utilities, the Brovik company and branch chosen by name, and a start
-// over the working month; the fiscal company is then linked to its Brovik
-// company and holds the Brovik cost centre and the Brovik purchase, once a
-// first start with the Brovik printer day ("Cupom Fiscal") is refused whole.
-void brovikIntegration(Road& r)
-{
-    const QString w = QStringLiteral("TsysDlgCentralIntegracao");
-    r.then(QStringLiteral("a empresa no banco do Brovik"), [] { layBrovikCompany(); });
-    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Central de Integração")});
-    r.waitWindow(w);
-    r.screenshot(QStringLiteral("aberta"));
-    r.click(w, QStringLiteral("Brovik"));
-    r.pick(w, QStringLiteral("wwLkupNomeRazao"), kCompany);
-    r.pick(w, QStringLiteral("wwLkNome_filial"), QStringLiteral("MATRIZ SALVADOR"));
-    r.then(QStringLiteral("o período é o mês de trabalho e os códigos acompanham os nomes"), [w] {
-        const QDate first = workingMonth();
-        auto* from = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Inicial")));
-        auto* to = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Final")));
-        if (!from || !to || from->date() != first || to->date() != first.addMonths(1).addDays(-1))
-            throw RoadFailure("o período não é o mês de trabalho");
-        auto* company = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("wwLkupId_empresa")));
-        auto* branch = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("wwLkupId_filial")));
-        if (!company || company->currentText() != QStringLiteral("7") || !branch || branch->currentText() != QStringLiteral("1"))
-            throw RoadFailure("os códigos da empresa e da filial não acompanharam os nomes");
-    });
-    r.screenshot(QStringLiteral("escolhida"));
-    // "Cupom Fiscal" checked: the road's regime shows its ICMS on entries
-    // only and the company has no default participant, so the printer day
-    // cannot be posted; the run lists both and writes nothing of the month.
-    r.click(w, QStringLiteral("Iniciar Integração"));
-    r.waitDialog(QStringLiteral("sysDlgErroImportacao"));
-    r.then(QStringLiteral("o dia do ECF recusado e nada do mês gravado"), [] {
-        auto* list = qobject_cast<QTreeWidget*>(Road::widget(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("lstErros")));
-        QStringList seen;
-        for (int i = 0; list && i < list->topLevelItemCount(); ++i) seen << list->topLevelItem(i)->text(0);
-        const QString day = workingMonth().addDays(6).toString(QStringLiteral("dd/MM/yyyy"));
-        if (seen.size() != 2 || !seen.at(0).contains(QStringLiteral("Código do imposto não existe")) ||
-            !seen.at(1).startsWith(QStringLiteral("O dia %1 do ECF").arg(day)) ||
-            !seen.at(1).contains(QStringLiteral("não tem participante")))
-            throw RoadFailure(("a lista do dia do ECF é " + seen.join(QStringLiteral(" / "))).toStdString());
-        expectRows(QStringLiteral("select count(*) from LANCAMENTO_ENTRADA where LA_NOTA_FISCAL = 88001"),
-                   {QStringLiteral("0")}, "a compra do Brovik desfeita com o dia recusado");
-        expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'"), {QStringLiteral("0")},
-                   "o dia do ECF recusado");
-    });
-    r.screenshot(QStringLiteral("recusada"));
-    r.click(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("Fechar"));
-    r.click(w, QStringLiteral("Cupom Fiscal"));
-    r.click(w, QStringLiteral("Iniciar Integração"));
-    r.expectMessage(QStringLiteral("Integração Concluída !!!"), QStringLiteral("OK"), QStringLiteral("concluida"));
-    r.then(QStringLiteral("o vínculo com a empresa do Brovik e o centro de custo lidos de volta"), [] {
-        expectRows(QStringLiteral("select ID_EMPRESA_BROVIK from EMPRESA where EM_NOMERAZAO = 'COMERCIAL BAIA DE TODOS "
-                                  "OS SANTOS LTDA'"),
-                   {QStringLiteral("7")}, "o vínculo com a empresa do Brovik");
-        expectRows(QStringLiteral("select c.ID_CUSTO, c.CU_DESCRICAO, c.CU_OBSERVACAO, c.ID_CUSTO_CONTABIL from "
-                                  "CENTRO_CUSTO c join EMPRESA e on e.ID_EMPRESA = c.ID_EMPRESA where "
-                                  "e.ID_EMPRESA_BROVIK = 7 and c.ID_CUSTO = 4"),
-                   {QStringLiteral("4|LOJA DA BAIA|VAREJO|0")}, "o centro de custo do Brovik");
-        expectRows(QStringLiteral("select l.LA_ESPECIE, l.LA_SERIE, l.LA_IMPORTACAO, l.LA_TOT_ICMS, i.ID_CUSTO, p.RE_CGC, "
-                                  "i.ID_CODIGO_FISCAL, i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO from "
-                                  "LANCAMENTO_ENTRADA l join ITEM_LANCAMENTO_ENTRADA i on i.ID_EMPRESA = l.ID_EMPRESA and "
-                                  "i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO join REPRESENTANTE p "
-                                  "on p.ID_EMPRESA = l.ID_EMPRESA and p.ID_REPRESENTANTE = l.ID_REPRESENTANTE where "
-                                  "l.LA_NOTA_FISCAL = 88001"),
-                   {QStringLiteral("NF|1|S|120.000|4|11444777000161|2.102|1000.000|12.00|120.000")},
-                   "a compra do Brovik lançada");
-        expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'"), {QStringLiteral("0")},
-                   "o dia do ECF deixado de fora");
     });
     r.click(w, QStringLiteral("Fechar"));
 }
@@ -2323,6 +2194,139 @@ void newBranchEntryRegister(Road& r)
 void ursikChosenFolder(Road& r)
 {
     ursikInto(r, QDir(r.values().outputFolder).filePath(QStringLiteral("declaracoes")), true);
+}
+
+// The Brovik side of the integration: what the other product holds for
+// the company it sells for, laid into the installation's demonstration
+// Brovik database as that product would have it (its own ids: company 7).
+void layBrovikCompany()
+{
+    db::Connection c;
+    c.open(db::Coordinates{QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Dados")).filePath(
+        QStringLiteral("BROVIK.FDB"))});
+    const QDateTime now = QDateTime::currentDateTime();
+    c.execute(QStringLiteral("insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO, EM_FANTASIA, ID_USUARIO, DT_UPDATE) "
+                             "values (7, :nome, 'BAIA COMERCIAL', 6, :agora)"),
+              {{QStringLiteral("nome"), kCompany}, {QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into FILIAL (ID_EMPRESA, ID_FILIAL, FL_NOME, ID_USUARIO, DT_UPDATE) "
+                             "values (7, 1, 'MATRIZ SALVADOR', 6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, CU_OBSERVACAO, "
+                             "ID_CUSTO_CONTABIL, ID_USUARIO, DT_UPDATE) values (7, 4, 'LOJA DA BAIA', 'VAREJO', null, "
+                             "6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    // A purchase of the working month from the road's supplier (its CNPJ),
+    // one interstate item with ICMS at 12 %.
+    c.execute(QStringLiteral("insert into REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, RE_NOME, RE_CNPJ, RE_TIPO, "
+                             "RE_TIPO_PESSOA, RE_SITUACAO, ID_USUARIO, DT_UPDATE) values (7, 20, :nome, :cnpj, 'A', 'J', "
+                             "'A', 6, :agora)"),
+              {{QStringLiteral("nome"), kSupplier},
+               {QStringLiteral("cnpj"), QString(kSupplierCnpj).remove(QRegularExpression(QStringLiteral("\\D")))},
+               {QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into PRODUTO (ID_EMPRESA, ID_PRODUTO, PR_NOME, PR_SITUACAO_ESTOQUE, ID_USUARIO, "
+                             "DT_UPDATE) values (7, 1, 'ARROZ TIPO 1', '0', 6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_REPRESENTANTE, ID_CUSTO, "
+                             "MV_NUMERO_NOTA, MV_SERIE, MV_ESPECIE, MV_TIPO, MV_TIPO_MOVIMENTACAO, MV_DEPARTAMENTO, "
+                             "MV_DATA_EMISSAO, MV_DATA_ENT_SAI, MV_TOTAL_PRODUTO, MV_TOTAL_DOCUMENTO, ID_USUARIO, "
+                             "DT_UPDATE) values (7, 1, 1, 20, 4, 88001, '1', 'NF', 'D', 'D', 'L', :emissao, :entrada, "
+                             "1000, 1000, 6, :agora)"),
+              {{QStringLiteral("emissao"), workingMonth().addDays(4)},
+               {QStringLiteral("entrada"), workingMonth().addDays(5)},
+               {QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into ITEM_MOVIMENTACAO (ID_EMPRESA, ID_FILIAL, ID_DOCUMENTO, ID_ITEM, ID_PRODUTO, "
+                             "ID_CODIGO_FISCAL, IT_TIPO, IT_QUANTIDADE, IT_VALOR_PRODUTO, IT_BASE_ICMS, IT_ICMS, "
+                             "IT_VALOR_ICMS) values (7, 1, 1, 1, 1, '2.102', 'D', 100, 10, 1000, 12, 120)"));
+    // A printer of the branch and its day of the working month: sales taxed
+    // at 18 % less a deduction, exempt sales and cancelled coupons.
+    c.execute(QStringLiteral("insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, "
+                             "ECF_SERIE_FABRICACAO, ID_USUARIO, DT_UPDATE) values (7, 1, 1, 'CAIXA DA BAIA', '001', "
+                             "'BA0000000771', 6, :agora)"),
+              {{QStringLiteral("agora"), now}});
+    c.execute(QStringLiteral("insert into ECF_ACUMULADO (ID_ECF_ACUMULADO, ID_EMPRESA, ID_FILIAL, ID_ECF, EC_EMISSAO, "
+                             "EC_NUMERO_INICIAL, EC_NUMERO_FINAL, EC_ACUMULADO_TOTALIZADOR, EC_CONT_REDUCAO_Z, ID_USUARIO, "
+                             "DT_UPDATE) values (1, 7, 1, 1, :dia, 301, 340, 15200, 12, 6, :agora)"),
+              {{QStringLiteral("dia"), workingMonth().addDays(6)}, {QStringLiteral("agora"), now}});
+    const char* accumulators[] = {"(1, 1, 'T', 500, 18)", "(1, 2, 'V', 20, 0)", "(1, 3, 'I', 35, 0)",
+                                  "(1, 4, 'C', 7.5, 0)"};
+    for (const char* values : accumulators)
+        c.execute(QStringLiteral("insert into ECF_ACUMULADO_ITEM (ID_ECF_ACUMULADO, ID_ITEM, EI_SITUACAO, "
+                                 "EI_VALOR_ACUMULADOR_PARCIAL, EI_ALIQUOTA) values ") +
+                  QString::fromLatin1(values));
+    c.close();
+}
+
+// The Brovik integration of the month: the integration centre reached from
+// the utilities, the Brovik company and branch chosen by name, and a start
+// over the working month; the fiscal company is then linked to its Brovik
+// company and holds the Brovik cost centre and the Brovik purchase, once a
+// first start with the Brovik printer day ("Cupom Fiscal") is refused whole.
+void brovikIntegration(Road& r)
+{
+    const QString w = QStringLiteral("TsysDlgCentralIntegracao");
+    r.then(QStringLiteral("a empresa no banco do Brovik"), [] { layBrovikCompany(); });
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Central de Integração")});
+    r.waitWindow(w);
+    r.screenshot(QStringLiteral("aberta"));
+    r.click(w, QStringLiteral("Brovik"));
+    r.pick(w, QStringLiteral("wwLkupNomeRazao"), kCompany);
+    r.pick(w, QStringLiteral("wwLkNome_filial"), QStringLiteral("MATRIZ SALVADOR"));
+    r.then(QStringLiteral("o período é o mês de trabalho e os códigos acompanham os nomes"), [w] {
+        const QDate first = workingMonth();
+        auto* from = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Inicial")));
+        auto* to = qobject_cast<QDateEdit*>(Road::widget(w, QStringLiteral("dt_Final")));
+        if (!from || !to || from->date() != first || to->date() != first.addMonths(1).addDays(-1))
+            throw RoadFailure("o período não é o mês de trabalho");
+        auto* company = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("wwLkupId_empresa")));
+        auto* branch = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("wwLkupId_filial")));
+        if (!company || company->currentText() != QStringLiteral("7") || !branch || branch->currentText() != QStringLiteral("1"))
+            throw RoadFailure("os códigos da empresa e da filial não acompanharam os nomes");
+    });
+    r.screenshot(QStringLiteral("escolhida"));
+    // "Cupom Fiscal" checked: the road's regime shows its ICMS on entries
+    // only and the company has no default participant, so the printer day
+    // cannot be posted; the run lists both and writes nothing of the month.
+    r.click(w, QStringLiteral("Iniciar Integração"));
+    r.waitDialog(QStringLiteral("sysDlgErroImportacao"));
+    r.then(QStringLiteral("o dia do ECF recusado e nada do mês gravado"), [] {
+        auto* list = qobject_cast<QTreeWidget*>(Road::widget(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("lstErros")));
+        QStringList seen;
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i) seen << list->topLevelItem(i)->text(0);
+        const QString day = workingMonth().addDays(6).toString(QStringLiteral("dd/MM/yyyy"));
+        if (seen.size() != 2 || !seen.at(0).contains(QStringLiteral("Código do imposto não existe")) ||
+            !seen.at(1).startsWith(QStringLiteral("O dia %1 do ECF").arg(day)) ||
+            !seen.at(1).contains(QStringLiteral("não tem participante")))
+            throw RoadFailure(("a lista do dia do ECF é " + seen.join(QStringLiteral(" / "))).toStdString());
+        expectRows(QStringLiteral("select count(*) from LANCAMENTO_ENTRADA where LA_NOTA_FISCAL = 88001"),
+                   {QStringLiteral("0")}, "a compra do Brovik desfeita com o dia recusado");
+        expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'"), {QStringLiteral("0")},
+                   "o dia do ECF recusado");
+    });
+    r.screenshot(QStringLiteral("recusada"));
+    r.click(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("Fechar"));
+    r.click(w, QStringLiteral("Cupom Fiscal"));
+    r.click(w, QStringLiteral("Iniciar Integração"));
+    r.expectMessage(QStringLiteral("Integração Concluída !!!"), QStringLiteral("OK"), QStringLiteral("concluida"));
+    r.then(QStringLiteral("o vínculo com a empresa do Brovik e o centro de custo lidos de volta"), [] {
+        expectRows(QStringLiteral("select ID_EMPRESA_BROVIK from EMPRESA where EM_NOMERAZAO = 'COMERCIAL BAIA DE TODOS "
+                                  "OS SANTOS LTDA'"),
+                   {QStringLiteral("7")}, "o vínculo com a empresa do Brovik");
+        expectRows(QStringLiteral("select c.ID_CUSTO, c.CU_DESCRICAO, c.CU_OBSERVACAO, c.ID_CUSTO_CONTABIL from "
+                                  "CENTRO_CUSTO c join EMPRESA e on e.ID_EMPRESA = c.ID_EMPRESA where "
+                                  "e.ID_EMPRESA_BROVIK = 7 and c.ID_CUSTO = 4"),
+                   {QStringLiteral("4|LOJA DA BAIA|VAREJO|0")}, "o centro de custo do Brovik");
+        expectRows(QStringLiteral("select l.LA_ESPECIE, l.LA_SERIE, l.LA_IMPORTACAO, l.LA_TOT_ICMS, i.ID_CUSTO, p.RE_CGC, "
+                                  "i.ID_CODIGO_FISCAL, i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO from "
+                                  "LANCAMENTO_ENTRADA l join ITEM_LANCAMENTO_ENTRADA i on i.ID_EMPRESA = l.ID_EMPRESA and "
+                                  "i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO join REPRESENTANTE p "
+                                  "on p.ID_EMPRESA = l.ID_EMPRESA and p.ID_REPRESENTANTE = l.ID_REPRESENTANTE where "
+                                  "l.LA_NOTA_FISCAL = 88001"),
+                   {QStringLiteral("NF|1|S|120.000|4|11444777000161|2.102|1000.000|12.00|120.000")},
+                   "a compra do Brovik lançada");
+        expectRows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'"), {QStringLiteral("0")},
+                   "o dia do ECF deixado de fora");
+    });
+    r.click(w, QStringLiteral("Fechar"));
 }
 
 // The last step: the program is left through its menu.
