@@ -357,14 +357,17 @@ ResultadoImportacaoSped ImportacaoSped::importar(TSped& sped)
             documentosDe[participante.value(d.Documento_ID)].push_back(i);
     }
 
-    const int total = sped.NotasCount();
-    for (int p = 0; p < total; ++p) {
+    int total = 0;
+    for (const auto& [p, docs] : documentosDe) total += static_cast<int>(docs.size());
+    int feitos = 0;
+    for (int p = 0; p < sped.NotasCount(); ++p) {
         TNF_Sped_150& part = sped.fNotas[static_cast<size_t>(p)];
         auto docs = documentosDe.find(p);
         if (docs != documentosDe.end()) {
             QString motivo;
             part.Representante_ID = representante(part, motivo, r);
             for (int i : docs->second) {
+                ++feitos;
                 TNF_Sped_Itens_100& d = sped.fCabecalho[static_cast<size_t>(i)];
                 d.Representante_ID = part.Representante_ID;
                 QString erro = motivo;
@@ -382,6 +385,7 @@ ResultadoImportacaoSped ImportacaoSped::importar(TSped& sped)
                     erro = QStringLiteral("Número do documento (NUM_DOC) \"%1\" não é um número").arg(d.NUM_DOC);
                 if (!erro.isEmpty()) {
                     r.naoImportados.push_back(notaNaoImportada(d, erro));
+                    if (progresso) progresso(feitos, total);
                     continue;
                 }
                 try {
@@ -397,9 +401,9 @@ ResultadoImportacaoSped ImportacaoSped::importar(TSped& sped)
                     q_->tr.rollbackIfActive();
                     r.naoImportados.push_back(notaNaoImportada(d, e.message()));
                 }
+                if (progresso) progresso(feitos, total);
             }
         }
-        if (progresso) progresso(p + 1, total);
     }
     return r;
 }

@@ -67,7 +67,8 @@ public:
     ImportacaoSped(db::Connection& conexao, OpcoesImportacaoSped opcoes);
     ~ImportacaoSped();
 
-    // Called after each participant's documents: (participants done, total).
+    // Called after each document of a participant of the file: (documents
+    // done, total).
     std::function<void(int, int)> progresso;
 
     // Imports what `sped` read; fills the participants' Representante_ID.

@@ -71,7 +71,7 @@ TEST(SpedImportacao, FixturePostsTheEntryAndTheExitWithOneTaxLinePerRow)
 
     EXPECT_EQ(r.gravados, 2);
     EXPECT_EQ(r.totalNotas(), QStringLiteral("Total Notas : [ 5 ]"));
-    EXPECT_EQ(progresso, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(progresso, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     // The participants are the seed's parties, by CNPJ and by CPF.
     EXPECT_EQ(s.fNotas[0].Representante_ID, seed::kSupplier);
     EXPECT_EQ(s.fNotas[1].Representante_ID, seed::kCustomerByCpf);
