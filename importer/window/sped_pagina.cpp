@@ -32,6 +32,7 @@ QTableView* grade(QAbstractItemModel* modelo, const char* nome, QWidget* parent)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
+    g->setWordWrap(false);
     g->setToolTip(QStringLiteral("Duplo click na linha copia a chave da NF-e"));
     return g;
 }
@@ -77,6 +78,8 @@ QVariant ModeloNotasSped::data(const QModelIndex& index, int role) const
         return QColor(n.Documento_ID > 0 ? QColor(0x00, 0x80, 0x00) : QColor(0xFF, 0x00, 0x00));
     if (role == Qt::TextAlignmentRole && (index.column() <= 1 || index.column() == 7))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    // The whole reason, which the column cuts short.
+    if (role == Qt::ToolTipRole && comMotivo_) return n.motivo;
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case 0: return n.Documento_ID;
@@ -86,7 +89,7 @@ QVariant ModeloNotasSped::data(const QModelIndex& index, int role) const
     case 4: return n.SERIE;
     case kColunaChave: return n.Chave_NFe;
     case 6: return n.Data_Emissao.isValid() ? n.Data_Emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    case 7: return n.VL_TOTAL.toString();
+    case 7: return n.VL_TOTAL.format(2, u',', u'.');
     case 8: return QString(n.motivo).replace(u'\n', u' ');
     default: return {};
     }
