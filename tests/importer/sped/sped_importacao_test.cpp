@@ -318,3 +318,33 @@ TEST(SpedImportacao, TheChecksStopBeforeTheFileIsRead)
         }
     }
 }
+
+TEST(SpedImportacao, TaxLinesGoToTheirOwnPostingWhenNumbersRepeat)
+{
+    db::Connection c;
+    c.open(test::seededFiscalDatabase());
+    // Two entries numbered 500, of two participants and two series.
+    const QByteArray texto =
+        "|0150|101|Distribuidora|01058|33000167000101|||2927408||Rua|1||Centro|\n"
+        "|0150|102|Jose|01058||52998224725||2919207||Rua|1||Centro|\n"
+        "|C100|0|1|101|55|00|1|500|29260333000167000101550010000005001000005000|05032026|06032026|100,00|1|0,00|0,00|"
+        "100,00|9|0,00|0,00|0,00|100,00|18,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\n"
+        "|C190|000|1102|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||\n"
+        "|C100|0|1|102|55|00|2|500|29260352998224725000550020000005001000005000|05032026|06032026|200,00|1|0,00|0,00|"
+        "200,00|9|0,00|0,00|0,00|200,00|24,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\n"
+        "|C190|000|1102|12,00|200,00|200,00|24,00|0,00|0,00|0,00|0,00||\n";
+    TSped s = lerTexto(texto);
+    EXPECT_EQ(importar(c, s).gravados, 2);
+    const std::vector<db::Row> linhas = c.selectAll(QStringLiteral(
+        "select l.la_serie, l.id_representante, cast(i.it_aliquota as integer), cast(i.it_valor_base as integer) "
+        "from lancamento_entrada l join item_lancamento_entrada i on i.id_empresa = l.id_empresa "
+        "and i.id_filial = l.id_filial and i.id_lancamento = l.id_lancamento order by l.la_serie"));
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0].at(0).toString().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(linhas[0].at(1).toInt(), seed::kSupplier);
+    EXPECT_EQ(linhas[0].at(2).toInt(), 18);
+    EXPECT_EQ(linhas[1].at(0).toString().trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(linhas[1].at(1).toInt(), seed::kCustomerByCpf);
+    EXPECT_EQ(linhas[1].at(2).toInt(), 12);
+    EXPECT_EQ(linhas[1].at(3).toInt(), 200);
+}
