@@ -27,6 +27,18 @@ LinhaSaida linhaSaida(const nfse::TServicoNFSe& servico, TTipoRegime regime)
     return l;
 }
 
+int impostoIcmsFilial(db::Connection& c, int empresa, int filial)
+{
+    const db::Row icms = c.selectOne(
+        QStringLiteral("select first 1 ir.id_imposto from filial f "
+                       "join imposto_regime ir on ir.id_regime = f.id_regime "
+                       "join imposto im on im.id_imposto = ir.id_imposto "
+                       "where f.id_empresa = :e and f.id_filial = :f and im.im_tipo = '02' "
+                       "order by ir.ir_depende, ir.id_imposto, ir.ir_vigora"),
+        {{QStringLiteral("e"), empresa}, {QStringLiteral("f"), filial}});
+    return icms.isEmpty() || icms.at(0).isNull() ? kImpostoIcmsPadrao : icms.at(0).toInt();
+}
+
 MovimentacaoSaidaFiscal::MovimentacaoSaidaFiscal(db::Transaction& transacao, const ContextoMovimentacao& contexto)
     : transacao_(transacao),
       contexto_(contexto),
@@ -60,15 +72,7 @@ MovimentacaoSaidaFiscal::MovimentacaoSaidaFiscal(db::Transaction& transacao, con
     db::Connection& c = transacao.connection();
     const int empresa = static_cast<int>(contexto_.Empresa.Empresa_ID);
     verificarCentroCusto(c, empresa, contexto_.CentroCusto_ID);
-    // The ICMS of the branch's regime, as the assessment finds it.
-    const db::Row icms = c.selectOne(
-        QStringLiteral("select first 1 ir.id_imposto from filial f "
-                       "join imposto_regime ir on ir.id_regime = f.id_regime "
-                       "join imposto im on im.id_imposto = ir.id_imposto "
-                       "where f.id_empresa = :e and f.id_filial = :f and im.im_tipo = '02' "
-                       "order by ir.ir_depende, ir.id_imposto, ir.ir_vigora"),
-        {{QStringLiteral("e"), empresa}, {QStringLiteral("f"), static_cast<int>(contexto_.Empresa.Filial_ID)}});
-    impostoIcms_ = icms.isEmpty() || icms.at(0).isNull() ? kImpostoIcmsPadrao : icms.at(0).toInt();
+    impostoIcms_ = impostoIcmsFilial(c, empresa, static_cast<int>(contexto_.Empresa.Filial_ID));
 }
 
 bool MovimentacaoSaidaFiscal::getChave_NFSe(const nfse::TNFSe& nota, int representante)

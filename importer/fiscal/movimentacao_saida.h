@@ -24,6 +24,10 @@ struct LinhaSaida {
 // tax of the lines, take the note's ICMS; "other" is the line's ValorOutras.
 LinhaSaida linhaSaida(const nfse::TServicoNFSe& servico, TTipoRegime regime);
 
+// The ICMS of the branch's regime (its tax of kind "02"), as the assessment
+// finds it; tax 5 when the regime has none.
+int impostoIcmsFilial(db::Connection& conexao, int empresa, int filial);
+
 class MovimentacaoSaidaFiscal : public EscritorMovimentacao {
 public:
     // Checks the run's cost centre ("Centro de Custo não cadastrado: ...")

@@ -2,6 +2,7 @@
 
 #include "dialogs/message_boxes.h"
 #include "nfse/nfse_model.h"
+#include "sped_pagina.h"
 #include "table/action_runner.h"
 #include "vrk_controls.h"
 
@@ -232,10 +233,10 @@ void TFrmMenu::montar()
     TabServicoPrestado = paginaArquivos(1, rzDir_ServicoPrestados, rzLst_NFSe_Prestadas);
     TabServicoPrestado->setObjectName(QStringLiteral("TabServicoPrestado"));
     rzPageNotas->addTab(TabServicoPrestado, janela_->captionPrestado);
-    // The SPED file's page, the NF-e and CT-e page and the on-line query
-    // show and offer nothing.
-    rzPageNotas->addTab(nomeado(new QWidget(rzPageNotas), "Tab_Sped"), QStringLiteral("Sped Fiscal"));
-    rzPageNotas->setTabEnabled(abaSpedFiscal, false);
+    // The SPED file's page imports into the fiscal database; the NF-e and
+    // CT-e page and the on-line query show and offer nothing.
+    rzPageNotas->addTab(new TSpedPagina(
+                                 *janela_, [this](int p) { rsBarra_Processo->setValue(p); }, rzPageNotas), QStringLiteral("Sped Fiscal"));
     rzPageNotas->addTab(new QWidget(rzPageNotas), QStringLiteral("NF-e | CT-e"));
     rzPageNotas->addTab(new QWidget(rzPageNotas), QStringLiteral(" XML On-Line ( NF-e )"));
     {

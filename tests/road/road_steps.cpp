@@ -2329,6 +2329,43 @@ void brovikIntegration(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The page "Sped Fiscal" of Trindle: the road's SPED file of one purchase
+// and one sale of the participants registered by the NF-e and NFCom imports
+// becomes an entry and an exit with their ICMS lines, read back.
+void spedFiscalImport(Road& r)
+{
+    const QString log = QStringLiteral("trindle-sped.log");
+    auto sped = startDriver(r, QStringLiteral("o condutor do Trindle (Sped Fiscal)"), log,
+                            {QStringLiteral("sped"), QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/sped_fiscal.txt")});
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
+    awaitDriver(r, QStringLiteral("o arquivo Sped importado e o Trindle fechado"), sped, log);
+    r.then(QStringLiteral("os lançamentos do Sped lidos de volta"), [] {
+        expectRows(QStringLiteral(
+                       "select l.la_nota_fiscal, l.la_especie, l.la_emissao, l.la_entrada, "
+                       "cast(l.la_valor_contabil * 100 as integer), cast(l.la_tot_icms * 100 as integer), "
+                       "l.id_usuario, l.la_importacao, r.re_cgc, i.id_codigo_fiscal, "
+                       "cast(i.it_valor_base * 100 as integer), cast(i.it_aliquota * 100 as integer), "
+                       "cast(i.it_valor_imposto * 100 as integer) from lancamento_entrada l "
+                       "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
+                       "join item_lancamento_entrada i on i.id_empresa = l.id_empresa and i.id_filial = l.id_filial "
+                       "and i.id_lancamento = l.id_lancamento where l.la_chave_nfe = 'ROADSPED1'"),
+                   {QStringLiteral("4801|NFE|2025-06-16|2025-06-17|50000|6000|2|S|44555666000181|2.102|50000|1200|6000")},
+                   "a entrada do Sped é");
+        expectRows(QStringLiteral(
+                       "select l.la_nota_fiscal_inicial, l.la_especie, l.la_saida, "
+                       "cast(l.la_valor_contabil * 100 as integer), l.id_usuario, r.re_cgc, i.id_codigo_fiscal, "
+                       "cast(i.it_valor_base * 100 as integer), cast(i.it_aliquota * 100 as integer), "
+                       "cast(i.it_valor_imposto * 100 as integer), "
+                       "case when l.id_centro_custo = i.id_custo and l.id_centro_custo > 0 then 'S' else 'N' end "
+                       "from lancamento_saida l "
+                       "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
+                       "join item_lancamento_saida i on i.id_empresa = l.id_empresa and i.id_filial = l.id_filial "
+                       "and i.id_lancamento = l.id_lancamento where l.la_chave_nfe = 'ROADSPED2'"),
+                   {QStringLiteral("4802|NFE|2025-06-18|14990|2|98765432000155|5.307|14990|2050|3073|S")},
+                   "a saída do Sped é");
+    });
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -2399,6 +2436,7 @@ const std::vector<Step>& roadSteps()
         {"filial-sem-inscricao", branchWithoutRegistration},
         {"ursik-pasta", ursikChosenFolder},
         {"integracao-brovik", brovikIntegration},
+        {"importar-sped", spedFiscalImport},
         {"sair", leave},
     };
     return steps;

@@ -18,6 +18,11 @@
 #             the window is closed.
 #   nfcom:    the same on the provided tab after "Importar [NFS-e Modelo 62]"
 #             was chosen on the Fiscal page.
+#   sped:     road_trindle.sh <output folder> sped <SPED file>: the page
+#             "Sped Fiscal", the branch and the first cost centre chosen,
+#             "Arquivo Sped", the file's path typed into the open dialog; the
+#             message "Importados com sucesso" (a box titled "Informação")
+#             answered, then the window is closed.
 #   pojuca:   the same as importar with "Pojuca" chosen in "Layout dos
 #             Municipios"; simoes and conquista the same with "Simões Filho"
 #             and "Vitória da Conquista".
@@ -186,6 +191,58 @@ importar | nfcom | pojuca | simoes | conquista)
   done
   [ "$now" != "$before" ] || fail "o Trindle não terminou a importação"
   sleep 0.5
+  shot "trindle-$label-fim"
+  xdotool windowactivate --sync "$win"
+  xdotool key alt+F4
+  gone 10 || fail "o Trindle não fechou"
+  exit 0
+  ;;
+sped)
+  [ -f "$folder" ] || fail "o arquivo $folder não existe"
+  # The "Fiscal" system page (the file goes to the fiscal database, and an
+  # earlier run may have left the Automação page chosen), then the page
+  # "Sped Fiscal" of the document tabs.
+  click 800 19
+  sleep 1
+  box=$(trindleBox)
+  [ -n "$box" ] && fail "a página Fiscal mostrou a mensagem \"$(xdotool getwindowname "$box")\""
+  click 580 276
+  # The branch and the first cost centre, each list's first item.
+  for list in 116 202; do
+    click 167 "$list"
+    xdotool key Down Return
+    sleep 0.5
+  done
+  shot "trindle-$label-pagina"
+  # "Arquivo Sped", then the file's path typed into the dialog.
+  click 67 336
+  dialog=""
+  for ((t = 0; t < 50; t++)); do
+    dialog=$(window '^Arquivo Sped$')
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "o diálogo do arquivo Sped não abriu"
+  xdotool windowactivate --sync "$dialog"
+  sleep 0.3
+  xdotool type --delay 15 "$folder"
+  xdotool key Return
+  box=""
+  for ((t = 0; t < 300; t++)); do
+    box=$(trindleBox)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "o Trindle não terminou a importação do Sped"
+  sleep 0.3
+  shot "trindle-$label-mensagem"
+  [ "$(xdotool getwindowname "$box")" = "Informação" ] ||
+    fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-$label-mensagem.png)"
+  answer "$box"
+  sleep 0.5
+  # "Erro ao importar algumas notas" is an information too: the list of the
+  # documents not imported must stay empty.
+  click 305 304
   shot "trindle-$label-fim"
   xdotool windowactivate --sync "$win"
   xdotool key alt+F4

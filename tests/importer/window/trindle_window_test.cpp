@@ -10,10 +10,13 @@
 #include "import_seed.h"
 #include "testsupport.h"
 #include "trindle_installation.h"
+#include "sped_pagina.h"
 #include "vrk_controls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -164,13 +168,13 @@ TEST_F(TrindleWindow, ControlsHaveTheirCaptionsAndFirstItems)
     EXPECT_EQ(notas->tabText(0), QStringLiteral("NFS-e Serviço Tomado \t| NFCom [ Nota de Entrada ]"));
     EXPECT_EQ(notas->tabText(1), QStringLiteral("NFS-e Serviço Prestado | NFCom [ Nota de Saida   ]"));
     EXPECT_EQ(notas->tabText(2), QStringLiteral("Sped Fiscal"));
-    EXPECT_FALSE(notas->isTabEnabled(2));
+    EXPECT_TRUE(notas->isTabEnabled(2));
     EXPECT_EQ(notas->tabText(3), QStringLiteral("NF-e | CT-e"));
     EXPECT_EQ(notas->tabText(4), QStringLiteral(" XML On-Line ( NF-e )"));
     EXPECT_EQ(notas->tabText(5), QStringLiteral("Config. Impostos"));
     EXPECT_EQ(notas->currentIndex(), 0);
     // The inert pages hold nothing to use.
-    for (int page : {2, 3, 4}) EXPECT_TRUE(notas->widget(page)->findChildren<QWidget*>().isEmpty()) << page;
+    for (int page : {3, 4}) EXPECT_TRUE(notas->widget(page)->findChildren<QWidget*>().isEmpty()) << page;
 
     EXPECT_EQ(child<QLineEdit>(*w, "edt_IRRF_Aliq")->text(), QStringLiteral("1,50"));
     EXPECT_EQ(child<QLineEdit>(*w, "edt_CS_Aliq")->text(), QStringLiteral("1,00"));
@@ -541,6 +545,81 @@ TEST_F(TrindleWindow, ImportButtonHandsTheActiveListToTheRunOnceAtATime)
     child<QPushButton>(*w, "bt_fechar_log")->click();
     EXPECT_FALSE(painel->isVisible());
     EXPECT_EQ(painel->pos(), QPoint(848, 277));
+}
+
+TEST_F(TrindleWindow, SpedPageImportsTheFileListsWhatItDidNotAndCopiesAKey)
+{
+    inst.fiscalSettings(fiscal.database, seed::kCompany, seed::kBranch);
+    auto w = start();
+    auto* notas = child<QTabWidget>(*w, "rzPageNotas");
+    notas->setCurrentIndex(2);
+    ASSERT_EQ(notas->currentIndex(), 2);
+    auto* pagina = child<TSpedPagina>(*w, "Tab_Sped");
+    int escolhas = 0;
+    pagina->escolherArquivo = [&] {
+        ++escolhas;
+        return test::testDataPath(QStringLiteral("sped/efd_icms_ipi.txt"));
+    };
+    auto* botao = child<QPushButton>(*w, "Button3");
+    EXPECT_EQ(botao->text(), QStringLiteral("Arquivo Sped"));
+    auto* paginas = child<QTabWidget>(*w, "pg_sped");
+    EXPECT_EQ(paginas->tabText(0), QStringLiteral("Arquivo Sped "));
+    EXPECT_EQ(paginas->tabText(1), QStringLiteral("NF-e do Sped"));
+    EXPECT_EQ(paginas->tabText(2), QStringLiteral("Notas Não Importadas"));
+    auto* total = child<QLabel>(*w, "lb_total_notas");
+    EXPECT_EQ(total->text(), QStringLiteral("Total Notas : 0"));
+
+    // Without a cost centre nothing is read.
+    botao->click();
+    EXPECT_EQ(escolhas, 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Centro de Custo não informado")));
+    messages.clear();
+
+    child<TVrkCombobox>(*w, "cb_centro_custo")->setCurrentIndex(0);
+    botao->click();
+    EXPECT_EQ(escolhas, 1);
+    EXPECT_EQ(shownTexts(messages), QStringList{QStringLiteral("Erro ao importar algumas notas, verifique...")});
+    EXPECT_EQ(total->text(), QStringLiteral("Total Notas : [ 5 ]"));
+    EXPECT_TRUE(child<QPlainTextEdit>(*w, "memo_sped")->toPlainText().contains(QStringLiteral("Distribuidora São João")));
+    EXPECT_EQ(child<QProgressBar>(*w, "rsBarra_Processo")->value(), 0);
+
+    auto* documentos = child<QTableView>(*w, "DBg_NFe_Sped");
+    ASSERT_EQ(documentos->model()->rowCount(), 5);
+    EXPECT_EQ(documentos->model()->index(0, 1).data().toInt(), 4521);
+    EXPECT_EQ(documentos->model()->index(0, 2).data().toString(), QStringLiteral("ENTRADA"));
+
+    auto* erros = child<QTableView>(*w, "DBg_Notas_Sped");
+    EXPECT_EQ(erros->toolTip(), QStringLiteral("Duplo click na linha copia a chave da NF-e"));
+    QAbstractItemModel* m = erros->model();
+    ASSERT_EQ(m->rowCount(), 4);
+    const int esperadas[] = {891, 890, 4600, 4601};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m->index(i, 1).data().toInt(), esperadas[i]);
+        // Red without a participant, green with one.
+        EXPECT_EQ(m->index(i, 0).data(Qt::ForegroundRole).value<QColor>(),
+                  i == 0 ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x80, 0x00));
+    }
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Cod Part"));
+    EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("SAÍDA"));
+
+    ASSERT_EQ(paginas->currentIndex(), 2);
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+    const QRect celula = erros->visualRect(m->index(2, 1));
+    QTest::mouseClick(erros->viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(erros->viewport(), Qt::LeftButton, {}, celula.center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("29260333000167000101550010000046001000046000"));
+
+    // The same file again posts nothing more; the earlier rows stay listed.
+    messages.clear();
+    botao->click();
+    EXPECT_EQ(m->rowCount(), 8);
+    db::Connection c;
+    c.open(fiscal);
+    EXPECT_EQ(c.selectOne(QStringLiteral("select count(*) from lancamento_entrada")).at(0).toInt(), 1);
+    EXPECT_EQ(c.selectOne(QStringLiteral("select count(*) from lancamento_saida")).at(0).toInt(), 1);
 }
 
 }  // namespace
