@@ -2008,15 +2008,16 @@ void efdReinf(Road& r)
     clickListRow(r, w, QStringLiteral("rd_eventos"), QStringLiteral("R-2010"));
     r.screenshot(QStringLiteral("r2010"));
     r.click(w, QStringLiteral("Gerar e Enviar"));
-    // Nothing of the month is staged yet: the run ends on the protocol page,
-    // which lists no batch of R-2010.
+    // Nothing of the month is staged yet: the run says so and ends on the
+    // protocol page, which lists no batch of R-2010.
+    r.expectMessage(QStringLiteral("Não Existe Eventos para envio"), QStringLiteral("OK"), QStringLiteral("sem-eventos"));
     r.waitUntil(QStringLiteral("a página \"Consulta Protocolo\" sem lotes"), [w] {
         auto* pages = qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("PgQuillon")));
         QTableWidget* g = Road::grid(w, QStringLiteral("grid_protocolos"));
         return pages && g && pages->tabText(pages->currentIndex()) == QStringLiteral("Consulta Protocolo")
                && g->rowCount() == 0;
     });
-    r.screenshot(QStringLiteral("sem-eventos"));
+    r.screenshot(QStringLiteral("protocolos"));
     r.then(QStringLiteral("nenhum protocolo gravado"), [] {
         expectRows(QStringLiteral("select count(*) from EFD_REINF_PROTOCOLOS"), {QStringLiteral("0")},
                    "os protocolos sem eventos");

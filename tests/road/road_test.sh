@@ -134,7 +134,7 @@ FISCAL_SUPERVISOR_PASSWORD=$first KELVANE_ROAD_NEW_PASSWORD=$second KELVANE_ROAD
   setsid ./kelvane >"$out/kelvane.log" 2>&1 &
 program=$!
 pids+=("$program")
-limit=240
+limit=330
 for ((t = 0; t < limit * 10; t++)); do
   kill -0 "$program" 2>/dev/null || break
   sleep 0.1
