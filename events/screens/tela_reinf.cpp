@@ -432,7 +432,13 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
         }
         try {
             TGeradorReinf gerador(conexao_, componente_, ctx, envio);
-            r.lotes = gerador.GerarEventos(CodigoDoEvento(p.posicaoEvento));
+            const QString codigo = CodigoDoEvento(p.posicaoEvento);
+            r.lotes = gerador.GerarEventos(codigo);
+            // A run that found nothing of the month to send says so, rather
+            // than leaving the accountant before an empty protocol page; the
+            // R-4080 entry has no rows to look for.
+            if (r.lotes == 0 && !codigo.isEmpty() && codigo != QLatin1String("R-4080"))
+                r.mensagem = QString::fromUtf8(kSemEventos);
             listaID_ = gerador.ListaID_Lancamento();
             // The screen's own sending step empties the label after each
             // batch: a finished run shows no "Gerando Evento" any more.

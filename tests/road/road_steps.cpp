@@ -2366,6 +2366,121 @@ void spedFiscalImport(Road& r)
     });
 }
 
+// The row of a list box clicked as a person does.
+void clickListRow(Road& r, const QString& w, const QString& list, const QString& words)
+{
+    r.act(QStringLiteral("o item \"%1\" da lista %2").arg(words, list),
+          [w, list] { return qobject_cast<QListWidget*>(Road::widget(w, list)) != nullptr; },
+          [w, list, words] {
+              auto* l = qobject_cast<QListWidget*>(Road::widget(w, list));
+              for (int i = 0; i < l->count(); ++i)
+                  if (l->item(i)->text().contains(words)) {
+                      l->scrollToItem(l->item(i));
+                      QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center());
+                      if (l->currentRow() != i) throw RoadFailure(("o item " + words + " não ficou escolhido").toStdString());
+                      return;
+                  }
+              throw RoadFailure(("a lista " + list + " não tem " + words).toStdString());
+          });
+}
+
+// The withholding events of the road's company: its R-1000 record typed on
+// the company form's EFD-Reinf page, then the EFD-Reinf command of
+// Utilitários with the certificate the installation's store took (the road's
+// script made it and added it with the install tool), restricted production
+// and the state saved on the certificate page; the screen closes to take
+// them, and opened again sends R-2010 to the tests' TLS server that the
+// road's script started on 127.0.0.1 with the library's settings naming it.
+void efdReinf(Road& r)
+{
+    const QString c = QStringLiteral("TDlgCadEmpresa");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Empresas/Filiais")});
+    r.waitWindow(c);
+    r.click(c, QStringLiteral("Localizar"));
+    r.pick(c, QStringLiteral("cboFieldLocate"), QStringLiteral("Razão Social"));
+    r.click(c, QStringLiteral("Localizar"));
+    r.locate(c, kCompany);
+    r.click(c, QStringLiteral("Editar"));
+    r.then(QStringLiteral("a página da filial"), tabPage(c, QStringLiteral("Detalhe Filial")));
+    r.click(c, QStringLiteral("EFD - R1000"));
+    r.pick(c, QStringLiteral("R1000_TPINSC"), QStringLiteral("CNPJ"));
+    r.typeInto(c, QStringLiteral("R1000_NRINSC"), QStringLiteral("11222333000181"));
+    r.typeInto(c, QStringLiteral("R1000_INIVALID_IDEPERIODO"), workingMonth().toString(QStringLiteral("yyyyMM")));
+    r.pick(c, QStringLiteral("R1000_CLASSTRIB_INCLUSAO"), QStringLiteral("99 -"));
+    r.pick(c, QStringLiteral("R1000_INDESCRITURACAO_INCLUSAO"), QStringLiteral("Empresa obrigada à ECD"));
+    r.pick(c, QStringLiteral("R1000_INDDESONERACAO_INCLUSAO"), QStringLiteral("Não Aplicável"));
+    r.pick(c, QStringLiteral("R1000_INDSITPJ_INCLUSAO"), QStringLiteral("Situação Normal"));
+    r.pick(c, QStringLiteral("R1000_INDACORDOISENMULTA_INCLUSAO"), QStringLiteral("Sem acordo"));
+    r.typeInto(c, QStringLiteral("R1000_NMCTT_INCLUSAO"), QStringLiteral("MARIA DAS GRACAS"));
+    r.typeInto(c, QStringLiteral("R1000_CPFCTT_INCLUSAO"), kResponsibleCpf);
+    r.screenshot(QStringLiteral("r1000"));
+    r.click(c, QStringLiteral("Salvar"));
+    expectEditSaved(r, c, QStringLiteral("a empresa salva"));
+    r.click(c, QStringLiteral("Fechar"));
+    r.then(QStringLiteral("o R-1000 lido de volta"), [] {
+        expectRows(QStringLiteral("select TPINSC, NRINSC, INIVALID_IDEPERIODO, CLASSTRIB_INCLUSAO from R1000"),
+                   {QStringLiteral("1|11222333000181|%1|99").arg(workingMonth().toString(QStringLiteral("yyyy-MM")))},
+                   "o R-1000 gravado");
+    });
+
+    const QString w = QStringLiteral("FrmEFD");
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("EFD-Reinf")});
+    r.waitDialog(w);
+    r.screenshot(QStringLiteral("aberta"));
+    r.then(QStringLiteral("a página do certificado"), tabPage(w, QStringLiteral("Certificado")));
+    r.click(w, QStringLiteral("Selecionar Certificado"));
+    const QString picker = QStringLiteral("frmSelecionarCertificado");
+    r.waitDialog(picker);
+    r.act(QStringLiteral("o certificado da empresa na lista"),
+          [picker] {
+              QTableWidget* g = Road::grid(picker, QStringLiteral("StringGrid1"));
+              return g && g->rowCount() > 0;
+          },
+          [picker] {
+              QTableWidget* g = Road::grid(picker, QStringLiteral("StringGrid1"));
+              if (g->rowCount() != 1)
+                  throw RoadFailure(QStringLiteral("o repositório lista %1 certificados").arg(g->rowCount()).toStdString());
+              QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+          });
+    r.screenshot(QStringLiteral("certificados"));
+    r.click(picker, QStringLiteral("OK"));
+    r.waitUntil(QStringLiteral("o número de série na tela"), [w] {
+        auto* serie = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("edtNumSerie")));
+        return serie && !serie->text().trimmed().isEmpty();
+    });
+    r.pick(w, QStringLiteral("cb_ambiente"), QStringLiteral("HOMOLOGAÇÃO"));
+    r.pick(w, QStringLiteral("cb_UF"), QStringLiteral("BA"));
+    r.screenshot(QStringLiteral("configuracao"));
+    r.click(w, QStringLiteral("Configurações"));
+    r.expectMessage(QStringLiteral("Sistema vai fechar para atualizar as configurações"), QStringLiteral("OK"));
+    r.expectMessage(QStringLiteral("Configurações Gravadas..."), QStringLiteral("OK"));
+    r.waitUntil(QStringLiteral("a tela fechada"), [w] { return Road::window(w) == nullptr; });
+
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("EFD-Reinf")});
+    r.waitDialog(w);
+    r.then(QStringLiteral("a página do EFD-Reinf"), tabPage(w, QStringLiteral("EFD-Reinf")));
+    clickListRow(r, w, QStringLiteral("rd_eventos"), QStringLiteral("R-2010"));
+    r.screenshot(QStringLiteral("r2010"));
+    r.click(w, QStringLiteral("Gerar e Enviar"));
+    // Nothing of the month is staged yet: the run says so and ends on the
+    // protocol page, which lists no batch of R-2010.
+    r.expectMessage(QStringLiteral("Não Existe Eventos para envio"), QStringLiteral("OK"), QStringLiteral("sem-eventos"));
+    r.waitUntil(QStringLiteral("a página \"Consulta Protocolo\" sem lotes"), [w] {
+        auto* pages = qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("PgQuillon")));
+        QTableWidget* g = Road::grid(w, QStringLiteral("grid_protocolos"));
+        return pages && g && pages->tabText(pages->currentIndex()) == QStringLiteral("Consulta Protocolo")
+               && g->rowCount() == 0;
+    });
+    r.screenshot(QStringLiteral("protocolos"));
+    r.then(QStringLiteral("nenhum protocolo gravado"), [] {
+        expectRows(QStringLiteral("select count(*) from EFD_REINF_PROTOCOLOS"), {QStringLiteral("0")},
+                   "os protocolos sem eventos");
+    });
+    r.act(QStringLiteral("fechar a tela"), [w] { return Road::window(w) != nullptr; },
+          [w] { Road::window(w)->close(); });
+    r.waitUntil(QStringLiteral("a tela fechada"), [w] { return Road::window(w) == nullptr; });
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -2437,6 +2552,7 @@ const std::vector<Step>& roadSteps()
         {"ursik-pasta", ursikChosenFolder},
         {"integracao-brovik", brovikIntegration},
         {"importar-sped", spedFiscalImport},
+        {"efd-reinf", efdReinf},
         {"sair", leave},
     };
     return steps;

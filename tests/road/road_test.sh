@@ -58,6 +58,34 @@ FISCAL_SUPERVISOR_PASSWORD=$first "$installer" --demo-brovik "$root" >>"$out/ins
 cp "$road" "$root/Fiscal/kelvane" || fail "cópia do programa de teste"
 : >"$root/Fiscal/Pgdas.jar"
 
+# The government's withholding services stand-in: the tests' TLS server on
+# 127.0.0.1 at a free port, with the test kit's CA and the road company's
+# PKCS#12 made at run time; the batch is received and its consult answers
+# with the Ids of the batch it received. It is stopped by its process id.
+tls_server=$build/tests/support/tls-test-server
+[ -x "$tls_server" ] || fail "sem o servidor TLS de teste em $tls_server"
+reinf=$work/reinf
+setsid "$tls_server" --folder "$reinf" --seconds 900 --cnpj 11222333000181 \
+  --route POST /recepcao/lotes events/withholding/retornoLote-recepcao-v1_00_00.xml 201 \
+  --route GET /consulta/lotes/2.202403.1234567 events/screens/reinf-consulta-estrada.xml 200 fill \
+  >"$out/tls-server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$reinf/port" ] && break
+  sleep 0.1
+done
+[ -s "$reinf/port" ] || fail "o servidor TLS de teste não abriu (veja $out/tls-server.log)"
+tls_port=$(tr -d '[:space:]' <"$reinf/port")
+# The company's certificate added to the installation's store by the install
+# tool, its password typed on its input.
+printf '%s\n' 'Senha#Teste-123' | "$installer" --certificado "$reinf/empresa.pfx" "$root" >>"$out/install.log" 2>&1 ||
+  fail "fiscal-install --certificado (veja $out/install.log)"
+# The restricted-production hosts and the CA in the library's settings.
+sed -i -e "s|^HostHomologacao1=.*|HostHomologacao1=127.0.0.1:$tls_port|" \
+  -e "s|^HostHomologacao2=.*|HostHomologacao2=127.0.0.1:$tls_port|" \
+  -e "s|^ArquivoCA=.*|ArquivoCA=$reinf/ca.pem|" "$root/ZoltuFiscal/Quillon.ini" ||
+  fail "as configurações do EFD-Reinf"
+
 # A display of its own: Xvfb picks a free number and writes it to the file.
 : >"$work/display"
 setsid Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &

@@ -1,6 +1,7 @@
 // The month's R-2010 and R-2020 events built from the staging rows of a
 // fiscal database, as the sending step receives them, and the batch table
 // with its file.
+#include "reinf_envio.h"
 #include "reinf_geracao.h"
 
 #include "fis_quillon_exception.h"
@@ -220,21 +221,25 @@ TEST_F(GeracaoReinf, GerarEEnviarPeloTipoEscolhido)
         QString uf;
         int evento;
         bool semR1000;
+        bool semR2010;
         bool despachado;
         QString mensagem;  // a prefix
         int lotes;
     };
     const QString cnpj = test::testPki().client.cnpj;
     const std::vector<Caso> casos{
-        {"no state", QString(), 2, false, false, QString::fromUtf8(kSemUF), 0},
-        {"R-1070 has no builder", QStringLiteral("SP"), 1, false, true, QString(), 0},
-        {"R-2020", QStringLiteral("SP"), 3, false, true, QString(), 1},
-        {"R-2010", QStringLiteral("SP"), 2, false, true, QString(), 5},
-        {"no R-1000", QStringLiteral("SP"), 2, true, false, QString::fromUtf8(kSemR1000), 0},
+        {"no state", QString(), 2, false, false, false, QString::fromUtf8(kSemUF), 0},
+        {"R-1070 has no builder", QStringLiteral("SP"), 1, false, false, true, QString(), 0},
+        {"R-4080 has no rows", QStringLiteral("SP"), 15, false, false, true, QString(), 0},
+        {"R-2020", QStringLiteral("SP"), 3, false, false, true, QString(), 1},
+        {"R-2010", QStringLiteral("SP"), 2, false, false, true, QString(), 5},
+        {"R-2010 with nothing staged", QStringLiteral("SP"), 2, false, true, true, QString::fromUtf8(kSemEventos), 0},
+        {"no R-1000", QStringLiteral("SP"), 2, true, false, false, QString::fromUtf8(kSemR1000), 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         if (c.semR1000) tela.Conexao().execute(QStringLiteral("DELETE FROM R1000"));
+        if (c.semR2010) tela.Conexao().execute(QStringLiteral("DELETE FROM R2010"));
         enviados.clear();
         TPedidoEnvio p;
         p.salvar = false;
