@@ -1010,8 +1010,8 @@ void trindle(Road& r)
             "m.mu_codigo_ibge from lancamento_servico_ent l join representante r on r.id_empresa = l.id_empresa "
             "and r.id_representante = l.id_representante left join municipio m on m.id_municipio = r.id_municipio "
             "where l.la_importacao = 'S' order by l.la_nota_fiscal_inicial"),
-            {QStringLiteral("701|NFS|2025-06-10|1000|50|R|6|S|ROADNFS1|33444555000172|Limpeza Baiana Serviços Ltda|2927408"),
-             QStringLiteral("702|NFS|2025-06-10|2500|125|R|6|S|ROADNFS2|33444555000172|Limpeza Baiana Serviços Ltda|2927408")},
+            {QStringLiteral("701|NFS|2025-06-10|1000|50|R|6|S|ROADNFS1|33444555000181|Limpeza Baiana Serviços Ltda|2927408"),
+             QStringLiteral("702|NFS|2025-06-10|2500|125|R|6|S|ROADNFS2|33444555000181|Limpeza Baiana Serviços Ltda|2927408")},
             "os lançamentos importados são");
         // One ISS line of each, with its base, rate (5 %), value and the
         // note's value.
@@ -1092,14 +1092,14 @@ void trindle(Road& r)
     // Pojuca's file: two notes, then the list's page element.
     porLayout(QStringLiteral("pojuca"), QStringLiteral("Pojuca"), QStringLiteral("nfse_pojuca.xml"),
               QStringLiteral("ROADPJ"),
-              {QStringLiteral("711|NFS|2025-06-12|800|40|R|ROADPJ1|33444555000172"),
-               QStringLiteral("712|NFS|2025-06-12|300|15|R|ROADPJ2|33444555000172")},
+              {QStringLiteral("711|NFS|2025-06-12|800|40|R|ROADPJ1|33444555000181"),
+               QStringLiteral("712|NFS|2025-06-12|300|15|R|ROADPJ2|33444555000181")},
               {QStringLiteral("711|800|5|40"), QStringLiteral("712|300|5|15")});
     porLayout(QStringLiteral("simoes"), QStringLiteral("Simões Filho"), QStringLiteral("nfse_simoes.xml"),
-              QStringLiteral("ROADSF"), {QStringLiteral("721|NFS|2025-06-13|500|25|R|ROADSF1|33444555000172")},
+              QStringLiteral("ROADSF"), {QStringLiteral("721|NFS|2025-06-13|500|25|R|ROADSF1|33444555000181")},
               {QStringLiteral("721|500|5|25")});
     porLayout(QStringLiteral("conquista"), QStringLiteral("Vitória da Conquista"), QStringLiteral("nfse_conquista.xml"),
-              QStringLiteral("ROADVC"), {QStringLiteral("731|NFS|2025-06-14|600|30|R|ROADVC1|33444555000172")},
+              QStringLiteral("ROADVC"), {QStringLiteral("731|NFS|2025-06-14|600|30|R|ROADVC1|33444555000181")},
               {QStringLiteral("731|600|5|30")});
 
     // The "Automação" page, on the installation's demonstration Brovik
@@ -1177,9 +1177,9 @@ void trindle(Road& r)
                        "r.re_tipo, r.re_tipo_pessoa from movimentacao m join representante r on "
                        "r.id_empresa = m.id_empresa and r.id_representante = m.id_representante "
                        "where m.mv_chave_nfe starting with 'ROADNFS' order by m.mv_numero_nota"),
-                   {QStringLiteral("701|NFS|A|D|R|1.933|2025-06-10|1000|50|6|ROADNFS1|33444555000172|"
+                   {QStringLiteral("701|NFS|A|D|R|1.933|2025-06-10|1000|50|6|ROADNFS1|33444555000181|"
                                    "Limpeza Baiana Serviços Ltda|A|J"),
-                    QStringLiteral("702|NFS|A|D|R|1.933|2025-06-10|2500|125|6|ROADNFS2|33444555000172|"
+                    QStringLiteral("702|NFS|A|D|R|1.933|2025-06-10|2500|125|6|ROADNFS2|33444555000181|"
                                    "Limpeza Baiana Serviços Ltda|A|J")},
                    "os movimentos gravados na Automação são", banco);
         // One item each: number 1, the line's value, ISS base, rate and
@@ -2198,7 +2198,11 @@ void ursikChosenFolder(Road& r)
 
 // The Brovik side of the integration: what the other product holds for
 // the company it sells for, laid into the installation's demonstration
-// Brovik database as that product would have it (its own ids: company 7).
+// Brovik database as that product would have it (its own ids: company 7,
+// under the name the store keeps there: the Automação step before copied
+// the road's company into that database under its fiscal name and id 1).
+const QString kBrovikCompany = QStringLiteral("BAIA DE TODOS OS SANTOS COMERCIO - LOJA");
+
 void layBrovikCompany()
 {
     db::Connection c;
@@ -2207,7 +2211,7 @@ void layBrovikCompany()
     const QDateTime now = QDateTime::currentDateTime();
     c.execute(QStringLiteral("insert into EMPRESA (ID_EMPRESA, EM_NOMERAZAO, EM_FANTASIA, ID_USUARIO, DT_UPDATE) "
                              "values (7, :nome, 'BAIA COMERCIAL', 6, :agora)"),
-              {{QStringLiteral("nome"), kCompany}, {QStringLiteral("agora"), now}});
+              {{QStringLiteral("nome"), kBrovikCompany}, {QStringLiteral("agora"), now}});
     c.execute(QStringLiteral("insert into FILIAL (ID_EMPRESA, ID_FILIAL, FL_NOME, ID_USUARIO, DT_UPDATE) "
                              "values (7, 1, 'MATRIZ SALVADOR', 6, :agora)"),
               {{QStringLiteral("agora"), now}});
@@ -2269,7 +2273,7 @@ void brovikIntegration(Road& r)
     r.waitWindow(w);
     r.screenshot(QStringLiteral("aberta"));
     r.click(w, QStringLiteral("Brovik"));
-    r.pick(w, QStringLiteral("wwLkupNomeRazao"), kCompany);
+    r.pick(w, QStringLiteral("wwLkupNomeRazao"), kBrovikCompany);
     r.pick(w, QStringLiteral("wwLkNome_filial"), QStringLiteral("MATRIZ SALVADOR"));
     r.then(QStringLiteral("o período é o mês de trabalho e os códigos acompanham os nomes"), [w] {
         const QDate first = workingMonth();
