@@ -517,5 +517,27 @@ TEST_F(DocumentLinesTest, AServiceWithoutConfigurationIsRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SERVICO")), 0);
 }
 
+TEST_F(DocumentLinesTest, TheFaultCorpusIsListedByLineAndNothingIsPosted)
+{
+    const struct {
+        const char* file;
+        QStringList texts;
+    } cases[] = {
+        {"faults/exchange/documento-curto.exp",
+         {QStringLiteral("Linha 00003::Número da nota inválido! []! CNPJ [00000000000000]"),
+          QStringLiteral("Linha 00003::Centro de custo inválido !")}},
+        {"faults/exchange/documento-base-letra.exp", {QStringLiteral("Linha 00003::Valor da base inválido !")}},
+        {"faults/exchange/documento-cfop-letra.exp",
+         {QStringLiteral("Linha 00003::Código Fiscal não cadastrado: \"51A2\" !!!")}},
+    };
+    for (const auto& c : cases) {
+        lista = std::make_unique<ErrorList>();
+        const int before = postings();
+        ASSERT_TRUE(run(dataFile(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_EQ(texts(), c.texts) << c.file << ": " << texts().join(u'|').toStdString();
+        EXPECT_EQ(postings(), before) << c.file;
+    }
+}
+
 }  // namespace
 }  // namespace fiscal::exchange
