@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 namespace fiscal::exchange {
 
 namespace {
@@ -84,9 +86,11 @@ bool LinhasLancamento::ValidaLinhaDocumento(ExecutaImportacao& run, const QStrin
     if (failed(errors, "Saida"))
         run.RegistraErroLinha(n + QStringLiteral("DataSaída"), QStringLiteral("Data da saída inválida! ") + cited);
     // The document number (200-209) is the posting's number: one that does
-    // not read as one is refused here rather than by the database.
+    // not read as one, or that the posting's number cannot hold, is refused
+    // here rather than by the database, which would end the run.
     bool notaOk = false;
     l.nota = l.documento.trimmed().toLongLong(&notaOk);
+    notaOk = notaOk && l.nota >= 0 && l.nota <= std::numeric_limits<qint32>::max();
     if (failed(errors, "NumeroCurto") || !notaOk)
         run.RegistraErroLinha(n + QStringLiteral("NumeroNota"), QStringLiteral("Número da nota inválido! [") +
                                                                     (notaOk ? p.shortNumber : l.documento) +

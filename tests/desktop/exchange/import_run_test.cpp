@@ -484,6 +484,8 @@ TEST_F(DocumentLinesTest, ABadLineIsListedAndWritesNothing)
         {with(27, "31022026"), QStringLiteral("Data da emissão inválida! Nota [0000000123], CNPJ [00000000000000]")},
         {with(35, "00000000"), QStringLiteral("Data da saída inválida! Nota [0000000123], CNPJ [00000000000000]")},
         {with(46, "00A123"), QStringLiteral("Número da nota inválido! [00A123]! CNPJ [00000000000000]")},
+        // More than a posting's number holds.
+        {with(200, "9999999999"), QStringLiteral("Número da nota inválido! [9999999999]! CNPJ [00000000000000]")},
         {with(13, "11222333000181"),
          QStringLiteral("Cliente/Fornecedor não encontrado! Nota [0000000123], CNPJ [11222333000181]")},
         {with(56, "X"), QStringLiteral("Situação da nota inválida. [X]! Nota [0000000123], CNPJ [00000000000000]")},
@@ -537,6 +539,67 @@ TEST_F(DocumentLinesTest, TheFaultCorpusIsListedByLineAndNothingIsPosted)
         EXPECT_EQ(texts(), c.texts) << c.file << ": " << texts().join(u'|').toStdString();
         EXPECT_EQ(postings(), before) << c.file;
     }
+}
+
+TEST_F(DocumentLinesTest, AnExitResetsTheMonthOfItsIssueAndOfItsExitDate)
+{
+    for (int m = 3; m <= 12; ++m) fm.SetSituacaoApuracao(2, 1, QDate(2026, m, 1), QStringLiteral("2"));
+    const QList<QByteArray> lines = file().split('\n');
+    QByteArray exit = lines[2].trimmed();
+    exit.replace(34, 8, "02042026");  // leaves in April, issued in March
+    ASSERT_TRUE(run(lines[0] + '\n' + lines[1] + '\n' + exit + "\r\n"));
+    EXPECT_TRUE(lista->isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_SAIDA = '2026-03-05'")), 1);
+    for (int m = 3; m <= 12; ++m) EXPECT_EQ(fm.GetSituacaoApuracao(2, 1, QDate(2026, m, 1)), QStringLiteral("0")) << m;
+}
+
+TEST_F(DocumentLinesTest, ExitsAreJudgedByTheExitTaxes)
+{
+    // The rate difference ("05") is an entry tax of the regime, not an exit one.
+    const QList<QByteArray> lines = file().split('\n');
+    QByteArray exit = lines[2].trimmed();
+    exit.replace(0, 2, "05");
+    QByteArray entry = lines[4].trimmed().left(117) + QByteArray("00001") + QByteArray(13, ' ') +
+                       QByteArray(50, ' ') + QByteArray(10, ' ') + "0NF 0000000457";
+    entry.replace(0, 2, "05");
+    ASSERT_TRUE(run(lines[0] + '\n' + lines[1] + '\n' + exit + "\r\n" + entry + "\r\n"));
+    const int tax = fm.GetIdImpostoPorTipo(QStringLiteral("01"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Linha 00003::Código do Imposto não existe para o regime tributário "
+                                                  "do estabelecimento !")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ITEM_LANCAMENTO_ENTRADA i join LANCAMENTO_ENTRADA l on "
+                                   "l.ID_LANCAMENTO = i.ID_LANCAMENTO and l.ID_FILIAL = i.ID_FILIAL where "
+                                   "l.LA_NOTA_FISCAL = 457 and i.ID_IMPOSTO = :T"),
+                    {{"T", tax}}),
+              1);
+}
+
+TEST_F(DocumentLinesTest, ATransportLineCarriesItsCargo)
+{
+    const QList<QByteArray> lines = file().split('\n');
+    // An entry of a transport document from the supplier, for its own
+    // cargo: positions 197-255.
+    QByteArray l = lines[4].trimmed().left(117) + QByteArray("00001") + QByteArray(13, ' ') +
+                   QByteArray("FRETE").leftJustified(50, ' ') + QByteArray(10, ' ') + "0" + "33000167000101" +
+                   QByteArray(10, ' ') + "7  " + "0000009876" + "01032026" + "00000000150000";
+    l.replace(0, 2, "10");
+    l.replace(51, 4, "1102");
+    ASSERT_EQ(l.size(), 255);
+    ASSERT_TRUE(run(lines[0] + '\n' + lines[1] + '\n' + l + "\r\n"));
+    EXPECT_TRUE(lista->isEmpty()) << texts().join(u'|').toStdString();
+    const db::Row e = db().selectOne(QStringLiteral(
+        "select LA_ESPECIE, ID_REMETENTE_DESTINATARIO, LA_SERIE_CARGA, LA_NOTA_CARGA, LA_DATA_EMISSAO_CARGA, "
+        "LA_VALOR_CARGA, LA_TOT_ICMS, LA_NOTA_FISCAL from LANCAMENTO_ENTRADA"));
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(e.at(0).toString().trimmed(), QStringLiteral("CTR"));
+    EXPECT_EQ(e.at(1).toInt(), test::seed::kSupplier);
+    EXPECT_EQ(e.at(2).toString().trimmed(), QStringLiteral("7"));
+    EXPECT_EQ(e.at(3).toInt(), 9876);
+    EXPECT_EQ(e.at(4).toDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(e.at(5).toCurrency(), Currency::fromUnits(1500));
+    EXPECT_EQ(e.at(6).toCurrency(), Currency::fromUnits(34));
+    // The document number shares positions 200-209 with the cargo's CNPJ.
+    EXPECT_EQ(e.at(7).toInt(), 16700010);
 }
 
 }  // namespace
