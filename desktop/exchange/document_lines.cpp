@@ -99,7 +99,7 @@ bool LinhasLancamento::ValidaLinhaDocumento(ExecutaImportacao& run, const QStrin
     const qlonglong numero = l.numero.toLongLong();
     if (numero > 0) {
         const QString code = l.servico ? l.s.participantCode : l.d.participantCode;
-        l.representante = run.localizador().ProcuraRepresentante(numeroTexto, core::OnlyDigits(code).toLongLong());
+        l.representante = representante(run, numeroTexto, code);
         if (l.representante == 0)
             run.RegistraErroLinha(QStringLiteral("PS") + l.numero,
                                   QStringLiteral("Cliente/Fornecedor não encontrado! ") + cited);
@@ -112,7 +112,7 @@ bool LinhasLancamento::ValidaLinhaDocumento(ExecutaImportacao& run, const QStrin
             run.RegistraErroLinha(QStringLiteral("cnpj_ctr") + cargo,
                                   QStringLiteral("CNPJ Destinatário/Remetente inválido! ") + cited);
         } else if (run.ValidaDocumento(cargo, QString())) {
-            l.cargo = run.localizador().ProcuraRepresentante(cargo, core::OnlyDigits(l.d.cargoCode).toLongLong());
+            l.cargo = representante(run, cargo, l.d.cargoCode);
             if (l.cargo == 0)
                 run.RegistraErroLinha(QStringLiteral("D_R") + cargo,
                                       QStringLiteral("Destinatário/Remetente não encontrado! ") + cited);
@@ -240,6 +240,17 @@ int LinhasLancamento::LocalizaItem(ExecutaImportacao& run, const Linha& l, int l
                                                       {"PIT_ALIQUOTA", l.part->rate},
                                                       {"PTIPO", l.part->movement}});
     return r.value(QStringLiteral("RESULT")).toInt();
+}
+
+int LinhasLancamento::representante(ExecutaImportacao& run, const QString& numero, const QString& codigo)
+{
+    // Only the participants found are kept: one not found may be registered
+    // by a later participant line of the same file.
+    const QString key = numero + u'|' + codigo;
+    if (const auto it = representantes_.constFind(key); it != representantes_.cend()) return *it;
+    const int found = run.localizador().ProcuraRepresentante(numero, core::OnlyDigits(codigo).toLongLong());
+    if (found > 0) representantes_.insert(key, found);
+    return found;
 }
 
 bool LinhasLancamento::existeCentroCusto(int company, int centro)

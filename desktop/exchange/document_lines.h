@@ -41,6 +41,7 @@ private:
     bool inicio(ExecutaImportacao& run, const QString& line, Linha& l);
     int LocalizaLancamento(ExecutaImportacao& run, const Linha& l);
     int LocalizaItem(ExecutaImportacao& run, const Linha& l, int lancamento, int imposto);
+    int representante(ExecutaImportacao& run, const QString& numero, const QString& codigo);
     bool existeCentroCusto(int company, int centro);
     bool existeCodigoFiscal(const QString& cfop);
     int configuracaoContabil(int company, const QString& cfop);
@@ -52,6 +53,7 @@ private:
     struct Totais {
         Currency icms, subst, ipi, outro, iss, valorContabil;
     } totais_;
+    QHash<QString, int> representantes_;
     QHash<int, bool> centros_;
     QHash<QString, bool> codigos_;
     QHash<QString, int> configuracoes_;
