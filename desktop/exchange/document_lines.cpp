@@ -314,6 +314,16 @@ Currency valorContabil(const core::FlagsValorContabil& f, const DocumentPart& p)
     return v;
 }
 
+// The inputs every tax-line procedure takes, goods or services.
+db::Params itemParams(int company, int branch, int posting, int tax, const DocumentPart& p, const QString& remark,
+                      Currency accountingValue)
+{
+    return {{"PID_EMPRESA", company},       {"PID_FILIAL", branch},          {"PID_LANCAMENTO", posting},
+            {"PID_IMPOSTO", tax},           {"PIT_VALOR_BASE", p.base},      {"PIT_ALIQUOTA", p.rate},
+            {"PIT_VALOR_IMPOSTO", p.tax},   {"PIT_VALOR_ISENTAS", p.exempt}, {"PIT_VALOR_OUTRAS", p.other},
+            {"PIT_OBSERVACAO", remark},     {"PIT_VALOR_CONTABIL", accountingValue}};
+}
+
 QString taxKindOf(const QString& type)
 {
     if (type == u"02" || type == u"10") return QStringLiteral("02");
@@ -425,23 +435,13 @@ void LinhasLancamento::ImportaLinhaDocumento(ExecutaImportacao& run, const QStri
                  .value(QStringLiteral("RID_LANCAMENTO"))
                  .toInt();
     }
-    db::Params item{{"PID_EMPRESA", company},
-                    {"PID_FILIAL", run.filialDestino()},
-                    {"PID_LANCAMENTO", id},
-                    {"PID_CODIGO_FISCAL", d.cfop},
-                    {"PID_IMPOSTO", imposto},
-                    {"PIT_VALOR_BASE", d.base},
-                    {"PIT_ALIQUOTA", d.rate},
-                    {"PIT_VALOR_IMPOSTO", d.tax},
-                    {"PIT_VALOR_ISENTAS", d.exempt},
-                    {"PIT_VALOR_OUTRAS", d.other},
-                    {"PIT_OBSERVACAO", l.remark},
-                    {"PIT_TVA", l.type == u"04" ? d.margin : zero},
-                    {"PIT_VALOR_ICMS", l.type == u"04" ? d.withheldIcms : zero},
-                    {"PID_DETALHE_FISCAL", 0},
-                    {"PID_CUSTO", l.costCentre},
-                    {"PID_CONFIGURACAO_CONTABIL", configuracao},
-                    {"PIT_VALOR_CONTABIL", vc}};
+    db::Params item = itemParams(company, run.filialDestino(), id, imposto, d, l.remark, vc);
+    item.insert(item.end(), {{"PID_CODIGO_FISCAL", d.cfop},
+                             {"PIT_TVA", l.type == u"04" ? d.margin : zero},
+                             {"PIT_VALOR_ICMS", l.type == u"04" ? d.withheldIcms : zero},
+                             {"PID_DETALHE_FISCAL", 0},
+                             {"PID_CUSTO", l.costCentre},
+                             {"PID_CONFIGURACAO_CONTABIL", configuracao}});
     if (!entrada) {
         item.emplace_back("PIT_SUB_COFINS", "N");
         item.emplace_back("PIT_SUB_PIS", "N");
@@ -529,17 +529,7 @@ void LinhasLancamento::ImportaLinhaServico(ExecutaImportacao& run, const QString
     }
     if (id <= 0) return;
     db.executeProcedure(prestado ? QStringLiteral("SP_INSERT_ITEM_SERVICO") : QStringLiteral("SP_INSERT_ITEM_SERVICO_EN"),
-                        {{"PID_EMPRESA", company},
-                         {"PID_FILIAL", run.filialDestino()},
-                         {"PID_LANCAMENTO", id},
-                         {"PID_IMPOSTO", imposto},
-                         {"PIT_VALOR_BASE", s.base},
-                         {"PIT_ALIQUOTA", s.rate},
-                         {"PIT_VALOR_IMPOSTO", s.tax},
-                         {"PIT_VALOR_ISENTAS", s.exempt},
-                         {"PIT_VALOR_OUTRAS", s.other},
-                         {"PIT_OBSERVACAO", l.remark},
-                         {"PIT_VALOR_CONTABIL", vc}});
+                        itemParams(company, run.filialDestino(), id, imposto, s, l.remark, vc));
     ResetaMes(run, l.data);
 }
 
