@@ -7,7 +7,7 @@
 // SP_INSERT_LANCAMENTO_SAIDA for the first line of a document or the totals
 // update for the second, and SP_INSERT_ITEM_SAIDA, each prepared once, in
 // one transaction. Then both run again on a file of half the lines. Each is
-// timed twice, alternately, on fresh databases, the best kept. The import
+// timed three times, alternately, on fresh databases, the best kept. The import
 // is held to 40 % of the floor's rate, and the full file to at most 2.2
 // times the time of the half.
 //
@@ -206,9 +206,10 @@ int main(int argc, char** argv)
     try {
         const int half = lines / 2;
         const QByteArray full = exchangeFile(lines), small = exchangeFile(half);
-        double floorSeconds = 1e30, importSeconds = 1e30, importHalf = 1e30;
-        for (int round = 0; round < 2; ++round) {
+        double floorSeconds = 1e30, floorHalf = 1e30, importSeconds = 1e30, importHalf = 1e30;
+        for (int round = 0; round < 3; ++round) {
             floorSeconds = std::min(floorSeconds, floorRun(freshDatabase(dir, QStringLiteral("floor.fdb")), lines));
+            floorHalf = std::min(floorHalf, floorRun(freshDatabase(dir, QStringLiteral("floorhalf.fdb")), half));
             importSeconds =
                 std::min(importSeconds, importRun(dir, freshDatabase(dir, QStringLiteral("import.fdb")), full, lines));
             importHalf =
@@ -218,6 +219,7 @@ int main(int argc, char** argv)
         const double ratio = importRate / floorRate, growth = importSeconds / importHalf;
         std::printf("piso (mesmas chamadas): %d linhas, %.0f linhas/s (%.3f s)\n", lines, floorRate, floorSeconds);
         std::printf("importação: %d linhas, %.0f linhas/s (%.3f s)\n", lines, importRate, importSeconds);
+        std::printf("piso: %d linhas, %.3f s (o de %d: %.2f vezes)\n", half, floorHalf, lines, floorSeconds / floorHalf);
         std::printf("importação: %d linhas, %.3f s\n", half, importHalf);
         std::printf("razão importação / piso: %.2f (mínimo 0.40)\n", ratio);
         std::printf("tempo de %d / tempo de %d: %.2f (máximo 2.20)\n", lines, half, growth);
