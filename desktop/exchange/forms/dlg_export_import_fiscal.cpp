@@ -1,6 +1,7 @@
 #include "exchange/forms/dlg_export_import_fiscal.h"
 
 #include "exchange/forms/dlg_erro_importacao.h"
+#include "exchange/document_lines.h"
 
 #include "common/declaration_file.h"
 #include "dialogs/form_dialog.h"
@@ -604,6 +605,10 @@ void TsysDlgExport_ImportFiscal::ImportaLancamentos(TsysDlgErroImportacao& erros
     ContextoImportacao context{company_, user_, c.companyProperties.value(QStringLiteral("id_regime")),
                                c.companyProperties.value(QStringLiteral("id_representante"))};
     ExecutaImportacao run(fiscal_, context, mapping_, erros.lista());
+    const auto file = exchange::ImportaArquivo(bytes);
+    LinhasLancamento lancamentos(fiscal_, file ? file->header.first : std::nullopt,
+                                 file ? file->header.last : std::nullopt);
+    run.addHandler(lancamentos.handler());
     for (const ExecutaImportacao::Handler& h : importHandlers_) run.addHandler(h);
     run.onLine = [this](int line) { return pumpEvents(line); };
     run.mostraErros = [&erros] { erros.exec(); };

@@ -389,6 +389,48 @@ TEST_F(ExportWizardTest, ImportFileBranchesDraggedOntoTheCompanysBranch)
     EXPECT_EQ(namesOf(2).count(QStringLiteral("O'Brien\"; drop table x")), 1);
 }
 
+TEST_F(ExportWizardTest, TheWindowsImportPostsTheDocumentAndServiceLines)
+{
+    control.companyProperties.append(QStringLiteral("id_regime"), QStringLiteral("1"));
+    control.companyProperties.append(QStringLiteral("id_representante"), QStringLiteral("1"));
+    TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
+    w.show();
+    w.ExportType()->setCurrentRow(acImportar);
+    w.btnAvancar()->click();
+    w.ImportaArquivo(test::testDataPath(QStringLiteral("exchange/import/lancamentos.exp")));
+    ASSERT_EQ(w.EmpListSelect()->topLevelItemCount(), 1);
+    std::unique_ptr<QMimeData> data(TreeMapeamento::mimeDe({'O', 0, -1}));
+    static_cast<TreeMapeamento*>(w.EmpListSelect())
+        ->Solta(data.get(), w.EmpListSelect()->visualItemRect(w.EmpListSelect()->topLevelItem(0)).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.mapeamento().FilialDestino(2), 1);
+    w.btnAvancar()->click();
+    ASSERT_EQ(w.notebook()->currentIndex(), pgExportar);
+    messages.answerYesNo(true);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&w] {
+        auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (list && list != &w) list->accept();
+    });
+    closer.start(10);
+    w.btnAvancar()->click();
+    closer.stop();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Importação efetuada com SUCESSO !"));
+    // The lines with errors (an "07" of movement E, a CFOP without
+    // configuration) were asked about; the rest is kept.
+    ASSERT_EQ(messages.asked().size(), 1u);
+    EXPECT_EQ(db().selectOne(QStringLiteral("select LA_TOT_ICMS from LANCAMENTO_SAIDA where ID_EMPRESA = 2 and "
+                                            "LA_NOTA_FISCAL_INICIAL = 123"))
+                  .at(0)
+                  .toCurrency(),
+              Currency::fromUnits(194));
+    EXPECT_EQ(db().selectOne(QStringLiteral("select count(*) from LANCAMENTO_SERVICO where ID_EMPRESA = 2")).at(0).toInt(), 1);
+    EXPECT_EQ(db().selectOne(QStringLiteral("select count(*) from LANCAMENTO_SERVICO_ENT where ID_EMPRESA = 2")).at(0).toInt(),
+              1);
+    EXPECT_EQ(fm.GetSituacaoApuracao(2, 1, QDate(2026, 3, 1)), QStringLiteral("0"));
+}
+
 TEST_F(ExportWizardTest, TheFaultCorpusIsRefusedAsAnInvalidFileAndNothingIsPosted)
 {
     const QStringList files{QStringLiteral("vazio.exp"), QStringLiteral("binario.exp"),

@@ -3,6 +3,7 @@
 // hand-made tests/data/exchange/import/participantes.exp and the run's
 // commit decision.
 #include "exchange/import_run.h"
+#include "exchange/document_lines.h"
 
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
@@ -318,6 +319,287 @@ TEST_F(ImportRunTest, LinesOfAnUnmappedBranchOnlyWriteNothing)
     EXPECT_EQ(seen, 1);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from REPRESENTANTE")), people);
+}
+
+// ---- document and service lines ----------------------------------------
+
+class DocumentLinesTest : public ImportRunTest {
+protected:
+    // Runs the file with the document and service lines, answering "yes".
+    bool run(const QByteArray& bytes)
+    {
+        const auto file = ImportaArquivo(bytes);
+        EXPECT_TRUE(file);
+        LinhasLancamento lines(fm, file->header.first, file->header.last);
+        ExecutaImportacao r(fm, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, mapping, *lista);
+        r.addHandler(lines.handler());
+        r.confirma = [](const QString&) { return true; };
+        return r.Executa(bytes);
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const LinhaErro& l : lista->linhas()) out << l.texto;
+        return out;
+    }
+    std::unique_ptr<ErrorList> lista = std::make_unique<ErrorList>();
+    QByteArray file() { return dataFile(QStringLiteral("exchange/import/lancamentos.exp")); }
+    int postings()
+    {
+        return count(QStringLiteral("select (select count(*) from LANCAMENTO_SAIDA) + (select count(*) from "
+                                    "LANCAMENTO_ENTRADA) + (select count(*) from LANCAMENTO_SERVICO) + (select "
+                                    "count(*) from LANCAMENTO_SERVICO_ENT) + (select count(*) from "
+                                    "ITEM_LANCAMENTO_SAIDA) + (select count(*) from ITEM_LANCAMENTO_ENTRADA) from "
+                                    "RDB$DATABASE"));
+    }
+};
+
+TEST_F(DocumentLinesTest, LinesBecomePostingsAndResetTheirMonths)
+{
+    // Assessed months before the run: February stays, March on are reset.
+    for (int m = 2; m <= 12; ++m) fm.SetSituacaoApuracao(2, 1, QDate(2026, m, 1), QStringLiteral("2"));
+    ASSERT_TRUE(run(file()));
+    EXPECT_EQ(texts(),
+              (QStringList{QStringLiteral("Linha 00008::Tipo da movimentação inválido. [E]! Nota [0000000202], CNPJ "
+                                          "[11444777000161]"),
+                           QStringLiteral("Linha 00009::[5.405] Código Fiscal sem uma configuração contábil!!! "
+                                          "Número Nota: 0000000123")}));
+
+    // One exit of two rates, to the default customer; the refused third
+    // line left its totals alone.
+    const QString exit = QStringLiteral(
+        "select ID_LANCAMENTO, LA_TOT_ICMS, LA_IMPORTACAO, ID_REPRESENTANTE, LA_SAIDA, LA_SERIE, LA_ESPECIE, "
+        "LA_TIPO, LA_TOT_OUTRO from LANCAMENTO_SAIDA where ID_EMPRESA = 2 and ID_FILIAL = 1 and "
+        "LA_NOTA_FISCAL_INICIAL = 123 and LA_NOTA_FISCAL_FINAL = 123");
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_NOTA_FISCAL_INICIAL = 123")), 1);
+    const db::Row s = db().selectOne(exit);
+    ASSERT_FALSE(s.isEmpty());
+    EXPECT_EQ(s.at(1).toCurrency(), Currency::fromUnits(194));
+    EXPECT_EQ(s.at(2).toString(), QStringLiteral("S"));
+    EXPECT_EQ(s.at(3).toInt(), test::seed::kDefaultParticipant);
+    EXPECT_EQ(s.at(4).toDate(), QDate(2026, 3, 5));
+    EXPECT_EQ(s.at(5).toString().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(s.at(6).toString().trimmed(), QStringLiteral("NF"));
+    EXPECT_EQ(s.at(7).toString(), QStringLiteral("1"));
+    const auto items = db().selectAll(QStringLiteral("select ID_CODIGO_FISCAL, IT_SUB_IPI, IT_SUB_PIS, IT_SUB_COFINS, "
+                                                     "IT_ALIQUOTA, IT_VALOR_BASE, IT_VALOR_IMPOSTO, IT_OBSERVACAO, "
+                                                     "ID_CONFIGURACAO_CONTABIL from ITEM_LANCAMENTO_SAIDA where "
+                                                     "ID_LANCAMENTO = :L order by IT_ALIQUOTA desc"),
+                                      {{"L", s.at(0)}});
+    ASSERT_EQ(items.size(), 2u);
+    for (const db::Row& i : items) {
+        EXPECT_EQ(i.at(0).toString(), QStringLiteral("5.102"));
+        EXPECT_EQ(i.at(1).toString(), QStringLiteral("S"));
+        EXPECT_EQ(i.at(2).toString(), QStringLiteral("N"));
+        EXPECT_EQ(i.at(3).toString(), QStringLiteral("N"));
+        EXPECT_EQ(i.at(8).toInt(), 1);
+    }
+    EXPECT_EQ(items[0].at(4).toCurrency(), Currency::fromUnits(17));
+    EXPECT_EQ(items[0].at(5).toCurrency(), Currency::fromUnits(1000));
+    EXPECT_EQ(items[0].at(6).toCurrency(), Currency::fromUnits(170));
+    EXPECT_EQ(items[0].at(7).toString(), QStringLiteral("VENDA A 17"));
+    EXPECT_EQ(items[1].at(4).toCurrency(), Currency::fromUnits(12));
+    EXPECT_EQ(items[1].at(6).toCurrency(), Currency::fromUnits(24));
+
+    // The substitution entry with cost centre 00000 on cost centre 1.
+    const db::Row e = db().selectOne(QStringLiteral(
+        "select l.ID_REPRESENTANTE, l.LA_TOT_SUBST, l.LA_TOT_OUTRO, l.LA_ENTRADA, l.LA_EMISSAO, i.ID_CUSTO, "
+        "i.ID_IMPOSTO from LANCAMENTO_ENTRADA l join ITEM_LANCAMENTO_ENTRADA i on i.ID_EMPRESA = l.ID_EMPRESA and "
+        "i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO where l.LA_NOTA_FISCAL = 456"));
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(e.at(0).toInt(), test::seed::kSupplier);
+    EXPECT_EQ(e.at(1).toCurrency(), Currency::fromUnits(34));
+    EXPECT_EQ(e.at(2).toCurrency(), Currency::fromUnits(10));
+    EXPECT_EQ(e.at(3).toDate(), QDate(2026, 3, 8));
+    EXPECT_EQ(e.at(4).toDate(), QDate(2026, 3, 7));
+    EXPECT_EQ(e.at(5).toInt(), 1);
+    EXPECT_EQ(e.at(6).toInt(), fm.GetIdImpostoPorTipo(QStringLiteral("00")));
+
+    // R a service provided, T a service taken, E none.
+    const db::Row provided = db().selectOne(QStringLiteral(
+        "select ID_REPRESENTANTE, LA_TOT_ISS, LA_SAIDA, ID_CONFIGURACAO_SERVICO, LA_TIPO from LANCAMENTO_SERVICO "
+        "where LA_NOTA_FISCAL_INICIAL = 200"));
+    ASSERT_FALSE(provided.isEmpty());
+    EXPECT_EQ(provided.at(0).toInt(), test::seed::kServiceTaker);
+    EXPECT_EQ(provided.at(1).toCurrency(), Currency::fromUnits(25));
+    EXPECT_EQ(provided.at(2).toDate(), QDate(2026, 3, 10));
+    EXPECT_EQ(provided.at(3).toInt(), test::seed::kServiceConfiguration);
+    EXPECT_EQ(provided.at(4).toString(), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ITEM_LANCAMENTO_SERVICO i join LANCAMENTO_SERVICO l on "
+                                   "l.ID_LANCAMENTO = i.ID_LANCAMENTO and l.ID_FILIAL = i.ID_FILIAL where "
+                                   "l.LA_NOTA_FISCAL_INICIAL = 200 and i.IT_VALOR_IMPOSTO = 25")),
+              1);
+    const db::Row taken = db().selectOne(QStringLiteral(
+        "select ID_REPRESENTANTE, LA_TOT_ISS, LA_SAIDA from LANCAMENTO_SERVICO_ENT where LA_NOTA_FISCAL_INICIAL = 201"));
+    ASSERT_FALSE(taken.isEmpty());
+    EXPECT_EQ(taken.at(0).toInt(), test::seed::kSupplier);
+    EXPECT_EQ(taken.at(1).toCurrency(), Currency::fromUnits(2));
+    EXPECT_EQ(taken.at(2).toDate(), QDate(2026, 3, 12));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SERVICO where LA_NOTA_FISCAL_INICIAL = 202")) +
+                  count(QStringLiteral("select count(*) from LANCAMENTO_SERVICO_ENT where LA_NOTA_FISCAL_INICIAL = 202")),
+              0);
+
+    EXPECT_EQ(fm.GetSituacaoApuracao(2, 1, QDate(2026, 2, 1)), QStringLiteral("2"));
+    for (int m = 3; m <= 12; ++m) EXPECT_EQ(fm.GetSituacaoApuracao(2, 1, QDate(2026, m, 1)), QStringLiteral("0")) << m;
+}
+
+TEST_F(DocumentLinesTest, TheSameFileAgainIsListedAsDuplicateAndAddsNothing)
+{
+    ASSERT_TRUE(run(file()));
+    const int before = postings();
+    const Currency icms = db().selectOne(QStringLiteral("select LA_TOT_ICMS from LANCAMENTO_SAIDA where "
+                                                        "LA_NOTA_FISCAL_INICIAL = 123")).at(0).toCurrency();
+    lista = std::make_unique<ErrorList>();
+    ASSERT_TRUE(run(file()));
+    EXPECT_EQ(postings(), before);
+    EXPECT_EQ(db().selectOne(QStringLiteral("select LA_TOT_ICMS from LANCAMENTO_SAIDA where LA_NOTA_FISCAL_INICIAL = "
+                                            "123")).at(0).toCurrency(),
+              icms);
+    const QString dup = QStringLiteral("Lancamento Duplicado [Nota; Serie; Código Fiscal; Imposto; Alíquota]!!!");
+    // Listed once per document, whatever its number of lines.
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Linha 00003::") + dup, QStringLiteral("Linha 00005::") + dup,
+                                         QStringLiteral("Linha 00006::") + dup, QStringLiteral("Linha 00007::") + dup,
+                                         QStringLiteral("Linha 00008::Tipo da movimentação inválido. [E]! Nota "
+                                                        "[0000000202], CNPJ [11444777000161]"),
+                                         QStringLiteral("Linha 00009::[5.405] Código Fiscal sem uma configuração "
+                                                        "contábil!!! Número Nota: 0000000123")}));
+}
+
+TEST_F(DocumentLinesTest, ABadLineIsListedAndWritesNothing)
+{
+    const QList<QByteArray> lines = file().split('\n');
+    const QByteArray head = lines[0] + '\n' + lines[1] + '\n';
+    const QByteArray good = lines[2].trimmed();
+    // Positions are 1-based, as the file's layout gives them.
+    const auto with = [&](int pos, const QByteArray& text) {
+        QByteArray l = good;
+        l.replace(pos - 1, text.size(), text);
+        return l;
+    };
+    const struct {
+        QByteArray line;
+        QString text;
+    } cases[] = {
+        {with(43, "   "), QStringLiteral("Não foi informado uma série! Nota [0000000123], CNPJ [00000000000000]")},
+        {with(27, "31022026"), QStringLiteral("Data da emissão inválida! Nota [0000000123], CNPJ [00000000000000]")},
+        {with(35, "00000000"), QStringLiteral("Data da saída inválida! Nota [0000000123], CNPJ [00000000000000]")},
+        {with(46, "00A123"), QStringLiteral("Número da nota inválido! [00A123]! CNPJ [00000000000000]")},
+        // More than a posting's number holds.
+        {with(200, "9999999999"), QStringLiteral("Número da nota inválido! [9999999999]! CNPJ [00000000000000]")},
+        {with(13, "11222333000181"),
+         QStringLiteral("Cliente/Fornecedor não encontrado! Nota [0000000123], CNPJ [11222333000181]")},
+        {with(56, "X"), QStringLiteral("Situação da nota inválida. [X]! Nota [0000000123], CNPJ [00000000000000]")},
+        {with(57, "T"), QStringLiteral("Tipo da movimentação inválido. [T]! Nota [0000000123], CNPJ [00000000000000]")},
+        {with(57, "R"), QStringLiteral("Tipo da movimentação inválido. [R]! Nota [0000000123], CNPJ [00000000000000]")},
+        {with(58, "0000000010000X"), QStringLiteral("Valor da base inválido !")},
+        {with(72, "00000000017 00"), QStringLiteral("Valor do imposto inválido !")},
+        {with(86, "17A0"), QStringLiteral("Valor da alíquota inválido !")},
+        {with(90, "-0000000000001"), QStringLiteral("Valor de isentas inválido !")},
+        {with(104, "ABC00000000000"), QStringLiteral("Valor de outras inválido !")},
+        {with(27, "01042026"), QStringLiteral("Data de emissão fora do período de seleção. Nota [000123] !")},
+        {with(118, "00009"), QStringLiteral("Centro de Custo não cadastrado: \"0009\" !!!")},
+        {with(52, "5999"), QStringLiteral("Código Fiscal não cadastrado: \"5.999\" !!!")},
+    };
+    for (const auto& c : cases) {
+        lista = std::make_unique<ErrorList>();
+        const int before = postings();
+        ASSERT_TRUE(run(head + c.line + "\r\n")) << c.line.constData();
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("Linha 00003::") + c.text}) << c.line.constData();
+        EXPECT_EQ(postings(), before) << c.line.constData();
+    }
+}
+
+TEST_F(DocumentLinesTest, AServiceWithoutConfigurationIsRefused)
+{
+    db().execute(QStringLiteral("delete from CONFIGURACAO_SERVICO"));
+    const QList<QByteArray> lines = file().split('\n');
+    ASSERT_TRUE(run(lines[0] + '\n' + lines[1] + '\n' + lines[5]));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Linha 00003::Sem configuração para serviço! Inclua uma "
+                                                       "configuração no sistema.")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SERVICO")), 0);
+}
+
+TEST_F(DocumentLinesTest, TheFaultCorpusIsListedByLineAndNothingIsPosted)
+{
+    const struct {
+        const char* file;
+        QStringList texts;
+    } cases[] = {
+        {"faults/exchange/documento-curto.exp",
+         {QStringLiteral("Linha 00003::Número da nota inválido! []! CNPJ [00000000000000]"),
+          QStringLiteral("Linha 00003::Centro de custo inválido !")}},
+        {"faults/exchange/documento-base-letra.exp", {QStringLiteral("Linha 00003::Valor da base inválido !")}},
+        {"faults/exchange/documento-cfop-letra.exp",
+         {QStringLiteral("Linha 00003::Código Fiscal não cadastrado: \"51A2\" !!!")}},
+    };
+    for (const auto& c : cases) {
+        lista = std::make_unique<ErrorList>();
+        const int before = postings();
+        ASSERT_TRUE(run(dataFile(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_EQ(texts(), c.texts) << c.file << ": " << texts().join(u'|').toStdString();
+        EXPECT_EQ(postings(), before) << c.file;
+    }
+}
+
+TEST_F(DocumentLinesTest, AnExitResetsTheMonthOfItsIssueAndOfItsExitDate)
+{
+    for (int m = 3; m <= 12; ++m) fm.SetSituacaoApuracao(2, 1, QDate(2026, m, 1), QStringLiteral("2"));
+    const QList<QByteArray> lines = file().split('\n');
+    QByteArray exit = lines[2].trimmed();
+    exit.replace(34, 8, "02042026");  // leaves in April, issued in March
+    ASSERT_TRUE(run(lines[0] + '\n' + lines[1] + '\n' + exit + "\r\n"));
+    EXPECT_TRUE(lista->isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_SAIDA = '2026-03-05'")), 1);
+    for (int m = 3; m <= 12; ++m) EXPECT_EQ(fm.GetSituacaoApuracao(2, 1, QDate(2026, m, 1)), QStringLiteral("0")) << m;
+}
+
+TEST_F(DocumentLinesTest, ExitsAreJudgedByTheExitTaxes)
+{
+    // The rate difference ("05") is an entry tax of the regime, not an exit one.
+    const QList<QByteArray> lines = file().split('\n');
+    QByteArray exit = lines[2].trimmed();
+    exit.replace(0, 2, "05");
+    QByteArray entry = lines[4].trimmed().left(117) + QByteArray("00001") + QByteArray(13, ' ') +
+                       QByteArray(50, ' ') + QByteArray(10, ' ') + "0NF 0000000457";
+    entry.replace(0, 2, "05");
+    ASSERT_TRUE(run(lines[0] + '\n' + lines[1] + '\n' + exit + "\r\n" + entry + "\r\n"));
+    const int tax = fm.GetIdImpostoPorTipo(QStringLiteral("01"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Linha 00003::Código do Imposto não existe para o regime tributário "
+                                                  "do estabelecimento !")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ITEM_LANCAMENTO_ENTRADA i join LANCAMENTO_ENTRADA l on "
+                                   "l.ID_LANCAMENTO = i.ID_LANCAMENTO and l.ID_FILIAL = i.ID_FILIAL where "
+                                   "l.LA_NOTA_FISCAL = 457 and i.ID_IMPOSTO = :T"),
+                    {{"T", tax}}),
+              1);
+}
+
+TEST_F(DocumentLinesTest, ATransportLineCarriesItsCargo)
+{
+    const QList<QByteArray> lines = file().split('\n');
+    // An entry of a transport document from the supplier, for its own
+    // cargo: positions 197-255.
+    QByteArray l = lines[4].trimmed().left(117) + QByteArray("00001") + QByteArray(13, ' ') +
+                   QByteArray("FRETE").leftJustified(50, ' ') + QByteArray(10, ' ') + "0" + "33000167000101" +
+                   QByteArray(10, ' ') + "7  " + "0000009876" + "01032026" + "00000000150000";
+    l.replace(0, 2, "10");
+    l.replace(51, 4, "1102");
+    ASSERT_EQ(l.size(), 255);
+    ASSERT_TRUE(run(lines[0] + '\n' + lines[1] + '\n' + l + "\r\n"));
+    EXPECT_TRUE(lista->isEmpty()) << texts().join(u'|').toStdString();
+    const db::Row e = db().selectOne(QStringLiteral(
+        "select LA_ESPECIE, ID_REMETENTE_DESTINATARIO, LA_SERIE_CARGA, LA_NOTA_CARGA, LA_DATA_EMISSAO_CARGA, "
+        "LA_VALOR_CARGA, LA_TOT_ICMS, LA_NOTA_FISCAL from LANCAMENTO_ENTRADA"));
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(e.at(0).toString().trimmed(), QStringLiteral("CTR"));
+    EXPECT_EQ(e.at(1).toInt(), test::seed::kSupplier);
+    EXPECT_EQ(e.at(2).toString().trimmed(), QStringLiteral("7"));
+    EXPECT_EQ(e.at(3).toInt(), 9876);
+    EXPECT_EQ(e.at(4).toDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(e.at(5).toCurrency(), Currency::fromUnits(1500));
+    EXPECT_EQ(e.at(6).toCurrency(), Currency::fromUnits(34));
+    // The document number shares positions 200-209 with the cargo's CNPJ.
+    EXPECT_EQ(e.at(7).toInt(), 16700010);
 }
 
 }  // namespace
