@@ -47,6 +47,7 @@
 #include "sintegra_file/dlg_sintegra.h"
 #include "dms/dlg_dms.h"
 #include "dma/rpt_dma.h"
+#include "dme/rpt_dme.h"
 #include "stock/stock_window.h"
 #include "brovik/brovik_copy.h"
 #include "dmed/dlg_dmed.h"
@@ -396,6 +397,11 @@ QWidget* createDMA(const FormRequest& r)
     return new dma::TRpt_DMA(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
 }
 
+QWidget* createDME(const FormRequest& r)
+{
+    return new dme::TRpt_DME(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
 QWidget* createPgdas(const FormRequest& r)
 {
     return new pgdas::TRpt_Pgdas(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
@@ -444,7 +450,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ListImpostoFed"),
                                                  QStringLiteral("TRpt_RegistroConfImposto"),
                                                  QStringLiteral("TRpt_RegistroConfImpostoTomado")} +
-                                     QStringList{QStringLiteral("TRpt_Pgdas"), QStringLiteral("TRpt_DMA")} +
+                                     QStringList{QStringLiteral("TRpt_Pgdas"), QStringLiteral("TRpt_DMA"), QStringLiteral("TRpt_DME")} +
                                      QStringList{QStringLiteral("TRpt_RegistroICMSAgrupado")};
     return names;
 }
@@ -513,6 +519,7 @@ void registerForms()
                             createListagemApuracao<books::TRpt_RegistroConfImpostoTomado>);
     core::registerFormClass(QStringLiteral("TRpt_Pgdas"), createPgdas);
     core::registerFormClass(QStringLiteral("TRpt_DMA"), createDMA);
+    core::registerFormClass(QStringLiteral("TRpt_DME"), createDME);
 }
 
 }  // namespace fiscal::kelvane
