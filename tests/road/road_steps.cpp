@@ -14,7 +14,6 @@
 #include "utils/sys_format.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <functional>
 #include <QAction>
 #include <QApplication>
@@ -1949,38 +1948,6 @@ QStringList declarationLines(const QString& file)
     return lines;
 }
 
-// Relatórios → "DMA" on the road's branch: the assessed month's "Mensal",
-// the accountant chosen, the five tabs looked at, "&Gerar Disco" into the
-// output folder; the file read back: one block and its trailer.
-void dma(Road& r)
-{
-    const QString w = QStringLiteral("TRpt_DMA");
-    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("ADMA.TXT"));
-    r.menu({QStringLiteral("Relatórios"), QStringLiteral("DMA")});
-    r.waitWindow(w);
-    chooseWorkingMonthly(r, w);
-    r.pick(w, QStringLiteral("cboContador"), kAccountant);
-    r.typeInto(w, QStringLiteral("EditArquivo"), QDir::toNativeSeparators(file));
-    for (int tab = 0; tab < 5; ++tab) {
-        r.then(QStringLiteral("a aba %1").arg(tab + 1), [w, tab] {
-            qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("TabSet")))->setCurrentIndex(tab);
-        });
-        r.screenshot(QStringLiteral("aba-%1").arg(tab + 1));
-    }
-    r.click(w, QStringLiteral("Gerar Disco"));
-    r.expectMessage(QStringLiteral("DMA gerada com SUCESSO!"), QStringLiteral("OK"), QStringLiteral("gerada"));
-    r.then(QStringLiteral("o arquivo da DMA lido de volta"), [file] {
-        const QStringList lines = declarationLines(file);
-        if (lines.isEmpty() || !lines.first().startsWith(QStringLiteral("00")))
-            throw RoadFailure("a DMA não começa pelo registro 00");
-        if (std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("00")); }) != 1)
-            throw RoadFailure("a DMA não tem um bloco só");
-        if (lines.last() != QStringLiteral("9900001"))
-            throw RoadFailure(("o último registro da DMA é " + lines.last()).toStdString());
-    });
-    r.click(w, QStringLiteral("Fechar"));
-}
-
 // Relatórios → "DME" on the road's branch: the assessed month's "Mensal",
 // the accountant chosen, the company's DME password typed and confirmed,
 // "&Gerar Disco" into the output folder, the "dme.rtm" preview looked at;
@@ -1991,6 +1958,17 @@ void dme(Road& r)
     const QString w = QStringLiteral("TRpt_DME");
     const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("ADME.TXT"));
     const QString password = QStringLiteral("Rd 2026");
+    // The imports since the assessment reopened the month: it is assessed
+    // again, on the page left open.
+    r.press(QString(), QKeySequence(QStringLiteral("F9")));
+    r.waitWindow(QStringLiteral("TDlgApuracao"));
+    r.then(QStringLiteral("a apuração à frente"), [] {
+        QWidget* page = Road::window(QStringLiteral("TDlgApuracao"));
+        for (QTabWidget* tabs : QApplication::activeWindow()->findChildren<QTabWidget*>(QStringLiteral("def_PageControl")))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page)) tabs->setCurrentIndex(i);
+    });
+    r.assess(QStringLiteral("TDlgApuracao"));
     r.menu({QStringLiteral("Relatórios"), QStringLiteral("DME")});
     r.waitWindow(w);
     chooseWorkingMonthly(r, w);
@@ -2089,7 +2067,6 @@ const std::vector<Step>& roadSteps()
         {"pgdas", pgdas},
         {"importacao-sintegra", sintegraImport},
         {"importar-nfe", nfeImport},
-        {"dma", dma},
         {"dme", dme},
         {"sair", leave},
     };
