@@ -1958,17 +1958,6 @@ void dme(Road& r)
     const QString w = QStringLiteral("TRpt_DME");
     const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("ADME.TXT"));
     const QString password = QStringLiteral("Rd 2026");
-    // The imports since the assessment reopened the month: it is assessed
-    // again, on the page left open.
-    r.press(QString(), QKeySequence(QStringLiteral("F9")));
-    r.waitWindow(QStringLiteral("TDlgApuracao"));
-    r.then(QStringLiteral("a apuração à frente"), [] {
-        QWidget* page = Road::window(QStringLiteral("TDlgApuracao"));
-        for (QTabWidget* tabs : QApplication::activeWindow()->findChildren<QTabWidget*>(QStringLiteral("def_PageControl")))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page)) tabs->setCurrentIndex(i);
-    });
-    r.assess(QStringLiteral("TDlgApuracao"));
     r.menu({QStringLiteral("Relatórios"), QStringLiteral("DME")});
     r.waitWindow(w);
     chooseWorkingMonthly(r, w);
@@ -2043,6 +2032,8 @@ const std::vector<Step>& roadSteps()
         {"sintegra", sintegra},
         {"registro-entradas", entryRegister},
         {"contador", accountant},
+        // The month just assessed and the accountant registered: the DME of the month.
+        {"dme", dme},
         {"ursik", ursik},
         {"importar-nfse", trindle},
         {"sped-contribuicoes", spedContribuicoes},
@@ -2067,7 +2058,6 @@ const std::vector<Step>& roadSteps()
         {"pgdas", pgdas},
         {"importacao-sintegra", sintegraImport},
         {"importar-nfe", nfeImport},
-        {"dme", dme},
         {"sair", leave},
     };
     return steps;
