@@ -49,6 +49,7 @@
 #include "sintegra_file/dlg_sintegra.h"
 #include "dms/dlg_dms.h"
 #include "dma/rpt_dma.h"
+#include "dme/rpt_dme.h"
 #include "stock/stock_window.h"
 #include "brovik/brovik_copy.h"
 #include "dmed/dlg_dmed.h"
@@ -412,6 +413,11 @@ QWidget* createCentralIntegracao(const FormRequest& r)
                                                      integration::arquivoPreferenciasIntegracao(), r.host->hostWidget());
 }
 
+QWidget* createDME(const FormRequest& r)
+{
+    return new dme::TRpt_DME(r.host->hostControl(), fiscalModule(r), r.host->hostWidget());
+}
+
 QWidget* createPgdas(const FormRequest& r)
 {
     return new pgdas::TRpt_Pgdas(r.host->hostControl(), r.host->hostData().database(), r.host->hostWidget());
@@ -462,7 +468,7 @@ const QStringList& formClassNames()
                                                  QStringLiteral("TRpt_ListImpostoFed"),
                                                  QStringLiteral("TRpt_RegistroConfImposto"),
                                                  QStringLiteral("TRpt_RegistroConfImpostoTomado")} +
-                                     QStringList{QStringLiteral("TRpt_Pgdas"), QStringLiteral("TRpt_DMA")} +
+                                     QStringList{QStringLiteral("TRpt_Pgdas"), QStringLiteral("TRpt_DMA"), QStringLiteral("TRpt_DME")} +
                                      QStringList{QStringLiteral("TRpt_RegistroICMSAgrupado")};
     return names;
 }
@@ -534,6 +540,7 @@ void registerForms()
                             createListagemApuracao<books::TRpt_RegistroConfImpostoTomado>);
     core::registerFormClass(QStringLiteral("TRpt_Pgdas"), createPgdas);
     core::registerFormClass(QStringLiteral("TRpt_DMA"), createDMA);
+    core::registerFormClass(QStringLiteral("TRpt_DME"), createDME);
 }
 
 }  // namespace fiscal::kelvane

@@ -2485,6 +2485,90 @@ void efdReinf(Road& r)
     r.waitUntil(QStringLiteral("a tela fechada"), [w] { return Road::window(w) == nullptr; });
 }
 
+// The "Mensal" node of the working month in a declaration's month tree,
+// clicked as a person does.
+QTreeWidgetItem* workingMonthly(QTreeWidget* tree)
+{
+    QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
+    QTreeWidgetItem* month = root ? root->child(workingMonth().month() - 1) : nullptr;
+    return month && month->childCount() > 0 ? month->child(0) : nullptr;
+}
+
+void chooseWorkingMonthly(Road& r, const QString& w)
+{
+    r.act(QStringLiteral("escolher \"Mensal\" do mês de trabalho"),
+          [w] { return workingMonthly(qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("TreeViewMeses")))); },
+          [w] {
+              auto* tree = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("TreeViewMeses")));
+              QTreeWidgetItem* node = workingMonthly(tree);
+              tree->scrollToItem(node);
+              QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+              if (tree->currentItem() != node) throw RoadFailure("o \"Mensal\" do mês de trabalho não ficou escolhido");
+          });
+}
+
+// A declaration file read back: lines ending in CR LF, without the last
+// empty one.
+QStringList declarationLines(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw RoadFailure(("sem o arquivo " + file).toStdString());
+    const QByteArray bytes = f.readAll();
+    if (!bytes.endsWith("\r\n") || bytes.count("\r\n") != bytes.count('\n'))
+        throw RoadFailure(("as linhas de " + file + " não terminam em CR LF").toStdString());
+    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+// Relatórios → "DME" on the road's branch: the assessed month's "Mensal",
+// the accountant chosen, the company's DME password typed and confirmed,
+// "&Gerar Disco" into the output folder, the "dme.rtm" preview looked at;
+// the file read back: 00 with the accountant, 01 with the password at 122
+// to 128, 05 and the trailer.
+void dme(Road& r)
+{
+    const QString w = QStringLiteral("TRpt_DME");
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("ADME.TXT"));
+    const QString password = QStringLiteral("Rd 2026");
+    r.menu({QStringLiteral("Relatórios"), QStringLiteral("DME")});
+    r.waitWindow(w);
+    chooseWorkingMonthly(r, w);
+    r.pick(w, QStringLiteral("cboContador"), kAccountant);
+    r.typeInto(w, QStringLiteral("edtConfirmaSenha"), password);
+    r.typeInto(w, QStringLiteral("edtSenha"), password);
+    r.typeInto(w, QStringLiteral("EditArquivo"), QDir::toNativeSeparators(file));
+    r.screenshot(QStringLiteral("principal"));
+    r.then(QStringLiteral("a aba Estoque"), [w] {
+        qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("TabSet")))->setCurrentIndex(1);
+    });
+    r.screenshot(QStringLiteral("estoque"));
+    r.click(w, QStringLiteral("Gerar Disco"));
+    r.expectMessage(QStringLiteral("DME gerada com SUCESSO !"), QStringLiteral("OK"), QStringLiteral("gerada"));
+    r.waitWindow(QStringLiteral("PreviewWindow"));
+    r.act(QStringLiteral("a prévia desenhada"), nullptr, [] { QTest::qWait(500); });
+    r.screenshot(QStringLiteral("dme-previa"));
+    r.click(QStringLiteral("PreviewWindow"), QStringLiteral("Fechar"));
+    r.waitUntil(QStringLiteral("a prévia fechada"), [] { return Road::window(QStringLiteral("PreviewWindow")) == nullptr; });
+    r.then(QStringLiteral("o arquivo da DME lido de volta"), [file, password] {
+        const QStringList lines = declarationLines(file);
+        const auto line = [&lines](const char* type) {
+            for (const QString& l : lines)
+                if (l.startsWith(QLatin1String(type))) return l;
+            throw RoadFailure(QStringLiteral("a DME não tem o registro %1").arg(QLatin1String(type)).toStdString());
+        };
+        if (!line("00").contains(kAccountant.left(35).trimmed()))
+            throw RoadFailure("o registro 00 da DME não traz o contador");
+        const QString identification = line("01");
+        if (identification.size() != 128 || identification.mid(121, 7) != password)
+            throw RoadFailure("o registro 01 da DME não traz a senha nas posições 122 a 128");
+        if (line("05").size() != 43) throw RoadFailure("o registro 05 da DME não tem 43 posições");
+        if (lines.last() != QStringLiteral("9900001"))
+            throw RoadFailure(("o último registro da DME é " + lines.last()).toStdString());
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -2526,6 +2610,10 @@ const std::vector<Step>& roadSteps()
         {"sintegra", sintegra},
         {"registro-entradas", entryRegister},
         {"contador", accountant},
+        // The month just assessed and the accountant registered: the DME of the month.
+        {"dme", dme},
+        // The month just assessed and the accountant registered: the DME of the month.
+        {"dme", dme},
         {"ursik", ursik},
         {"importar-nfse", trindle},
         {"sped-contribuicoes", spedContribuicoes},

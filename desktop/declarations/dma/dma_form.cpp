@@ -18,6 +18,55 @@ int image(const QString& state)
 
 }  // namespace
 
+void markDeclarableMonths(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int year, int icms,
+                          int subst, std::array<DmaMonth, 12>& months)
+{
+    for (DmaMonth& m : months) {
+        const QDate first(year, m.month, 1);
+        const QDate last = first.addMonths(1).addDays(-1);
+        if (fiscal.GetValueFilial(company, branch, true, Value(), QStringLiteral("FL_EXERCICIO_ABERTURA"), first).isNull())
+            continue;
+        const int regime =
+            fiscal.GetValueFilial(company, branch, false, Value(0), QStringLiteral("ID_REGIME"), first).toInt();
+        const QString period = fiscal.GetValueImpostoRegime(regime, icms, true, Value(QStringLiteral("X")),
+                                                            QStringLiteral("IR_PERIODO"), last)
+                                   .toString()
+                                   .trimmed();
+        if (period != QLatin1String("M")) throw DmaError(QStringLiteral("ICMS deve ter apuração MENSAL !"));
+        if (subst > 0) {
+            const QString substPeriod = fiscal.GetValueImpostoRegime(regime, subst, true, Value(QStringLiteral("X")),
+                                                                     QStringLiteral("IR_PERIODO"), last)
+                                            .toString()
+                                            .trimmed();
+            if (substPeriod.left(1) != period.left(1))
+                throw DmaError(QStringLiteral("SUBST deve ter o período de apuração igual ao ICMS !"));
+        }
+        m.declarable = true;
+    }
+}
+
+void readMonthStates(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int year, int icms,
+                     std::array<DmaMonth, 12>& months)
+{
+    for (DmaMonth& m : months) {
+        const QDate first(year, m.month, 1);
+        m.state = image(fiscal.GetSituacaoApuracao(company, branch, first));
+        m.taxState = m.declarable && icms > 0
+                         ? image(fiscal.GetSituacaoImposto(company, branch, icms, QStringLiteral("1"), first))
+                         : 0;
+    }
+}
+
+int monthsRootState(const std::array<DmaMonth, 12>& months)
+{
+    bool all = true, any = false;
+    for (const DmaMonth& m : months) {
+        all = all && m.state == 2;
+        any = any || m.state >= 1;
+    }
+    return all ? 2 : any ? 1 : 0;
+}
+
 DmaForm::DmaForm(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int year)
     : fiscal_(fiscal), company_(company), branch_(branch), year_(year)
 {
@@ -42,48 +91,17 @@ void DmaForm::create()
     if (taxes_.subst <= 0) throw DmaError(QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
     if (taxes_.difAliquota <= 0) throw DmaError(QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
     if (taxes_.tax04 <= 0) throw DmaError(QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
-    for (DmaMonth& m : months_) {
-        const QDate first(year_, m.month, 1);
-        const QDate last = first.addMonths(1).addDays(-1);
-        if (fiscal_.GetValueFilial(company_, branch_, true, Value(), QStringLiteral("FL_EXERCICIO_ABERTURA"), first)
-                .isNull())
-            continue;
-        const int regime =
-            fiscal_.GetValueFilial(company_, branch_, false, Value(0), QStringLiteral("ID_REGIME"), first).toInt();
-        const QString icms = fiscal_.GetValueImpostoRegime(regime, taxes_.icms, true, Value(QStringLiteral("X")),
-                                                           QStringLiteral("IR_PERIODO"), last)
-                                 .toString()
-                                 .trimmed();
-        if (icms != QLatin1String("M")) throw DmaError(QStringLiteral("ICMS deve ter apuração MENSAL !"));
-        const QString subst = fiscal_.GetValueImpostoRegime(regime, taxes_.subst, true, Value(QStringLiteral("X")),
-                                                            QStringLiteral("IR_PERIODO"), last)
-                                  .toString()
-                                  .trimmed();
-        if (subst.left(1) != icms.left(1))
-            throw DmaError(QStringLiteral("SUBST deve ter o período de apuração igual ao ICMS !"));
-        m.declarable = true;
-    }
+    markDeclarableMonths(fiscal_, company_, branch_, year_, taxes_.icms, taxes_.subst, months_);
 }
 
 int DmaForm::rootState() const
 {
-    bool all = true, any = false;
-    for (const DmaMonth& m : months_) {
-        all = all && m.state == 2;
-        any = any || m.state >= 1;
-    }
-    return all ? 2 : any ? 1 : 0;
+    return monthsRootState(months_);
 }
 
 void DmaForm::refreshStates()
 {
-    for (DmaMonth& m : months_) {
-        const QDate first(year_, m.month, 1);
-        m.state = image(fiscal_.GetSituacaoApuracao(company_, branch_, first));
-        m.taxState = m.declarable && taxes_.icms > 0
-                         ? image(fiscal_.GetSituacaoImposto(company_, branch_, taxes_.icms, QStringLiteral("1"), first))
-                         : 0;
-    }
+    readMonthStates(fiscal_, company_, branch_, year_, taxes_.icms, months_);
 }
 
 QDate DmaForm::firstDay() const

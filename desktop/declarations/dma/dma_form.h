@@ -28,6 +28,19 @@ struct DmaMonth {
     int taxState = 0;
 };
 
+// The months of `year` the current branch can declare: those whose branch
+// data has an opening date, the ICMS of the regime then being monthly and,
+// when `subst` is a tax, the substitution of the same period. DmaError on
+// the first month that breaks it; the months before stay declarable.
+void markDeclarableMonths(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int year, int icms,
+                          int subst, std::array<DmaMonth, 12>& months);
+// The images of the months and of their "Mensal" nodes (of the ICMS).
+void readMonthStates(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int year, int icms,
+                     std::array<DmaMonth, 12>& months);
+// 2 when the twelve months are assessed, 1 when one is assessed or partly,
+// else 0.
+int monthsRootState(const std::array<DmaMonth, 12>& months);
+
 struct DmaAccountantRow {
     int id = 0;
     QString nome, crc, cpf;

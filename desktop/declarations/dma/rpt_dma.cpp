@@ -1,5 +1,7 @@
 #include "dma/rpt_dma.h"
 
+#include "dma/month_tree.h"
+
 #include "common/declaration_file.h"
 #include "common/sel_many_emp.h"
 #include "dialogs/form_dialog.h"
@@ -30,43 +32,6 @@
 #include <QVBoxLayout>
 
 namespace fiscal::dma {
-
-namespace {
-
-const char* const kMonthNames[12] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
-                                     "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
-
-// The state images: not assessed, partly, assessed.
-QIcon stateIcon(int state)
-{
-    static const QColor colours[3] = {QColor(200, 40, 40), QColor(230, 170, 20), QColor(30, 150, 60)};
-    QPixmap p(14, 14);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(colours[std::clamp(state, 0, 2)]);
-    g.setPen(Qt::NoPen);
-    g.drawEllipse(1, 1, 12, 12);
-    return QIcon(p);
-}
-
-QString moneyText(Currency v)
-{
-    return v.format(2, u',', u'.');
-}
-
-// "1.234,56", "1234,56" or "1234.56"; nothing for what is no amount.
-std::optional<Currency> parseMoney(QString text)
-{
-    text = text.trimmed();
-    if (text.isEmpty()) return Currency();
-    if (text.contains(u',')) text = text.remove(u'.').replace(u',', u'.');
-    return Currency::parse(text);
-}
-
-constexpr int kRoleMonth = Qt::UserRole + 1;
-
-}  // namespace
 
 TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fiscal, QWidget* parent)
     : TsysFormReport(settings, parent),
@@ -317,37 +282,17 @@ QLineEdit* TRpt_DMA::moneyEdit(Currency* field)
 
 void TRpt_DMA::buildTree()
 {
-    TreeViewMeses->clear();
-    auto* root = new QTreeWidgetItem(TreeViewMeses, QStringList{QStringLiteral("Relação de Meses")});
-    for (const DmaMonth& m : form_->months()) {
-        auto* node = new QTreeWidgetItem(root, QStringList{QString::fromUtf8(kMonthNames[m.month - 1])});
-        node->setData(0, kRoleMonth, 0);
-        if (m.declarable) {
-            auto* mensal = new QTreeWidgetItem(node, QStringList{QStringLiteral("Mensal")});
-            mensal->setData(0, kRoleMonth, m.month);
-            // Every "Mensal" in sight: the month is picked with one click.
-            node->setExpanded(true);
-        }
-    }
-    root->setExpanded(true);
-    showStates();
+    buildMonthTree(TreeViewMeses, form_->months());
 }
 
 void TRpt_DMA::showStates()
 {
-    QTreeWidgetItem* root = TreeViewMeses->topLevelItem(0);
-    if (!root) return;
-    root->setIcon(0, stateIcon(form_->rootState()));
-    for (int i = 0; i < root->childCount() && i < 12; ++i) {
-        const DmaMonth& m = form_->months()[i];
-        root->child(i)->setIcon(0, stateIcon(m.state));
-        if (root->child(i)->childCount() > 0) root->child(i)->child(0)->setIcon(0, stateIcon(m.taxState));
-    }
+    showMonthStates(TreeViewMeses, form_->months());
 }
 
 void TRpt_DMA::nodeChanged(QTreeWidgetItem* item)
 {
-    const int month = item ? item->data(0, kRoleMonth).toInt() : 0;
+    const int month = monthOfNode(item);
     core::RunAction([this, month] {
         core::WaitCursor wait;
         form_->select(month);

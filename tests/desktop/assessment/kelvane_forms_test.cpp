@@ -282,7 +282,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
                                 "PluginListDetalheFiscal", "PluginListImpostosFed", "PluginConfImposFed",
                                 "PluginConfImposFedTomados", "PluginTermo", "PluginDMS", "PluginPgdas",
                                 "PluginDmed", "PluginRegistroICMSAgrupado", "PluginDMA", "PluginPais",
-                                "PluginCentralIntegracao"}) {
+                                "PluginCentralIntegracao", "PluginDME"}) {
         SCOPED_TRACE(command);
         const CommandEntry* entry = findFiscalCommand(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr);
@@ -293,7 +293,7 @@ TEST(KelvaneForms, EveryRegisteredClassIsTheFormOfItsCommand)
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgImport_Export_Sintegra")));
     // So is the exchange wizard of "Exportação e Importação de dados".
     EXPECT_TRUE(isFormClassRegistered(QStringLiteral("TsysDlgExport_ImportFiscal")));
-    EXPECT_EQ(kelvane::formClassNames().size(), 73);
+    EXPECT_EQ(kelvane::formClassNames().size(), 74);
 }
 
 TEST(KelvaneForms, TheEntriesRegisterIsTheFormOfItsCommand)

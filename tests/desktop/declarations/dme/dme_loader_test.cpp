@@ -10,12 +10,25 @@
 #include "common/declaration_file.h"
 #include "dme/dme_loader.h"
 #include "dme/dme_run.h"
+#include "dme/rpt_dme.h"
+#include "dialogs/message_boxes.h"
+#include "report/preview_window.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -336,4 +349,259 @@ TEST_F(DmeLoader, ARefusedRunLeavesThePreviousFileWhole)
     run.confirmation.clear();
     EXPECT_EQ(refusalOf([&] { runDme(fm, run, file); }), QStringLiteral("DME sem contador !"));
     EXPECT_EQ(readAll(file), old);
+}
+
+// ---- The window ------------------------------------------------------------
+
+namespace {
+
+QTreeWidgetItem* mensal(QTreeWidget* tree, int month)
+{
+    QTreeWidgetItem* m = tree->topLevelItem(0)->child(month - 1);
+    return m && m->childCount() > 0 ? m->child(0) : nullptr;
+}
+
+void type(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->setText(text);
+    emit e->editingFinished();
+}
+
+// Typed as a person does: the password edits take keystrokes.
+void typeKeys(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    e->del();
+    e->insert(text);
+    emit e->textEdited(e->text());
+}
+
+QStringList linesOf(const QString& path)
+{
+    return QString::fromLatin1(readAll(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QString lineOf(const QStringList& lines, const char* type)
+{
+    for (const QString& l : lines)
+        if (l.startsWith(QLatin1String(type))) return l;
+    return QString();
+}
+
+QStringList previewTexts(report::Report& r)
+{
+    QStringList texts;
+    if (report::PreviewWindow* p = r.lastPreview())
+        for (const report::Page& page : p->document().pages)
+            for (const report::DrawOp& op : page.ops)
+                if (op.kind == report::DrawOp::Text) texts << op.text;
+    return texts;
+}
+
+class DmeWindow : public DmeLoader {
+protected:
+    void SetUp() override
+    {
+        DmeLoader::SetUp();
+        const QString reports = core::ReportsFolderOf(control);
+        QDir().mkpath(reports);
+        QFile::remove(reports + QStringLiteral("dme.rtm"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DME_TEMPLATES "/dme.rtm"), reports + QStringLiteral("dme.rtm")));
+        file = test::tempDir() + QStringLiteral("/ADME.TXT");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(old);
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // No message shown holds the password.
+    void expectNoPassword(const QString& password)
+    {
+        for (const auto& shown : messages.shown()) EXPECT_FALSE(shown.text.contains(password)) << shown.text.toStdString();
+    }
+
+    QString file;
+    const QByteArray old{"previous file\r\n"};
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter{messages};
+};
+
+}  // namespace
+
+TEST_F(DmeWindow, CaptionsTreeAndTabs)
+{
+    auto* w = new TRpt_DME(control, fm);
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("DME"));
+    EXPECT_EQ(w->def_btnPrinter->text(), QStringLiteral("&Gerar Disco"));
+    EXPECT_FALSE(w->mnuDevice->isEnabled());
+    EXPECT_FALSE(w->btnSelEmp->isVisible());
+    EXPECT_TRUE(w->chkServico->isChecked());
+    EXPECT_TRUE(w->EditArquivo->text().endsWith(QStringLiteral("ADME.TXT")));
+    QStringList tabs;
+    for (int i = 0; i < w->TabSet->count(); ++i) tabs << w->TabSet->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Princip&al"), QStringLiteral("Es&toque")}));
+    for (QLineEdit* e : {w->edtSenha, w->edtConfirmaSenha}) {
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(e->maxLength(), 7);
+    }
+    QTreeWidgetItem* root = w->TreeViewMeses->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), QStringLiteral("Relação de Meses"));
+    ASSERT_EQ(root->childCount(), 12);
+    ASSERT_NE(mensal(w->TreeViewMeses, 3), nullptr);
+    // Outside a "Mensal" node only the password edits and the opening cash
+    // take input.
+    EXPECT_FALSE(w->def_btnPrinter->isEnabled());
+    EXPECT_FALSE(w->edtEstoqueFinal->isEnabled());
+    EXPECT_FALSE(w->chkTransporte->isEnabled());
+    EXPECT_TRUE(w->edtSaldoInicial->isEnabled());
+    EXPECT_TRUE(w->edtSenha->isEnabled());
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 3));
+    EXPECT_TRUE(w->def_btnPrinter->isEnabled());
+    EXPECT_TRUE(w->edtEstoqueFinal->isEnabled());
+    EXPECT_EQ(w->edtEstoqueFinal->text(), QStringLiteral("1.750,25"));
+    EXPECT_TRUE(w->chkTransporte->isChecked());
+    EXPECT_EQ(w->cboContador->currentData().toInt(), 731);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(DmeWindow, AMonthlessIcmsIsToldAtCreation)
+{
+    conn().execute(QStringLiteral("update IMPOSTO_REGIME set IR_PERIODO = 'D' where ID_REGIME = 9731 and ID_IMPOSTO = 9731"));
+    fm.RefreshCache(0);
+    auto* w = new TRpt_DME(control, fm);
+    w->show();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("ICMS deve ter apuração MENSAL !"));
+    ASSERT_EQ(w->TreeViewMeses->topLevelItem(0)->childCount(), 12);
+    EXPECT_EQ(mensal(w->TreeViewMeses, 1), nullptr);
+}
+
+TEST_F(DmeWindow, TypedFiguresAreStoredAndShownAgain)
+{
+    auto* w = new TRpt_DME(control, fm);
+    w->show();
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 2));
+    // A month never stored: the defaults and no password.
+    EXPECT_TRUE(w->edtConfirmaSenha->text().isEmpty());
+    EXPECT_EQ(w->edtLayout->value(), 2000);
+    EXPECT_EQ(w->edtBalanco->date(), QDate(2024, 2, 29));
+    typeKeys(w->edtConfirmaSenha, QStringLiteral("Xy 12"));
+    w->TabSet->setCurrentIndex(1);
+    type(w->edtSaldoFinal, QStringLiteral("1.234,56"));
+    w->chkBaixa->setChecked(true);
+    w->cboContador->setCurrentIndex(w->cboContador->findData(731));
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 3));
+    EXPECT_EQ(w->edtSaldoFinal->text(), QStringLiteral("350,50"));
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 2));
+    EXPECT_EQ(w->edtSaldoFinal->text(), QStringLiteral("1.234,56"));
+    EXPECT_EQ(w->edtConfirmaSenha->text(), QStringLiteral("Xy 12"));
+    // a pending edit is stored when the page closes
+    type(w->edtEstoqueInicial, QStringLiteral("10,5"));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const DmeStored feb = readDmeStored(conn(), 73, 1, QDate(2024, 2, 1));
+    EXPECT_TRUE(feb.exists);
+    EXPECT_EQ(feb.accountant, 731);
+    EXPECT_EQ(feb.typed.password, QStringLiteral("Xy 12"));
+    EXPECT_EQ(feb.typed.closing, QStringLiteral("S"));
+    EXPECT_EQ(feb.typed.closingCash, money("1234.56"));
+    EXPECT_EQ(feb.typed.openingStock, money("10.50"));
+    // March is as it was.
+    EXPECT_EQ(readDmeStored(conn(), 73, 1, QDate(2024, 3, 1)).typed.password, QStringLiteral("ABC1234"));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(DmeWindow, GerarDiscoAsksThePasswordThenShowsTheReport)
+{
+    year();
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "2");
+    auto* w = new TRpt_DME(control, fm);
+    w->show();
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 3));
+    w->EditArquivo->setText(file);
+    // Case counts: nothing written, no report.
+    typeKeys(w->edtSenha, QStringLiteral("abc1234"));
+    w->def_btnPrinter->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Informe a senha Corretamente"));
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(w->ppReport1().lastPreview(), nullptr);
+
+    messages.clear();
+    typeKeys(w->edtSenha, QStringLiteral("ABC1234"));
+    w->def_btnPrinter->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("DME gerada com SUCESSO !"));
+    test::expectGolden(readAll(file), QStringLiteral("desktop/declarations/dme/marco_2024.txt"));
+    // The report shows the figure table the run filled.
+    const QStringList texts = previewTexts(w->ppReport1());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.contains(QStringLiteral("APURACAO DE TESTE LTDA"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("31/12/2023")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("279,00")));   // accumulated tax
+    EXPECT_TRUE(texts.contains(QStringLiteral("125,00")));   // fuel and raw material
+    EXPECT_TRUE(texts.contains(QStringLiteral("3.900,00")));  // goods revenue, report only
+    expectNoPassword(QStringLiteral("ABC1234"));
+    for (const QString& t : texts) EXPECT_FALSE(t.contains(QStringLiteral("ABC1234")));
+    // The confirmation is asked again on the next run.
+    EXPECT_TRUE(w->edtSenha->text().isEmpty());
+}
+
+TEST_F(DmeWindow, WithoutTheServicesTheirAmountsAreZero)
+{
+    year();
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 3, 1), "2");
+    auto* w = new TRpt_DME(control, fm);
+    w->show();
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 3));
+    w->EditArquivo->setText(file);
+    const auto run = [&](bool services) {
+        w->chkServico->setChecked(services);
+        typeKeys(w->edtSenha, QStringLiteral("ABC1234"));
+        w->def_btnPrinter->click();
+        return linesOf(file);
+    };
+    const QStringList with = run(true);
+    const QStringList without = run(false);
+    const QString zero(12, u'0');
+    EXPECT_NE(lineOf(with, "02").mid(38, 12), zero);
+    EXPECT_EQ(lineOf(without, "02").mid(38, 12), zero);
+    EXPECT_EQ(lineOf(without, "03").mid(74, 12), zero);
+    // the other figures do not move
+    EXPECT_EQ(lineOf(without, "02").left(38), lineOf(with, "02").left(38));
+    // Column 2 is never filled.
+    for (const QStringList* lines : {&with, &without}) {
+        EXPECT_EQ(lineOf(*lines, "02").mid(74, 60), QString(60, u'0'));
+        EXPECT_EQ(lineOf(*lines, "03").mid(98, 84), QString(84, u'0'));
+        EXPECT_EQ(lineOf(*lines, "04").mid(62, 48), QString(48, u'0'));
+        EXPECT_EQ(lines->last(), QStringLiteral("9900001"));
+    }
+    expectNoPassword(QStringLiteral("ABC1234"));
+}
+
+TEST_F(DmeWindow, ANewMonthNeedsAnEmptyConfirmationAndAnAccountant)
+{
+    fm.SetSituacaoApuracao(73, 1, QDate(2024, 2, 1), "2");
+    auto* w = new TRpt_DME(control, fm);
+    w->show();
+    w->TreeViewMeses->setCurrentItem(mensal(w->TreeViewMeses, 2));
+    w->EditArquivo->setText(file);
+    typeKeys(w->edtSenha, QStringLiteral("x"));
+    w->def_btnPrinter->click();
+    typeKeys(w->edtSenha, QString());
+    w->def_btnPrinter->click();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Informe a senha Corretamente"));
+    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("DME sem contador !"));
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(w->ppReport1().lastPreview(), nullptr);
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The pieces the windows of the declarations with a month tree (DMA, DME)
+// share: the "Relação de Meses" tree with its state images, and the money
+// edits' text.
+
+#include "dma/dma_form.h"
+
+#include <QIcon>
+#include <optional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace fiscal::dma {
+
+// The state images: 0 not assessed, 1 partly, 2 assessed.
+QIcon declarationStateIcon(int state);
+
+// "Relação de Meses", "Janeiro" ... "Dezembro", a "Mensal" child under each
+// month that can be declared, with the images.
+void buildMonthTree(QTreeWidget* tree, const std::array<DmaMonth, 12>& months);
+void showMonthStates(QTreeWidget* tree, const std::array<DmaMonth, 12>& months);
+// The month of a "Mensal" node (1 to 12), 0 for any other node.
+int monthOfNode(const QTreeWidgetItem* item);
+
+// "1.234,56".
+QString moneyText(Currency v);
+// "1.234,56", "1234,56" or "1234.56"; nothing for what is no amount.
+std::optional<Currency> parseMoney(QString text);
+
+}  // namespace fiscal::dma
