@@ -2612,8 +2612,6 @@ const std::vector<Step>& roadSteps()
         {"contador", accountant},
         // The month just assessed and the accountant registered: the DME of the month.
         {"dme", dme},
-        // The month just assessed and the accountant registered: the DME of the month.
-        {"dme", dme},
         {"ursik", ursik},
         {"importar-nfse", trindle},
         {"sped-contribuicoes", spedContribuicoes},
