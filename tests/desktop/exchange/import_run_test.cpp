@@ -886,6 +886,29 @@ TEST_F(EcfLinesTest, ABadLineIsListedAndNotKept)
     }
 }
 
+TEST_F(EcfLinesTest, TheFaultCorpusIsListedByLineAndNothingIsPosted)
+{
+    const struct {
+        const char* file;
+        QStringList texts;
+    } cases[] = {
+        {"faults/exchange/reducao-curta.exp",
+         {QStringLiteral("Linha 00003::Tamanho de linha inválido !"), semReducao(4, "BE0910SN00099999", "14/03/2026")}},
+        {"faults/exchange/reducao-sem-gt.exp",
+         {QStringLiteral("Linha 00003::É preciso ser informado o Grande Total (GT) !"),
+          semReducao(4, "BE0910SN00012345", "15/03/2026")}},
+        {"faults/exchange/totalizador-sem-reducao.exp", {semReducao(3, "BE0910SN00012345", "15/03/2026")}},
+    };
+    for (const auto& c : cases) {
+        lista = std::make_unique<ErrorList>();
+        ASSERT_TRUE(run(dataFile(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_EQ(texts(), c.texts) << c.file << ": " << texts().join(u'|').toStdString();
+        EXPECT_EQ(postings(), 0) << c.file;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ECF")), 0) << c.file;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from SALDO_FILIAL where SD_TIPO = '00'")), 0) << c.file;
+    }
+}
+
 TEST_F(EcfLinesTest, ARunMappedOntoAnotherBranchKeepsItsPrinterAndCountersThere)
 {
     db().execute(QStringLiteral(
