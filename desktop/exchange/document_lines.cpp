@@ -1,5 +1,6 @@
 #include "exchange/document_lines.h"
 
+#include "exchange/line_helpers.h"
 #include "exchange/participants.h"
 
 #include "fiscal/dm_fiscal.h"
@@ -15,8 +16,6 @@ namespace fiscal::exchange {
 namespace {
 
 const QString kDuplicado = QStringLiteral("Lancamento Duplicado [Nota; Serie; Código Fiscal; Imposto; Alíquota]!!!");
-const QString kImpostoRegime =
-    QStringLiteral("Código do Imposto não existe para o regime tributário do estabelecimento !");
 
 bool failed(const FieldErrors& errors, const char* field)
 {
@@ -25,18 +24,22 @@ bool failed(const FieldErrors& errors, const char* field)
     return false;
 }
 
+}  // namespace
+
 QDate firstDay(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate lastDay(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
 
-// The regime's tax of the id among the loaded taxes; nothing when it is not there.
+QString impostoRegimeText()
+{
+    return QStringLiteral("Código do Imposto não existe para o regime tributário do estabelecimento !");
+}
+
 const db::Row* taxRow(const std::vector<db::Row>& taxes, int id)
 {
     for (const db::Row& r : taxes)
         if (r.value(QStringLiteral("ID_IMPOSTO")).toInt() == id) return &r;
     return nullptr;
 }
-
-}  // namespace
 
 // One line as decoded, with what the checks settled.
 struct LinhasLancamento::Linha {
@@ -67,6 +70,14 @@ ExecutaImportacao::Handler LinhasLancamento::handler()
 {
     return [this](ExecutaImportacao& run, const QString& line) {
         const ImportRecord kind = importRecordOf(line);
+        if (kind == ImportRecord::Reduction || kind == ImportRecord::Totaliser) {
+            ImportaLinhaECF(run, line);
+            return;
+        }
+        // A totaliser belongs to the reduction just before it: any other
+        // line ends that reduction, so that a stray "09" is never added
+        // to a document's posting.
+        reducao_ = Reducao{};
         if (kind == ImportRecord::Document) ImportaLinhaDocumento(run, line);
         else if (kind == ImportRecord::Service) ImportaLinhaServico(run, line);
     };
@@ -231,14 +242,21 @@ int LinhasLancamento::LocalizaLancamento(ExecutaImportacao& run, const Linha& l)
 
 int LinhasLancamento::LocalizaItem(ExecutaImportacao& run, const Linha& l, int lancamento, int imposto)
 {
-    const db::Row r = run.database().lookupProcedure(QStringLiteral("SP_LOCATE_ITEM_LANCAMENTO"),
-                                                     {{"PID_EMPRESA", run.contexto().company},
-                                                      {"PID_FILIAL", run.filialDestino()},
-                                                      {"PID_LANCAMENTO", lancamento},
-                                                      {"PID_CODIGO_FISCAL", l.part->cfop},
-                                                      {"PID_IMPOSTO", imposto},
-                                                      {"PIT_ALIQUOTA", l.part->rate},
-                                                      {"PTIPO", l.part->movement}});
+    return LocalizaItem(run, lancamento, l.part->cfop, imposto, l.part->rate, l.part->movement);
+}
+
+int LinhasLancamento::LocalizaItem(ExecutaImportacao& run, int lancamento, const QString& cfop, int imposto,
+                                   std::optional<Currency> aliquota, const QString& movimento)
+{
+    db::Params p{{"PID_EMPRESA", run.contexto().company},
+                 {"PID_FILIAL", run.filialDestino()},
+                 {"PID_LANCAMENTO", lancamento},
+                 {"PID_CODIGO_FISCAL", cfop},
+                 {"PID_IMPOSTO", imposto},
+                 {"PTIPO", movimento}};
+    if (aliquota) p.emplace_back("PIT_ALIQUOTA", *aliquota);
+    const db::Row r = run.database().lookupProcedure(
+        aliquota ? QStringLiteral("SP_LOCATE_ITEM_LANCAMENTO") : QStringLiteral("SP_LOCATE_ITEM_LANCAMENTO_ECF"), p);
     return r.value(QStringLiteral("RESULT")).toInt();
 }
 
@@ -287,6 +305,17 @@ int LinhasLancamento::configuracaoContabil(int company, const QString& cfop)
         it = configuracoes_.insert(cfop, r.isEmpty() ? 0 : r.at(0).toInt());
     }
     return *it;
+}
+
+int LinhasLancamento::primeiroCentroCusto(int company)
+{
+    if (!primeiroCentro_) {
+        const db::Row r = fiscal_.database().selectOne(
+            QStringLiteral("select first 1 ID_CUSTO from CENTRO_CUSTO where ID_EMPRESA = :E order by ID_CUSTO"),
+            {{"E", company}});
+        primeiroCentro_ = r.isEmpty() ? 0 : r.at(0).toInt();
+    }
+    return *primeiroCentro_;
 }
 
 int LinhasLancamento::configuracaoServico(int company)
@@ -362,7 +391,7 @@ void LinhasLancamento::ImportaLinhaDocumento(ExecutaImportacao& run, const QStri
                               QStringLiteral("Código Fiscal não cadastrado: \"%1\" !!!").arg(d.cfop));
     // Exits are judged against the exit taxes, entries against the entry ones.
     const db::Row* tax = taxRow(entrada ? fiscal_.tbImposto_Entrada() : fiscal_.tbImposto_Saida(), imposto);
-    if (!tax) run.RegistraErroLinha(QString::number(imposto) + QStringLiteral("Imposto"), kImpostoRegime);
+    if (!tax) run.RegistraErroLinha(QString::number(imposto) + QStringLiteral("Imposto"), impostoRegimeText());
     // An unregistered code has no configuration either: listed once, as unregistered.
     const int configuracao = codigoExiste ? configuracaoContabil(company, d.cfop) : 0;
     if (codigoExiste && configuracao <= 0)
@@ -470,7 +499,7 @@ void LinhasLancamento::ImportaLinhaServico(ExecutaImportacao& run, const QString
         return;
     }
     const db::Row* tax = taxRow(fiscal_.tbImposto_Servico(), imposto);
-    if (!tax) run.RegistraErroLinha(QString::number(imposto) + QStringLiteral("Imposto"), kImpostoRegime);
+    if (!tax) run.RegistraErroLinha(QString::number(imposto) + QStringLiteral("Imposto"), impostoRegimeText());
     const int configuracao = lancamento > 0 ? 0 : configuracaoServico(company);
     if (lancamento <= 0 && configuracao <= 0)
         run.RegistraErroLinha(QStringLiteral("ConfigConS"),

@@ -1,11 +1,12 @@
 #pragma once
-// The document lines ("02" to "06", "10") and service lines ("07") of an
-// exchange file, run inside the import run: each line is checked whole
-// before anything is written, then it finds or creates the posting of its
-// document (entries, exits, services provided or taken), adds its amounts
-// to the posting's totals, inserts its tax line and resets the assessment
-// of the months it touches. The registry rows it needs are read once per
-// run.
+// The document lines ("02" to "06", "10"), service lines ("07") and
+// fiscal-printer lines ("08" reductions, "09" totalisers) of an exchange
+// file, run inside the import run: each line is checked whole before
+// anything is written, then it finds or creates the posting of its
+// document (entries, exits, services provided or taken, a printer's day),
+// adds its amounts to the posting's totals, inserts or rewrites its tax
+// line and resets the assessment of the months it touches. The registry
+// rows it needs are read once per run.
 
 #include "exchange/import_run.h"
 
@@ -33,6 +34,9 @@ public:
 
     void ImportaLinhaDocumento(ExecutaImportacao& run, const QString& line);
     void ImportaLinhaServico(ExecutaImportacao& run, const QString& line);
+    // "08": one exit posting per printer day; "09": a tax line of the
+    // reduction read just before it.
+    void ImportaLinhaECF(ExecutaImportacao& run, const QString& line);
 
 private:
     struct Linha;
@@ -41,6 +45,21 @@ private:
     bool inicio(ExecutaImportacao& run, const QString& line, Linha& l);
     int LocalizaLancamento(ExecutaImportacao& run, const Linha& l);
     int LocalizaItem(ExecutaImportacao& run, const Linha& l, int lancamento, int imposto);
+    // Without a rate, any rate of the posting's lines of that code and tax.
+    int LocalizaItem(ExecutaImportacao& run, int lancamento, const QString& cfop, int imposto,
+                     std::optional<Currency> aliquota, const QString& movimento);
+    void ImportaReducao(ExecutaImportacao& run, const QString& line);
+    void ImportaTotalizador(ExecutaImportacao& run, const QString& line);
+    // The checks every printer line shares; the line-error flag says how they went.
+    // `r` is the reduction of an "08", nothing for a "09".
+    void ValidaLinhaECF(ExecutaImportacao& run, const QString& line, const Reduction* r, const FieldErrors& errors,
+                        const std::optional<QDate>& data, const QString& serie, const QString& cupom);
+    // The configuration, cost centre and tax of a printer line's code; the
+    // tax's row, or nothing when the regime has none (the line then ends).
+    const db::Row* ValidaCodigoECF(ExecutaImportacao& run, const QString& cfop, int imposto, int& configuracao);
+    int LocalizaECF(ExecutaImportacao& run, const QString& numero, const QString& serie, QString descricao);
+    int procuraECF(ExecutaImportacao& run, const QString& serie);
+    int primeiroCentroCusto(int company);
     int representante(ExecutaImportacao& run, const QString& numero, const QString& codigo);
     bool existeCentroCusto(int company, int centro);
     bool existeCodigoFiscal(const QString& cfop);
@@ -59,6 +78,24 @@ private:
     QHash<QString, int> configuracoes_;
     std::optional<int> configuracaoServico_;
     QSet<QString> mesesResetados_;
+    std::optional<int> primeiroCentro_;
+
+    // The reduction whose totalisers are being read: what its "08" posted
+    // and what its "09" lines gathered so far.
+    struct Reducao {
+        int lancamento = 0;  // 0: no reduction posted, its totalisers are refused
+        int filial = 0;
+        QString serie;
+        QDate data;
+        QString cupomInicial;  // as the line gives it, for the messages
+        qint64 contadorZ = 0;
+        Currency grandeTotal;
+        Currency maiorAliquota;
+        Currency icms, outro, valorContabil;
+        QString observacao;
+        Currency devolucoes;
+    } reducao_;
+    int contadorDescricao_ = 0;
 };
 
 }  // namespace fiscal::exchange

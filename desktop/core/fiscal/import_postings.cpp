@@ -141,6 +141,33 @@ int ImportPostings::configuracaoDe(const QString& cfop)
     return id;
 }
 
+namespace {
+
+// A range of one cash register is the same day posted again whoever the
+// person is.
+QString sqlDiaECF()
+{
+    return QStringLiteral(
+        "select first 1 ID_LANCAMENTO from LANCAMENTO_SAIDA where ID_EMPRESA = :E and ID_FILIAL = :F"
+        " and coalesce(ID_ECF, 0) = :EC and LA_ESPECIE = :ES and LA_NOTA_FISCAL_INICIAL = :N"
+        " and LA_NOTA_FISCAL_FINAL = :NF and LA_SAIDA = :D");
+}
+
+}  // namespace
+
+int LocalizaDiaECF(db::Connection& database, int company, int branch, int ecf, const QString& especie,
+                   qint64 inicial, qint64 final, const QDate& dia)
+{
+    const db::Row r = database.selectOne(sqlDiaECF(), {{"E", company},
+                                                       {"F", branch},
+                                                       {"EC", ecf},
+                                                       {"ES", especie},
+                                                       {"N", inicial},
+                                                       {"NF", final},
+                                                       {"D", dia}});
+    return r.isEmpty() ? 0 : r.at(0).toInt();
+}
+
 QStringList ImportPostings::Verifica()
 {
     QStringList erros;
@@ -178,12 +205,7 @@ QStringList ImportPostings::Verifica()
             {{"E", company_}, {"F", branch_}, {"K", d.chaveNfe}});
         if (!r.isEmpty()) erros << QStringLiteral("NF-e já importada: %1").arg(d.chaveNfe);
     }
-    // A range of one cash register is the same day posted again whoever
-    // the person is.
-    const QString faixa = QStringLiteral(
-        "select first 1 ID_LANCAMENTO from LANCAMENTO_SAIDA where ID_EMPRESA = :E and ID_FILIAL = :F"
-        " and coalesce(ID_ECF, 0) = :EC and LA_ESPECIE = :ES and LA_NOTA_FISCAL_INICIAL = :N"
-        " and LA_NOTA_FISCAL_FINAL = :NF and LA_SAIDA = :D");
+    const QString faixa = sqlDiaECF();
     db::Query entradas(db_, entrada);
     db::Query saidas(db_, saida);
     std::optional<db::Query> faixas;

@@ -107,6 +107,11 @@ struct DocumentoImportado {
     Currency valorLancamento() const { return valorInformado ? *valorInformado : valorContabil(); }
 };
 
+// The exit already posted for a cash register's day: the same register,
+// species, first and last number and day, whoever the person; 0 when none.
+int LocalizaDiaECF(db::Connection& database, int company, int branch, int ecf, const QString& especie,
+                   qint64 inicial, qint64 final, const QDate& dia);
+
 class ImportPostings {
 public:
     // The run's company, branch and user; the connection is the fiscal

@@ -602,5 +602,353 @@ TEST_F(DocumentLinesTest, ATransportLineCarriesItsCargo)
     EXPECT_EQ(e.at(7).toInt(), 16700010);
 }
 
+// ---- fiscal-printer lines -------------------------------------------------
+
+class EcfLinesTest : public DocumentLinesTest {
+protected:
+    QByteArray ecf() { return dataFile(QStringLiteral("exchange/import/ecf.exp")); }
+    // The fixture's lines without their ends (their trailing blanks are fields).
+    QList<QByteArray> ecfLines()
+    {
+        QList<QByteArray> out;
+        for (QByteArray l : ecf().split('\n')) {
+            if (l.endsWith('\r')) l.chop(1);
+            out << l;
+        }
+        return out;
+    }
+    // The header and branch lines followed by the given lines.
+    QByteArray fileOf(const QList<QByteArray>& lines)
+    {
+        const QList<QByteArray> all = ecfLines();
+        QByteArray out = all[0] + "\r\n" + all[1] + "\r\n";
+        for (const QByteArray& l : lines) out += l + "\r\n";
+        return out;
+    }
+    // The reduction of the fixture (its line 5) on another day, serial or
+    // description; positions 1-based.
+    QByteArray reducao(const char* date = "15032026", const char* serial = "BE0910SN00012345",
+                       const char* descricao = "CAIXA 01")
+    {
+        QByteArray l = ecfLines()[4];
+        l.replace(26, 8, date);
+        l.replace(34, 20, QByteArray(serial).leftJustified(20, ' '));
+        l.replace(105, 60, QByteArray(descricao).leftJustified(60, ' '));
+        return l;
+    }
+    QByteArray totalizador(const char* code, const char* base, const char* amount, const char* date = "15032026",
+                           const char* serial = "BE0910SN00012345")
+    {
+        return QByteArray("09") + "00001" + "00002" + QByteArray(14, ' ') + date +
+               QByteArray(serial).leftJustified(20, ' ') + QByteArray(code).leftJustified(4, ' ') + base + amount;
+    }
+    struct Item {
+        QString cfop;
+        Currency aliquota, base, imposto, isentas, outras;
+        QString observacao;
+    };
+    std::vector<Item> items(int posting)
+    {
+        std::vector<Item> out;
+        for (const db::Row& r : db().selectAll(
+                 QStringLiteral("select ID_CODIGO_FISCAL, IT_ALIQUOTA, IT_VALOR_BASE, IT_VALOR_IMPOSTO, "
+                                "IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_OBSERVACAO from ITEM_LANCAMENTO_SAIDA where "
+                                "ID_LANCAMENTO = :L order by ID_CODIGO_FISCAL, IT_ALIQUOTA desc"),
+                 {{"L", posting}}))
+            out.push_back({r.at(0).toString(), r.at(1).toCurrency(), r.at(2).toCurrency(), r.at(3).toCurrency(),
+                           r.at(4).toCurrency(), r.at(5).toCurrency(), r.at(6).toString()});
+        return out;
+    }
+    int reducaoId()
+    {
+        const db::Row r = db().selectOne(QStringLiteral("select ID_LANCAMENTO from LANCAMENTO_SAIDA where "
+                                                        "LA_ESPECIE = 'ECF' and LA_NOTA_FISCAL_INICIAL = 101"));
+        return r.isEmpty() ? 0 : r.at(0).toInt();
+    }
+    QString semReducao(int line, const char* serial, const char* date)
+    {
+        return QStringLiteral("Linha %1::Totalizador sem a sua Redução Z importada. ECF [%2] Data [%3] !")
+            .arg(line, 5, 10, QChar('0'))
+            .arg(QString::fromLatin1(serial), QString::fromLatin1(date));
+    }
+};
+
+TEST_F(EcfLinesTest, AReductionAndItsTotalisersBecomeTheDaysExit)
+{
+    for (int m = 3; m <= 12; ++m) fm.SetSituacaoApuracao(2, 1, QDate(2026, m, 1), QStringLiteral("2"));
+    ASSERT_TRUE(run(ecf()));
+    // The short reduction is listed and not kept, nor is its totaliser;
+    // the totaliser after the document line belongs to no reduction.
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Linha 00003::Tamanho de linha inválido !"),
+                                    semReducao(4, "BE0910SN00099999", "14/03/2026"),
+                                    semReducao(11, "BE0910SN00012345", "15/03/2026")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ECF")), 1);
+    // The document line between them is posted as ever.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_NOTA_FISCAL_INICIAL = 123")), 1);
+
+    const db::Row s = db().selectOne(QStringLiteral(
+        "select l.ID_LANCAMENTO, l.LA_SERIE, l.LA_TIPO, l.LA_NOTA_FISCAL_FINAL, l.LA_SAIDA, l.ID_REPRESENTANTE, "
+        "l.LA_IMPORTACAO, l.LA_TOT_ICMS, l.LA_TOT_OUTRO, l.LA_VALOR_CONTABIL, e.ECF_DESCRICAO, e.ECF_NUMERO, "
+        "l.ID_FILIAL from LANCAMENTO_SAIDA l join ECF e on e.ID_EMPRESA = l.ID_EMPRESA and e.ID_FILIAL = l.ID_FILIAL "
+        "and e.ID_ECF = l.ID_ECF where l.LA_ESPECIE = 'ECF' and e.ECF_SERIE_FABRICACAO = 'BE0910SN00012345' and "
+        "l.LA_NOTA_FISCAL_INICIAL = 101"));
+    ASSERT_FALSE(s.isEmpty());
+    EXPECT_EQ(s.at(1).toString().trimmed(), QStringLiteral("IF"));
+    EXPECT_EQ(s.at(2).toString(), QStringLiteral("1"));
+    EXPECT_EQ(s.at(3).toInt(), 250);
+    EXPECT_EQ(s.at(4).toDate(), QDate(2026, 3, 15));
+    EXPECT_EQ(s.at(5).toInt(), test::seed::kDefaultParticipant);
+    EXPECT_EQ(s.at(6).toString(), QStringLiteral("S"));
+    EXPECT_EQ(s.at(7).toCurrency(), Currency::fromUnits(17));
+    EXPECT_EQ(s.at(8).toCurrency(), Currency::fromUnits(50));
+    // ICMS counts its base, exempt and other amounts: 100 + 50 + 30.
+    EXPECT_EQ(s.at(9).toCurrency(), Currency::fromUnits(180));
+    EXPECT_EQ(s.at(10).toString(), QStringLiteral("CAIXA 01"));
+    EXPECT_EQ(s.at(11).toString(), QStringLiteral("001"));
+    EXPECT_EQ(s.at(12).toInt(), 1);
+
+    const std::vector<Item> it = items(s.at(0).toInt());
+    ASSERT_EQ(it.size(), 2u);
+    EXPECT_EQ(it[0].cfop, QStringLiteral("5.102"));
+    EXPECT_EQ(it[0].aliquota, Currency::fromUnits(17));
+    EXPECT_EQ(it[0].base, Currency::fromUnits(100));
+    EXPECT_EQ(it[0].imposto, Currency::fromUnits(17));
+    EXPECT_EQ(it[0].isentas, Currency::fromUnits(30));
+    EXPECT_EQ(it[0].observacao, QStringLiteral("CANC.=10,00,GT=123.456,78,Z=42"));
+    EXPECT_EQ(it[1].cfop, QStringLiteral("5.403"));
+    EXPECT_EQ(it[1].outras, Currency::fromUnits(50));
+    EXPECT_EQ(it[1].imposto, Currency());
+
+    // The grand total and the Z counter as the branch's balance of kind "00".
+    const db::Row b = db().selectOne(QStringLiteral("select SD_ALIQUOTA, SD_VALOR from SALDO_FILIAL where ID_EMPRESA = 2 "
+                                                    "and ID_FILIAL = 1 and SD_TIPO = '00' and SD_EXERCICIO = "
+                                                    "'2026-03-01'"));
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_EQ(b.at(0).toCurrency(), Currency::fromUnits(42));
+    EXPECT_EQ(b.at(1).toCurrency(), Currency::parse(QStringLiteral("123456.78")).value());
+    for (int m = 3; m <= 12; ++m) EXPECT_EQ(fm.GetSituacaoApuracao(2, 1, QDate(2026, m, 1)), QStringLiteral("0")) << m;
+}
+
+TEST_F(EcfLinesTest, TotalisersRewriteTheirOwnLines)
+{
+    const struct {
+        const char* what;
+        QList<QByteArray> totalisers;
+        std::vector<Item> expected;  // by code, then rate from the highest
+        std::optional<Currency> valorContabil;
+    } cases[] = {
+        // The returns lower the base and the tax follows the lowered base.
+        {"DEV",
+         {totalizador("1700", "00000000010000", "00000000001700"), totalizador("DEV", "00000000000000", "00000000002000")},
+         {{"5.102", Currency::fromUnits(17), Currency::fromUnits(80), Currency::parse("13.60").value(), {}, {}, {}}},
+         Currency::fromUnits(80)},
+        // A lower rate found again is rewritten by its own rate, not the highest.
+        {"1200 again",
+         {totalizador("1700", "00000000010000", "00000000001700"), totalizador("1200", "00000000010000", "00000000001200"),
+          totalizador("1200", "00000000020000", "00000000002400")},
+         {{"5.102", Currency::fromUnits(17), Currency::fromUnits(100), Currency::fromUnits(17), {}, {}, {}},
+          {"5.102", Currency::fromUnits(12), Currency::fromUnits(200), Currency::fromUnits(24), {}, {}, {}}},
+         std::nullopt},
+        // Exempt before any rate: a line of its own; not taxed adds to the
+        // other amount of an existing line; a discount lowers the day's value
+        // and stays lowered through the totalisers after it.
+        {"I first, N, DESC",
+         {totalizador("I", "00000000000000", "00000000003000"), totalizador("N", "00000000000000", "00000000000500"),
+          totalizador("DESC", "00000000000000", "00000000000400"), totalizador("ISS", "00000000000000", "00000000000000"),
+          totalizador("N", "00000000000000", "00000000000100")},
+         {{"5.102", {}, {}, {}, Currency::fromUnits(30), Currency::fromUnits(6),
+           QStringLiteral("DESC.=4,00,GT=123.456,78,Z=42ISS.=0,00,GT=123.456,78,Z=42")}},
+         Currency::fromUnits(32)},
+    };
+    for (const auto& c : cases) {
+        db().execute(QStringLiteral("delete from ITEM_LANCAMENTO_SAIDA"));
+        db().execute(QStringLiteral("delete from LANCAMENTO_SAIDA"));
+        lista = std::make_unique<ErrorList>();
+        ASSERT_TRUE(run(fileOf(QList<QByteArray>{reducao()} + c.totalisers))) << c.what;
+        EXPECT_TRUE(lista->isEmpty()) << c.what << ": " << texts().join(u'|').toStdString();
+        const int id = reducaoId();
+        const std::vector<Item> it = items(id);
+        ASSERT_EQ(it.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < it.size(); ++i) {
+            EXPECT_EQ(it[i].cfop, c.expected[i].cfop) << c.what << " " << i;
+            EXPECT_EQ(it[i].aliquota, c.expected[i].aliquota) << c.what << " " << i;
+            EXPECT_EQ(it[i].base, c.expected[i].base) << c.what << " " << i;
+            EXPECT_EQ(it[i].imposto, c.expected[i].imposto) << c.what << " " << i;
+            EXPECT_EQ(it[i].isentas, c.expected[i].isentas) << c.what << " " << i;
+            EXPECT_EQ(it[i].outras, c.expected[i].outras) << c.what << " " << i;
+            EXPECT_EQ(it[i].observacao, c.expected[i].observacao) << c.what << " " << i;
+        }
+        if (c.valorContabil)
+            EXPECT_EQ(db().selectOne(QStringLiteral("select LA_VALOR_CONTABIL from LANCAMENTO_SAIDA where "
+                                                    "ID_LANCAMENTO = :L"),
+                                     {{"L", id}})
+                          .at(0)
+                          .toCurrency(),
+                      *c.valorContabil)
+                << c.what;
+    }
+}
+
+TEST_F(EcfLinesTest, PrintersAreFoundBySerialAndGetUniqueDescriptions)
+{
+    db().execute(QStringLiteral("insert into ECF (ID_EMPRESA, ID_FILIAL, ID_ECF, ECF_DESCRICAO, ECF_NUMERO, "
+                                "ECF_SERIE_FABRICACAO, ID_USUARIO, DT_UPDATE) values (2, 1, 7, 'CAIXA 02_2', '9', "
+                                "'OUTRA', 2, current_timestamp)"));
+    const QByteArray longa(60, 'X');
+    ASSERT_TRUE(run(fileOf({reducao("15032026"), reducao("16032026", "BE0910SN00077777"),
+                            reducao("17032026", "BE0910SN00012345", "OUTRA DESCRICAO"),
+                            reducao("18032026", "BE0910SN00088888", "CAIXA 02"),
+                            reducao("19032026", "BE0910SN00088889", "CAIXA 02"),
+                            reducao("20032026", "BE0910SN00055555", ""),
+                            reducao("21032026", "BE0910SN00066666", longa.constData()),
+                            reducao("22032026", "BE0910SN00066667", longa.constData())})));
+    EXPECT_TRUE(lista->isEmpty()) << texts().join(u'|').toStdString();
+    QStringList got;
+    for (const db::Row& r : db().selectAll(QStringLiteral("select ECF_SERIE_FABRICACAO, ECF_DESCRICAO from ECF where "
+                                                          "ID_ECF <> 7 order by ID_ECF")))
+        got << r.at(0).toString() + u'=' + r.at(1).toString();
+    // The counter runs through the run; "CAIXA 02_2" was taken before it.
+    EXPECT_EQ(got, (QStringList{QStringLiteral("BE0910SN00012345=CAIXA 01"),
+                                QStringLiteral("BE0910SN00077777=CAIXA 01_1"),
+                                QStringLiteral("BE0910SN00088888=CAIXA 02"),
+                                QStringLiteral("BE0910SN00088889=CAIXA 02_3"),
+                                QStringLiteral("BE0910SN00055555=<Erro sistema exportador, descrição em branco!>"),
+                                QStringLiteral("BE0910SN00066666=") + QString(60, u'X'),
+                                QStringLiteral("BE0910SN00066667=") + QString(58, u'X') + QStringLiteral("_4")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where LA_ESPECIE = 'ECF'")), 8);
+}
+
+TEST_F(EcfLinesTest, AReductionPostedBeforeIsListedWithItsTotalisers)
+{
+    ASSERT_TRUE(run(ecf()));
+    const int before = postings();
+    lista = std::make_unique<ErrorList>();
+    ASSERT_TRUE(run(fileOf(ecfLines().mid(4, 5))));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Linha 00003::Lancamento Duplicado [ECF; Data; Cupom Inicial; "
+                                                   "Cupom Final]!!!"),
+                                    semReducao(4, "BE0910SN00012345", "15/03/2026"),
+                                    semReducao(5, "BE0910SN00012345", "15/03/2026"),
+                                    semReducao(6, "BE0910SN00012345", "15/03/2026"),
+                                    semReducao(7, "BE0910SN00012345", "15/03/2026")}));
+    EXPECT_EQ(postings(), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ECF")), 1);
+}
+
+TEST_F(EcfLinesTest, ABadLineIsListedAndNotKept)
+{
+    const QByteArray good = reducao();
+    const auto with = [&](const QByteArray& line, int pos, const QByteArray& text) {
+        QByteArray l = line;
+        l.replace(pos - 1, text.size(), text);
+        return l;
+    };
+    const QByteArray rate = totalizador("1700", "00000000010000", "00000000001700");
+    const struct {
+        QList<QByteArray> lines;
+        QStringList texts;
+    } cases[] = {
+        {{good + ' '}, {QStringLiteral("Linha 00003::Tamanho de linha inválido !")}},
+        {{with(good, 58, "000000")}, {QStringLiteral("Linha 00003::Número do cupom inicial inválido. [000000] !")}},
+        {{with(good, 64, "00000A")}, {QStringLiteral("Linha 00003::Número do cupom final inválido. [00000A] !")}},
+        {{with(good, 35, QByteArray(20, ' '))},
+         {QStringLiteral("Linha 00003::Número de série do fabricante não informado !")}},
+        {{with(good, 55, "000")}, {QStringLiteral("Linha 00003::Número do equipamento fiscal não informado !")}},
+        {{with(good, 27, "01042026")},
+         {QStringLiteral("Linha 00003::Data de Entrada/Saída fora do período de seleção. Nota [12345 ] !")}},
+        {{with(good, 27, "32032026")}, {QStringLiteral("Linha 00003::Data da redução inválida !")}},
+        {{with(good, 76, QByteArray(16, '0'))},
+         {QStringLiteral("Linha 00003::É preciso ser informado o Grande Total (GT) !")}},
+        {{with(good, 70, "000000")},
+         {QStringLiteral("Linha 00003::É preciso ser informado o contador de Redução Z !")}},
+        // Cut short, its amount is cut as well.
+        {{good, rate.left(85)},
+         {QStringLiteral("Linha 00004::Tamanho de linha inválido !"),
+          QStringLiteral("Linha 00004::Valor do totalizador inválido !")}},
+        {{good, rate + ' '}, {QStringLiteral("Linha 00004::Tamanho de linha inválido !")}},
+        {{good, with(rate, 59, QByteArray(14, '0'))}, {QStringLiteral("Linha 00004::Base de calculo não informada !")}},
+        {{good, with(rate, 55, "0000")}, {QStringLiteral("Linha 00004::Alíquota não informada !")}},
+        {{good, with(rate, 59, "0000000001000X")}, {QStringLiteral("Linha 00004::Valor da base inválido !")}},
+        {{good, with(rate, 73, "000000000017X0")}, {QStringLiteral("Linha 00004::Valor do totalizador inválido !")}},
+        {{good, with(rate, 55, "XY  ")}, {QStringLiteral("Linha 00004::Totalizador inválido. [XY] !")}},
+        {{good, with(rate, 27, "16032026")}, {semReducao(4, "BE0910SN00012345", "16/03/2026")}},
+        {{good, with(rate, 35, "BE0910SN00099999")}, {semReducao(4, "BE0910SN00099999", "15/03/2026")}},
+    };
+    for (const auto& c : cases) {
+        db().execute(QStringLiteral("delete from ITEM_LANCAMENTO_SAIDA"));
+        db().execute(QStringLiteral("delete from LANCAMENTO_SAIDA"));
+        db().execute(QStringLiteral("delete from ECF"));
+        lista = std::make_unique<ErrorList>();
+        ASSERT_TRUE(run(fileOf(c.lines))) << c.lines.join('|').constData();
+        EXPECT_EQ(texts(), c.texts) << c.lines.join('|').constData() << " gave " << texts().join(u'|').toStdString();
+        // A bad reduction leaves nothing; a bad totaliser only its own line.
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ITEM_LANCAMENTO_SAIDA")), 0) << c.lines.join('|').constData();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA")), c.lines.size() - 1)
+            << c.lines.join('|').constData();
+    }
+}
+
+TEST_F(EcfLinesTest, TheFaultCorpusIsListedByLineAndNothingIsPosted)
+{
+    const struct {
+        const char* file;
+        QStringList texts;
+    } cases[] = {
+        {"faults/exchange/reducao-curta.exp",
+         {QStringLiteral("Linha 00003::Tamanho de linha inválido !"), semReducao(4, "BE0910SN00099999", "14/03/2026")}},
+        {"faults/exchange/reducao-sem-gt.exp",
+         {QStringLiteral("Linha 00003::É preciso ser informado o Grande Total (GT) !"),
+          semReducao(4, "BE0910SN00012345", "15/03/2026")}},
+        {"faults/exchange/totalizador-sem-reducao.exp", {semReducao(3, "BE0910SN00012345", "15/03/2026")}},
+    };
+    for (const auto& c : cases) {
+        lista = std::make_unique<ErrorList>();
+        ASSERT_TRUE(run(dataFile(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_EQ(texts(), c.texts) << c.file << ": " << texts().join(u'|').toStdString();
+        EXPECT_EQ(postings(), 0) << c.file;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ECF")), 0) << c.file;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from SALDO_FILIAL where SD_TIPO = '00'")), 0) << c.file;
+    }
+}
+
+TEST_F(EcfLinesTest, ARunMappedOntoAnotherBranchKeepsItsPrinterAndCountersThere)
+{
+    db().execute(QStringLiteral(
+        "insert into FILIAL (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, DT_UPDATE, FL_NOME, "
+        "FL_CGC, FL_INSCRICAOESTADUAL, FL_EXERCICIO, FL_MATRIZ, ID_FILIAL_CONTABIL) values (2, 2, 1, 1, 2927408, 2, "
+        "current_timestamp, 'EXEMPLO LOJA', '11222333000262', '12345679', date '2020-01-01', 'N', 1)"));
+    db().execute(QStringLiteral("insert into ACESSOEMPRESA (ID_EMPRESA, ID_FILIAL, ID_USUARIO, AC_BROWSE) "
+                                "values (2, 2, 2, 'S')"));
+    mapping.clear();
+    mapping.setOrigens({{false, 1, 0, 0, 2, {}, QStringLiteral("00002-LOJA CENTRO"), {}}});
+    mapping.PreencheFiliaisDestino(db(), 2, 2);
+    ASSERT_EQ(mapping.destinos().size(), 2u);
+    ASSERT_EQ(mapping.destinos()[1].filial.branch, 2);
+    ASSERT_TRUE(mapping.Mapeia(0, 1));
+    const QByteArray canc = totalizador("CANC", "00000000000000", "00000000001000", "16032026");
+    ASSERT_TRUE(run(fileOf({reducao(), reducao("16032026"), canc})));
+    EXPECT_TRUE(lista->isEmpty()) << texts().join(u'|').toStdString();
+    // One printer for both days, in the branch they were posted in.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ECF where ID_FILIAL = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ECF where ID_FILIAL = 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA where ID_FILIAL = 2")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SALDO_FILIAL where SD_TIPO = '00' and ID_FILIAL = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SALDO_FILIAL where SD_TIPO = '00' and ID_FILIAL = 1")), 0);
+}
+
+TEST_F(EcfLinesTest, TheDaysSalesAreJudgedByTheExitTaxes)
+{
+    // ICMS shown on entries only: the regime has no exit ICMS.
+    const int icms = fm.GetIdImpostoPorTipo(QStringLiteral("02"));
+    db().execute(QStringLiteral("update IMPOSTO set IM_VISUALIZAR_LANCAMENTO = '1' where ID_IMPOSTO = :I"), {{"I", icms}});
+    fm.RefreshCache(0);
+    fm.LoadCurrentRegime();
+    ASSERT_TRUE(run(fileOf(ecfLines().mid(4, 2))));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Linha 00003::Código do Imposto não existe para o regime tributário "
+                                                   "do estabelecimento !"),
+                                    semReducao(4, "BE0910SN00012345", "15/03/2026")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LANCAMENTO_SAIDA")), 0);
+}
+
 }  // namespace
 }  // namespace fiscal::exchange
