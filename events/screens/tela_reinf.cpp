@@ -432,6 +432,9 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
         }
         try {
             TGeradorReinf gerador(conexao_, componente_, ctx, envio);
+            gerador.Cadastro = {p.ambiente, p.zeraBase,
+                                {config_.softHouseCnpj, config_.softHouseRazao, config_.softHouseContato,
+                                 config_.softHouseTelefone, config_.softHouseEmail}};
             const QString codigo = CodigoDoEvento(p.posicaoEvento);
             r.lotes = gerador.GerarEventos(codigo);
             // A run that found nothing of the month to send says so, rather
