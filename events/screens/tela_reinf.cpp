@@ -110,6 +110,15 @@ TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int
     : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
       pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
 {
+    // The certificate chosen in the picker is signed and sent with from the
+    // installation's store, by its serial number.
+    componente_.SSL().Repositorio = [this](const QString& numeroSerie) {
+        try {
+            return Repositorio().load(numeroSerie);
+        } catch (const ssl::Error& e) {
+            throw EFisException(e.message());
+        }
+    };
 }
 
 void TTelaReinf::Conectar()

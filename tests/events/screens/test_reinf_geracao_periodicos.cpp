@@ -505,3 +505,53 @@ TEST_F(EnvioPeriodicos, ContribuinteEFechamentosSaoEnviados)
 }
 
 }  // namespace
+
+namespace {
+
+// "Gerar e Enviar" of R-4020 with the certificate chosen in the store (its
+// serial number, no file): the events are signed and sent with it.
+TEST_F(EnvioPeriodicos, GerarEEnviarComOCertificadoDoRepositorio)
+{
+    servidor.route("GET", kConsulta, {200, "application/xml", QStringLiteral("events/screens/reinf-consulta-r4000.xml")});
+    TChamadaQuillon chamada;
+    chamada.database = conexao.coordinates().database;
+    chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
+    TConfiguracaoQuillon config = LerConfiguracaoQuillon(pasta() + QStringLiteral("/raiz/"));
+    QDir().mkpath(config.pastaConfiguracao);
+    config.reinfHostHomologacao2 = QStringLiteral("127.0.0.1:%1").arg(servidor.port());
+    config.arquivoCA = test::testPki().caFile;
+    TTelaReinf tela(chamada, config, 1, 1);
+    const QString guardado =
+        tela.Repositorio().add(test::testPki().client.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
+    QString serie;
+    for (const auto& c : tela.Repositorio().list())
+        if (c.file == guardado) serie = c.serial;
+    ASSERT_FALSE(serie.isEmpty());
+    tela.Conectar();
+    tela.AbrirConsultas();
+    tela.ConfigurarComponente(kVersaoReinfInicial);
+    tela.Pausa = [](int) {};
+
+    TPedidoEnvio p;
+    p.salvar = false;
+    p.textoVersao = QStringLiteral("v2_01_02");
+    p.uf = QStringLiteral("BA");
+    p.ambiente = 1;
+    p.posicaoEvento = 13;
+    p.exercicio = QDate(2024, 3, 1);
+    p.numSerie = serie;
+    p.libs = LibsIniciais();
+    const TResultadoEnvio r = tela.Enviar(p);
+    EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.lotes, 1);
+    EXPECT_EQ(tela.ListaID_Lancamento(),
+              (QStringList{QStringLiteral("33444555000170"), QStringLiteral("55666777000188")}));
+    EXPECT_EQ(Linhas("SELECT TP_EVENTO, NUM_LOTE FROM EFD_REINF_PROTOCOLOS"), QStringList{QStringLiteral("R-4020 LOTE-001")});
+
+    // No certificate at all: the run says so and sends nothing.
+    p.numSerie.clear();
+    EXPECT_FALSE(tela.Enviar(p).mensagem.isEmpty());
+    EXPECT_EQ(Linhas("SELECT COUNT(*) FROM EFD_REINF_PROTOCOLOS"), QStringList{QStringLiteral("1")});
+}
+
+}  // namespace
