@@ -60,7 +60,7 @@ protected:
         return {1, 1, QDate(2024, 3, 1), QStringLiteral("v2_01_02"), 1, QStringLiteral("99888777"), 0};
     }
 
-    // Runs a builder; inspecta sees the container of each batch before it
+    // Runs a builder; inspecionar sees the container of each batch before it
     // is cleared.
     std::vector<TLote> Gerar(const QString& codigo, TContextoGeracao c,
                              const std::function<void(TReinfEventos&)>& inspecionar = {},
