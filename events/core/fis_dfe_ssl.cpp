@@ -10,8 +10,18 @@ namespace fiscal::events {
 const ssl::Certificate& TDFeSSL::Certificado()
 {
     const QString arquivo = certificados_.ArquivoPFX();
-    if (arquivo.isEmpty())
-        throw EFisQuillonException(QStringLiteral("Certificado não informado."));
+    if (arquivo.isEmpty()) {
+        // A certificate chosen in the store is named by its serial number.
+        const QString serie = certificados_.NumeroSerie().trimmed();
+        if (serie.isEmpty() || !Repositorio)
+            throw EFisQuillonException(QStringLiteral("Certificado não informado."));
+        if (certificado_.isNull() || serie != serieCarregada_) {
+            certificado_ = Repositorio(serie);
+            serieCarregada_ = serie;
+            arquivoCarregado_.clear();
+        }
+        return certificado_;
+    }
     const QByteArray senha = QCryptographicHash::hash(certificados_.Senha().toUtf8(), QCryptographicHash::Sha256);
     // The key is decoded once per run: reading a PKCS#12 costs more than
     // signing an event.
@@ -19,13 +29,14 @@ const ssl::Certificate& TDFeSSL::Certificado()
         certificado_ = ssl::Certificate::fromPkcs12File(arquivo, certificados_.Senha());
         arquivoCarregado_ = arquivo;
         senhaCarregada_ = senha;
+        serieCarregada_.clear();
     }
     return certificado_;
 }
 
 QString TDFeSSL::CNPJCertificado()
 {
-    if (certificados_.ArquivoPFX().isEmpty())
+    if (certificados_.ArquivoPFX().isEmpty() && (certificados_.NumeroSerie().trimmed().isEmpty() || !Repositorio))
         return {};
     return Certificado().cnpj();
 }

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace fiscal::events {
 
 class TDFeSSL {
@@ -35,12 +37,16 @@ public:
     TSSLCryptLib SSLCryptLib() const { return geral_.SSLCryptLib(); }
     TSSLXmlSignLib SSLXmlSignLib() const { return geral_.SSLXmlSignLib(); }
 
-    // The certificate of the settings' PKCS#12 file and password, read on
-    // first use and again only when either setting changes. Throws
-    // EFisQuillonException when no file is set, ssl::Error when it cannot be
-    // read or opened.
+    // Reads a certificate of the installation's store by its serial number;
+    // unset, only certificate files serve.
+    std::function<ssl::Certificate(const QString& numeroSerie)> Repositorio;
+
+    // The certificate of the settings' PKCS#12 file and password, else the
+    // store's of their serial number, read on first use and again only when
+    // a setting changes. Throws EFisQuillonException when neither is set,
+    // ssl::Error when it cannot be read or opened.
     const ssl::Certificate& Certificado();
-    // The certificate's CNPJ; empty when no certificate file is set.
+    // The certificate's CNPJ; empty when no certificate is set.
     QString CNPJCertificado();
 
     // Signs the document: Signature at the end of documentElement,
@@ -57,6 +63,7 @@ private:
     const TCertificadosConf& certificados_;
     ssl::Certificate certificado_;
     QString arquivoCarregado_;
+    QString serieCarregada_;
     QByteArray senhaCarregada_;  // a SHA-256 of the password, never the password
 };
 

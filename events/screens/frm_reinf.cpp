@@ -266,6 +266,7 @@ void TFrmEFD::btn_EnviarClick()
     p.posicaoEvento = rd_eventos->currentRow();
     p.tipoContribuinte = cbTEmpregador->currentIndex();
     p.operacao = cb_operacao->currentIndex();
+    p.zeraBase = Checb_ZeraBase->isChecked();
     p.exercicio = cExercicio;
     p.caminho = edtCaminho->text();
     p.senha = edtSenha->text();

@@ -6,6 +6,7 @@
 #include "reinf_geracao.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QThread>
 
 namespace fiscal::events::telas {
@@ -20,10 +21,13 @@ struct TTabelaRecibo {
     const char* codigo;
     const char* tabela;
     const char* documento;
+    bool porLancamento;  // each row found by its posting
 };
 const TTabelaRecibo kTabelasRecibo[] = {
-    {"R-2010", "R2010", "CNPJPRESTADOR"},
-    {"R-2020", "R2020", "NRINSCTOMADOR"},
+    {"R-2010", "R2010", "CNPJPRESTADOR", false},
+    {"R-2020", "R2020", "NRINSCTOMADOR", false},
+    {"R-4010", "R4010", "CPFBENEF", true},
+    {"R-4020", "R4020", "CNPJBENEF", true},
 };
 
 const TTabelaRecibo* TabelaRecibo(const QString& codigo)
@@ -134,12 +138,15 @@ void TEnvioReinf::Envia50Lotes(TTabelaLote& tabela, const QString& codigo)
     if (!pasta.endsWith(QLatin1Char('/')))
         pasta += QLatin1Char('/');
     tabela.SalvarArquivo(pasta + NomeArquivoLote(codigo, TotalLotes, contexto_.idEmpresa, contexto_.idFilial));
+    tabela_ = &tabela;
     try {
         EnviarLote(codigo);
     } catch (...) {
+        tabela_ = nullptr;
         componente_.Eventos().Clear();
         throw;
     }
+    tabela_ = nullptr;
     componente_.Eventos().Clear();
     ++TotalLotes;
 }
@@ -151,14 +158,44 @@ void TEnvioReinf::lembrarEventos(const QString& codigo)
     ListaEventosEnviados.clear();
     for (int i = 0; i < eventos.R2010().Count(); ++i) {
         const TevtServTom& e = eventos.R2010().Items(i).evtServTom();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}});
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador, {}}});
     }
     for (int i = 0; i < eventos.R2020().Count(); ++i) {
         const TevtServPrest& e = eventos.R2020().Items(i).evtServPrest();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}});
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador, {}}});
     }
+    for (int i = 0; i < eventos.R4010().Count(); ++i) {
+        const TevtRetPF& e = eventos.R4010().Items(i).evtRetPF();
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.ideEstab.ideBenef.cpfBenef, lancamentosDaLinha(i)}});
+    }
+    for (int i = 0; i < eventos.R4020().Count(); ++i) {
+        const TevtRetPJ& e = eventos.R4020().Items(i).evtRetPJ();
+        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.ideEstab.ideBenef.cnpjBenef, lancamentosDaLinha(i)}});
+    }
+    // The identities of the batch: its parties; the payments to
+    // individuals list none.
     for (const auto& [id, chave] : lote_)
-        ListaEventosEnviados << chave.documento;
+        if (chave.codigo != QLatin1String("R-4010"))
+            ListaEventosEnviados << chave.documento;
+}
+
+std::vector<int> TEnvioReinf::lancamentosDaLinha(int linha) const
+{
+    std::vector<int> lancamentos;
+    if (!tabela_ || linha >= tabela_->Linhas())
+        return lancamentos;
+    for (const char* coluna : {"ID_LANCAMENTO", "ID_LANCAMENTOS"}) {
+        if (tabela_->IndiceColuna(QLatin1String(coluna)) < 0)
+            continue;
+        const TValorLote valor = tabela_->Valor(linha, QLatin1String(coluna));
+        for (const QString& parte : valor.value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int id = parte.trimmed().toInt(&ok);
+            if (ok && std::find(lancamentos.begin(), lancamentos.end(), id) == lancamentos.end())
+                lancamentos.push_back(id);
+        }
+    }
+    return lancamentos;
 }
 
 bool TEnvioReinf::EnviarLote(const QString& codigo)
@@ -306,32 +343,46 @@ void TEnvioReinf::gravarRecibo(const QString& idEvento, const QString& recibo)
     const QString numero = recibo.trimmed();
     if (numero.size() <= 20)
         return;
-    // The event's own rows, as its batch recorded them when it was sent.
+    // The event's own rows, as its newest batch recorded them when it was
+    // sent: one for the kinds keyed by their party, one per posting for
+    // the payments.
     db::Query busca(conexao_, QStringLiteral(
-        "SELECT FIRST 1 E.TP_EVENTO, E.PERAPUR, E.NR_INSC FROM EFD_REINF_EVENTOS_LOTE E JOIN EFD_REINF_PROTOCOLOS P "
-        "ON P.ID_EFD_REINF = E.ID_EFD_REINF WHERE E.ID_EVENTO = :ID_EVENTO AND P.ID_EMPRESA = :ID_EMPRESA AND "
-        "P.ID_FILIAL = :ID_FILIAL ORDER BY E.ID_EFD_REINF DESC"));
+        "SELECT E.TP_EVENTO, E.PERAPUR, E.NR_INSC, E.ID_LANCAMENTO FROM EFD_REINF_EVENTOS_LOTE E WHERE "
+        "E.ID_EVENTO = :ID_EVENTO AND E.ID_EFD_REINF = (SELECT MAX(X.ID_EFD_REINF) FROM EFD_REINF_EVENTOS_LOTE X "
+        "JOIN EFD_REINF_PROTOCOLOS P ON P.ID_EFD_REINF = X.ID_EFD_REINF WHERE X.ID_EVENTO = :ID_EVENTO AND "
+        "P.ID_EMPRESA = :ID_EMPRESA AND P.ID_FILIAL = :ID_FILIAL) ORDER BY E.ID_LANCAMENTO"));
     busca.setReadOnly(true);
     busca.bind(QStringLiteral("ID_EVENTO"), idEvento)
         .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
         .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial);
-    const db::Row chave = busca.first();
-    if (chave.isEmpty())
+    const std::vector<db::Row> chaves = busca.all();
+    if (chaves.empty())
         return;
-    const TTabelaRecibo* t = TabelaRecibo(chave[QStringLiteral("TP_EVENTO")].toString().trimmed());
+    const TTabelaRecibo* t = TabelaRecibo(chaves.front()[QStringLiteral("TP_EVENTO")].toString().trimmed());
     if (!t)
         return;
     db::Query q(conexao_, QStringLiteral("UPDATE %1 SET IDE_EVENTO_NRRECIBO = :ID_RECIBO, TIPO_ENVIO = 'E' "
-                                         "WHERE ID_EMPRESA = :ID_EMPRESA AND ID_FILIAL = :ID_FILIAL AND "
-                                         "PERAPUR = :PERAPUR AND %2 = :DOCUMENTO")
-                              .arg(QLatin1String(t->tabela), QLatin1String(t->documento)));
+                                         "WHERE ID_EMPRESA = :ID_EMPRESA AND ID_FILIAL = :ID_FILIAL AND %2")
+                              .arg(QLatin1String(t->tabela),
+                                   t->porLancamento ? QStringLiteral("ID_LANCAMENTO = :ID_LANCAMENTO")
+                                                    : QStringLiteral("PERAPUR = :PERAPUR AND %1 = :DOCUMENTO")
+                                                          .arg(QLatin1String(t->documento))));
     q.setAutoCommit(true);
-    q.bind(QStringLiteral("ID_RECIBO"), numero)
-        .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
-        .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
-        .bind(QStringLiteral("PERAPUR"), chave[QStringLiteral("PERAPUR")].toString())
-        .bind(QStringLiteral("DOCUMENTO"), chave[QStringLiteral("NR_INSC")].toString());
-    q.execute();
+    for (const db::Row& chave : chaves) {
+        q.bind(QStringLiteral("ID_RECIBO"), numero)
+            .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+            .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial);
+        if (t->porLancamento) {
+            const int lancamento = chave[QStringLiteral("ID_LANCAMENTO")].toInt();
+            if (lancamento <= 0)
+                continue;
+            q.bind(QStringLiteral("ID_LANCAMENTO"), lancamento);
+        } else {
+            q.bind(QStringLiteral("PERAPUR"), chave[QStringLiteral("PERAPUR")].toString())
+                .bind(QStringLiteral("DOCUMENTO"), chave[QStringLiteral("NR_INSC")].toString());
+        }
+        q.execute();
+    }
 }
 
 int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocolo, const QDateTime& recepcao,
@@ -365,14 +416,21 @@ int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocol
         .bind(QStringLiteral("PERAPUR"), contexto_.exercicio.toString(QStringLiteral("yyyy-MM")));
     q.execute();
     db::Query evento(t, QStringLiteral("INSERT INTO EFD_REINF_EVENTOS_LOTE (ID_EFD_REINF, ID_EVENTO, TP_EVENTO, "
-                                       "PERAPUR, NR_INSC) VALUES (:ID, :ID_EVENTO, :TP_EVENTO, :PERAPUR, :NR_INSC)"));
+                                       "PERAPUR, NR_INSC, ID_LANCAMENTO) VALUES (:ID, :ID_EVENTO, :TP_EVENTO, :PERAPUR, :NR_INSC, "
+                                       ":ID_LANCAMENTO)"));
     for (const auto& [idEvento, chave] : lote_) {
-        evento.bind(QStringLiteral("ID"), id)
-            .bind(QStringLiteral("ID_EVENTO"), idEvento)
-            .bind(QStringLiteral("TP_EVENTO"), chave.codigo)
-            .bind(QStringLiteral("PERAPUR"), chave.perApur)
-            .bind(QStringLiteral("NR_INSC"), chave.documento);
-        evento.execute();
+        std::vector<int> lancamentos = chave.lancamentos;
+        if (lancamentos.empty())
+            lancamentos.push_back(0);
+        for (const int lancamento : lancamentos) {
+            evento.bind(QStringLiteral("ID"), id)
+                .bind(QStringLiteral("ID_EVENTO"), idEvento)
+                .bind(QStringLiteral("TP_EVENTO"), chave.codigo)
+                .bind(QStringLiteral("PERAPUR"), chave.perApur)
+                .bind(QStringLiteral("NR_INSC"), chave.documento)
+                .bind(QStringLiteral("ID_LANCAMENTO"), lancamento);
+            evento.execute();
+        }
     }
     t.commit();
     return id;

@@ -39,11 +39,13 @@ inline constexpr int kLarguraRetMensagem = 100;
 inline constexpr int kPausaEntreLotes = 5000;
 
 // The staging rows an event was built from: its kind's table, the period
-// and the provider's or the taker's number.
+// and the provider's, the taker's or the beneficiary's number; a payment
+// event also its postings, each the key of one staging row.
 struct TChaveRecibo {
-    QString codigo;  // "R-2010", "R-2020"
+    QString codigo;  // "R-2010", "R-2020", "R-4010", "R-4020"
     QString perApur;
     QString documento;
+    std::vector<int> lancamentos;
 };
 
 class TEnvioReinf {
@@ -86,6 +88,9 @@ public:
 
 private:
     void lembrarEventos(const QString& codigo);
+    // The postings of the batch table's row of an event (R-4010: its row's
+    // posting; R-4020: the postings its row groups).
+    std::vector<int> lancamentosDaLinha(int linha) const;
     int inserirProtocolo(const QString& codigo, const QString& protocolo, const QDateTime& recepcao, int status,
                          const QString& mensagem, const QStringList& relatorio, const QStringList& identidades);
     void atualizarProtocolo(int id, int status, const QString& mensagem, const QStringList* relatorio);
@@ -94,6 +99,9 @@ private:
     db::Connection& conexao_;
     reinf::TFisReinf& componente_;
     TContextoEnvio contexto_;
+    // The batch table of the batch being sent: one row per event, in
+    // building order.
+    const TTabelaLote* tabela_ = nullptr;
     // The events of the batch being sent, by Id, in building order.
     std::vector<std::pair<QString, TChaveRecibo>> lote_;
 };

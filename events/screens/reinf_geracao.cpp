@@ -88,25 +88,35 @@ TpindObra IndObra(int valor)
     }
 }
 
-template <typename Ide>
-void Identificar(Ide& ideEvento, TideContri& ideContri, const db::Row& r, const TContextoGeracao& c)
-{
-    const QString recibo = r[QStringLiteral("IDE_EVENTO_NRRECIBO")].toString().trimmed();
-    ideEvento.indRetif = recibo.isEmpty() ? TIndRetificacao::trOriginal : TIndRetificacao::trRetificacao;
-    ideEvento.NrRecibo = recibo;
-    ideEvento.perApur = r[QStringLiteral("PERAPUR")].toString().trimmed();
-    ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
-    ideEvento.VerProc = c.verProc;
-    ideContri.TpInsc = c.tipoContribuinte == 2 ? TtpInsc::tiCPF : TtpInsc::tiCNPJ;
-    ideContri.NrInsc = c.nrContribuinte;
-}
-
 }  // namespace
 
 QString OperacaoDoLote(int posicao)
 {
     static const char* const nomes[] = {"INCLUSAO", "ALTERACAO", "EXCLUSAO"};
     return posicao >= 0 && posicao < 3 ? QString::fromLatin1(nomes[posicao]) : QString();
+}
+
+void IdentificacaoComum(TIdeEvento& ideEvento, TideContri& ideContri, const TContextoGeracao& c)
+{
+    ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
+    ideEvento.VerProc = c.verProc;
+    ideContri.TpInsc = c.tipoContribuinte == 2 ? TtpInsc::tiCPF : TtpInsc::tiCNPJ;
+    ideContri.NrInsc = c.nrContribuinte;
+}
+
+void IdentificacaoDaLinha(TIdeEvento2& ideEvento, TideContri& ideContri, const db::Row& r, const TContextoGeracao& c)
+{
+    const QString recibo = r[QStringLiteral("IDE_EVENTO_NRRECIBO")].toString().trimmed();
+    ideEvento.indRetif = recibo.isEmpty() ? TIndRetificacao::trOriginal : TIndRetificacao::trRetificacao;
+    ideEvento.NrRecibo = recibo;
+    ideEvento.perApur = r[QStringLiteral("PERAPUR")].toString().trimmed();
+    IdentificacaoComum(ideEvento, ideContri, c);
+}
+
+QString RotuloGeracao(const QString& codigo, int lote)
+{
+    return QStringLiteral("Gerando Evento ") + codigo + QStringLiteral(" [ LOTE ")
+        + QStringLiteral("%1").arg(lote, 3, 10, QLatin1Char('0')) + QStringLiteral(" ]...");
 }
 
 QString NomeArquivoLote(const QString& codigo, int lote, int idEmpresa, int idFilial)
@@ -128,6 +138,11 @@ int TGeradorReinf::GerarEventos(const QString& codigo)
 {
     if (codigo == QLatin1String("R-2010")) return GerarServicos(true);
     if (codigo == QLatin1String("R-2020")) return GerarServicos(false);
+    if (codigo == QLatin1String("R-1000")) return GerarR1000();
+    if (codigo == QLatin1String("R-2098") || codigo == QLatin1String("R-2099") || codigo == QLatin1String("R-4099"))
+        return GerarFechamento(codigo);
+    if (codigo == QLatin1String("R-4010")) return GerarPagamentos(true);
+    if (codigo == QLatin1String("R-4020")) return GerarPagamentos(false);
     return 0;
 }
 
@@ -153,13 +168,12 @@ int TGeradorReinf::GerarServicos(bool tomados)
         ++lote;
         tabela.CopiarDe({r});
         const QString documento = r[QStringLiteral("CPF_CNPJ")].toString();
-        rotulo_ = QStringLiteral("Gerando Evento ") + codigo + QStringLiteral(" [ LOTE ")
-            + QStringLiteral("%1").arg(lote, 3, 10, QLatin1Char('0')) + QStringLiteral(" ]...");
+        rotulo_ = RotuloGeracao(codigo, lote);
 
         TServicosRetencao* servicos = nullptr;
         if (tomados) {
             TevtServTom& e = componente_.Eventos().ReinfEventos().R2010().New().evtServTom();
-            Identificar(e.ideEvento, e.ideContri, r, contexto_);
+            IdentificacaoDaLinha(e.ideEvento, e.ideContri, r, contexto_);
             TideEstabObra& estab = e.infoServTom.ideEstabObra;
             estab.tpInscEstab = InscricaoEstab(r[QStringLiteral("TPINSCESTAB")].toInt());
             estab.nrInscEstab = r[QStringLiteral("NRINSCESTAB")].toString().trimmed();
@@ -173,7 +187,7 @@ int TGeradorReinf::GerarServicos(bool tomados)
             servicos = &estab.idePrestServ;
         } else {
             TevtServPrest& e = componente_.Eventos().ReinfEventos().R2020().New().evtServPrest();
-            Identificar(e.ideEvento, e.ideContri, r, contexto_);
+            IdentificacaoDaLinha(e.ideEvento, e.ideContri, r, contexto_);
             TideEstabPrest& estab = e.infoServPrest.ideEstabPrest;
             estab.tpInscEstabPrest = InscricaoEstab(r[QStringLiteral("TPINSCESTABPREST")].toInt());
             estab.nrInscEstabPrest = r[QStringLiteral("NRINSCESTABPREST")].toString().trimmed();

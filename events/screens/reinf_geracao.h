@@ -1,9 +1,13 @@
 #pragma once
-// The monthly services events built from the staging rows of the fiscal
-// database: R-2010 (services taken) and R-2020 (services provided), one
-// event per establishment and party, each handed as a batch of its own to
-// the sending step with its batch table.
+// The events built from the staging rows of the fiscal database: R-2010
+// (services taken) and R-2020 (services provided), one event per
+// establishment and party, each handed as a batch of its own to the sending
+// step with its batch table; the contributor R-1000, the reopening and
+// closings R-2098, R-2099 and R-4099, one event a batch; and the month's
+// R-4010 and R-4020 payments, one event per row or beneficiary, at most 50
+// a batch. The batch table holds one row per event, in building order.
 #include "fis_reinf.h"
+#include "fis_reinf_r1000.h"
 #include "reinf_tabela_lote.h"
 
 #include "db/database.h"
@@ -24,6 +28,17 @@ struct TContextoGeracao {
     int operacao = 0;  // position of the operation list
 };
 
+// What the contributor's R-1000 takes besides the common identification.
+struct TCadastroR1000 {
+    int ambiente = 0;  // 0 production, 1 restricted production
+    bool zeraBase = false;  // "Zera Base Homologação" checked
+    // The maker of the installed system.
+    reinf::TSoftwareHouseCollectionItem softwareHouse;
+};
+
+// The most events the batch schema and the service take in one batch.
+inline constexpr int kMaximoEventosLote = 50;
+
 // What the sending step receives for one batch: the component's container
 // holds its events; the table holds the staging row(s) with OPERACAO and
 // DETALHE; lote counts the batches of the run from 1.
@@ -33,6 +48,15 @@ using TEnvioLote = std::function<void(reinf::TFisReinf& componente, TTabelaLote&
 QString OperacaoDoLote(int posicao);
 // "R-2010-LOTE-001-EMP-00001-FL-00001.xml".
 QString NomeArquivoLote(const QString& codigo, int lote, int idEmpresa, int idFilial);
+// "Gerando Evento R-2010 [ LOTE 001 ]...".
+QString RotuloGeracao(const QString& codigo, int lote);
+// The identification every built event carries: the application, the
+// layout's text and the contributor of the screen.
+void IdentificacaoComum(reinf::TIdeEvento& ideEvento, reinf::TideContri& ideContri, const TContextoGeracao& c);
+// The same for an event of a staging row, a rectification when the row
+// holds the receipt of the event sent before, of the row's period.
+void IdentificacaoDaLinha(reinf::TIdeEvento2& ideEvento, reinf::TideContri& ideContri, const db::Row& r,
+                          const TContextoGeracao& c);
 
 class TGeradorReinf {
 public:
@@ -42,13 +66,21 @@ public:
     // Returns the number of batches handed over.
     int GerarEventos(const QString& codigo);
 
-    // One line per event built: the party number of its provider or customer.
+    TCadastroR1000 Cadastro;
+
+    // One line per event built: the party number of its provider or
+    // customer, or the CNPJ of the beneficiary of an R-4020.
     const QStringList& ListaID_Lancamento() const { return listaID_; }
     // The label text of the event being built.
     const QString& Rotulo() const { return rotulo_; }
 
 private:
     int GerarServicos(bool tomados);
+    // reinf_geracao_periodicos.cpp: the contributor, the closings and the
+    // R-4000 payments.
+    int GerarR1000();
+    int GerarFechamento(const QString& codigo);
+    int GerarPagamentos(bool pessoaFisica);
 
     db::Connection& conexao_;
     reinf::TFisReinf& componente_;

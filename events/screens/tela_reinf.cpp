@@ -110,6 +110,15 @@ TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int
     : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
       pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
 {
+    // The certificate chosen in the picker is signed and sent with from the
+    // installation's store, by its serial number.
+    componente_.SSL().Repositorio = [this](const QString& numeroSerie) {
+        try {
+            return Repositorio().load(numeroSerie);
+        } catch (const ssl::Error& e) {
+            throw EFisException(e.message());
+        }
+    };
 }
 
 void TTelaReinf::Conectar()
@@ -432,6 +441,9 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
         }
         try {
             TGeradorReinf gerador(conexao_, componente_, ctx, envio);
+            gerador.Cadastro = {p.ambiente, p.zeraBase,
+                                {config_.softHouseCnpj, config_.softHouseRazao, config_.softHouseContato,
+                                 config_.softHouseTelefone, config_.softHouseEmail}};
             const QString codigo = CodigoDoEvento(p.posicaoEvento);
             r.lotes = gerador.GerarEventos(codigo);
             // A run that found nothing of the month to send says so, rather

@@ -86,6 +86,7 @@ struct TPedidoEnvio {
     int posicaoEvento = -1;     // rd_eventos
     int tipoContribuinte = 0;   // cbTEmpregador
     int operacao = 0;           // cb_operacao
+    bool zeraBase = false;      // Checb_ZeraBase
     QDate exercicio;
     QString caminho, senha, numSerie;  // the certificate edits
     TLibsReinf libs;

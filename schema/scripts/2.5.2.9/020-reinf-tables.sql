@@ -57,11 +57,12 @@ BEGIN
         NEW.ID_EFD_REINF = NEXT VALUE FOR SQ_EFD_REINF_PROTOCOLOS;
 END@
 
--- One row per event of a sent batch: its Id and the keys of the staging
--- rows it was built from (the period and the provider's or taker's number,
--- or the posting, or the beneficiary's CNPJ), so that each receipt the
--- service returns reaches the rows of its own event, in whatever order the
--- events come back and however late the batch is consulted.
+-- One row per event of a sent batch and posting: its Id and the keys of the
+-- staging rows it was built from (the period and the provider's or taker's
+-- number, or each posting of a payment event, ID_LANCAMENTO 0 for the kinds
+-- keyed otherwise), so that each receipt the service returns reaches the
+-- rows of its own event, in whatever order the events come back and however
+-- late the batch is consulted.
 /*#EXIST_TABLE: EFD_REINF_EVENTOS_LOTE*/
 CREATE TABLE EFD_REINF_EVENTOS_LOTE (
     ID_EFD_REINF  INTEGER NOT NULL,
@@ -69,8 +70,8 @@ CREATE TABLE EFD_REINF_EVENTOS_LOTE (
     TP_EVENTO     CHAR(6) NOT NULL,
     PERAPUR       VARCHAR(10),
     NR_INSC       VARCHAR(14),
-    ID_LANCAMENTO INTEGER,
-    CONSTRAINT PK_EFD_REINF_EVENTOS_LOTE PRIMARY KEY (ID_EFD_REINF, ID_EVENTO)
+    ID_LANCAMENTO INTEGER DEFAULT 0 NOT NULL,
+    CONSTRAINT PK_EFD_REINF_EVENTOS_LOTE PRIMARY KEY (ID_EFD_REINF, ID_EVENTO, ID_LANCAMENTO)
 )@
 /*#EXIST_INDICE: IDX_EFD_REINF_EVENTOS_LOTE_1*/
 CREATE INDEX IDX_EFD_REINF_EVENTOS_LOTE_1 ON EFD_REINF_EVENTOS_LOTE (ID_EVENTO)@

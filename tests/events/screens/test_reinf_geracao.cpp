@@ -233,6 +233,12 @@ TEST_F(GeracaoReinf, GerarEEnviarPeloTipoEscolhido)
         {"R-4080 has no rows", QStringLiteral("SP"), 15, false, false, true, QString(), 0},
         {"R-2020", QStringLiteral("SP"), 3, false, false, true, QString(), 1},
         {"R-2010", QStringLiteral("SP"), 2, false, false, true, QString(), 5},
+        {"R-1000", QStringLiteral("SP"), 0, false, false, true, QString(), 1},
+        {"R-2098", QStringLiteral("SP"), 9, false, false, true, QString(), 1},
+        {"R-2099", QStringLiteral("SP"), 10, false, false, true, QString(), 1},
+        {"R-4010", QStringLiteral("SP"), 12, false, false, true, QString(), 1},
+        {"R-4020", QStringLiteral("SP"), 13, false, false, true, QString(), 1},
+        {"R-4099", QStringLiteral("SP"), 16, false, false, true, QString(), 1},
         {"R-2010 with nothing staged", QStringLiteral("SP"), 2, false, true, true, QString::fromUtf8(kSemEventos), 0},
         {"no R-1000", QStringLiteral("SP"), 2, true, false, false, QString::fromUtf8(kSemR1000), 0},
     };
