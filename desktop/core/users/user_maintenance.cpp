@@ -59,6 +59,22 @@ std::vector<GroupEntry> UserMaintenance::Groups() const
     return groups;
 }
 
+int UserMaintenance::currentUser() const { return data_.control().user; }
+
+std::vector<UserListEntry> UserMaintenance::Users() const
+{
+    const QString reserved = readReservedLogins(data_.control()).templateLogin;
+    const bool showReserved = data_.control().currentLogin.compare(reserved, Qt::CaseInsensitive) == 0;
+    std::vector<UserListEntry> users;
+    for (const db::Row& u : data_.database().selectAll(
+             QStringLiteral("SELECT ID_USUARIO, US_LOGIN, US_NOME, US_SUPER FROM USUARIO ORDER BY US_LOGIN"))) {
+        const QString login = u.at(1).toString().trimmed();
+        if (!showReserved && login.compare(reserved, Qt::CaseInsensitive) == 0) continue;
+        users.push_back({u.at(0).toInt(), login, u.at(2).toString().trimmed(), isS(u.at(3))});
+    }
+    return users;
+}
+
 void UserMaintenance::New()
 {
     record = UserRecord{};
