@@ -22,13 +22,13 @@ db::Value nullableGroup(int group) { return group == 0 ? db::Value() : db::Value
 QString LastPasswordText(const QDateTime& when)
 {
     if (!when.isValid()) return QStringLiteral("O sistema não pôde detectar a última mudança de senha.");
-    return FormatDateTime(QStringLiteral("ddd, dd 'de' mmm 'de' yyyy 'às' hh:nn:ss am/pm."), when);
+    return LongDateTimeText(when) + u'.';
 }
 
 QString LastLoginText(const QDateTime& when)
 {
     if (!when.isValid()) return QStringLiteral("O sistema não pôde detectar a última conexão.");
-    return FormatDateTime(QStringLiteral("ddd, dd 'de' mmm 'de' yyyy 'às' hh:nn:ss am/pm"), when);
+    return LongDateTimeText(when);
 }
 
 void UserMaintenance::CheckOpen(TsysDataModules& data, bool menuPresent)
