@@ -118,7 +118,7 @@ TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<Ri
     auto* caption = new QLabel(QStringLiteral("Usuários cadastrados"));
     caption->setBuddy(users_);
     users_->setObjectName(QStringLiteral("lstUsuarios"));
-    users_->setMinimumWidth(180);
+    users_->setMinimumWidth(240);
     list->addWidget(caption);
     list->addWidget(users_, 1);
     body->addLayout(list);
@@ -178,8 +178,11 @@ void TDlgDefUsuario::fillUsers()
                                  : u.login + QStringLiteral(" - ") + u.name;
         auto* item = new QListWidgetItem(text, users_);
         item->setData(Qt::UserRole, u.id);
+        item->setToolTip(text);
         if (u.supervisor) item->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
     }
+    // The row shown is the one marked; a new row marks none.
+    users_->setCurrentRow(-1);
     for (int i = 0; i < users_->count(); ++i)
         if (users_->item(i)->data(Qt::UserRole).toInt() == form_.record.id && form_.record.id != 0)
             users_->setCurrentRow(i);
@@ -349,6 +352,7 @@ void TDlgDefUsuario::New()
     form_.New();
     pages_->setCurrentIndex(0);
     showRecord();
+    fillUsers();
 }
 
 void TDlgDefUsuario::Load(int id)
