@@ -349,7 +349,14 @@ TDlgDefault::TDlgDefault(std::unique_ptr<DataEntryForm> logic, const QString& ca
     locateView->setWindowTitle(QStringLiteral("Pesquisa - [%1]").arg(caption));
     lv->addWidget(locateView);
     connect(action(QStringLiteral("acExecuteLocate")), &QAction::triggered, this,
-            [this, locateView] { run([&] { locateView->runSearch(); }); });
+            [this, locateView] {
+                run([&] {
+                    // From the record's page the search runs where its rows
+                    // show: run there alone, it listed them out of sight.
+                    if (!logic_->locateShown) toggleLocate();
+                    locateView->runSearch();
+                });
+            });
 
     errorView_ = new QGroupBox(QStringLiteral("Mensagens - [%1]").arg(caption));
     errorView_->setObjectName(QStringLiteral("ErrorView"));
