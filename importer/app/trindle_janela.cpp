@@ -260,7 +260,7 @@ void TrindleJanela::listarPasta(ListaArquivosXML& lista, const QString& pasta)
     lista.pasta = pasta;
     lista.nomes = arquivosXML(pasta);
     lista.marcados = QList<bool>(lista.count(), false);
-    lbTotalEntrada = totalNotas(lista.count());
+    lbTotalEntrada = totalArquivos(lista.count());
 }
 
 void TrindleJanela::marcarArquivo(ListaArquivosXML& lista, int linha, bool marcado)

@@ -79,7 +79,9 @@ public:
     {
         return QStringLiteral("A importação das notas não está disponível nesta instalação.");
     }
-    static QString totalNotas(int n) { return QStringLiteral("Total Notas : ") + QString::number(n); }
+    // The files listed: a file may hold many notes, which only its reading
+    // counts (the box at the end of a run tells them).
+    static QString totalArquivos(int n) { return QStringLiteral("Total Arquivos : ") + QString::number(n); }
     // The captions of the taken and the provided tabs as the form has them
     // (the NFCom kind shows them again).
     static QString captionTomadoNFCom() { return QStringLiteral("NFS-e Serviço Tomado \t| NFCom [ Nota de Entrada ]"); }
@@ -158,7 +160,7 @@ public:
     TTipoXML tipoXML = TTipoXML::tpNFSe;
     ListaArquivosXML tomadas;
     ListaArquivosXML prestadas;
-    QString lbTotalEntrada = totalNotas(0);
+    QString lbTotalEntrada = totalArquivos(0);
     bool todas = false;
     // "Config. Impostos".
     QString aliquotaIRRF = QStringLiteral("1,50");
@@ -189,8 +191,6 @@ public:
     // Called by the run after it changed nomeXml or progresso, once per
     // note, so that the window repaints and lets its events through.
     std::function<void()> mostrarProgresso;
-    // Ends the program (after the IBGE table was created).
-    std::function<void()> fecharPrograma;
 
 private:
     void mostrar(TipoMensagem tipo, const QString& texto);

@@ -56,9 +56,6 @@ void ImportacaoJanela::importar(TrindleJanela& janela)
     a.eventos = [&janela] {
         if (janela.mostrarProgresso) janela.mostrarProgresso();
     };
-    a.fechar = [&janela] {
-        if (janela.fecharPrograma) janela.fecharPrograma();
-    };
     const auto copiarErros = [&] {
         using Fim = ResultadoImportacao::Fim;
         const Fim fim = run_->resultado().fim;
@@ -71,6 +68,10 @@ void ImportacaoJanela::importar(TrindleJanela& janela)
         throw;
     }
     copiarErros();
+    // A run that walked its files says what it did: without a word the
+    // person could not tell an import from a click that did nothing.
+    if (run_->resultado().fim == ResultadoImportacao::Fim::Normal)
+        a.mensagem(TrindleJanela::TipoMensagem::Informacao, resumoImportacao(run_->resultado()));
 }
 
 }  // namespace fiscal::trindle

@@ -73,12 +73,28 @@ QString mensagemErrosProcessamento()
            QString(39, u' ');
 }
 
-QString mensagemTabelaIbge()
+QString resumoImportacao(const ResultadoImportacao& r)
 {
-    return QStringLiteral("Tabela IBGE nao econtrada..., O sistema irá criar a tabela e será fechado");
+    QStringList linhas;
+    if (r.arquivos == 0) {
+        linhas << QStringLiteral("Nenhum arquivo marcado: marque na lista os arquivos a importar (ou \"Todas\") e "
+                                 "clique em \"Importar Notas\" de novo.");
+    } else {
+        linhas << QStringLiteral("Importação concluída.")
+               << QStringLiteral("Arquivos lidos: %1").arg(r.arquivos)
+               << QStringLiteral("Notas lidas: %1").arg(r.notas)
+               << QStringLiteral("Notas gravadas: %1").arg(r.gravadas);
+        if (r.jaImportadas > 0)
+            linhas << QStringLiteral("Notas já importadas antes (não gravadas de novo): %1").arg(r.jaImportadas);
+        if (r.semRepresentante + r.comErro > 0)
+            linhas << QStringLiteral("Notas não gravadas (veja \"Visualizar Erros\"): %1")
+                          .arg(r.semRepresentante + r.comErro);
+        if (r.ignoradas > 0) linhas << QStringLiteral("Notas de um tipo que não se importa aqui: %1").arg(r.ignoradas);
+    }
+    if (r.tabelaIbgeCriada)
+        linhas << QStringLiteral("A tabela de municípios do IBGE foi criada neste banco de dados.");
+    return linhas.join(u'\n');
 }
-
-QString mensagemTabelaIbgeCriada() { return QStringLiteral("Processo Finalizado..., sistema será fechado"); }
 
 QString mensagemServicoPadrao()
 {
@@ -120,20 +136,20 @@ bool ProcessaNotasXML::verificarTabelaIbge(const AcompanhamentoImportacao& a)
     }
     if (existe) return true;
 
-    mostrar(a, Tipo::Informacao, mensagemTabelaIbge());
+    // A new database has no IBGE table: it is made here, and the click goes
+    // on with the import it was given. Closing the program instead imported
+    // nothing and lost the branch, the service and the folder chosen.
     try {
         CursorSQL espera;
         criarTabelaIbge(connection_, scriptIbge ? *scriptIbge : IBGE_SQL());
     } catch (const std::exception& e) {
-        // The program stays open: the next click tries again.
+        // Nothing is imported without it; the next click tries again.
         resultado_.fim = ResultadoImportacao::Fim::ErroTabelaIbge;
         mostrar(a, Tipo::Erro, textoErro(e));
         return false;
     }
-    resultado_.fim = ResultadoImportacao::Fim::TabelaIbgeCriada;
-    mostrar(a, Tipo::Informacao, mensagemTabelaIbgeCriada());
-    if (a.fechar) a.fechar();
-    return false;
+    resultado_.tabelaIbgeCriada = true;
+    return true;
 }
 
 ResultadoImportacao ProcessaNotasXML::importar(const EscolhasImportacao& e, const AcompanhamentoImportacao& a)
@@ -227,7 +243,10 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
     };
     bool notaAberta = false;  // a note whose unit was not closed when an error came
     const auto fimDaExecucao = [&] {
-        if (a.progresso) a.progresso(0);
+        // A run that walked every note leaves the bar full: at 0 it looked
+        // as if nothing had been done.
+        const bool completa = resultado_.fim == ResultadoImportacao::Fim::Normal && resultado_.notas > 0;
+        if (a.progresso) a.progresso(completa ? 100 : 0);
         resultado_.ListaErros = engine.LogErros;
         engine.LimpaNotasNFSe();
         if (!engine.LogErros.isEmpty()) mostrar(a, Tipo::Informacao, mensagemErrosProcessamento());

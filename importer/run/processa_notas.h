@@ -65,7 +65,6 @@ struct ResultadoImportacao {
         SemServico,      // no default service: nothing done
         SemEmpresa,      // no company or branch: nothing done
         SemConexao,      // the database could not be reached: nothing done
-        TabelaIbgeCriada,  // the IBGE table was created; the program closes
         ErroTabelaIbge,  // the IBGE table could not be created
     };
     Fim fim = Fim::Normal;
@@ -76,6 +75,7 @@ struct ResultadoImportacao {
     int semRepresentante = 0;  // no party obtained: logged, not posted
     int comErro = 0;           // the posting failed: rolled back, logged
     int ignoradas = 0;         // a kind whose notes are not checked against the branch
+    bool tabelaIbgeCriada = false;  // the database got its IBGE table in this run
     QStringList ListaErros;    // the engine's error list at the end (the viewer's)
     QString caminhoLog;        // "LogErrosNFSe.txt"
 };
@@ -89,8 +89,6 @@ struct AcompanhamentoImportacao {
     std::function<void(int)> progresso;
     // Once per note: the window lets its pending events through.
     std::function<void()> eventos;
-    // After the IBGE table was created: the program closes.
-    std::function<void()> fechar;
 };
 
 // The bar's percentage after note j (from 0) of n: (j + 1) / n × 100,
@@ -102,9 +100,10 @@ int percentualProgresso(int j, int n);
 QString mensagemCnpjNaoCorresponde(bool tomador);
 // The box at the end of a run whose error list has lines.
 QString mensagemErrosProcessamento();
-// The IBGE table's boxes.
-QString mensagemTabelaIbge();
-QString mensagemTabelaIbgeCriada();
+// What a run that walked its files did, for the box at its end: the files
+// and notes read, posted, posted before, not posted, and the IBGE table when
+// the run made it; a run with nothing checked says so.
+QString resumoImportacao(const ResultadoImportacao& resultado);
 QString mensagemServicoPadrao();
 QString mensagemSelecioneEmpresa();
 

@@ -101,7 +101,6 @@ TFrmMenu::TFrmMenu(QString programFolder, QString workingDirectory, QStringList 
         mostrarAndamento();
         QApplication::processEvents();
     };
-    janela_->fecharPrograma = [this] { close(); };
     core::RunAction([this] { janela_->FormCreate(); });
     atualizar();
 }

@@ -971,10 +971,11 @@ void copyInto(Road& r, const QString& what, const QString& folder, const QString
 
 // Trindle is a program of its own that Kelvane starts without waiting: its
 // window is driven from outside (road_trindle.sh). A new installation's
-// database has no IBGE table: the first "Importar Notas" creates it, says
-// so twice and closes Trindle. Started again from the menu, Trindle imports
-// the road's file of two services taken (tests/road/nfse_tomadas.xml) from
-// the folder chosen in its tree, and the postings it wrote are read back;
+// database has no IBGE table: the first "Importar Notas" creates it and, in
+// the same click, imports the road's file of two services taken
+// (tests/road/nfse_tomadas.xml) from the folder chosen in its tree; the box
+// at the end is answered, and the table and the postings it wrote are read
+// back;
 // then the branch's NFCom on the provided tab, read back as an exit; then a
 // file of Pojuca with that layout chosen.
 void trindle(Road& r)
@@ -985,22 +986,15 @@ void trindle(Road& r)
     copyInto(r, QStringLiteral("a pasta das notas"), folder, QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/nfse_tomadas.xml"),
              QStringLiteral("nfse_tomadas.xml"));
 
-    const QString ibgeLog = QStringLiteral("trindle-ibge.log");
-    auto ibge = startDriver(r, QStringLiteral("o condutor do Trindle (IBGE)"), ibgeLog, {QStringLiteral("ibge")});
-    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
-    awaitDriver(r, QStringLiteral("a tabela IBGE criada e o Trindle fechado"), ibge, ibgeLog);
-    r.then(QStringLiteral("a tabela IBGE lida de volta"), [] {
-        const QString n = readDatabase(QStringLiteral("select count(*) from ibge")).at(0).at(0).toString();
-        if (n != QStringLiteral("5571")) throw RoadFailure(("a tabela IBGE tem " + n + " municípios").toStdString());
-    });
-
     const QString importLog = QStringLiteral("trindle-importar.log");
-    auto import = startDriver(r, QStringLiteral("o condutor do Trindle (importação)"), importLog,
+    auto import = startDriver(r, QStringLiteral("o condutor do Trindle (primeira importação)"), importLog,
                               {QStringLiteral("importar"), folder, ini});
     r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
-    awaitDriver(r, QStringLiteral("as notas importadas e o Trindle fechado"), import, importLog);
+    awaitDriver(r, QStringLiteral("a tabela IBGE criada, as notas importadas e o Trindle fechado"), import, importLog);
     r.screenshot(QStringLiteral("importado"));
-    r.then(QStringLiteral("os lançamentos lidos de volta"), [] {
+    r.then(QStringLiteral("a tabela IBGE e os lançamentos lidos de volta"), [] {
+        const QString n = readDatabase(QStringLiteral("select count(*) from ibge")).at(0).at(0).toString();
+        if (n != QStringLiteral("5571")) throw RoadFailure(("a tabela IBGE tem " + n + " municípios").toStdString());
         // The headers: number, value, ISS retained ("R"), Trindle's user 6,
         // the import mark, the key, the provider registered from the note.
         expectRows(QStringLiteral(
@@ -1105,10 +1099,9 @@ void trindle(Road& r)
     // The "Automação" page, on the installation's demonstration Brovik
     // database: the road's company copied there from the Utilities menu and
     // named in the Automação module's settings (the demonstration leaves
-    // company 0 there); the first "Importar Notas" gives that database its
-    // IBGE table and closes Trindle; the second imports the road's file of
-    // services taken as movements with their items, read back from
-    // BROVIK.FDB.
+    // company 0 there); "Importar Notas" gives that database its IBGE table
+    // and imports the road's file of services taken as movements with their
+    // items, read back from BROVIK.FDB.
     r.menu({QStringLiteral("Utilitários"), QStringLiteral("Sicronizar Empresa  Automação")});
     r.expectMessage(QStringLiteral("Sincronização concluída"), QStringLiteral("OK"), QStringLiteral("sincronizado"));
     r.then(QStringLiteral("a empresa da estrada nos dados da Automação"), [] {
@@ -1153,11 +1146,6 @@ void trindle(Road& r)
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto.toUtf8()) < 0)
             throw RoadFailure("Automacao.ini não gravado");
     });
-    const QString brovikIbgeLog = QStringLiteral("trindle-automacao-ibge.log");
-    auto brovikIbge = startDriver(r, QStringLiteral("o condutor do Trindle (IBGE da Automação)"), brovikIbgeLog,
-                                  {QStringLiteral("automacao-ibge")});
-    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Importar NFS-e")});
-    awaitDriver(r, QStringLiteral("a tabela IBGE da Automação criada e o Trindle fechado"), brovikIbge, brovikIbgeLog);
     const QString brovikLog = QStringLiteral("trindle-automacao.log");
     auto brovik = startDriver(r, QStringLiteral("o condutor do Trindle (Automação)"), brovikLog,
                               {QStringLiteral("automacao"), folder, ini});

@@ -5,17 +5,16 @@
 # the walk just before the menu item "Importar NFS-e"; ends when Trindle's
 # window has gone, or fails within its time.
 #
-# usage: road_trindle.sh <output folder> ibge|automacao-ibge
-#        road_trindle.sh <output folder> importar|nfcom|pojuca|simoes|conquista|automacao <folder of the XML files> <VrkTrindle.ini>
-#   ibge:     "Importar Notas" on a database without the table IBGE: both
-#             messages answered, and Trindle closes by itself.
-#   automacao-ibge, automacao: the same as ibge and importar after the
-#             "Automação" page and its "Importar [ NFS-e ]" were chosen,
-#             which connect Trindle to the Brovik database.
+# usage: road_trindle.sh <output folder> importar|nfcom|pojuca|simoes|conquista|automacao <folder of the XML files> <VrkTrindle.ini>
 #   importar: the branch and the default service chosen, the folder opened in the tree by
 #             typing its names, "Todas" checked, "Importar Notas"; the run
-#             has ended normally when Trindle writes its VrkTrindle.ini; then
-#             the window is closed.
+#             has ended normally when Trindle writes its VrkTrindle.ini and
+#             tells what it did in a box titled "Informação", which is
+#             answered; then the window is closed. On a new database the
+#             same click makes the table IBGE first.
+#   automacao: the same as importar after the "Automação" page and its
+#             "Importar [ NFS-e ]" were chosen, which connect Trindle to the
+#             Brovik database.
 #   nfcom:    the same on the provided tab after "Importar [NFS-e Modelo 62]"
 #             was chosen on the Fiscal page.
 #   sped:     road_trindle.sh <output folder> sped <SPED file>: the page
@@ -114,31 +113,11 @@ automacao*)
     sleep 0.1
   done
   shot "trindle-$label-pagina"
-  mode=${mode#automacao-}
-  [ "$mode" = automacao ] && mode=importar
+  mode=importar
   ;;
 esac
 
 case $mode in
-ibge)
-  shot "trindle-$label-janela"
-  importar
-  for message in "Tabela IBGE" "Processo Finalizado"; do
-    box=""
-    for ((t = 0; t < 600; t++)); do
-      box=$(trindleBox)
-      [ -n "$box" ] && break
-      sleep 0.1
-    done
-    [ -n "$box" ] || fail "o Trindle não mostrou a mensagem \"$message\""
-    sleep 0.3
-    shot "trindle-$label-$(echo "$message" | tr 'A-Z ' 'a-z-')"
-    answer "$box"
-  done
-  # The table made, Trindle closes by itself.
-  gone 30 || fail "o Trindle não fechou depois de criar a tabela IBGE"
-  exit 0
-  ;;
 importar | nfcom | pojuca | simoes | conquista)
   [ -d "$folder" ] || fail "a pasta $folder não existe"
   before=$(stat -c %y "$ini" 2>/dev/null || echo none)
@@ -176,20 +155,27 @@ importar | nfcom | pojuca | simoes | conquista)
   click 14 607
   shot "trindle-$label-escolhas"
   importar
-  # A run that ended normally writes VrkTrindle.ini; a message is an error
-  # or the log's notice.
+  # A run that ended normally writes VrkTrindle.ini, then says what it did
+  # in a box titled "Informação"; a box before the file is written is an
+  # error, a stop or the log's notice.
+  done=""
   for ((t = 0; t < 900; t++)); do
     box=$(trindleBox)
     if [ -n "$box" ]; then
       sleep 0.3
-      shot "trindle-$label-mensagem"
-      fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-$label-mensagem.png)"
+      now=$(stat -c %y "$ini" 2>/dev/null || echo none)
+      if [ "$now" = "$before" ] || [ "$(xdotool getwindowname "$box")" != "Informação" ]; then
+        shot "trindle-$label-mensagem"
+        fail "o Trindle disse \"$(xdotool getwindowname "$box")\" (veja trindle-$label-mensagem.png)"
+      fi
+      shot "trindle-$label-resumo"
+      answer "$box"
+      done=yes
+      break
     fi
-    now=$(stat -c %y "$ini" 2>/dev/null || echo none)
-    [ "$now" != "$before" ] && break
     sleep 0.1
   done
-  [ "$now" != "$before" ] || fail "o Trindle não terminou a importação"
+  [ -n "$done" ] || fail "o Trindle não terminou a importação"
   sleep 0.5
   shot "trindle-$label-fim"
   xdotool windowactivate --sync "$win"

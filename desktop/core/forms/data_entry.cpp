@@ -583,7 +583,7 @@ QString DataEntryForm::LastChangeCaption() const
     const TField* u = defTable.findField(defTable.stampUserField);
     if (!d || !u || d->isNull() || u->isNull() || defTable.state() == DataSetState::Inactive)
         return QStringLiteral(" Última alteração Inexistente");
-    return FormatDateTime(QStringLiteral(" ddd, dd 'de' mmm 'de' yyyy 'às' hh:nn:ss am/pm"), d->value().toDateTime());
+    return u' ' + LongDateTimeText(d->value().toDateTime());
 }
 
 QString DataEntryForm::LastChangeHint() const

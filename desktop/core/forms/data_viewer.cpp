@@ -120,7 +120,7 @@ void TDlgDataInspector::refresh()
         auto* label = new QTableWidgetItem(f->displayLabel());
         label->setData(Qt::UserRole, f->fieldName());
         label->setFlags(Qt::ItemIsEnabled);
-        auto* value = new QTableWidgetItem(f->asString());
+        auto* value = new QTableWidgetItem(f->displayText());
         const bool editable = f->tag != 999 && !f->readOnly && dataset_.isEditing();
         value->setFlags(editable ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable) : Qt::ItemIsEnabled);
         grid_->setItem(r, 0, label);

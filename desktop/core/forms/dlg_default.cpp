@@ -238,7 +238,7 @@ public:
         for (int r = 0; r < q.recordCount(); ++r) {
             for (size_t c = 0; c < shown.size(); ++c)
                 grid_->setItem(r, static_cast<int>(c),
-                               new QTableWidgetItem(q.fields()[static_cast<size_t>(shown[c])]->asString()));
+                               new QTableWidgetItem(q.fields()[static_cast<size_t>(shown[c])]->displayText()));
             rows.next();
         }
     }
@@ -349,7 +349,14 @@ TDlgDefault::TDlgDefault(std::unique_ptr<DataEntryForm> logic, const QString& ca
     locateView->setWindowTitle(QStringLiteral("Pesquisa - [%1]").arg(caption));
     lv->addWidget(locateView);
     connect(action(QStringLiteral("acExecuteLocate")), &QAction::triggered, this,
-            [this, locateView] { run([&] { locateView->runSearch(); }); });
+            [this, locateView] {
+                run([&] {
+                    // From the record's page the search runs where its rows
+                    // show: run there alone, it listed them out of sight.
+                    if (!logic_->locateShown) toggleLocate();
+                    locateView->runSearch();
+                });
+            });
 
     errorView_ = new QGroupBox(QStringLiteral("Mensagens - [%1]").arg(caption));
     errorView_->setObjectName(QStringLiteral("ErrorView"));
@@ -600,6 +607,13 @@ void TDlgDefault::fieldEdited(const QString& field, const db::Value& value)
 
 void TDlgDefault::bindLineEdit(QLineEdit* edit, const QString& field)
 {
+    // A date field in a plain box takes and shows dd/mm/aaaa, masked: as
+    // text it showed "2026-12-10" and kept "01012026" as typed.
+    if (logic_->defTable.fieldByName(field).dataType() == FieldType::Date) {
+        if (!dynamic_cast<TDateEdit*>(edit)) TDateEdit::prepare(edit);
+        bindTypedDate(edit, field);
+        return;
+    }
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
         fieldTyped(edit, field, text.isEmpty() ? db::Value() : db::Value(text));
     });
@@ -634,13 +648,15 @@ void TDlgDefault::bindNumberEdit(QLineEdit* edit, const QString& field, int deci
                          }});
 }
 
-void TDlgDefault::bindDateEdit(TDateEdit* edit, const QString& field)
+void TDlgDefault::bindDateEdit(TDateEdit* edit, const QString& field) { bindTypedDate(edit, field); }
+
+void TDlgDefault::bindTypedDate(QLineEdit* edit, const QString& field)
 {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
         if (showing_) return;
         const TField* f = logic_->defTable.findField(field);
         const QDate held = f ? f->value().toDate() : QDate();
-        const std::optional<QDate> typed = edit->typedDate();
+        const std::optional<QDate> typed = TDateEdit::parse(edit->text());
         if (typed && *typed == held) return;
         if (!typed) {
             const QString text = edit->text();
@@ -654,7 +670,9 @@ void TDlgDefault::bindDateEdit(TDateEdit* edit, const QString& field)
     });
     bindings_.push_back({edit, field, [this, edit, field] {
                              const TField* f = logic_->defTable.findField(field);
-                             edit->setDate(f ? f->value().toDate() : QDate());
+                             const QDate d = f ? f->value().toDate() : QDate();
+                             edit->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+                             edit->setModified(false);
                          }});
 }
 
@@ -673,20 +691,22 @@ void TDlgDefault::bindDateEdit(QDateEdit* edit, const QString& field)
 
 // ---- Typed dates ------------------------------------------------------------------
 
-TDateEdit::TDateEdit(QWidget* parent) : QLineEdit(parent)
+TDateEdit::TDateEdit(QWidget* parent) : QLineEdit(parent) { prepare(this); }
+
+void TDateEdit::prepare(QLineEdit* edit)
 {
     // Every digit optional, so that a blank or half-typed box still reports
     // leaving it and is checked.
-    setInputMask(QStringLiteral("00/00/0000;_"));
-    setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    setToolTip(QStringLiteral("dd/mm/aaaa"));
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    edit->setInputMask(QStringLiteral("00/00/0000;_"));
+    edit->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    edit->setToolTip(QStringLiteral("dd/mm/aaaa"));
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
 }
 
-std::optional<QDate> TDateEdit::typedDate() const
+std::optional<QDate> TDateEdit::parse(const QString& text)
 {
     QString digits;
-    for (QChar c : text())
+    for (QChar c : text)
         if (c.isDigit()) digits += c;
     if (digits.isEmpty()) return QDate();
     const QDate d = QDate::fromString(digits, QStringLiteral("ddMMyyyy"));

@@ -41,7 +41,11 @@ public:
     explicit TDateEdit(QWidget* parent = nullptr);
     // The typed date: an invalid QDate when the box is blank, nothing when
     // the text is not a date.
-    std::optional<QDate> typedDate() const;
+    std::optional<QDate> typedDate() const { return parse(text()); }
+    // The same reading of any box's text.
+    static std::optional<QDate> parse(const QString& text);
+    // Gives a plain box the date mask and hint of this one.
+    static void prepare(QLineEdit* edit);
     // The date shown (invalid when blank or not a date).
     QDate date() const { return typedDate().value_or(QDate()); }
     void setDate(const QDate& date);
@@ -118,6 +122,9 @@ private:
         std::function<void()> show;
     };
     void fieldEdited(const QString& field, const db::Value& value);
+    // A box that takes a date as dd/mm/aaaa (a TDateEdit, or a plain box
+    // bound to a date field): read when left, shown masked.
+    void bindTypedDate(QLineEdit* edit, const QString& field);
     // A key typed into a box: the record takes it, the box is left as typed.
     void fieldTyped(QWidget* widget, const QString& field, const db::Value& value);
     void showBinding(QWidget* widget);

@@ -147,7 +147,7 @@ void TDlgLocateFile::execute()
         for (int r = 0; r < q.recordCount(); ++r) {
             for (size_t c = 0; c < shown.size(); ++c)
                 grid_->setItem(r, static_cast<int>(c),
-                               new QTableWidgetItem(q.fields()[static_cast<size_t>(shown[c])]->asString()));
+                               new QTableWidgetItem(q.fields()[static_cast<size_t>(shown[c])]->displayText()));
             q.next();
         }
         if (rows) {

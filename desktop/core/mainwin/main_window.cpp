@@ -147,8 +147,19 @@ void Tdef_sysMain::buildFrame()
     labPeriodo_->setObjectName(QStringLiteral("def_lab_periodo"));
     labNomeEmpresa_ = new QLabel(sidePanel_);
     labNomeEmpresa_->setObjectName(QStringLiteral("def_lab_nome_empresa"));
+    // The status bar's company and branch panels show on narrow screens
+    // only: on a wide one the side panel names them.
+    labEmpresa_ = new QLabel(sidePanel_);
+    labEmpresa_->setObjectName(QStringLiteral("def_lab_empresa"));
+    labFilial_ = new QLabel(sidePanel_);
+    labFilial_->setObjectName(QStringLiteral("def_lab_filial"));
+    for (QLabel* l : {labEmpresa_, labFilial_}) {
+        l->setWordWrap(true);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     for (QWidget* w : {static_cast<QWidget*>(labUsers_), static_cast<QWidget*>(labLoginLogout_),
-                       static_cast<QWidget*>(labSelEmpresa_), static_cast<QWidget*>(labBanco_),
+                       static_cast<QWidget*>(labSelEmpresa_), static_cast<QWidget*>(labEmpresa_),
+                       static_cast<QWidget*>(labFilial_), static_cast<QWidget*>(labBanco_),
                        static_cast<QWidget*>(labPeriodo_), static_cast<QWidget*>(labNomeEmpresa_)})
         side->addWidget(w);
     side->addStretch();
@@ -358,10 +369,20 @@ void Tdef_sysMain::setDockedLook(bool docked)
     QPalette p = palette();
     p.setColor(QPalette::Window, docked ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
     setPalette(p);
-    labLoginLogout_->setEnabled(!docked);
+    // "Login/Logout" stays at hand: it closes the pages first.
     labSelEmpresa_->setEnabled(!docked);
-    actLoginLogout_->setEnabled(!docked);
     actSelEmpresa_->setEnabled(!docked);
+}
+
+bool Tdef_sysMain::closePages()
+{
+    while (pages_->count() > 0) {
+        QPointer<QWidget> page = pages_->widget(0);
+        if (!page->close()) return false;
+        if (page && pages_->indexOf(page) >= 0) pages_->removeTab(pages_->indexOf(page));
+    }
+    setDockedLook(false);
+    return true;
 }
 
 void Tdef_sysMain::dockForm(QWidget* form)
@@ -531,6 +552,10 @@ bool Tdef_sysMain::SelEmp()
     LoadCompanyProperties();
     panels_[5]->setText(choice->companyText);
     panels_[6]->setText(choice->branchText);
+    QString branch = choice->branchText.trimmed();
+    if (branch.startsWith(u'[') && branch.endsWith(u']')) branch = branch.mid(1, branch.size() - 2).trimmed();
+    labEmpresa_->setText(QStringLiteral(" Empresa : ") + choice->companyText.trimmed());
+    labFilial_->setText(branch.isEmpty() ? QString() : QStringLiteral(" Filial : ") + branch);
     labNomeEmpresa_->setText(QStringLiteral(" IP Net   : ") + GetNetAddress());
     labPeriodo_->setText(PeriodLabel(control().year, control().month));
     if (!wide_) {
@@ -627,6 +652,10 @@ bool Tdef_sysMain::LoginAndSelectCompany()
 
 void Tdef_sysMain::def_Login_Logout()
 {
+    // The open pages were given the rights of the user who leaves: they
+    // close before another one logs in. A page that keeps an edit open
+    // (its own question answered so) keeps the user too.
+    if (!closePages()) return;
     for (;;) {
         std::unique_ptr<LoginPresenter> presenter =
             presenterFactory_ ? presenterFactory_(*this) : std::make_unique<HalloxLoginPresenter>(dataModules(), this);
@@ -708,7 +737,11 @@ void Tdef_sysMain::restorePlacement()
 {
     QSettings s(QStringLiteral("Tarvel"), control().systemName);
     s.beginGroup(settingsGroup());
-    if (s.contains(QStringLiteral("Geometry"))) restoreGeometry(s.value(QStringLiteral("Geometry")).toByteArray());
+    if (s.contains(QStringLiteral("Geometry")))
+        restoreGeometry(s.value(QStringLiteral("Geometry")).toByteArray());
+    else
+        // The first start fills the screen; later ones keep what the person left.
+        setWindowState(windowState() | Qt::WindowMaximized);
     if (s.contains(QStringLiteral("State"))) restoreState(s.value(QStringLiteral("State")).toByteArray());
     actToolbarAtalho_->setChecked(s.value(QStringLiteral("actToolbarAtalho.Checked"), true).toBool());
     actToolbarTools_->setChecked(s.value(QStringLiteral("actToolbarTools.Checked"), true).toBool());

@@ -115,6 +115,9 @@ public:
     QLabel* selectCompanyLabel() const { return labSelEmpresa_; }
     QLabel* periodLabel() const { return labPeriodo_; }
     QLabel* addressLabel() const { return labNomeEmpresa_; }
+    // The chosen company and branch, named in the side panel.
+    QLabel* companyLabel() const { return labEmpresa_; }
+    QLabel* branchLabel() const { return labFilial_; }
     QToolBar* toolbarTools() const { return toolbarTools_; }
     QToolBar* toolbarAtalho() const { return toolbarAtalho_; }
     QMenu* reportsMenu() const { return reportsMenu_; }
@@ -152,6 +155,9 @@ private:
     // The commands' keys, less those the page in front uses itself.
     void yieldShortcutsToPage();
     void setDockedLook(bool docked);
+    // Closes every docked page; false when one of them stays open (its
+    // own question answered so).
+    bool closePages();
     QString settingsGroup() const;
 
     std::vector<std::unique_ptr<CommandContainer>> ownContainers_;
@@ -165,6 +171,8 @@ private:
     QLabel* labBanco_ = nullptr;
     QLabel* labPeriodo_ = nullptr;
     QLabel* labNomeEmpresa_ = nullptr;
+    QLabel* labEmpresa_ = nullptr;
+    QLabel* labFilial_ = nullptr;
     QToolBar* toolbarTools_ = nullptr;
     QToolBar* toolbarAtalho_ = nullptr;
     QAction* actToolbarTools_ = nullptr;

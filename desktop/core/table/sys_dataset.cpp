@@ -36,6 +36,26 @@ FieldType fieldTypeOf(const db::Value& v)
     }
 }
 
+QString TField::displayText() const
+{
+    const db::Value& v = value();
+    switch (v.type()) {
+    case db::Value::Type::Date: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case db::Value::Type::Timestamp: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case db::Value::Type::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default: break;
+    }
+    // A date field that holds its text as typed or read ("2026-12-10").
+    if (type_ == FieldType::Date && v.type() == db::Value::Type::Text && !v.toString().trimmed().isEmpty()) {
+        try {
+            const QDate d = v.toDate();
+            if (d.isValid()) return d.toString(QStringLiteral("dd/MM/yyyy"));
+        } catch (const std::exception&) {
+        }
+    }
+    return v.toString();
+}
+
 TField::TField(QString name, FieldType type, QString label)
     : name_(std::move(name)), type_(type), label_(std::move(label))
 {

@@ -83,6 +83,10 @@ public:
     // The value the row held before the edit or insert started.
     db::Value oldValue() const;
     QString asString() const { return value().toString(); }
+    // The value as grids and fields show it: dates "dd/MM/yyyy" and
+    // moments "dd/MM/yyyy HH:mm:ss", never the ISO text of asString; any
+    // other value as asString.
+    QString displayText() const;
 
     TDataSet* dataSet() const { return dataSet_; }
 

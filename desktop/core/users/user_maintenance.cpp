@@ -22,13 +22,13 @@ db::Value nullableGroup(int group) { return group == 0 ? db::Value() : db::Value
 QString LastPasswordText(const QDateTime& when)
 {
     if (!when.isValid()) return QStringLiteral("O sistema não pôde detectar a última mudança de senha.");
-    return FormatDateTime(QStringLiteral("ddd, dd 'de' mmm 'de' yyyy 'às' hh:nn:ss am/pm."), when);
+    return LongDateTimeText(when) + u'.';
 }
 
 QString LastLoginText(const QDateTime& when)
 {
     if (!when.isValid()) return QStringLiteral("O sistema não pôde detectar a última conexão.");
-    return FormatDateTime(QStringLiteral("ddd, dd 'de' mmm 'de' yyyy 'às' hh:nn:ss am/pm"), when);
+    return LongDateTimeText(when);
 }
 
 void UserMaintenance::CheckOpen(TsysDataModules& data, bool menuPresent)
@@ -57,6 +57,22 @@ std::vector<GroupEntry> UserMaintenance::Groups() const
         groups.push_back(std::move(entry));
     }
     return groups;
+}
+
+int UserMaintenance::currentUser() const { return data_.control().user; }
+
+std::vector<UserListEntry> UserMaintenance::Users() const
+{
+    const QString reserved = readReservedLogins(data_.control()).templateLogin;
+    const bool showReserved = data_.control().currentLogin.compare(reserved, Qt::CaseInsensitive) == 0;
+    std::vector<UserListEntry> users;
+    for (const db::Row& u : data_.database().selectAll(
+             QStringLiteral("SELECT ID_USUARIO, US_LOGIN, US_NOME, US_SUPER FROM USUARIO ORDER BY US_LOGIN"))) {
+        const QString login = u.at(1).toString().trimmed();
+        if (!showReserved && login.compare(reserved, Qt::CaseInsensitive) == 0) continue;
+        users.push_back({u.at(0).toInt(), login, u.at(2).toString().trimmed(), isS(u.at(3))});
+    }
+    return users;
 }
 
 void UserMaintenance::New()

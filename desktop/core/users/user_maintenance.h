@@ -55,6 +55,14 @@ struct GroupEntry {
     std::vector<GroupEntry> members;  // empty for members
 };
 
+// A row of the form's list of users.
+struct UserListEntry {
+    int id;
+    QString login;
+    QString name;
+    bool supervisor;
+};
+
 // "Última mudança de senha :" and "Última conexão :" texts.
 QString LastPasswordText(const QDateTime& when);
 QString LastLoginText(const QDateTime& when);
@@ -72,8 +80,14 @@ public:
 
     // Groups ordered by login with their members ordered by login.
     std::vector<GroupEntry> Groups() const;
+    // Every row of USUARIO, groups and users, ordered by login: what the
+    // form lists to choose a row from. The reserved template login is left
+    // out unless it is the one logged in, as the locate leaves it out.
+    std::vector<UserListEntry> Users() const;
 
     Mode mode() const { return mode_; }
+    // The logged user's id.
+    int currentUser() const;
     UserRecord record;
 
     void New();

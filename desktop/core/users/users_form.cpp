@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -58,7 +59,7 @@ TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<Ri
       locked_(new QCheckBox(QStringLiteral("Acesso bloqueado"))),
       changePass_(new QCheckBox(QStringLiteral("Usuário pode mudar a própria senha"))), group_(new QComboBox),
       lastPass_(new QLabel), lastLogin_(new QLabel), rights_(new QTreeWidget), branches_(new QTreeWidget),
-      groups_(new QTreeWidget)
+      groups_(new QTreeWidget), users_(new QListWidget)
 {
     setObjectName(QStringLiteral("TDlgDefUsuario"));
     setWindowTitle(QStringLiteral("Manutenção dos Usuários"));
@@ -112,7 +113,17 @@ TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<Ri
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(pages_, 1);
+    auto* body = new QHBoxLayout;
+    auto* list = new QVBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("Usuários cadastrados"));
+    caption->setBuddy(users_);
+    users_->setObjectName(QStringLiteral("lstUsuarios"));
+    users_->setMinimumWidth(240);
+    list->addWidget(caption);
+    list->addWidget(users_, 1);
+    body->addLayout(list);
+    body->addWidget(pages_, 1);
+    layout->addLayout(body, 1);
 
     auto typed = [this] { form_.record.passwordTyped = true; form_.Edit(); };
     connect(password_, &QLineEdit::textEdited, this, typed);
@@ -136,10 +147,56 @@ TDlgDefUsuario::TDlgDefUsuario(TsysDataModules& data, int rights, std::vector<Ri
         paintBranches();
     });
     connect(groups_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
-        guarded([&] { Load(item->data(0, Qt::UserRole).toInt()); });
+        guarded([&] { chooseUser(item->data(0, Qt::UserRole).toInt()); });
+    });
+    connect(users_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        guarded([&] { chooseUser(item->data(Qt::UserRole).toInt()); });
     });
     fillGroups();
+    fillUsers();
+    // The form opens on a registered row, the logged user's when listed,
+    // rather than on empty fields that hide who is there already.
+    guarded([this] {
+        int first = 0;
+        for (int i = 0; i < users_->count(); ++i) {
+            const int id = users_->item(i)->data(Qt::UserRole).toInt();
+            if (i == 0 || id == form_.currentUser()) first = id;
+            if (id == form_.currentUser()) break;
+        }
+        if (first != 0) Load(first);
+    });
     showRecord();
+}
+
+void TDlgDefUsuario::fillUsers()
+{
+    const QSignalBlocker block(users_);
+    users_->clear();
+    for (const UserListEntry& u : form_.Users()) {
+        const QString text = u.name.isEmpty() || u.name.compare(u.login, Qt::CaseInsensitive) == 0
+                                 ? u.login
+                                 : u.login + QStringLiteral(" - ") + u.name;
+        auto* item = new QListWidgetItem(text, users_);
+        item->setData(Qt::UserRole, u.id);
+        item->setToolTip(text);
+        if (u.supervisor) item->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    }
+    // The row shown is the one marked; a new row marks none.
+    users_->setCurrentRow(-1);
+    for (int i = 0; i < users_->count(); ++i)
+        if (users_->item(i)->data(Qt::UserRole).toInt() == form_.record.id && form_.record.id != 0)
+            users_->setCurrentRow(i);
+}
+
+void TDlgDefUsuario::chooseUser(int id)
+{
+    if (id == 0) return;
+    if (form_.mode() != UserMaintenance::Mode::Browse && id != form_.record.id &&
+        !ConfirmYesNo(QStringLiteral("As alterações deste usuário ainda não foram salvas. Deseja descartá-las ?"))) {
+        fillUsers();
+        return;
+    }
+    Load(id);
 }
 
 void TDlgDefUsuario::fillGroups()
@@ -295,12 +352,14 @@ void TDlgDefUsuario::New()
     form_.New();
     pages_->setCurrentIndex(0);
     showRecord();
+    fillUsers();
 }
 
 void TDlgDefUsuario::Load(int id)
 {
     form_.Load(id);
     showRecord();
+    fillUsers();
 }
 
 bool TDlgDefUsuario::Save()
@@ -314,6 +373,7 @@ bool TDlgDefUsuario::Save()
     }
     fillGroups();
     showRecord();
+    fillUsers();
     if (reapply && onRightsChanged) onRightsChanged();
     return true;
 }
@@ -330,6 +390,7 @@ bool TDlgDefUsuario::Delete()
     if (!form_.Delete()) return false;
     fillGroups();
     showRecord();
+    fillUsers();
     return true;
 }
 

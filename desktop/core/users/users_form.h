@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -29,6 +30,8 @@ public:
     QTreeWidget* rightsTree() const { return rights_; }
     QTreeWidget* branchTree() const { return branches_; }
     QTreeWidget* groupsTree() const { return groups_; }
+    // The users and groups already registered; a click shows the row.
+    QListWidget* usersList() const { return users_; }
     QLineEdit* loginEdit() const { return login_; }
     QLineEdit* nameEdit() const { return name_; }
     QLineEdit* passwordEdit() const { return password_; }
@@ -51,6 +54,10 @@ private:
     void showRecord();
     void readRecord();
     void fillGroups();
+    void fillUsers();
+    // A row chosen in the list; changes not saved are given up only when
+    // the user agrees.
+    void chooseUser(int id);
     void showRights();
     void showBranches();
     void paintRights();
@@ -78,6 +85,7 @@ private:
     QTreeWidget* rights_;
     QTreeWidget* branches_;
     QTreeWidget* groups_;
+    QListWidget* users_;
     std::vector<QTreeWidgetItem*> rightItems_;
     std::vector<QTreeWidgetItem*> branchItems_;
     bool painting_ = false;

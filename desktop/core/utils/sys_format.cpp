@@ -383,4 +383,11 @@ QString FormatDate(const QString& format, const QDate& value)
     return FormatDateTime(format, QDateTime(value, QTime(0, 0)));
 }
 
+QString LongDateTimeText(const QDateTime& value)
+{
+    // Without "am/pm" the hours run from 00 to 23: the English "pm" of the
+    // 12-hour form read wrong beside the Portuguese day and month.
+    return FormatDateTime(QStringLiteral("ddd, dd 'de' mmm 'de' yyyy 'às' hh:nn:ss"), value);
+}
+
 }  // namespace fiscal::core

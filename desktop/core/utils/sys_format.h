@@ -40,6 +40,9 @@ QStringList MonthCaptions();
 // m mm mmm mmmm (minutes right after an hour), yy yyyy, h hh, n nn, s ss,
 // z zzz, t tt, c, am/pm and a/p (12-hour clock), "/" and ":", quoted text.
 QString FormatDateTime(const QString& format, const QDateTime& value);
+// A moment as the status lines and the users form show it, in Portuguese
+// and on the 24-hour clock: "qua, 16 de dez de 2026 às 15:04:05".
+QString LongDateTimeText(const QDateTime& value);
 QString FormatDate(const QString& format, const QDate& value);
 
 }  // namespace fiscal::core

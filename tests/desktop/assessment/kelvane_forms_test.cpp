@@ -335,7 +335,7 @@ TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)
     QPointer<QWidget> page = w.pageControl()->widget(0);
     auto* form = qobject_cast<assessment::TDlgCadFormula*>(page.data());
     ASSERT_NE(form, nullptr);
-    EXPECT_FALSE(w.loginLogoutLabel()->isEnabled());
+    EXPECT_FALSE(w.selectCompanyLabel()->isEnabled());
 
     // Its close reaches the main window: the page goes and the frame comes back.
     page->close();
@@ -344,7 +344,7 @@ TEST(KelvaneForms, TheFormulaCommandDocksTheRegistrationWithTheItemsRights)
     while (!page.isNull() && t.elapsed() < 2000) QTest::qWait(10);
     ASSERT_TRUE(page.isNull());
     EXPECT_EQ(w.pageControl()->count(), 0);
-    EXPECT_TRUE(w.loginLogoutLabel()->isEnabled());
+    EXPECT_TRUE(w.selectCompanyLabel()->isEnabled());
 }
 
 // The forms over the chosen company's fiscal module open from their commands.

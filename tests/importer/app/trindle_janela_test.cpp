@@ -53,12 +53,12 @@ TEST(TrindleJanelaRules, FolderThatCannotBeListedShowsNoFiles)
 {
     Rules r;
     r.janela.rzDir_ServicoTomadosChange(test::testDataPath(QStringLiteral("trindle/notas")));
-    ASSERT_EQ(r.janela.lbTotalEntrada, QStringLiteral("Total Notas : 2"));
+    ASSERT_EQ(r.janela.lbTotalEntrada, QStringLiteral("Total Arquivos : 2"));
     r.janela.rzDir_ServicoTomadosChange(test::tempDir() + QStringLiteral("/nao/existe"));
     EXPECT_EQ(r.janela.tomadas.count(), 0);
-    EXPECT_EQ(r.janela.lbTotalEntrada, QStringLiteral("Total Notas : 0"));
+    EXPECT_EQ(r.janela.lbTotalEntrada, QStringLiteral("Total Arquivos : 0"));
     r.janela.rzDir_ServicoPrestadosChange(QString());
-    EXPECT_EQ(r.janela.lbTotalEntrada, QStringLiteral("Total Notas : 0"));
+    EXPECT_EQ(r.janela.lbTotalEntrada, QStringLiteral("Total Arquivos : 0"));
     // A check outside the list changes nothing.
     r.janela.marcarArquivo(r.janela.tomadas, 3, true);
     EXPECT_TRUE(r.janela.tomadas.marcados.isEmpty());

@@ -107,11 +107,12 @@ TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAn
     });
     botao->click();
 
-    EXPECT_EQ(valores, (QList<int>{33, 67, 100, 0}));
+    // The bar stays full after the run.
+    EXPECT_EQ(valores, (QList<int>{33, 67, 100}));
+    EXPECT_EQ(barra->value(), 100);
     EXPECT_EQ(nomes.value(0), QStringLiteral("tres_notas.xml"));
-    // Refused while the run goes on, also while the end's box shows the bar
-    // back at 0.
-    EXPECT_EQ(botaoHabilitado, (QList<bool>{false, false, false, false}));
+    // Refused while the run goes on.
+    EXPECT_EQ(botaoHabilitado, (QList<bool>{false, false, false}));
     EXPECT_TRUE(botao->isEnabled());
     EXPECT_EQ(nome->text(), QString());
     EXPECT_FALSE(w.janela().importando());
@@ -120,8 +121,11 @@ TEST(TrindleWindowImport, ChoicesMadeInTheWindowImportTheCheckedFileWithTheBarAn
     EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe in "
                                            "('T501', 'T502', 'T503')")),
               3);
-    ASSERT_EQ(messages.shown().size(), 1u);
+    // The log's notice, then what the run did.
+    ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[0].text, mensagemErrosProcessamento());
+    EXPECT_EQ(messages.shown()[1].text,
+              QStringLiteral("Importação concluída.\nArquivos lidos: 1\nNotas lidas: 3\nNotas gravadas: 3"));
 
     // The viewer holds the log of the run.
     const QString log = QString::fromUtf8(readFile(inst.errorLog()));
@@ -177,7 +181,9 @@ TEST(TrindleWindowImport, NFComChosenOnTheProvidedTabIsPostedAsAnExit)
     lista->item(0)->setCheckState(Qt::Checked);
     child<QPushButton>(w, "btn_importar")->click();
 
-    EXPECT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Importação concluída.\nArquivos lidos: 1\nNotas lidas: 1\nNotas gravadas: 1"));
     EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC' and la_tipo = '0' "
                                            "and la_chave_nfe = '29240112345678000199620010000012341012345678'")),
               1);
@@ -187,7 +193,7 @@ TEST(TrindleWindowImport, NFComChosenOnTheProvidedTabIsPostedAsAnExit)
     EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from lancamento_servico")), 0);
 }
 
-TEST(TrindleWindowImport, DatabaseWithoutIbgeGetsTheTableAndTheWindowCloses)
+TEST(TrindleWindowImport, DatabaseWithoutIbgeGetsTheTableAndTheWindowStaysWithItsChoices)
 {
     Installation inst;
     const db::Coordinates banco = test::seededFiscalDatabase();
@@ -199,10 +205,13 @@ TEST(TrindleWindowImport, DatabaseWithoutIbgeGetsTheTableAndTheWindowCloses)
     w.show();
     child<TVrkCombobox>(w, "cb_produto")->setCurrentIndex(0);
     child<QPushButton>(w, "btn_importar")->click();
-    ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[0].text, mensagemTabelaIbge());
-    EXPECT_EQ(messages.shown()[1].text, mensagemTabelaIbgeCriada());
-    EXPECT_FALSE(w.isVisible());
+    // Nothing was checked: the box says so, and that the table was made.
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Nenhum arquivo marcado: marque na lista os arquivos a importar (ou \"Todas\") e clique em "
+                             "\"Importar Notas\" de novo.\nA tabela de municípios do IBGE foi criada neste banco de dados."));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(child<TVrkCombobox>(w, "cb_produto")->currentIndex(), 0);
     EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from ibge")), 5571);
 }
 

@@ -44,7 +44,6 @@ struct Importacao : ::testing::Test {
     QStringList caixas;
     QList<int> progresso;
     QStringList arquivosMostrados;
-    int fechou = 0;
     std::function<void()> aCadaNota;
 
     void SetUp() override
@@ -94,7 +93,6 @@ struct Importacao : ::testing::Test {
         a.eventos = [this] {
             if (aCadaNota) aCadaNota();
         };
-        a.fechar = [this] { ++fechou; };
         return a;
     }
     ResultadoImportacao importar(const EscolhasImportacao& e) { return execucao().importar(e, acompanhamento()); }
@@ -216,29 +214,51 @@ TEST_F(Importacao, CompleteRunWritesTheTabTheFolderAndTheLayout)
     EXPECT_EQ(lida.fLayout_Municipio, 1u);
 }
 
-TEST_F(Importacao, DatabaseWithoutIbgeGetsTheTableAndTheProgramClosesThenTheNextStartImports)
+TEST_F(Importacao, DatabaseWithoutIbgeGetsTheTableAndTheSameClickImports)
 {
     copiar(QStringLiteral("import/trindle_s2.xml"));
     ASSERT_FALSE(c.tableExists(QStringLiteral("IBGE")));
     const ResultadoImportacao r = importar(escolhas({QStringLiteral("trindle_s2.xml")}));
-    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::TabelaIbgeCriada);
-    EXPECT_EQ(caixas, (QStringList{QStringLiteral("Tabela IBGE nao econtrada..., O sistema irá criar a tabela e será fechado"),
-                                   QStringLiteral("Processo Finalizado..., sistema será fechado")}));
-    EXPECT_EQ(fechou, 1);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_TRUE(r.tabelaIbgeCriada);
+    EXPECT_TRUE(caixas.isEmpty()) << caixas.join(u'\n').toStdString();
     EXPECT_EQ(contar(QStringLiteral("select count(*) from ibge")), 5571);
-    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 0);
-    EXPECT_FALSE(QFileInfo::exists(ini()));
+    EXPECT_EQ(r.gravadas, 1);
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+    // A complete run: the folder is kept and the bar stays full.
+    EXPECT_TRUE(QFileInfo::exists(ini()));
+    EXPECT_EQ(progresso, (QList<int>{100, 100}));
+    EXPECT_EQ(resumoImportacao(r), QStringLiteral("Importação concluída.\nArquivos lidos: 1\nNotas lidas: 1\n"
+                                                  "Notas gravadas: 1\n"
+                                                  "A tabela de municípios do IBGE foi criada neste banco de dados."));
 
-    // The next start of the program imports.
-    run.reset();
-    c.close();
-    c.open(banco);
-    caixas.clear();
+    // The next click finds the table and the note posted.
     const ResultadoImportacao depois = importar(escolhas({QStringLiteral("trindle_s2.xml")}));
     EXPECT_EQ(depois.fim, ResultadoImportacao::Fim::Normal);
-    EXPECT_EQ(depois.gravadas, 1);
-    EXPECT_EQ(fechou, 1);
+    EXPECT_FALSE(depois.tabelaIbgeCriada);
+    EXPECT_EQ(depois.jaImportadas, 1);
+    EXPECT_EQ(resumoImportacao(depois), QStringLiteral("Importação concluída.\nArquivos lidos: 1\nNotas lidas: 1\n"
+                                                       "Notas gravadas: 0\n"
+                                                       "Notas já importadas antes (não gravadas de novo): 1"));
     EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
+}
+
+TEST(ResumoImportacao, TellsWhatWasNotPostedAndARunWithNothingChecked)
+{
+    ResultadoImportacao r;
+    r.arquivos = 2;
+    r.notas = 7;
+    r.gravadas = 3;
+    r.semRepresentante = 1;
+    r.comErro = 2;
+    r.ignoradas = 1;
+    EXPECT_EQ(resumoImportacao(r), QStringLiteral("Importação concluída.\nArquivos lidos: 2\nNotas lidas: 7\n"
+                                                  "Notas gravadas: 3\n"
+                                                  "Notas não gravadas (veja \"Visualizar Erros\"): 3\n"
+                                                  "Notas de um tipo que não se importa aqui: 1"));
+    EXPECT_EQ(resumoImportacao(ResultadoImportacao()),
+              QStringLiteral("Nenhum arquivo marcado: marque na lista os arquivos a importar (ou \"Todas\") e clique "
+                             "em \"Importar Notas\" de novo."));
 }
 
 TEST_F(Importacao, AutomacaoPageWritesTheNotesIntoTheBrovikDatabaseAfterItsIbgeTable)
@@ -252,16 +272,12 @@ TEST_F(Importacao, AutomacaoPageWritesTheNotesIntoTheBrovikDatabaseAfterItsIbgeT
     e.itemBrovik = 0;
     e.layout = 0;
 
-    // The Brovik database has no IBGE table either: the first click makes it.
+    // The Brovik database has no IBGE table either: the first click makes
+    // it and imports.
     ASSERT_FALSE(c.tableExists(QStringLiteral("IBGE")));
-    EXPECT_EQ(importar(e).fim, ResultadoImportacao::Fim::TabelaIbgeCriada);
-    EXPECT_EQ(contar(QStringLiteral("select count(*) from ibge")), 5571);
-
-    run.reset();
-    c.close();
-    c.open(banco);
-    caixas.clear();
     const ResultadoImportacao r = importar(e);
+    EXPECT_TRUE(r.tabelaIbgeCriada);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from ibge")), 5571);
     EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
     EXPECT_EQ(r.gravadas, 1) << r.ListaErros.join(u'\n').toStdString();
     EXPECT_TRUE(caixas.isEmpty()) << caixas.join(u'\n').toStdString();
@@ -288,24 +304,24 @@ TEST_F(Importacao, UnreachableDatabaseIsShownAsSuchAndNothingIsCreated)
     EXPECT_EQ(r.fim, ResultadoImportacao::Fim::SemConexao);
     ASSERT_EQ(caixas.size(), 1);
     EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Erro ao acessar o banco de dados : "))) << caixas[0].toStdString();
-    EXPECT_EQ(fechou, 0);
     c.open(banco);
     EXPECT_FALSE(c.tableExists(QStringLiteral("IBGE")));
 }
 
-TEST_F(Importacao, FailedIbgeScriptIsReportedAndTheProgramStaysOpen)
+TEST_F(Importacao, FailedIbgeScriptIsReportedAndNothingIsImported)
 {
     execucao().scriptIbge = QStringLiteral(
         "CREATE TABLE IBGE (ID_MUNICIPIO INTEGER NOT NULL, ID_UF INTEGER NOT NULL, MUNICIPIO VARCHAR(112) NOT NULL);\n"
         "COMMIT WORK;\n"
         "INSERT INTO IBGE (ID_MUNICIPIO, ID_UF, MUNICIPIO) VALUES (2919207, 29, NULL);\n");
-    const ResultadoImportacao r = importar(escolhas({}));
+    copiar(QStringLiteral("import/trindle_s2.xml"));
+    const ResultadoImportacao r = importar(escolhas({QStringLiteral("trindle_s2.xml")}));
     EXPECT_EQ(r.fim, ResultadoImportacao::Fim::ErroTabelaIbge);
-    ASSERT_EQ(caixas.size(), 2);
-    EXPECT_EQ(caixas[0], mensagemTabelaIbge());
-    EXPECT_TRUE(caixas[1].startsWith(QStringLiteral("Erro ao criar a tabela IBGE: "))) << caixas[1].toStdString();
-    EXPECT_EQ(fechou, 0);
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Erro ao criar a tabela IBGE: "))) << caixas[0].toStdString();
     EXPECT_FALSE(c.tableExists(QStringLiteral("IBGE")));
+    EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 0);
+    EXPECT_FALSE(QFileInfo::exists(ini()));
 }
 
 TEST_F(Importacao, ButtonChecksStopBeforeAnythingIsWritten)
@@ -362,7 +378,7 @@ TEST_F(Importacao, SecondFileWalksOnlyItsOwnNotes)
     EXPECT_EQ(r.notas, 2);
     EXPECT_EQ(r.gravadas, 2);
     EXPECT_EQ(r.jaImportadas, 0);
-    EXPECT_EQ(progresso, (QList<int>{100, 100, 0}));
+    EXPECT_EQ(progresso, (QList<int>{100, 100, 100}));
     EXPECT_EQ(postadas(QStringLiteral("S2TOMADO")), 1);
     EXPECT_EQ(postadas(QStringLiteral("T601")), 1);
 }
@@ -830,7 +846,7 @@ TEST_F(ImportacaoNFCom, TenFilesListedShowTenPercentEach)
     const ResultadoImportacao r = importar(prestadas(nomes));
     EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
     EXPECT_EQ(r.gravadas, 10);
-    EXPECT_EQ(progresso, (QList<int>{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 0}));
+    EXPECT_EQ(progresso, (QList<int>{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 100}));
     EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC'")), 10);
 }
 

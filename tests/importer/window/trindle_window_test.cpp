@@ -222,11 +222,11 @@ TEST_F(TrindleWindow, FoldersListTheirXmlFilesAndTodasChecksThem)
     chooseFolder(*w, "rzDir_ServicoTomados", test::testDataPath(QStringLiteral("trindle/notas")));
     EXPECT_EQ(texts(tomadas), (QStringList{QStringLiteral("nota1.xml"), QStringLiteral("NOTA2.XML")}));
     EXPECT_EQ(checks(tomadas), (QList<bool>{false, false}));
-    EXPECT_EQ(total->text(), QStringLiteral("Total Notas : 2"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total Arquivos : 2"));
 
     chooseFolder(*w, "rzDir_ServicoPrestados", test::testDataPath(QStringLiteral("trindle/notas/sub")));
     EXPECT_EQ(texts(prestadas), QStringList{QStringLiteral("nota3.xml")});
-    EXPECT_EQ(total->text(), QStringLiteral("Total Notas : 1"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total Arquivos : 1"));
 
     // On the taken tab "Todas" checks both lists.
     auto* todas = child<QCheckBox>(*w, "rz_ck_todas_entradas");
@@ -250,7 +250,7 @@ TEST_F(TrindleWindow, FoldersListTheirXmlFilesAndTodasChecksThem)
     // A folder without XML files: none, and no message.
     chooseFolder(*w, "rzDir_ServicoTomados", test::testDataPath(QStringLiteral("trindle/sem_xml")));
     EXPECT_EQ(tomadas->count(), 0);
-    EXPECT_EQ(total->text(), QStringLiteral("Total Notas : 0"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total Arquivos : 0"));
     EXPECT_TRUE(messages.shown().empty()) << shownTexts(messages).join(u'\n').toStdString();
 }
 

@@ -175,6 +175,24 @@ TEST_F(CountriesWindow, ABlankRangeListsEveryRowAndABoundNarrowsIt)
     EXPECT_EQ(grid->item(0, 2)->text(), "Brasil");
 }
 
+// "Executar Consulta" pressed on the record's page opens the search page
+// with every row listed, and "Localizar" then goes back to the record.
+TEST_F(CountriesWindow, SearchFromTheRecordsPageShowsItsRows)
+{
+    for (const char* row : {"(7, '1058', 'Brasil', 2, current_timestamp)", "(9, '0639', 'Argentina', 2, current_timestamp)"})
+        database.execute(QStringLiteral("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values ") +
+                         QLatin1String(row));
+    ASSERT_EQ(window->pageControl()->currentWidget(), window->tabMain());
+    trigger("acExecuteLocate");
+    EXPECT_EQ(window->pageControl()->currentWidget(), window->tabLocate());
+    auto* grid = window->findChild<QTableWidget*>("gridLocate");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_TRUE(messages.shown().empty());
+    trigger("acLocate");
+    EXPECT_EQ(window->pageControl()->currentWidget(), window->tabMain());
+}
+
 }  // namespace
 
 namespace {

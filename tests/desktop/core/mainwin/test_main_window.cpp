@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QAction>
+#include <QCloseEvent>
 #include <QPointer>
 #include <QDialog>
 #include <QTimer>
@@ -179,7 +180,9 @@ TEST(MainWindow, CommandsDockTheirFormsWithTheItemsRights)
     ASSERT_EQ(w.pageControl()->count(), 3);
     EXPECT_NE(w.pageControl()->widget(0), w.pageControl()->widget(1));
     EXPECT_EQ(w.pageControl()->currentIndex(), 2);
-    EXPECT_FALSE(w.loginLogoutLabel()->isEnabled());
+    // "Login/Logout" stays at hand (it closes the pages first).
+    EXPECT_TRUE(w.loginLogoutLabel()->isEnabled());
+    EXPECT_TRUE(w.loginLogoutAction()->isEnabled());
     EXPECT_FALSE(w.selectCompanyLabel()->isEnabled());
     EXPECT_TRUE(f.messages.shown().empty());
 
@@ -197,7 +200,7 @@ TEST(MainWindow, CommandsDockTheirFormsWithTheItemsRights)
         waitFor([&] { return page.isNull(); }, 2000);
         ASSERT_TRUE(page.isNull());
         EXPECT_EQ(w.pageControl()->count(), left);
-        EXPECT_EQ(w.loginLogoutLabel()->isEnabled(), left == 0);
+        EXPECT_EQ(w.selectCompanyLabel()->isEnabled(), left == 0);
     }
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::white));
 }
@@ -482,6 +485,8 @@ TEST(MainWindow, LoginAndCompanyChoiceApplyTheRights)
             EXPECT_EQ(w.statusPanel(5)->text(), QStringLiteral("00001 - EMPRESA X"));
             EXPECT_EQ(w.statusPanel(6)->text(), QStringLiteral(" [ 00003 - LOJA ]"));
             EXPECT_EQ(w.addressLabel()->text(), QStringLiteral(" IP Net   : Sem Acesso"));
+            EXPECT_EQ(w.companyLabel()->text(), QStringLiteral(" Empresa : 00001 - EMPRESA X"));
+            EXPECT_EQ(w.branchLabel()->text(), QStringLiteral(" Filial : 00003 - LOJA"));
         }
     }
 }
@@ -584,4 +589,60 @@ TEST(MainWindow, LoginLogoutGivenUpAsksWhetherToEnd)
     ASSERT_EQ(f.messages.asked().size(), 2u);
     EXPECT_EQ(f.messages.asked()[0].text, QStringLiteral("Deseja finalizar o programa?"));
     EXPECT_EQ(f.login.control.user, 0);
+}
+
+// Another user logs in without leaving the program: the pages opened with
+// the rights of the one before close first, and a page that keeps its edit
+// open (its question answered so) keeps the user logged in.
+TEST(MainWindow, LoginLogoutClosesThePagesAndLogsTheNextUserIn)
+{
+    MainFixture f;
+    CountingMain& w = f.window();
+    w.addContainer(CreateFiscalCommands(w));
+    QMenu* moves = w.addSecurityMenu(QStringLiteral("Movimentação"), 200);
+    TMenuSecurity* entrada = w.addCommandItem(moves, QStringLiteral("PluginEntrada"));
+    grant(f.login.db(), MainFixture::kUser, 200, 2);
+    grant(f.login.db(), MainFixture::kUser, 210, 2 | 4 | 8);
+    f.logIn();
+    bool refuse = true;
+    struct Page : QWidget {
+        bool* refuse;
+        void closeEvent(QCloseEvent* e) override
+        {
+            if (*refuse) e->ignore();
+            else e->accept();
+        }
+    };
+    registerFormClass(QStringLiteral("TDlgEntrada"), [&](const FormRequest&) {
+        auto* page = new Page;
+        page->refuse = &refuse;
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        return page;
+    });
+    entrada->trigger();
+    ASSERT_EQ(w.pageControl()->count(), 1);
+    int logins = 0;
+    w.setLoginPresenterFactory([&](Tdef_sysMain&) {
+        ++logins;
+        auto* login = new ScriptedLogin;
+        login->answers = {{QStringLiteral("ana"), QStringLiteral("x")}};
+        return std::unique_ptr<LoginPresenter>(login);
+    });
+    w.setCompanySelector([](Tdef_sysMain&) -> std::optional<CompanyChoice> {
+        return CompanyChoice{QStringLiteral("00001 - EMPRESA X"), QStringLiteral(" [ 00003 - LOJA ]")};
+    });
+
+    w.loginLogoutAction()->trigger();
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(w.pageControl()->count(), 1);
+
+    refuse = false;
+    f.login.control.user = 0;
+    w.loginLogoutAction()->trigger();
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(w.pageControl()->count(), 0);
+    EXPECT_EQ(f.login.control.user, MainFixture::kUser);
+    EXPECT_TRUE(w.selectCompanyLabel()->isEnabled());
+    EXPECT_EQ(w.companyLabel()->text(), QStringLiteral(" Empresa : 00001 - EMPRESA X"));
+    unregisterFormClass(QStringLiteral("TDlgEntrada"));
 }

@@ -319,3 +319,35 @@ TEST(SysTable, CarriedOverValuesSurviveTheSettingsFile)
 }
 
 }  // namespace
+
+// What grids and fields show of a value: dates and moments in the
+// Brazilian form, a date field's text read as a date, everything else as
+// it is held.
+TEST(SysTable, DisplayTextShowsDatesAsDayMonthYear)
+{
+    TDataSet ds;
+    ds.addField(QStringLiteral("DT"), FieldType::Date);
+    ds.addField(QStringLiteral("TS"), FieldType::DateTime);
+    ds.addField(QStringLiteral("TX"), FieldType::String);
+    ds.addField(QStringLiteral("NU"), FieldType::Integer);
+    ds.open();
+    ds.append();
+    struct Case {
+        const char* field;
+        db::Value value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"DT", db::Value(QDate(2026, 12, 10)), "10/12/2026"},
+        {"DT", db::Value(QStringLiteral("2026-01-31")), "31/01/2026"},
+        {"DT", db::Value(), ""},
+        {"TS", db::Value(QDateTime(QDate(2026, 1, 2), QTime(18, 22, 2))), "02/01/2026 18:22:02"},
+        {"TX", db::Value(QStringLiteral("2026-01-31")), "2026-01-31"},
+        {"NU", db::Value(12), "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ds.fieldByName(QString::fromLatin1(c.field)).setValue(c.value);
+        EXPECT_EQ(ds.fieldByName(QString::fromLatin1(c.field)).displayText(), QString::fromUtf8(c.shown));
+    }
+}

@@ -293,8 +293,8 @@ TEST(Users, OnlyTheAdministratorLoginDeletes)
 TEST(Users, LastPasswordAndLoginTexts)
 {
     const QDateTime when(QDate(2025, 3, 4), QTime(15, 7, 9));
-    EXPECT_EQ(LastPasswordText(when), QStringLiteral("ter, 04 de mar de 2025 às 03:07:09 pm."));
-    EXPECT_EQ(LastLoginText(when), QStringLiteral("ter, 04 de mar de 2025 às 03:07:09 pm"));
+    EXPECT_EQ(LastPasswordText(when), QStringLiteral("ter, 04 de mar de 2025 às 15:07:09."));
+    EXPECT_EQ(LastLoginText(when), QStringLiteral("ter, 04 de mar de 2025 às 15:07:09"));
     EXPECT_EQ(LastPasswordText({}), QStringLiteral("O sistema não pôde detectar a última mudança de senha."));
     EXPECT_EQ(LastLoginText({}), QStringLiteral("O sistema não pôde detectar a última conexão."));
 }

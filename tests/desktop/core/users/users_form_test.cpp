@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -70,4 +71,58 @@ TEST(UsersForm, NewUserInAGroupThroughTheWidgets)
     EXPECT_FALSE(form.Delete());
     ASSERT_FALSE(messages.shown().empty());
     EXPECT_EQ(messages.shown().back().text, QStringLiteral("Acesso registro a Tarvel Zorezovo Dizudezidaz !"));
+}
+
+// The form lists the rows already registered, groups and users, and opens
+// on the logged user; a click shows another row, the reserved template
+// login stays out, and a row being typed is given up only when the user
+// agrees.
+TEST(UsersForm, ListsTheRegisteredUsersAndAClickShowsOne)
+{
+    SelectionFixture f;
+    ScriptedMessages messages;
+    ScopedMessagePresenter scope(messages);
+    f.addUser(30, QStringLiteral("CAIXAS"), 0);
+    f.addUser(31, QStringLiteral("ANA"), 30);
+    f.addUser(32, QStringLiteral("admin_tarvel_master"), 0, "S");
+    f.control.user = 2;
+    f.control.currentLogin = QStringLiteral("SUPERVISOR");
+    TDlgDefUsuario form(f.data, 31, {}, nullptr, 1000);
+
+    QStringList listed;
+    for (int i = 0; i < form.usersList()->count(); ++i) listed << form.usersList()->item(i)->text();
+    EXPECT_TRUE(listed.contains(QStringLiteral("ANA - ANA NOME"))) << listed.join(u',').toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("CAIXAS - CAIXAS NOME")));
+    EXPECT_FALSE(listed.filter(QStringLiteral("admin_tarvel_master"), Qt::CaseInsensitive).size() > 0);
+    ASSERT_NE(form.usersList()->currentItem(), nullptr);
+    EXPECT_EQ(form.usersList()->currentItem()->data(Qt::UserRole).toInt(), 2);
+    EXPECT_EQ(form.form().record.id, 2);
+    EXPECT_EQ(form.form().mode(), UserMaintenance::Mode::Browse);
+
+    const auto click = [&](const QString& text) {
+        const QList<QListWidgetItem*> found = form.usersList()->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        emit form.usersList()->itemClicked(found.front());
+    };
+    click(QStringLiteral("ANA - ANA NOME"));
+    EXPECT_EQ(form.loginEdit()->text(), QStringLiteral("ANA"));
+    EXPECT_EQ(form.groupBox()->currentData().toInt(), 30);
+
+    // Typing a new row, then clicking another: kept when the answer is no,
+    // given up when it is yes.
+    form.New();
+    form.loginEdit()->setText(QStringLiteral("BETO"));
+    messages.answerYesNo(false);
+    click(QStringLiteral("CAIXAS - CAIXAS NOME"));
+    EXPECT_EQ(form.form().mode(), UserMaintenance::Mode::Insert);
+    EXPECT_EQ(form.loginEdit()->text(), QStringLiteral("BETO"));
+    messages.answerYesNo(true);
+    click(QStringLiteral("CAIXAS - CAIXAS NOME"));
+    EXPECT_EQ(form.form().record.id, 30);
+    EXPECT_EQ(form.loginEdit()->text(), QStringLiteral("CAIXAS"));
+
+    // The reserved login sees itself.
+    f.control.currentLogin = QStringLiteral("admin_tarvel_master");
+    TDlgDefUsuario own(f.data, 31, {}, nullptr, 1000);
+    EXPECT_EQ(own.usersList()->findItems(QStringLiteral("admin_tarvel_master"), Qt::MatchStartsWith).size(), 1);
 }

@@ -76,6 +76,14 @@ TEST(FormatDateTime, PortugueseNamesOfTheProgram)
     }
 }
 
+TEST(FormatDateTime, LongTextRunsOnTheTwentyFourHourClock)
+{
+    EXPECT_EQ(LongDateTimeText(QDateTime(QDate(2026, 12, 16), QTime(18, 22, 2))),
+              QStringLiteral("qua, 16 de dez de 2026 às 18:22:02"));
+    EXPECT_EQ(LongDateTimeText(QDateTime(QDate(2025, 3, 1), QTime(0, 30, 0))),
+              QStringLiteral("sáb, 01 de mar de 2025 às 00:30:00"));
+}
+
 TEST(FormatDateTime, MonthAndDayNames)
 {
     const QStringList longNames{"janeiro", "fevereiro", "março", "abril", "maio", "junho",
