@@ -383,6 +383,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
     TResultadoEnvio r;
     listaID_.clear();
     rotuloEventos_.clear();
+    tabelaLote_.Clear();
     // Checked before anything is built: the sending step cannot reach a
     // service without the state.
     if (p.uf.trimmed().isEmpty()) {
@@ -431,7 +432,11 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             };
         }
         try {
-            TGeradorReinf gerador(conexao_, componente_, ctx, envio);
+            TGeradorReinf gerador(conexao_, componente_, ctx,
+                                  [this, &envio](TFisReinf& c, TTabelaLote& tabela, const QString& codigo, int lote) {
+                                      tabelaLote_ = tabela;
+                                      envio(c, tabela, codigo, lote);
+                                  });
             const QString codigo = CodigoDoEvento(p.posicaoEvento);
             r.lotes = gerador.GerarEventos(codigo);
             // A run that found nothing of the month to send says so, rather
