@@ -237,7 +237,7 @@ void TPaginaProtocolos::AposEnvio()
         cb_modalidade_evento->setCurrentIndex(form_.cb_ambiente->currentIndex());
     }
     cb_eventos_enviadosChange();
-    dbg_eventos_enviados->setFocus();
+    cb_eventos_enviados->setFocus();
 }
 
 void TPaginaProtocolos::preencherGrade(int idSelecionado)
