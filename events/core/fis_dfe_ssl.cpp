@@ -10,6 +10,15 @@ namespace fiscal::events {
 const ssl::Certificate& TDFeSSL::Certificado()
 {
     const QString arquivo = certificados_.ArquivoPFX();
+    const QString serie = certificados_.NumeroSerie().trimmed();
+    if (arquivo.isEmpty() && !serie.isEmpty() && Repositorio) {
+        if (certificado_.isNull() || !arquivoCarregado_.isEmpty() || serie != serieCarregada_) {
+            certificado_ = Repositorio(serie);
+            arquivoCarregado_.clear();
+            serieCarregada_ = serie;
+        }
+        return certificado_;
+    }
     if (arquivo.isEmpty())
         throw EFisQuillonException(QStringLiteral("Certificado não informado."));
     const QByteArray senha = QCryptographicHash::hash(certificados_.Senha().toUtf8(), QCryptographicHash::Sha256);
@@ -18,6 +27,7 @@ const ssl::Certificate& TDFeSSL::Certificado()
     if (certificado_.isNull() || arquivo != arquivoCarregado_ || senha != senhaCarregada_) {
         certificado_ = ssl::Certificate::fromPkcs12File(arquivo, certificados_.Senha());
         arquivoCarregado_ = arquivo;
+        serieCarregada_.clear();
         senhaCarregada_ = senha;
     }
     return certificado_;
@@ -25,7 +35,7 @@ const ssl::Certificate& TDFeSSL::Certificado()
 
 QString TDFeSSL::CNPJCertificado()
 {
-    if (certificados_.ArquivoPFX().isEmpty())
+    if (certificados_.ArquivoPFX().isEmpty() && (certificados_.NumeroSerie().trimmed().isEmpty() || !Repositorio))
         return {};
     return Certificado().cnpj();
 }

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace fiscal::events {
 
 class TDFeSSL {
@@ -36,12 +38,17 @@ public:
     TSSLXmlSignLib SSLXmlSignLib() const { return geral_.SSLXmlSignLib(); }
 
     // The certificate of the settings' PKCS#12 file and password, read on
-    // first use and again only when either setting changes. Throws
-    // EFisQuillonException when no file is set, ssl::Error when it cannot be
+    // first use and again only when either setting changes; without a file,
+    // the one of the settings' serial number taken from Repositorio. Throws
+    // EFisQuillonException when neither is set, ssl::Error when it cannot be
     // read or opened.
     const ssl::Certificate& Certificado();
-    // The certificate's CNPJ; empty when no certificate file is set.
+    // The certificate's CNPJ; empty when no certificate is set.
     QString CNPJCertificado();
+
+    // The installation's certificate store, where a serial number chosen
+    // in the screens is found; unset, only a file is read.
+    std::function<ssl::Certificate(const QString& serial)> Repositorio;
 
     // Signs the document: Signature at the end of documentElement,
     // referencing signedElement through its idAttribute. Whole document,
@@ -57,6 +64,7 @@ private:
     const TCertificadosConf& certificados_;
     ssl::Certificate certificado_;
     QString arquivoCarregado_;
+    QString serieCarregada_;
     QByteArray senhaCarregada_;  // a SHA-256 of the password, never the password
 };
 

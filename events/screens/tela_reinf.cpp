@@ -110,6 +110,9 @@ TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int
     : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
       pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
 {
+    // A serial number chosen in the picker names a certificate of the
+    // installation's store, which signs and presents it as a file would.
+    componente_.SSL().Repositorio = [this](const QString& serie) { return Repositorio().load(serie); };
 }
 
 void TTelaReinf::Conectar()

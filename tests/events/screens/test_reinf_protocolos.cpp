@@ -8,6 +8,8 @@
 #include "tela_reinf.h"
 
 #include "dialogs/message_boxes.h"
+#include "ssl/certificate.h"
+#include "ssl/certificate_store.h"
 #include "test_certificates.h"
 #include "testsupport.h"
 #include "tls_test_server.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -312,6 +315,27 @@ TEST_F(PaginaProtocolos, PainelDeRespostaPeloCodigoDaResposta)
     p->btn_fechar_painel->click();
     EXPECT_FALSE(p->pn_ocorrencias->isVisible());
     EXPECT_TRUE(mensagens.shown().empty());
+}
+
+// A certificate chosen from the installation's store, by its serial
+// number alone, is the one the consult presents to the service.
+TEST_F(PaginaProtocolos, ConsultaComOCertificadoDoRepositorio)
+{
+    servidor.route("GET", "/consulta/lotes/2.202403.7654321", kProcessado);
+    const QString senha = QString::fromLatin1(test::kTestPkcs12Password);
+    const QString guardado = form->Tela().Repositorio().add(test::testPki().client.pkcs12File, senha);
+    const QString serie = ssl::Certificate::fromPkcs12File(guardado, senha).serialNumber();
+    form->edtNumSerie->setText(serie);
+    form->Tela().AplicarCertificado(QString(), QString(), serie);
+    Escolher(QStringLiteral("R-2010"), 1);
+    Selecionar(QStringLiteral("LOTE-002"));
+    p->ConsultarProtocolo1->trigger();
+    EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
+    ASSERT_EQ(servidor.requests().size(), 1);
+    EXPECT_EQ(servidor.requests()[0].clientCommonName,
+              ssl::Certificate::fromPkcs12File(guardado, senha).commonName());
+    EXPECT_EQ(form->Tela().Componente().SSL().CNPJCertificado(), test::testPki().client.cnpj);
+    EXPECT_EQ(Recibos().size(), 2);
 }
 
 // The consults need a certificate: with none configured the picker is
