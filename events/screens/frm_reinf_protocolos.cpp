@@ -19,11 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -41,6 +43,37 @@ QColor CorDaLinha(TCorRetorno cor)
     }
     return QColor(255, 110, 110);
 }
+
+namespace {
+
+// Every cell keeps the colour of its row's status, the selected row too,
+// which shows as a frame around its cells instead.
+class TPinturaDoStatus : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
+    {
+        QStyleOptionViewItem o(opcao);
+        const bool selecionada = o.state & QStyle::State_Selected;
+        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(pintor, o, indice);
+        if (!selecionada)
+            return;
+        pintor->save();
+        pintor->setPen(QPen(Qt::black, 2));
+        const QRect r = o.rect.adjusted(0, 1, 0, -1);
+        pintor->drawLine(r.topLeft(), r.topRight());
+        pintor->drawLine(r.bottomLeft(), r.bottomRight());
+        if (indice.column() == 0)
+            pintor->drawLine(r.topLeft(), r.bottomLeft());
+        if (indice.column() == indice.model()->columnCount() - 1)
+            pintor->drawLine(r.topRight(), r.bottomRight());
+        pintor->restore();
+    }
+};
+
+}  // namespace
 
 TPaginaProtocolos::TPaginaProtocolos(TFrmEFD& form, TTelaReinf& tela)
     : QObject(&form), form_(form), tela_(tela), protocolos_(std::make_unique<TProtocolosReinf>(tela))
@@ -121,7 +154,7 @@ void TPaginaProtocolos::criarProtocolo()
     painel->addLayout(cabecalho);
     painel->addWidget(db_memo_log_eventos, 1);
     pn_ocorrencias->hide();
-    layout->addWidget(pn_ocorrencias, 1);
+    layout->addWidget(pn_ocorrencias, 3);
 
     dbg_eventos_enviados = new QTableWidget(0, 6, paginaProtocolo);
     dbg_eventos_enviados->setObjectName(QStringLiteral("dbg_eventos_enviados"));
@@ -134,10 +167,7 @@ void TPaginaProtocolos::criarProtocolo()
     dbg_eventos_enviados->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbg_eventos_enviados->horizontalHeader()->setStretchLastSection(true);
     dbg_eventos_enviados->verticalHeader()->hide();
-    // The status colour stays visible on the selected row: the selection
-    // shows as bold text only.
-    dbg_eventos_enviados->setStyleSheet(
-        QStringLiteral("QTableWidget::item:selected { color: black; font-weight: bold; border: 1px solid black; }"));
+    dbg_eventos_enviados->setItemDelegate(new TPinturaDoStatus(dbg_eventos_enviados));
     dbg_eventos_enviados->installEventFilter(this);
     layout->addWidget(dbg_eventos_enviados, 2);
 
@@ -173,6 +203,10 @@ void TPaginaProtocolos::criarProtocolo()
     });
     connect(VerificaStatus1, &QAction::triggered, this, [this] { core::RunAction([&] { VerificaStatus1Click(); }); });
     connect(btn_fechar_painel, &QToolButton::clicked, pn_ocorrencias, &QWidget::hide);
+    connect(dbg_eventos_enviados, &QTableWidget::currentCellChanged, this, [this](int linha, int, int anterior, int) {
+        if (linha != anterior && pn_ocorrencias->isVisible())
+            mostrarNoPainel();
+    });
 }
 
 void TPaginaProtocolos::criarLotes()
@@ -294,8 +328,17 @@ void TPaginaProtocolos::mostrarPainel(bool listaSempre)
     protocolos_->Atualizar();
     preencherGrade(id);
     l = linhaSelecionada();
-    db_memo_log_eventos->setPlainText(l ? TextoDoLog(*l, listaSempre) : QString());
+    // The memo stays bound to the column chosen now while the selection
+    // moves, as it shows the selected row.
+    listaNoPainel_ = l && LogMostraLista(*l, listaSempre);
+    mostrarNoPainel();
     pn_ocorrencias->show();
+}
+
+void TPaginaProtocolos::mostrarNoPainel()
+{
+    const TLinhaProtocolo* l = linhaSelecionada();
+    db_memo_log_eventos->setPlainText(!l ? QString() : listaNoPainel_ ? l->listaEventos : l->dadosLote);
 }
 
 void TPaginaProtocolos::excluirSelecionado()

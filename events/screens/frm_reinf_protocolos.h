@@ -72,6 +72,7 @@ private:
     void atualizarStatus();
     const TLinhaProtocolo* linhaSelecionada() const;
     void mostrarPainel(bool listaSempre);
+    void mostrarNoPainel();
     void excluirSelecionado();
     void btn_consulta_reciboClick();
     void VerificaStatus1Click();
@@ -81,6 +82,7 @@ private:
     TFrmEFD& form_;
     TTelaReinf& tela_;
     std::unique_ptr<TProtocolosReinf> protocolos_;
+    bool listaNoPainel_ = false;  // the panel shows the list of sent events, else the report
 };
 
 }  // namespace fiscal::events::telas

@@ -92,9 +92,9 @@ std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int i
     return q.all();
 }
 
-QString TextoDoLog(const TLinhaProtocolo& linha, bool listaSempre)
+bool LogMostraLista(const TLinhaProtocolo& linha, bool listaSempre)
 {
-    return listaSempre || linha.codResposta != 0 ? linha.listaEventos : linha.dadosLote;
+    return listaSempre || linha.codResposta != 0;
 }
 
 QStringList PaineisDoLote(const TTabelaLote& tabela, bool tipoEscolhido)

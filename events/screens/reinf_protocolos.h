@@ -68,10 +68,10 @@ TLinhaProtocolo LinhaProtocolo(const db::Row& row);
 std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int idFilial, const QString& codigo,
                                    int ambiente);
 
-// What the response panel shows for a row: the list of sent events when
-// asked for it or when the row's COD_RESPOSTA is not 0, its batch report
-// otherwise.
-QString TextoDoLog(const TLinhaProtocolo& linha, bool listaSempre);
+// Whether the response panel shows a row's list of sent events (when asked
+// for it, or when the row's COD_RESPOSTA is not 0) rather than its batch
+// report.
+bool LogMostraLista(const TLinhaProtocolo& linha, bool listaSempre);
 
 // The status bar of the batch table: with a kind chosen, ID_EMPRESA and
 // ID_FILIAL of the table's current row (its last one); with none, its first

@@ -309,6 +309,10 @@ TEST_F(PaginaProtocolos, PainelDeRespostaPeloCodigoDaResposta)
         EXPECT_EQ(QApplication::clipboard()->text(), g->item(g->currentRow(), 2)->text());
         EXPECT_EQ(Lotes()[g->currentRow()], QLatin1String(c.lote));
     }
+    // The panel follows the selection on the column it was opened with:
+    // LOTE-004 opened it on its list, so LOTE-002 shows its own list.
+    Selecionar(QStringLiteral("LOTE-002"));
+    EXPECT_EQ(p->db_memo_log_eventos->toPlainText(), QStringLiteral("22333444000100"));
     Selecionar(QStringLiteral("LOTE-001"));
     p->ListadeEventosEnviados1->trigger();
     EXPECT_EQ(p->db_memo_log_eventos->toPlainText(), QStringLiteral("11222333000181"));
