@@ -4,7 +4,6 @@
 #include "frm_selecionar_certificado.h"
 
 #include "dialogs/message_boxes.h"
-#include "fis_quillon_exception.h"
 #include "table/action_runner.h"
 
 #include <QAction>
@@ -359,8 +358,10 @@ void TPaginaProtocolos::aplicarSerie()
 void TPaginaProtocolos::btn_consulta_reciboClick()
 {
     const TLinhaProtocolo* l = linhaSelecionada();
-    if (!l)
-        throw events::EFisException(QString::fromUtf8(kNenhumLote));
+    if (!l) {
+        core::ShowWarningMessage(QString::fromUtf8(kNenhumLote));
+        return;
+    }
     const core::WaitCursor espera;
     protocolos_->Consultar(*l, form_.edtNumSerie->text(), form_.cb_ambiente->currentIndex());
     aplicarSerie();
