@@ -208,6 +208,27 @@ TEST_F(PaginaProtocolos, VerificaStatusDeLoteProcessadoAtualizaALinhaEGravaOsRec
     EXPECT_EQ(p->dbg_eventos_enviados->item(3, 0)->background().color(), CorDaLinha(TCorRetorno::Verde));
 }
 
+// Still in processing: the row takes the new report and the status text
+// cut to its column, stays yellow, and nothing is consulted again nor
+// written to the staging rows.
+TEST_F(PaginaProtocolos, VerificaStatusDeLoteAindaEmProcessamento)
+{
+    servidor.route("GET", "/consulta/lotes/2.202403.1234567",
+                   {200, "application/xml", QStringLiteral("events/screens/reinf-consulta-em-processamento.xml")});
+    Escolher(QStringLiteral("R-2010"), 1);
+    Selecionar(QStringLiteral("LOTE-001"));
+    p->VerificaStatus1->trigger();
+    EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
+    EXPECT_EQ(servidor.requests().size(), 1);
+    const db::Row linha = Protocolo(1);
+    EXPECT_EQ(linha[QStringLiteral("COD_RETORNO")].toInt(), 1);
+    EXPECT_EQ(linha[QStringLiteral("RET_MENSAGEM")].toString().size(), 100);
+    EXPECT_TRUE(linha[QStringLiteral("DADOS_LOTE")].toString().startsWith(QStringLiteral("ideTransmissor: ")));
+    EXPECT_TRUE(Recibos().isEmpty());
+    EXPECT_EQ(p->dbg_eventos_enviados->item(p->dbg_eventos_enviados->currentRow(), 0)->background().color(),
+              CorDaLinha(TCorRetorno::Amarelo));
+}
+
 // "Consultar Protocolo" on a processed row: the receipts of its own batch
 // are written, the row stays as it was and the report shows on "Dados".
 TEST_F(PaginaProtocolos, ConsultaDeLoteProcessadoGravaOsRecibosENaoMudaALinha)
