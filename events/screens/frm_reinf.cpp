@@ -2,15 +2,13 @@
 
 #include "reinf_envio.h"
 
+#include "frm_reinf_protocolos.h"
 #include "frm_selecionar_certificado.h"
 
 #include "dialogs/message_boxes.h"
 #include "fis_quillon_exception.h"
 #include "table/action_runner.h"
 
-#include <QHeaderView>
-#include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QTimer>
 #include <QEventLoop>
 #include <QCheckBox>
@@ -149,8 +147,10 @@ void TFrmEFD::criar()
     certLayout->addRow(btn_grava_configuracoes);
     PgQuillon->addTab(paginaCert, QStringLiteral("Certificado"));
     // The pages that the sending, the consults and the batch list fill.
-    for (const char* pagina : {"WebService", "XML LOG", "Dados"})
+    for (const char* pagina : {"WebService", "XML LOG"})
         PgQuillon->addTab(new QWidget(PgQuillon), QString::fromUtf8(pagina));
+    protocolos = new TPaginaProtocolos(*this, *tela_);
+    PgQuillon->addTab(protocolos->paginaDados, QStringLiteral("Dados"));
     auto* paginaTeste = new QWidget(PgQuillon);
     auto* testeLayout = new QVBoxLayout(paginaTeste);
     auto botao = [&](const char* nome, const char* texto, int qual) {
@@ -166,28 +166,8 @@ void TFrmEFD::criar()
     Button5 = botao("Button5", "Certificadora", 5);
     testeLayout->addStretch(1);
     PgQuillon->addTab(paginaTeste, QStringLiteral("Teste Certificado"));
-    auto* paginaProtocolo = new QWidget(PgQuillon);
-    auto* protocoloLayout = new QVBoxLayout(paginaProtocolo);
-    grid_protocolos = new QTableWidget(0, 6, paginaProtocolo);
-    grid_protocolos->setObjectName(QStringLiteral("grid_protocolos"));
-    grid_protocolos->setHorizontalHeaderLabels({QStringLiteral("Lote"), QStringLiteral("Protocolo"),
-                                                QStringLiteral("Data"), QStringLiteral("Status"),
-                                                QStringLiteral("Mensagem"), QStringLiteral("Período")});
-    grid_protocolos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_protocolos->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_protocolos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_protocolos->horizontalHeader()->setStretchLastSection(true);
-    memo_lista_eventos = new QPlainTextEdit(paginaProtocolo);
-    memo_lista_eventos->setObjectName(QStringLiteral("memo_lista_eventos"));
-    memo_lista_eventos->setReadOnly(true);
-    protocoloLayout->addWidget(grid_protocolos, 2);
-    protocoloLayout->addWidget(memo_lista_eventos, 1);
-    connect(grid_protocolos, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
-        const QTableWidgetItem* item = linha >= 0 ? grid_protocolos->item(linha, 0) : nullptr;
-        memo_lista_eventos->setPlainText(item ? item->data(Qt::UserRole).toString() : QString());
-    });
-    PgQuillon->addTab(paginaProtocolo, QStringLiteral("Consulta Protocolo"));
-    PgQuillon->addTab(new QWidget(PgQuillon), QStringLiteral("Visualizar Lotes"));
+    PgQuillon->addTab(protocolos->paginaProtocolo, QStringLiteral("Consulta Protocolo"));
+    PgQuillon->addTab(protocolos->paginaLotes, QStringLiteral("Visualizar Lotes"));
     corpo->addWidget(PgQuillon, 1);
     raiz->addLayout(corpo, 1);
 
@@ -287,31 +267,11 @@ void TFrmEFD::btn_EnviarClick()
     const TResultadoEnvio r = tela_->Enviar(p);
     lb_eventos->setText(tela_->RotuloEventos());
     if (r.despachado) {
-        mostrarLotes(CodigoDoEvento(p.posicaoEvento), p.ambiente);
+        protocolos->AposEnvio();
         for (int i = 0; i < PgQuillon->count(); ++i)
             if (PgQuillon->tabText(i) == QLatin1String("Consulta Protocolo")) PgQuillon->setCurrentIndex(i);
     }
     if (!r.mensagem.isEmpty()) Informar(r.mensagem);
-}
-
-void TFrmEFD::mostrarLotes(const QString& codigo, int ambiente)
-{
-    const std::vector<db::Row> linhas = LotesEnviados(tela_->Conexao(), cID_Empresa, cID_Filial, codigo, ambiente);
-    grid_protocolos->setRowCount(int(linhas.size()));
-    for (int i = 0; i < int(linhas.size()); ++i) {
-        const db::Row& l = linhas[size_t(i)];
-        const QStringList valores{l[QStringLiteral("NUM_LOTE")].toString(), l[QStringLiteral("NUM_PROTOCOLO")].toString(),
-                                  l[QStringLiteral("DATA_PROC")].toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
-                                  l[QStringLiteral("COD_RETORNO")].toString(), l[QStringLiteral("RET_MENSAGEM")].toString(),
-                                  l[QStringLiteral("PERAPUR")].toString()};
-        for (int c = 0; c < valores.size(); ++c) {
-            auto* item = new QTableWidgetItem(valores[c]);
-            if (c == 0) item->setData(Qt::UserRole, l[QStringLiteral("LISTA_EVENTOS_ENVIADOS")].toString());
-            grid_protocolos->setItem(i, c, item);
-        }
-    }
-    grid_protocolos->resizeColumnsToContents();
-    if (!linhas.empty()) grid_protocolos->setCurrentCell(0, 0);
 }
 
 void TFrmEFD::btn_grava_configuracoesClick()

@@ -15,10 +15,9 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
-class QTableWidget;
-class QPlainTextEdit;
-
 namespace fiscal::events::telas {
+
+class TPaginaProtocolos;
 
 class TFrmEFD : public QDialog {
     Q_OBJECT
@@ -75,10 +74,8 @@ public:
     QPushButton* Button2 = nullptr;
     QPushButton* Button4 = nullptr;
     QPushButton* Button5 = nullptr;
-    // "Consulta Protocolo": the sent batches of the run's kind and
-    // environment, and the identities of the selected one.
-    QTableWidget* grid_protocolos = nullptr;
-    QPlainTextEdit* memo_lista_eventos = nullptr;
+    // "Dados", "Consulta Protocolo" and "Visualizar Lotes": the sent batches.
+    TPaginaProtocolos* protocolos = nullptr;
 
 private:
     void criar();
@@ -94,7 +91,6 @@ private:
     void sbtnGetCertClick();
     void BitBtn1Click();
     void testarCertificado(int qual);
-    void mostrarLotes(const QString& codigo, int ambiente);
 
     std::unique_ptr<TTelaReinf> tela_;
 };

@@ -92,22 +92,6 @@ const QString kProtocoloLote = QStringLiteral("   Num. Protocolo de Entrega do L
 
 }  // namespace
 
-std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int idFilial, const QString& codigo,
-                                   int ambiente)
-{
-    db::Query q(conexao, QStringLiteral(
-        "SELECT ID_EFD_REINF, NUM_LOTE, NUM_PROTOCOLO, DATA_PROC, COD_RETORNO, RET_MENSAGEM, PERAPUR, "
-        "LISTA_EVENTOS_ENVIADOS, DADOS_LOTE FROM EFD_REINF_PROTOCOLOS WHERE ID_EMPRESA = :ID_EMPRESA AND "
-        "ID_FILIAL = :ID_FILIAL AND TP_EVENTO = :TP_EVENTO AND TP_AMBIENTE = :TP_AMBIENTE "
-        "ORDER BY DATA_PROC DESC, ID_EFD_REINF DESC"));
-    q.setReadOnly(true);
-    q.bind(QStringLiteral("ID_EMPRESA"), idEmpresa)
-        .bind(QStringLiteral("ID_FILIAL"), idFilial)
-        .bind(QStringLiteral("TP_EVENTO"), codigo)
-        .bind(QStringLiteral("TP_AMBIENTE"), ambiente);
-    return q.all();
-}
-
 QString NumeroLote(int lote)
 {
     return QStringLiteral("LOTE-%1").arg(lote, 3, 10, QLatin1Char('0'));
@@ -350,8 +334,10 @@ void TEnvioReinf::gravarRecibo(const QString& idEvento, const QString& recibo)
         "SELECT E.TP_EVENTO, E.PERAPUR, E.NR_INSC, E.ID_LANCAMENTO FROM EFD_REINF_EVENTOS_LOTE E WHERE "
         "E.ID_EVENTO = :ID_EVENTO AND E.ID_EFD_REINF = (SELECT MAX(X.ID_EFD_REINF) FROM EFD_REINF_EVENTOS_LOTE X "
         "JOIN EFD_REINF_PROTOCOLOS P ON P.ID_EFD_REINF = X.ID_EFD_REINF WHERE X.ID_EVENTO = :ID_EVENTO AND "
-        "P.ID_EMPRESA = :ID_EMPRESA AND P.ID_FILIAL = :ID_FILIAL) ORDER BY E.ID_LANCAMENTO"));
+        "P.ID_EMPRESA = :ID_EMPRESA AND P.ID_FILIAL = :ID_FILIAL AND (:LOTE = 0 OR X.ID_EFD_REINF = :LOTE)) "
+        "ORDER BY E.ID_LANCAMENTO"));
     busca.setReadOnly(true);
+    busca.bind(QStringLiteral("LOTE"), LoteDaConsulta);
     busca.bind(QStringLiteral("ID_EVENTO"), idEvento)
         .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
         .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial);

@@ -76,6 +76,9 @@ public:
     QStringList ListaEventosEnviados;
     // The key of the last protocol row written.
     int UltimoProtocolo = 0;
+    // The protocol row whose batch a later consult is about (0: any of the
+    // company's): its receipts go only to the events that batch recorded.
+    int LoteDaConsulta = 0;
 
     // The pause between batches; the tests record it instead.
     TDormir Dormir;
@@ -85,6 +88,9 @@ public:
     // The report of a batch answer in MemoDados, with its status; gravar:
     // the receipts of its events go to their staging rows.
     void Relatar(const reinf::TRetEnvioLote& retorno, bool gravar);
+    // A protocol row takes a consult's status, its description (cut to its
+    // column) and, when given, the report.
+    void atualizarProtocolo(int id, int status, const QString& mensagem, const QStringList* relatorio);
 
 private:
     void lembrarEventos(const QString& codigo);
@@ -93,7 +99,6 @@ private:
     std::vector<int> lancamentosDaLinha(int linha) const;
     int inserirProtocolo(const QString& codigo, const QString& protocolo, const QDateTime& recepcao, int status,
                          const QString& mensagem, const QStringList& relatorio, const QStringList& identidades);
-    void atualizarProtocolo(int id, int status, const QString& mensagem, const QStringList* relatorio);
     void gravarRecibo(const QString& idEvento, const QString& recibo);
 
     db::Connection& conexao_;
@@ -105,11 +110,6 @@ private:
     // The events of the batch being sent, by Id, in building order.
     std::vector<std::pair<QString, TChaveRecibo>> lote_;
 };
-
-// The protocol rows of a company and branch for one kind and environment,
-// newest first: what the page "Consulta Protocolo" lists.
-std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int idFilial, const QString& codigo,
-                                   int ambiente);
 
 // "LOTE-001".
 QString NumeroLote(int lote);

@@ -392,6 +392,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
     TResultadoEnvio r;
     listaID_.clear();
     rotuloEventos_.clear();
+    tabelaLote_.Clear();
     // Checked before anything is built: the sending step cannot reach a
     // service without the state.
     if (p.uf.trimmed().isEmpty()) {
@@ -440,7 +441,11 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             };
         }
         try {
-            TGeradorReinf gerador(conexao_, componente_, ctx, envio);
+            TGeradorReinf gerador(conexao_, componente_, ctx,
+                                  [this, &envio](TFisReinf& c, TTabelaLote& tabela, const QString& codigo, int lote) {
+                                      tabelaLote_ = tabela;
+                                      envio(c, tabela, codigo, lote);
+                                  });
             gerador.Cadastro = {p.ambiente, p.zeraBase,
                                 {config_.softHouseCnpj, config_.softHouseRazao, config_.softHouseContato,
                                  config_.softHouseTelefone, config_.softHouseEmail}};

@@ -192,8 +192,11 @@ public:
     std::function<void(int milissegundos)> Pausa;
     const QStringList& ListaID_Lancamento() const { return listaID_; }
     const QString& RotuloEventos() const { return rotuloEventos_; }
+    // The batch table of the run's last batch; empty before a run.
+    const TTabelaLote& TabelaLote() const { return tabelaLote_; }
 
 private:
+    TTabelaLote tabelaLote_;
     QStringList listaID_;
     QString rotuloEventos_;
     TChamadaQuillon chamada_;

@@ -2459,7 +2459,7 @@ void efdReinf(Road& r)
     r.expectMessage(QStringLiteral("Não Existe Eventos para envio"), QStringLiteral("OK"), QStringLiteral("sem-eventos"));
     r.waitUntil(QStringLiteral("a página \"Consulta Protocolo\" sem lotes"), [w] {
         auto* pages = qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("PgQuillon")));
-        QTableWidget* g = Road::grid(w, QStringLiteral("grid_protocolos"));
+        QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
         return pages && g && pages->tabText(pages->currentIndex()) == QStringLiteral("Consulta Protocolo")
                && g->rowCount() == 0;
     });

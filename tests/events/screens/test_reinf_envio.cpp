@@ -6,6 +6,7 @@
 #include "fis_reinf_webservices.h"
 #include "reinf_configuracao.h"
 #include "reinf_geracao.h"
+#include "reinf_protocolos.h"
 #include "tela_reinf.h"
 #include "test_certificates.h"
 #include "testsupport.h"
