@@ -7,6 +7,7 @@
 #include "ssl/secret_box.h"
 #include "testsupport.h"
 #include "text/cp1252.h"
+#include "ursik_conexao.h"
 #include "ursik_gerador.h"
 #include "ursik_menu.h"
 
