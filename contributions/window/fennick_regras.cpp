@@ -1,9 +1,7 @@
 #include "fennick_regras.h"
 
-#include "dialogs/message_boxes.h"
 #include "ini/ini_file.h"
 #include "settings/sys_control.h"
-#include "table/sys_dataset.h"
 
 #include <QDir>
 #include <QFileInfo>
