@@ -212,7 +212,7 @@ long generate(sped::TGeradorSpedPisCofins& gerador, const QString& folder, int b
     e.nomeArquivo = QStringLiteral("SPED_PIS_COFINS_%1").arg(branch);
     e.pisRecolher = QStringLiteral("810902");
     e.cofinsRecolher = QStringLiteral("217201");
-    QFile f(gerador.Gerar(kCompany, branch, kMonth, e));
+    QFile f(gerador.Gerar(kCompany, branch, kMonth, e, core::messagePresenter()));
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("the generated file cannot be read");
     long a170 = 0;
     while (!f.atEnd())

@@ -1,6 +1,6 @@
 #include "fis_txt_utils.h"
 
-#include "utils/sys_utils.h"
+#include "text/documento_fiscal.h"
 
 #include <QStringList>
 
@@ -30,12 +30,12 @@ bool funChecaGENERO(const QString& genero)
 
 bool funChecaCNPJ(const QString& cnpj)
 {
-    return cnpj.isEmpty() || core::IsValidCNPJ(cnpj);
+    return cnpj.isEmpty() || text::cnpjValido(cnpj);
 }
 
 bool funChecaCPF(const QString& cpf)
 {
-    return cpf.isEmpty() || core::IsValidCPF(cpf);
+    return cpf.isEmpty() || text::cpfValido(cpf);
 }
 
 bool funChecaMUN(int codigo)

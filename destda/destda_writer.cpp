@@ -1,7 +1,7 @@
 #include "destda_writer.h"
 
 #include "fis_txt_utils.h"
-#include "utils/sys_utils.h"
+#include "text/documento_fiscal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -286,7 +286,7 @@ void TBloco_0::WriteRegistro0000()
     Check(sped::funChecaCNPJ(r.CNPJ), QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"%s\" digitado é inválido!"), r.CNPJ);
     Check(sped::funChecaCPF(r.CPF), QStringLiteral("(0-0000) ENTIDADE: O CPF \"%s\" digitado é inválido!"), r.CPF);
     Check(sped::funChecaUF(r.UF), QStringLiteral("(0-0000) ENTIDADE: A UF \"%s\" digitada é inválido!"), r.UF);
-    Check(core::IsValidIE(r.IE, r.UF),
+    Check(text::inscricaoEstadualValida(r.IE, r.UF),
           QStringLiteral("(0-0000) ENTIDADE: A inscrição estadual \"%s\" digitada é inválida!"), r.IE);
     Check(sped::funChecaMUN(r.COD_MUN),
           QStringLiteral("(0-0000) ENTIDADE: O código do município \"%s\" digitado é inválido!"), r.COD_MUN);
@@ -302,7 +302,7 @@ void TBloco_0::WriteRegistro0001()
         const TRegistro0002& s = *r.FRegistro0002.Items(i);
         Check(sped::funChecaUF(s.UF),
               QStringLiteral("(0-0002) CONTRIBUINTE SUBSTITUTO: A UF \"%s\" digitada é inválido!"), s.UF);
-        Check(core::IsValidIE(s.IE_ST, s.UF),
+        Check(text::inscricaoEstadualValida(s.IE_ST, s.UF),
               QStringLiteral("(0-0002) CONTRIBUINTE SUBSTITUTO: A Inscrição Estadual \"%s\" digitada é inválida!"),
               s.IE_ST);
         Linha(TDUZiDaRORI4715::Linha("0002", campos0002(), s));

@@ -1,7 +1,5 @@
 #pragma once
-// Ursik's generation without a display: where the fiscal database is (the
-// copy of the desktop program's settings beside the program), the company
-// list, the readers of the company, its accountant and the period's entry
+// Ursik's generation without a display: the company list, the readers of the company, its accountant and the period's entry
 // tax lines, and the filling of the DeSTDA registers from them. The window
 // only gathers the choices and shows the outcome.
 
@@ -31,20 +29,6 @@ private:
 
 // ---------------------------------------------------------------------------
 // Connection
-
-// The database text of the host rule: "localhost" exactly, or a blank host,
-// gives the path alone; any other host (the same word in capitals included)
-// gives "host:path".
-QString BancoDoHost(const QString& hostName, const QString& hostPath);
-
-// Where the program's database is, read from "Fiscal.ini" in the program's
-// folder as name=value lines. An empty "HostPath" (a fresh installation's
-// copy, before the desktop program filled it) takes the database of the
-// alias that "ServerName" names in the installation's aliases file, as the
-// desktop program does. The user is SYSDBA with the installation's stored
-// password. A missing settings file, an unreadable password or no database
-// throw, with a message that never holds the password.
-db::Coordinates CoordenadasUrsik(const QString& pastaPrograma);
 
 // The companies of the list, ordered by name: id and name.
 std::vector<std::pair<int, QString>> EmpresasUrsik(db::Connection& connection);

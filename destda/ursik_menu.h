@@ -6,6 +6,7 @@
 // when the file was written.
 
 #include "db/database.h"
+#include "ursik_conexao.h"
 #include "ursik_gerador.h"
 
 #include <QWidget>

@@ -290,7 +290,7 @@ void TFrmPisCofis::btn_EnviarClick()
     QString caminho;
     try {
         core::WaitCursor espera;
-        caminho = gerador_.Gerar(cID_Empresa(), cID_Filial(), cExercicio(), e);
+        caminho = gerador_.Gerar(cID_Empresa(), cID_Filial(), cExercicio(), e, core::messagePresenter());
     } catch (const EReceitaNaoInformada& falta) {
         core::ShowWarningMessage(falta.mensagem());
         (falta.cofins() ? cb_cofis_recolher : cb_pis_recolher)->setFocus();

@@ -6,6 +6,7 @@
 // destroys both before returning, so that nothing of the library outlives
 // its unloading.
 
+#include "dialogs/message_boxes.h"
 #include "fennick_gerador.h"
 #include "fennick_regras.h"
 #include "settings/sys_data_modules.h"
@@ -58,7 +59,7 @@ public:
     // The readers the generation uses.
     TContador getContador(int idContador) const { return leitor_.getContador(idContador); }
     TMunicipio getMunicipio(int idMunicipio) const { return leitor_.getMunicipio(idMunicipio); }
-    TEmpPropriedade getPropriedade_emp() const { return leitor_.getPropriedade_emp(); }
+    TEmpPropriedade getPropriedade_emp() const { return leitor_.getPropriedade_emp(core::messagePresenter()); }
     static QString getDataAbreviada(const QDate& data) { return TLeitorFennick::getDataAbreviada(data); }
 
     // The choices of the window.

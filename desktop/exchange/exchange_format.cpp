@@ -9,11 +9,11 @@
 
 namespace fiscal::exchange {
 
-using core::FieldKind;
-using core::FieldLayout;
-using core::LineBuilder;
-using core::RecordLayout;
-using core::RecordReader;
+using text::FieldKind;
+using text::FieldLayout;
+using text::LineBuilder;
+using text::RecordLayout;
+using text::RecordReader;
 
 namespace {
 

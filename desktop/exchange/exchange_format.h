@@ -5,7 +5,7 @@
 // a record from a plain struct, the readers cut one line into a struct whose
 // failed checks stay in its `errors` for the import run to register.
 
-#include "utils/record_layout.h"
+#include "text/record_layout.h"
 #include "text/currency.h"
 
 #include <QByteArray>
@@ -21,13 +21,13 @@ namespace fiscal::exchange {
 
 // ---- Export file ---------------------------------------------------------
 
-const core::RecordLayout& exportHeaderLayout();
-const core::RecordLayout& exportBranchLayout();
+const text::RecordLayout& exportHeaderLayout();
+const text::RecordLayout& exportBranchLayout();
 // "01" purchases, "02" sales (461), "03" services provided, "15" services
 // taken (478, with the withholding block).
-const core::RecordLayout& exportPostingLayout(const QString& type);
-const core::RecordLayout& exportAssessmentLayout();     // "04"
-const core::RecordLayout& exportOtherRevenueLayout();   // "05"
+const text::RecordLayout& exportPostingLayout(const QString& type);
+const text::RecordLayout& exportAssessmentLayout();     // "04"
+const text::RecordLayout& exportOtherRevenueLayout();   // "05"
 
 struct ExportHeader {
     QDate written;
@@ -151,12 +151,12 @@ struct FieldError {
 };
 using FieldErrors = std::vector<FieldError>;
 
-const core::RecordLayout& importHeaderLayout();
-const core::RecordLayout& importParticipantLayout();           // "01"
-const core::RecordLayout& importDocumentLayout(const QString& type);  // "02"-"06", "10"
-const core::RecordLayout& importServiceLayout();                // "07"
-const core::RecordLayout& importReductionLayout();              // "08"
-const core::RecordLayout& importTotaliserLayout();              // "09"
+const text::RecordLayout& importHeaderLayout();
+const text::RecordLayout& importParticipantLayout();           // "01"
+const text::RecordLayout& importDocumentLayout(const QString& type);  // "02"-"06", "10"
+const text::RecordLayout& importServiceLayout();                // "07"
+const text::RecordLayout& importReductionLayout();              // "08"
+const text::RecordLayout& importTotaliserLayout();              // "09"
 
 struct ImportHeader {
     bool accepted = false;  // "FISCAL" at 13-72, trimmed and upper-cased

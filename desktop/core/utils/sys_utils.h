@@ -1,10 +1,11 @@
 #pragma once
 // Field formatters of the fixed-width files, small text, number and date
-// utilities, the CPF/CNPJ check digits and the database-path splitters.
+// utilities, the tax-number checks and the database-path splitters.
 // Widths count characters (code points), never UTF-8 bytes nor UTF-16
 // units; nothing here reads the machine's locale.
 
 #include "text/currency.h"
+#include "text/fixed_fields.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,36 +17,29 @@ namespace fiscal::core {
 
 // ---- Fixed-width field formatting ----------------------------------------
 
-// "0" in front up to the width, never cut; a negative number gets the zeros
-// before its sign (-5 in 4 gives "00-5"). A width above 255 characters is
-// refused (std::invalid_argument) rather than losing digits.
-QString ZeroPadNumber(std::int64_t value, int width);
-// "0" in front up to the width; a longer text comes back unchanged.
-QString ZeroPadText(const QString& text, int width);
-// Right-aligned in the width; a longer text is cut to its first characters.
-QString PadLeft(const QString& text, QChar fill, int width);
-// Left-aligned in the width; a longer text is cut to its first characters.
-QString PadRight(const QString& text, QChar fill, int width);
-// Centred; the extra fill of an odd difference goes to the left.
-QString PadCenter(const QString& text, QChar fill, int width);
+// The field formatters live with the text layer, where the file generators
+// reach them without the forms' libraries.
+using text::ZeroPadNumber;
+using text::ZeroPadText;
+using text::PadLeft;
+using text::PadRight;
+using text::PadCenter;
+using text::MoneyDigits;
+using text::FloatDigits;
+using text::OnlyDigits;
+using text::IsAllDigits;
+using text::DateFromDDMMYYYY;
+using text::IsValidDDMMYYYY;
+
 QString RepeatString(const QString& text, int count);
 QString ReplicateString(const QString& text, int count);  // none below 1
 QString Spaces(int count);
 QString AppendBlanks(int count, const QString& text);
 // Only the accented letters of Portuguese; "è" or "ñ" stay as they are.
 QString RemoveAccents(const QString& text);
-// The value rounded to cents as bare digits, zero-filled in front to the
-// width (1234.5 in 10 gives "0000123450"); never cut. A negative value
-// keeps its "-" after the zeros.
-QString MoneyDigits(Currency value, int width);
 // The value formatted with the pattern (FormatCurr) and the program's
 // separators, or a single blank when it is zero.
 QString MoneyOrBlank(Currency value, const QString& format);
-// At least a integer digits and b decimals, no separator; the value is cut,
-// not rounded, at b decimals (12.3456 with 3 and 2 gives "01234"). A negative
-// value cut to zero keeps its sign (-0.0001 with 1 and 1 gives "-00").
-QString FloatDigits(Currency value, int integerDigits, int decimals);
-QString OnlyDigits(const QString& text);
 QString ExtractDigits(const QString& text);
 
 struct WrapParts {
@@ -69,7 +63,6 @@ QString ReplaceAll(const QString& oldText, const QString& newText, const QString
 QStringList SplitByChar(const QString& text, QChar delimiter);
 int IndexOfStr(const QString& text, const QStringList& list);
 bool StrInArray(const QString& text, const QStringList& list);
-bool IsAllDigits(const QString& text);  // true for an empty text
 QString BoolToSN(bool value);
 bool IsFlagS(const QString& text);
 int IfThenInt(bool flag, int a, int b);
@@ -77,10 +70,6 @@ int IfThenInt(bool flag, int a, int b);
 Currency RoundDecimals(int decimals, Currency value);
 // Same day and the same hour, minute and second; milliseconds ignored.
 bool SameDateTimeToSecond(const QDateTime& a, const QDateTime& b);
-// "ddmmyyyy" (characters 1-2, 3-4, 5-8) is a real day.
-bool IsValidDDMMYYYY(const QString& text);
-// That day; an invalid date when it is none.
-QDate DateFromDDMMYYYY(const QString& text);
 
 // Working period: day 1 and the last day of a month.
 QDate FirstDayOfPeriod(int year, int month);

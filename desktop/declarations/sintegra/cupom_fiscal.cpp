@@ -4,7 +4,7 @@
 
 #include "fiscal/dm_fiscal.h"
 #include "text/cp1252.h"
-#include "utils/record_layout.h"
+#include "text/record_layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,13 +29,13 @@ QDate dataSintegra(const QString& campo)
     return QDate::fromString(campo, QStringLiteral("yyyyMMdd"));
 }
 
-int inteiro(const core::RecordReader& r, const char* campo)
+int inteiro(const text::RecordReader& r, const char* campo)
 {
     return static_cast<int>(r.number(campo).value_or(0));
 }
 
 // A blank amount is 0; anything else not all digits is unreadable.
-bool valor(const core::RecordReader& r, const char* campo, Currency& saida)
+bool valor(const text::RecordReader& r, const char* campo, Currency& saida)
 {
     if (r.text(campo).isEmpty()) {
         saida = Currency();
@@ -80,7 +80,7 @@ TarECF_60M LeCupomFiscal(const QStringList& linhas)
     for (int i = 0; i < linhas.size(); ++i) {
         const QString& l = linhas.at(i);
         if (l.startsWith(QLatin1String("60M"))) {
-            const core::RecordReader r(layout60M(), l);
+            const text::RecordReader r(layout60M(), l);
             T60M d;
             d.linha = i + 1;
             d.DataEmissao = dataSintegra(r.raw("DataEmissao"));
@@ -95,7 +95,7 @@ TarECF_60M LeCupomFiscal(const QStringList& linhas)
             valor(r, "GrandeTotal", d.GrandeTotal);  // only read, never written
             dias.push_back(std::move(d));
         } else if (l.startsWith(QLatin1String("60A")) && !dias.empty()) {
-            const core::RecordReader r(layout60A(), l);
+            const text::RecordReader r(layout60A(), l);
             T60A t;
             t.linha = i + 1;
             t.DataEmissao = dataSintegra(r.raw("DataEmissao"));

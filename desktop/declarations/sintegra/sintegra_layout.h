@@ -4,16 +4,16 @@
 // drive both the reader (the record classes cut their fields by them) and
 // the field formatter of the writer, so a layout is written once.
 
-#include "utils/record_layout.h"
+#include "text/record_layout.h"
 
 #include <span>
 
 namespace fiscal::sintegra {
 
 // The record layer is shared with the other fixed-width files.
-using core::FieldKind;
-using core::FieldLayout;
-using core::RecordLayout;
+using text::FieldKind;
+using text::FieldLayout;
+using text::RecordLayout;
 
 const RecordLayout& layout10();
 const RecordLayout& layout11();
@@ -36,13 +36,13 @@ const RecordLayout& layout90();
 std::span<const RecordLayout* const> allLayouts();
 
 // A value that does not fit its field, named by record, field and document.
-using SintegraFieldError = core::RecordFieldError;
+using SintegraFieldError = text::RecordFieldError;
 
-using core::formatAmount;
-using core::formatDate;
-using core::formatDigits;
-using core::formatNumber;
-using core::formatText;
-using core::LineBuilder;
+using text::formatAmount;
+using text::formatDate;
+using text::formatDigits;
+using text::formatNumber;
+using text::formatText;
+using text::LineBuilder;
 
 }  // namespace fiscal::sintegra

@@ -1,6 +1,6 @@
 #include "sintegra/sintegra_records.h"
 
-#include "utils/sys_utils.h"
+#include "text/fixed_fields.h"
 
 namespace fiscal::sintegra {
 
@@ -86,7 +86,7 @@ QDate TSintegraRecord::Data(const char* name, const QString& message) const
     if (field.size() != 8) return {};
     // AAAAMMDD checked as the day DDMMYYYY; a part that is no number is an
     // invalid date as well.
-    if (!core::IsAllDigits(field) || !core::IsValidDDMMYYYY(field.mid(6, 2) + field.mid(4, 2) + field.left(4)))
+    if (!text::IsAllDigits(field) || !text::IsValidDDMMYYYY(field.mid(6, 2) + field.mid(4, 2) + field.left(4)))
         throw SintegraRecordError(message);
     return QDate(field.left(4).toInt(), field.mid(4, 2).toInt(), field.mid(6, 2).toInt());
 }

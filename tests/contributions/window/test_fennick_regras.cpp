@@ -35,7 +35,7 @@ protected:
     TEmpPropriedade propriedades(int empresa)
     {
         leitor->cID_Empresa = empresa;
-        return leitor->getPropriedade_emp();
+        return leitor->getPropriedade_emp(messages);
     }
 
     db::Connection connection;

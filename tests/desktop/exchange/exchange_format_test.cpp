@@ -205,7 +205,7 @@ TEST(ExchangeExport, AssessmentWithholdingAndRefusals)
     try {
         exportAssessmentLine(a);
         ADD_FAILURE() << "id 123 written";
-    } catch (const fiscal::core::RecordFieldError& e) {
+    } catch (const fiscal::text::RecordFieldError& e) {
         EXPECT_EQ(e.message().toStdString(),
                   "Registro 04, campo IdImposto, documento imposto 123 ISS: o valor \"123\" não cabe em 2 posições");
     }
@@ -216,9 +216,9 @@ TEST(ExchangeExport, AssessmentWithholdingAndRefusals)
 
     PostingLine bad = purchase();
     bad.cfop = QStringLiteral("1102A");
-    EXPECT_THROW(exportPostingLine(bad), fiscal::core::RecordFieldError);
+    EXPECT_THROW(exportPostingLine(bad), fiscal::text::RecordFieldError);
 
-    for (const fiscal::core::RecordLayout* r :
+    for (const fiscal::text::RecordLayout* r :
          {&exportHeaderLayout(), &exportBranchLayout(), &exportPostingLayout("01"), &exportPostingLayout("15"),
           &exportAssessmentLayout(), &exportOtherRevenueLayout()})
         EXPECT_EQ(r->tilingProblem().toStdString(), "") << r->code;

@@ -3,9 +3,10 @@
 // reads the fiscal database in one read-only view, fills blocks 0, A, F and
 // M of the file component and writes the file, which takes the place of the
 // previous one only once it is whole. No display: the window, the tests and
-// the benchmark drive it alike.
+// the benchmark drive it alike, and what it has to tell the user goes
+// through the message presenter they hand it.
 
-#include "fennick_regras.h"
+#include "fennick_leitor.h"
 #include "fis_sped_pis_cofins.h"
 
 #include "db/database.h"
@@ -74,11 +75,12 @@ public:
     // Reads the branch's month and writes the file; answers its path. Bad
     // input throws before anything is written (EReceitaNaoInformada, or
     // EFisEPCErro for a branch without data valid on the start date); the
-    // company's settings that cannot be read show their message and stop
-    // silently (core::SilentAbort); a database error goes on to the caller.
-    // Whatever fails, the previous file stays as it was and the registers
-    // are left empty.
-    QString Gerar(int idEmpresa, int idFilial, const QDate& exercicio, const TEscolhasSped& escolhas);
+    // company's settings that cannot be read show their message through
+    // `avisos` and stop silently (core::SilentAbort); a database error goes
+    // on to the caller. Whatever fails, the previous file stays as it was
+    // and the registers are left empty.
+    QString Gerar(int idEmpresa, int idFilial, const QDate& exercicio, const TEscolhasSped& escolhas,
+                  core::MessagePresenter& avisos);
 
     TFisSPEDPisCofins& SpedPisCofis() { return sped_; }
     const std::vector<TRetencaoF600>& QryF600() const { return qryF600_; }
@@ -89,7 +91,21 @@ public:
     std::function<void(const QString& bloco)> AposBloco;
 
 private:
-    void gerar(int idEmpresa, int idFilial, const QDate& exercicio, const TEscolhasSped& escolhas);
+    struct Leitura;
+
+    // The steps of a generation, in their order: the branch and its
+    // company, block 0, the documents of block A (the month's total and
+    // rates), the withholdings of block F, the totals of block M, and the
+    // file.
+    void gerar(int idEmpresa, int idFilial, const QDate& exercicio, const TEscolhasSped& escolhas,
+               core::MessagePresenter& avisos);
+    Leitura leEmpresa(db::Transaction& tx, int idEmpresa, int idFilial, const QDate& exercicio,
+                      const TEscolhasSped& escolhas, core::MessagePresenter& avisos);
+    void preencheBloco0(db::Transaction& tx, const Leitura& l);
+    void preencheBlocoA(db::Transaction& tx, const Leitura& l);
+    void leRetencoes(db::Transaction& tx, const Leitura& l);
+    void preencheBlocoF(const Leitura& l);
+    void preencheBlocoM(db::Transaction& tx, const Leitura& l);
     void etapa(const char* bloco);
 
     db::Connection& conexao_;

@@ -14,7 +14,7 @@
 #include <span>
 #include <stdexcept>
 
-namespace fiscal::core {
+namespace fiscal::text {
 
 enum class FieldKind {
     Digits,        // right-aligned, zero-filled; too wide is refused
@@ -142,4 +142,4 @@ private:
     QString line_;
 };
 
-}  // namespace fiscal::core
+}  // namespace fiscal::text

@@ -109,7 +109,7 @@ void TGeradorSpedPisCofins::etapa(const char* bloco)
 }
 
 QString TGeradorSpedPisCofins::Gerar(int idEmpresa, int idFilial, const QDate& exercicio,
-                                     const TEscolhasSped& escolhas)
+                                     const TEscolhasSped& escolhas, core::MessagePresenter& avisos)
 {
     // What an earlier generation left behind never reaches this file.
     qryF600_.clear();
@@ -120,7 +120,7 @@ QString TGeradorSpedPisCofins::Gerar(int idEmpresa, int idFilial, const QDate& e
     if (escolhas.cofinsRecolher.isEmpty())
         throw EReceitaNaoInformada(true, QStringLiteral("Informe o Cofis a Recolher"));
     try {
-        gerar(idEmpresa, idFilial, exercicio, escolhas);
+        gerar(idEmpresa, idFilial, exercicio, escolhas, avisos);
     } catch (...) {
         sped_.LimpaRegistros();
         throw;
@@ -128,13 +128,34 @@ QString TGeradorSpedPisCofins::Gerar(int idEmpresa, int idFilial, const QDate& e
     return sped_.Path() + sped_.Arquivo();
 }
 
+// What the generation reads before its first block: the choices, the
+// period, the company and branch rows with their municipalities, the
+// accountant and the company's settings.
+struct TGeradorSpedPisCofins::Leitura {
+    explicit Leitura(const TEscolhasSped& e) : escolhas(e) {}
+
+    const TEscolhasSped& escolhas;
+    QDate ini;
+    QDate fim;
+    int idEmpresa = 0;
+    db::Row empresa;
+    db::Row filial;
+    TMunicipio municipio;
+    TContador contador;
+    TEmpPropriedade prop;
+    bool comMovimento = false;
+    bool semMovimento = false;
+    int idFilialDados = 0;
+    int idEmpresaDados = 0;
+    TMunicipio municipioFilial;
+    QString cnpjFilial;
+};
+
 void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exercicio,
-                                  const TEscolhasSped& escolhas)
+                                  const TEscolhasSped& escolhas, core::MessagePresenter& avisos)
 {
-    const QDate ini = escolhas.dataInicial;
-    const QDate fim = escolhas.dataFinal;
-    sped_.SetDT_INI(ini);
-    sped_.SetDT_FIN(fim);
+    sped_.SetDT_INI(escolhas.dataInicial);
+    sped_.SetDT_FIN(escolhas.dataFinal);
     sped_.SetPath(escolhas.pasta);
     sped_.SetArquivo(escolhas.nomeArquivo + QStringLiteral(".txt"));
 
@@ -144,6 +165,27 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     // records are made of).
     db::Transaction tx(conexao_, db::TransactionOptions{.readOnly = true, .snapshot = true});
     tx.start();
+    const Leitura leitura = leEmpresa(tx, idEmpresa, idFilial, exercicio, escolhas, avisos);
+    preencheBloco0(tx, leitura);
+    etapa("0");
+    preencheBlocoA(tx, leitura);
+    etapa("A");
+    leRetencoes(tx, leitura);
+    preencheBlocoF(leitura);
+    etapa("F");
+    preencheBlocoM(tx, leitura);
+    etapa("M");
+    tx.commit();
+
+    sped_.SaveFileTXT();
+}
+
+TGeradorSpedPisCofins::Leitura TGeradorSpedPisCofins::leEmpresa(db::Transaction& tx, int idEmpresa, int idFilial,
+                                                                const QDate& exercicio,
+                                                                const TEscolhasSped& escolhas,
+                                                                core::MessagePresenter& avisos)
+{
+    const QDate ini = escolhas.dataInicial;
     TLeitorFennick leitor(conexao_);
     leitor.cID_Empresa = idEmpresa;
     leitor.cID_Filial = idFilial;
@@ -178,22 +220,37 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
         q.bind(QStringLiteral("exercicio"), exercicio);
         if (q.first().isEmpty()) throw EFisEPCErro(semFilial);
         // The branch is there, the company's settings row is not.
-        core::ShowErrorMessage(ErroPropriedadeEmpresa());
+        avisos.showMessage(core::MessageKind::Error, ErroPropriedadeEmpresa());
         throw core::SilentAbort();
     }
 
-    const TMunicipio municipio = leitor.getMunicipio(inteiroDe(empresa, "RID_MUNICIPIO"));
-    const TContador contador = leitor.getContador(inteiroDe(empresa, "ID_CONTADOR"));
-    const TEmpPropriedade prop = leitor.getPropriedade_emp();
-    const bool comMovimento = escolhas.dadosMovimento == kComMovimento;
-    const bool semMovimento = escolhas.dadosMovimento == kSemMovimento;
+    Leitura l(escolhas);
+    l.ini = ini;
+    l.fim = escolhas.dataFinal;
+    l.idEmpresa = idEmpresa;
+    l.empresa = empresa;
+    l.filial = filial;
+    l.municipio = leitor.getMunicipio(inteiroDe(empresa, "RID_MUNICIPIO"));
+    l.contador = leitor.getContador(inteiroDe(empresa, "ID_CONTADOR"));
+    l.prop = leitor.getPropriedade_emp(avisos);
+    l.comMovimento = escolhas.dadosMovimento == kComMovimento;
+    l.semMovimento = escolhas.dadosMovimento == kSemMovimento;
+    l.idFilialDados = inteiroDe(filial, "RID_FILIAL");
+    l.idEmpresaDados = idEmpresa;
+    l.municipioFilial = leitor.getMunicipio(inteiroDe(filial, "RID_MUNICIPIO"));
+    l.cnpjFilial = textoDe(filial, "RFL_CGC");
+    return l;
+}
 
-    // ---- Block 0 ----------------------------------------------------------------
+// Block 0: the opening, the accountant, the regime, the branch, the
+// participants, units and items of the month, and the one account.
+void TGeradorSpedPisCofins::preencheBloco0(db::Transaction& tx, const Leitura& l)
+{
     TBloco_0& b0 = sped_.Bloco_0();
     TRegistro0000& r0000 = b0.Registro0000New();
-    r0000.FCOD_VER = escolhas.versao;
+    r0000.FCOD_VER = l.escolhas.versao;
     r0000.FTIPO_ESCRIT = tpEscrOriginal;
-    switch (prop.PrInd_SitEspecial) {
+    switch (l.prop.PrInd_SitEspecial) {
     case 0: r0000.FIND_SIT_ESP = indSitAbertura; break;
     case 1: r0000.FIND_SIT_ESP = indSitCisao; break;
     case 2: r0000.FIND_SIT_ESP = indSitFusao; break;
@@ -203,13 +260,13 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     default: break;
     }
     r0000.FNUM_REC_ANTERIOR.clear();
-    r0000.FNOME = textoDe(empresa, "REM_NOMERAZAO");
-    r0000.FCNPJ = textoDe(empresa, "RFL_CGC");
-    r0000.FUF = municipio.UF;
-    r0000.FCOD_MUN = municipio.ID_MUNICIPIO;
+    r0000.FNOME = textoDe(l.empresa, "REM_NOMERAZAO");
+    r0000.FCNPJ = textoDe(l.empresa, "RFL_CGC");
+    r0000.FUF = l.municipio.UF;
+    r0000.FCOD_MUN = l.municipio.ID_MUNICIPIO;
     r0000.FSUFRAMA.clear();
     r0000.FIND_NAT_PJ = indNatPJSocEmpresariaGeral;
-    switch (prop.Atividade_Comercial) {
+    switch (l.prop.Atividade_Comercial) {
     case 1:
     case 2: r0000.FIND_ATIV = indAtivComercio; break;
     case 3: r0000.FIND_ATIV = indAtivIndustrial; break;
@@ -219,31 +276,31 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     b0.Registro0001New().FIND_MOV = imComDados;
 
     TRegistro0100& r0100 = b0.Registro0100New();
-    r0100.FNOME = contador.CONTADOR;
-    r0100.FCPF = contador.CPF;
-    r0100.FCRC = contador.CRC;
-    r0100.FCNPJ = contador.CNPJ;
-    r0100.FCEP = contador.CEP;
-    r0100.FEND = contador.ENDERECO;
-    r0100.FNUM = contador.NUMERO;
-    r0100.FCOMPL = contador.COMPLEMENTO;
-    r0100.FBAIRRO = contador.BAIRRO;
-    r0100.FFONE = contador.TELEFONE;
-    r0100.FCOD_MUN = municipio.ID_MUNICIPIO;
+    r0100.FNOME = l.contador.CONTADOR;
+    r0100.FCPF = l.contador.CPF;
+    r0100.FCRC = l.contador.CRC;
+    r0100.FCNPJ = l.contador.CNPJ;
+    r0100.FCEP = l.contador.CEP;
+    r0100.FEND = l.contador.ENDERECO;
+    r0100.FNUM = l.contador.NUMERO;
+    r0100.FCOMPL = l.contador.COMPLEMENTO;
+    r0100.FBAIRRO = l.contador.BAIRRO;
+    r0100.FFONE = l.contador.TELEFONE;
+    r0100.FCOD_MUN = l.municipio.ID_MUNICIPIO;
 
     TRegistro0110& r0110 = b0.Registro0110New();
-    switch (prop.PrCod_Incidencia_Trib) {
+    switch (l.prop.PrCod_Incidencia_Trib) {
     case 1: r0110.FCOD_INC_TRIB = codEscrOpIncNaoCumulativo; break;
     case 2: r0110.FCOD_INC_TRIB = codEscrOpIncCumulativo; break;
     case 3: r0110.FCOD_INC_TRIB = codEscrOpIncAmbos; break;
     default: break;
     }
-    switch (prop.PrInd_Apropriacao_Cedito) {
+    switch (l.prop.PrInd_Apropriacao_Cedito) {
     case 1: r0110.FIND_APRO_CRED = indMetodoApropriacaoDireta; break;
     case 2: r0110.FIND_APRO_CRED = indMetodoDeRateioProporcional; break;
     default: break;
     }
-    switch (prop.PrCod_TipoContribuicao) {
+    switch (l.prop.PrCod_TipoContribuicao) {
     case 1: r0110.FCOD_TIPO_CONT = codIndTipoConExclAliqBasica; break;
     case 2: r0110.FCOD_TIPO_CONT = codIndTipoAliqEspecificas; break;
     default: break;
@@ -251,37 +308,32 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     // The company's kind of cumulative bookkeeping; none chosen, an empty
     // field (block 0 also empties it outside the cumulative regime). The
     // field the state asks of every cumulative company was always empty.
-    switch (prop.PrInd_Reg_Cum) {
+    switch (l.prop.PrInd_Reg_Cum) {
     case 1: r0110.FIND_REG_CUM = codRegimeCaixa; break;
     case 2: r0110.FIND_REG_CUM = codRegimeCompetEscritConsolidada; break;
     case 9: r0110.FIND_REG_CUM = codRegimeCompetEscritDetalhada; break;
     default: r0110.FIND_REG_CUM = static_cast<TFisIndRegCum>(255); break;
     }
 
-    if (semMovimento) {
+    if (l.semMovimento) {
         TRegistro0120& r0120 = b0.Registro0120New();
-        r0120.FMES_DISPENSA = TLeitorFennick::getDataAbreviada(ini);
+        r0120.FMES_DISPENSA = TLeitorFennick::getDataAbreviada(l.ini);
         r0120.FINF_COMP = QStringLiteral("99");
     }
 
-    const int idFilialDados = inteiroDe(filial, "RID_FILIAL");
-    const int idEmpresaDados = idEmpresa;
-    const TMunicipio municipioFilial = leitor.getMunicipio(inteiroDe(filial, "RID_MUNICIPIO"));
-    const QString cnpjFilial = textoDe(filial, "RFL_CGC");
-
     TRegistro0140& r0140 = b0.Registro0140New();
-    r0140.FCOD_EST = QString::number(idFilialDados);
-    r0140.FNOME = textoDe(filial, "RFL_NOME", 60);
-    r0140.FCNPJ = cnpjFilial;
-    r0140.FUF = municipioFilial.UF;
-    r0140.FCOD_MUN = municipioFilial.ID_MUNICIPIO;
+    r0140.FCOD_EST = QString::number(l.idFilialDados);
+    r0140.FNOME = textoDe(l.filial, "RFL_NOME", 60);
+    r0140.FCNPJ = l.cnpjFilial;
+    r0140.FUF = l.municipioFilial.UF;
+    r0140.FCOD_MUN = l.municipioFilial.ID_MUNICIPIO;
     {
         db::Query q(tx, QStringLiteral(" select * from SP_LIST_PARTICIPANTE_SPED_C_MOV(:ID_EMPRESA, :ID_FILIAL, "
                                        ":DT_INICIAL, :DT_FINAL ) "));
-        q.bind(QStringLiteral("ID_EMPRESA"), idEmpresaDados);
-        q.bind(QStringLiteral("ID_FILIAL"), idFilialDados);
-        q.bind(QStringLiteral("DT_INICIAL"), ini);
-        q.bind(QStringLiteral("DT_FINAL"), fim);
+        q.bind(QStringLiteral("ID_EMPRESA"), l.idEmpresaDados);
+        q.bind(QStringLiteral("ID_FILIAL"), l.idFilialDados);
+        q.bind(QStringLiteral("DT_INICIAL"), l.ini);
+        q.bind(QStringLiteral("DT_FINAL"), l.fim);
         q.execute();
         while (q.next()) {
             const db::Row& p = q.row();
@@ -294,7 +346,7 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
             else
                 r.FCPF = textoDe(p, "RRE_CNPJ");
             r.FIE = textoDe(p, "RRE_INSCRICAO_EST");
-            r.FCOD_MUN = municipioFilial.ID_MUNICIPIO;
+            r.FCOD_MUN = l.municipioFilial.ID_MUNICIPIO;
             r.FEND = textoDe(p, "RRE_ENDERECO");
             r.FNUM = textoDe(p, "RRE_NUMERO");
             r.FCOMPL = textoDe(p, "RRE_COMPLEMENTO");
@@ -303,7 +355,7 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     }
     {
         db::Query q(tx, QStringLiteral(" select distinct(pr_unidade) from produto where id_empresa = :id_empresa"));
-        q.bind(QStringLiteral("id_empresa"), idEmpresa);
+        q.bind(QStringLiteral("id_empresa"), l.idEmpresa);
         q.execute();
         while (q.next()) {
             TRegistro0190& r = b0.Registro0190New();
@@ -313,10 +365,10 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     }
     {
         db::Query q(tx, QStringLiteral("select * from SP_LIST_PRODUTO_SPED(:id_empresa,:id_filial,:dt_inicio,:dt_fim,0)"));
-        q.bind(QStringLiteral("id_empresa"), idEmpresaDados);
-        q.bind(QStringLiteral("id_filial"), idFilialDados);
-        q.bind(QStringLiteral("dt_inicio"), ini);
-        q.bind(QStringLiteral("dt_fim"), fim);
+        q.bind(QStringLiteral("id_empresa"), l.idEmpresaDados);
+        q.bind(QStringLiteral("id_filial"), l.idFilialDados);
+        q.bind(QStringLiteral("dt_inicio"), l.ini);
+        q.bind(QStringLiteral("dt_fim"), l.fim);
         q.execute();
         while (q.next()) {
             const db::Row& p = q.row();
@@ -334,20 +386,23 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
         }
     }
     TRegistro0500& r0500 = b0.Registro0500New();
-    r0500.FDT_ALT = ini;
+    r0500.FDT_ALT = l.ini;
     r0500.FCOD_NAT_CC = ncgOutras;
     r0500.FIND_CTA = indCTASintetica;
     r0500.FNIVEL = QStringLiteral("5");
     r0500.FCOD_CTA = QStringLiteral("01");
     r0500.FNOME_CTA = QStringLiteral("PADRÃO");
-    r0500.FCNPJ_EST = cnpjFilial;
-    etapa("0");
+    r0500.FCNPJ_EST = l.cnpjFilial;
+}
 
-    // ---- Block A ----------------------------------------------------------------
+// Block A: one A100 per document provided or taken, one A170 per item; the
+// month's total and its last rates go to the totals block M is made of.
+void TGeradorSpedPisCofins::preencheBlocoA(db::Transaction& tx, const Leitura& l)
+{
     TBloco_A& ba = sped_.Bloco_A();
-    if (comMovimento) ba.RegistroA001New().FIND_MOV = imComDados;
-    if (semMovimento) ba.RegistroA001New().FIND_MOV = imSemDados;
-    ba.RegistroA010New().fCNPJ = cnpjFilial;
+    if (l.comMovimento) ba.RegistroA001New().FIND_MOV = imComDados;
+    if (l.semMovimento) ba.RegistroA001New().FIND_MOV = imSemDados;
+    ba.RegistroA010New().fCNPJ = l.cnpjFilial;
     Currency total;
     Currency aliqPis;
     Currency aliqCofins;
@@ -355,10 +410,10 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
         db::Query q(tx, selectDocumentos("R", "lancamento_servico", "item_servico") + QStringLiteral(" union all ") +
                             selectDocumentos("D", "lancamento_servico_ent", "item_servico_ent") +
                             QStringLiteral(" order by 10, 1, 2, 16"));
-        q.bind(QStringLiteral("id_empresa"), idEmpresaDados);
-        q.bind(QStringLiteral("id_filial"), idFilialDados);
-        q.bind(QStringLiteral("dt_inicial"), ini);
-        q.bind(QStringLiteral("dt_final"), fim);
+        q.bind(QStringLiteral("id_empresa"), l.idEmpresaDados);
+        q.bind(QStringLiteral("id_filial"), l.idFilialDados);
+        q.bind(QStringLiteral("dt_inicial"), l.ini);
+        q.bind(QStringLiteral("dt_final"), l.fim);
         q.execute();
         QString tipoAtual;
         int docAtual = 0;
@@ -455,9 +510,12 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     totais_.totalDocumentos = total;
     totais_.aliquotaPis = aliqPis;
     totais_.aliquotaCofins = aliqCofins;
-    etapa("A");
+}
 
-    // ---- Block F ----------------------------------------------------------------
+// The PIS and COFINS withheld from what the month received, per CNPJ and
+// date of receipt, and their sums for block M.
+void TGeradorSpedPisCofins::leRetencoes(db::Transaction& tx, const Leitura& l)
+{
     int idPis = 0;
     int idCofins = 0;
     {
@@ -465,7 +523,7 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
                                        " inner join imposto im on im.id_imposto = ir.id_imposto"
                                        " where ir.id_regime = :Regime and im.im_tipo in (:Tipo_Pis, :Tipo_Cofis)"
                                        " order by ir.id_imposto"));
-        q.bind(QStringLiteral("Regime"), inteiroDe(filial, "RID_REGIME"));
+        q.bind(QStringLiteral("Regime"), inteiroDe(l.filial, "RID_REGIME"));
         q.bind(QStringLiteral("Tipo_Pis"), QStringLiteral("12"));
         q.bind(QStringLiteral("Tipo_Cofis"), QStringLiteral("04"));
         q.execute();
@@ -495,10 +553,10 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
                             QStringLiteral(" d inner join parcela_servico p on p.id_empresa = :emp"
                                            " and p.id_filial = :fil and p.id_lancamento = d.id_lancamento"
                                            " group by p.id_lancamento, p.pr_pagamento"));
-        q.bind(QStringLiteral("emp"), idEmpresaDados);
-        q.bind(QStringLiteral("fil"), idFilialDados);
-        q.bind(QStringLiteral("dt_inicial"), ini);
-        q.bind(QStringLiteral("dt_final"), fim);
+        q.bind(QStringLiteral("emp"), l.idEmpresaDados);
+        q.bind(QStringLiteral("fil"), l.idFilialDados);
+        q.bind(QStringLiteral("dt_inicial"), l.ini);
+        q.bind(QStringLiteral("dt_final"), l.fim);
         q.execute();
         while (q.next()) {
             const db::Row& r = q.row();
@@ -506,7 +564,7 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
             const QDate data = r.at(1).toDate();
             const Currency valor = r.at(2).toCurrency();
             rec.total += valor;
-            if (data >= ini && data <= fim) rec.noPeriodo.emplace_back(data, valor);
+            if (data >= l.ini && data <= l.fim) rec.noPeriodo.emplace_back(data, valor);
         }
     }
     // (CNPJ, date, tax) -> withheld, received.
@@ -522,10 +580,10 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
                                            " and r.id_representante = l.id_representante"
                                            " where it.id_imposto in (:pis, :cofins)"
                                            " group by it.id_lancamento, it.id_imposto, r.re_cgc"));
-        q.bind(QStringLiteral("emp"), idEmpresaDados);
-        q.bind(QStringLiteral("fil"), idFilialDados);
-        q.bind(QStringLiteral("dt_inicial"), ini);
-        q.bind(QStringLiteral("dt_final"), fim);
+        q.bind(QStringLiteral("emp"), l.idEmpresaDados);
+        q.bind(QStringLiteral("fil"), l.idFilialDados);
+        q.bind(QStringLiteral("dt_inicial"), l.ini);
+        q.bind(QStringLiteral("dt_final"), l.fim);
         q.bind(QStringLiteral("pis"), idPis);
         q.bind(QStringLiteral("cofins"), idCofins);
         q.execute();
@@ -575,11 +633,15 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     std::stable_sort(qryF600_.begin(), qryF600_.end(), [](const TRetencaoF600& a, const TRetencaoF600& b) {
         return std::tie(a.CNPJ, a.RECEBIDO) < std::tie(b.CNPJ, b.RECEBIDO);
     });
+}
 
+// Block F: one F600 per CNPJ and date of the withholdings read.
+void TGeradorSpedPisCofins::preencheBlocoF(const Leitura& l)
+{
     TBloco_F& bf = sped_.Bloco_F();
-    if (comMovimento) bf.RegistroF001New().FIND_MOV = imComDados;
-    if (semMovimento) bf.RegistroF001New().FIND_MOV = imSemDados;
-    bf.RegistroF010New().fCNPJ = cnpjFilial;
+    if (l.comMovimento) bf.RegistroF001New().FIND_MOV = imComDados;
+    if (l.semMovimento) bf.RegistroF001New().FIND_MOV = imSemDados;
+    bf.RegistroF010New().fCNPJ = l.cnpjFilial;
     for (const TRetencaoF600& f : qryF600_) {
         TRegistroF600& r = bf.RegistroF600New();
         r.FIND_NAT_RET = indRetPesJuridicasDireitoPri;
@@ -593,24 +655,27 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
         r.FVL_RET_COFINS = f.VALOR_IMPOSTO_COFIS;
         r.FIND_DEC = QStringLiteral("0");
     }
-    etapa("F");
+}
 
-    // ---- Block M ----------------------------------------------------------------
+// Block M: the month's PIS and COFINS from the total and the rates of
+// block A, less what was withheld.
+void TGeradorSpedPisCofins::preencheBlocoM(db::Transaction& tx, const Leitura& l)
+{
     bool apurado = false;
     {
         db::Query q(tx, QStringLiteral("select first 1 1 from apuracao_imposto where id_empresa = :id_empresa"
                                        " and id_filial = :id_filial and ap_exercicio = :exercicio"
                                        " and id_imposto = :id_imposto"));
-        q.bind(QStringLiteral("id_empresa"), idEmpresaDados);
-        q.bind(QStringLiteral("id_filial"), idFilialDados);
-        q.bind(QStringLiteral("exercicio"), ini);
+        q.bind(QStringLiteral("id_empresa"), l.idEmpresaDados);
+        q.bind(QStringLiteral("id_filial"), l.idFilialDados);
+        q.bind(QStringLiteral("exercicio"), l.ini);
         q.bind(QStringLiteral("id_imposto"), kImpostoPis);
         apurado = !q.first().isEmpty();
     }
     TBloco_M& bm = sped_.Bloco_M();
     bm.RegistroM001New().FIND_MOV = apurado ? imComDados : imSemDados;
-    const QString numCampo = prop.PrCod_Incidencia_Trib == 1   ? QStringLiteral("08")
-                             : prop.PrCod_Incidencia_Trib == 2 ? QStringLiteral("12")
+    const QString numCampo = l.prop.PrCod_Incidencia_Trib == 1   ? QStringLiteral("08")
+                             : l.prop.PrCod_Incidencia_Trib == 2 ? QStringLiteral("12")
                                                                : QString();
     const auto totaliza = [&](TRegistroTotalM& m, Currency contribuicao, Currency retido) {
         m.FVL_TOT_CONT_CUM_PER = contribuicao;
@@ -618,6 +683,9 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
         m.FVL_CONT_CUM_REC = contribuicao - retido;
         m.FVL_TOT_CONT_REC = m.FVL_CONT_CUM_REC;
     };
+    const Currency total = totais_.totalDocumentos;
+    const Currency aliqPis = totais_.aliquotaPis;
+    const Currency aliqCofins = totais_.aliquotaCofins;
     const Currency contribPis = Currency::percentOf(total, aliqPis);
     const Currency contribCofins = Currency::percentOf(total, aliqCofins);
 
@@ -625,10 +693,10 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     totaliza(m200, contribPis, totais_.retidoPis);
     TRegistroM205& m205 = bm.RegistroM205New();
     m205.fNUM_CAMPO = numCampo;
-    m205.fCOD_REC = escolhas.pisRecolher;
+    m205.fCOD_REC = l.escolhas.pisRecolher;
     m205.fVL_DEBITO = m200.FVL_CONT_CUM_REC;
     TRegistroM210& m210 = bm.RegistroM210New();
-    m210.FCOD_CONT = codContDe(prop.PrCod_CONT, m210.FCOD_CONT);
+    m210.FCOD_CONT = codContDe(l.prop.PrCod_CONT, m210.FCOD_CONT);
     m210.FVL_REC_BRT = total;
     m210.FVL_BC_CONT = total;
     m210.FVL_BC_CONT_AJUS = total;
@@ -643,10 +711,10 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     totaliza(m600, contribCofins, totais_.retidoCofins);
     TRegistroM605& m605 = bm.RegistroM605New();
     m605.fNUM_CAMPO = numCampo;
-    m605.fCOD_REC = escolhas.cofinsRecolher;
+    m605.fCOD_REC = l.escolhas.cofinsRecolher;
     m605.fVL_DEBITO = m600.FVL_CONT_CUM_REC;
     TRegistroM610& m610 = bm.RegistroM610New();
-    m610.FCOD_CONT = codContDe(prop.PrCod_CONT, m610.FCOD_CONT);
+    m610.FCOD_CONT = codContDe(l.prop.PrCod_CONT, m610.FCOD_CONT);
     m610.FVL_REC_BRT = total;
     m610.FVL_BC_CONT = total;
     m610.FVL_BC_CONT_AJUS = total;
@@ -656,12 +724,6 @@ void TGeradorSpedPisCofins::gerar(int idEmpresa, int idFilial, const QDate& exer
     m610.FVL_CONT_DIFER = TFisVariant(0);
     m610.FVL_CONT_DIFER_ANT = TFisVariant(0);
     m610.FVL_CONT_PER = contribCofins;
-    etapa("M");
-
-    leitor.usarTransacao(nullptr);
-    tx.commit();
-
-    sped_.SaveFileTXT();
 }
 
 }  // namespace fiscal::sped

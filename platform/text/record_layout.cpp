@@ -1,12 +1,12 @@
 #include "record_layout.h"
 
-#include "sys_utils.h"
+#include "fixed_fields.h"
 
 #include <cstring>
 #include <set>
 #include <string>
 
-namespace fiscal::core {
+namespace fiscal::text {
 
 namespace {
 
@@ -219,4 +219,4 @@ std::optional<Currency> RecordReader::amount(const char* name, int decimals) con
     return Currency::fromScaled(digits.toLongLong(), decimals);
 }
 
-}  // namespace fiscal::core
+}  // namespace fiscal::text

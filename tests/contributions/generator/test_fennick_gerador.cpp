@@ -2,7 +2,8 @@
 // schema scripts: March 2024 as the simplest month of a cumulative company,
 // April 2024 with documents provided, taken and cancelled, two rates,
 // instalments and withholdings, against a file written by hand; the bad
-// input that leaves the previous file and the registers as they were.
+// input that leaves the previous file and the registers as they were. The
+// program links no widget library: the generation runs headless.
 #include "../epc_arquivo_teste.h"
 #include "dialogs/message_boxes.h"
 #include "fennick_gerador.h"
@@ -15,11 +16,41 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace fiscal;
 using namespace fiscal::sped;
 using namespace fiscal::sped::teste;
 
 namespace {
+
+// What the generation tells the user, recorded: this program has no boxes.
+// It asks nothing; a question would be answered as a box closed with Esc.
+class AvisosGravados : public core::MessagePresenter {
+public:
+    struct Mostrado {
+        core::MessageKind kind;
+        QString text;
+    };
+    const std::vector<Mostrado>& shown() const { return mostrados_; }
+    int perguntas() const { return perguntas_; }
+    void clear() { mostrados_.clear(); }
+
+    void showMessage(core::MessageKind kind, const QString& message) override { mostrados_.push_back({kind, message}); }
+    bool confirmYesNo(const QString&) override { return ++perguntas_, false; }
+    core::ConfirmResult confirmYesNoCancel(const QString&) override { return ++perguntas_, core::ConfirmResult::Cancel; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return ++perguntas_, std::nullopt;
+    }
+    QString selectAlias(const QStringList&, const QString&) override { return ++perguntas_, QString(); }
+    bool editDuplicates(core::DuplicationsModel&) override { return ++perguntas_, false; }
+    std::optional<QString> saveFile(const core::SaveFileQuestion&) override { return ++perguntas_, std::nullopt; }
+
+private:
+    std::vector<Mostrado> mostrados_;
+    int perguntas_ = 0;
+};
 
 const QByteArray kAnterior("|0000|ARQUIVO ANTERIOR|\r\n|9999|2|\r\n");
 
@@ -52,7 +83,7 @@ protected:
 
     QString gera(const TEscolhasSped& e, int filial = 1)
     {
-        return gerador->Gerar(71, filial, e.dataInicial, e);
+        return gerador->Gerar(71, filial, e.dataInicial, e, messages);
     }
 
     QString caminho() const { return pasta + QStringLiteral("/SPED_PIS_COFINS.txt"); }
@@ -87,8 +118,7 @@ protected:
     db::Connection connection;
     QString pasta;
     std::unique_ptr<TGeradorSpedPisCofins> gerador;
-    core::ScriptedMessages messages;
-    core::ScopedMessagePresenter presenter{messages};
+    AvisosGravados messages;
 };
 
 }  // namespace
@@ -272,7 +302,9 @@ TEST_F(Geracao, BadInputKeepsThePreviousFileAndLeavesNoRegisters)
     executa("UPDATE PROPRIEDADE_EMPRESA SET PR_COD_INCIDENCIA_TRIBUTARIA = 'A' WHERE ID_EMPRESA = 71");
     EXPECT_THROW(gera(escolhas(QDate(2024, 3, 1))), core::SilentAbort);
     ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
     EXPECT_EQ(messages.shown()[0].text, "Erro : Propriedade empresa faltando dados verifique...");
+    EXPECT_EQ(messages.perguntas(), 0);
     EXPECT_EQ(bytes(), marco);
     esperaRegistrosVazios();
     executa("UPDATE PROPRIEDADE_EMPRESA SET PR_COD_INCIDENCIA_TRIBUTARIA = '2' WHERE ID_EMPRESA = 71");
