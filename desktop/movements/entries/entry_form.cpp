@@ -237,7 +237,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
         {"LA_ENTRADA", editEntrada},       {"LA_TIPO", cboTipo}};
     for (const auto& [field, control] : controls)
         if (core::TValidCommand* c = t.commandFor(QLatin1String(field))) c->control = control;
-    f.entryDateControl = editEntrada;
+    f.dateControl = editEntrada;
 
     connect(editPessoa, &QLineEdit::editingFinished, this, [this] {
         if (!showing_) personTyped();

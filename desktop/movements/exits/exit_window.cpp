@@ -268,7 +268,7 @@ TDlgSaida::TDlgSaida(core::FormContext context, bool rightsPresent, int rights, 
         {"LA_NOTA_FISCAL_FINAL", editNotaFinal}, {"LA_SAIDA", editSaida}, {"LA_TIPO", cboTipo}, {"ID_ECF", cboECF}};
     for (const auto& [field, control] : controls)
         if (core::TValidCommand* c = t.commandFor(QLatin1String(field))) c->control = control;
-    f.exitDateControl = editSaida;
+    f.dateControl = editSaida;
     f.finalNumberControl = editNotaFinal;
     f.printerControl = cboECF;
     f.focusControl = [](QObject* o) {
