@@ -18,11 +18,11 @@ db::Value key(int id)
 
 }  // namespace
 
-void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
+std::vector<TaxInfo> personTaxes(core::TsysDataModules_Fiscal& fiscal, const std::vector<db::Row>& taxes, int company,
+                                 int person)
 {
-    c.entryTaxes.clear();
-    const bool exit = c.side == PostingSide::Exit;
-    for (const db::Row& r : exit ? fiscal.tbImposto_Saida() : fiscal.tbImposto_Entrada()) {
+    std::vector<TaxInfo> out;
+    for (const db::Row& r : taxes) {
         TaxInfo t;
         t.id = r.value("ID_IMPOSTO").toInt();
         t.kind = r.value("IM_TIPO").toString().trimmed();
@@ -32,8 +32,15 @@ void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int pe
         t.isentas = r.value("IM_ISENTAS").toString();
         t.outras = r.value("IM_OUTRAS").toString();
         t.somaContabil = fiscal.SomaValorContabil(t.id, company, person);
-        c.entryTaxes.push_back(t);
+        out.push_back(t);
     }
+    return out;
+}
+
+void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
+{
+    const bool exit = c.side == PostingSide::Exit;
+    c.entryTaxes = personTaxes(fiscal, exit ? fiscal.tbImposto_Saida() : fiscal.tbImposto_Entrada(), company, person);
     c.personUf = fiscal.GetValueRepresentante(company, person, false, QString(), "ID_UF").toString().trimmed();
     c.personExternalRate = fiscal.GetValueRepresentante(company, person, false, 0, "UF_ALIQUOTA_EXT").toCurrency();
 }

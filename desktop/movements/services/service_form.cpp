@@ -1,5 +1,6 @@
 #include "services/service_form.h"
 
+#include "entries/entry_posting.h"
 #include "entries/posting_fields.h"
 
 #include "fiscal/dm_fiscal.h"
@@ -447,20 +448,7 @@ void ServiceForm::RefreshDetails()
 
 std::vector<TaxInfo> ServiceForm::taxesFor(int person) const
 {
-    std::vector<TaxInfo> out;
-    for (const db::Row& r : (fiscal_.*side_.taxList)()) {
-        TaxInfo t;
-        t.id = r.value("ID_IMPOSTO").toInt();
-        t.kind = r.value("IM_TIPO").toString().trimmed();
-        t.description = r.value("IM_DESCRICAO").toString();
-        t.base = r.value("IM_BASE").toString();
-        t.imposto = r.value("IM_IMPOSTO").toString();
-        t.isentas = r.value("IM_ISENTAS").toString();
-        t.outras = r.value("IM_OUTRAS").toString();
-        t.somaContabil = fiscal_.SomaValorContabil(t.id, company(), person);
-        out.push_back(t);
-    }
-    return out;
+    return personTaxes(fiscal_, (fiscal_.*side_.taxList)(), company(), person);
 }
 
 void ServiceForm::resetLines(const std::vector<TaxLine>& stored)
