@@ -128,6 +128,20 @@ bool PostingForm::numberTyped(const TField& f)
     return true;
 }
 
+void PostingForm::DeleteLine(int index)
+{
+    EditRecord();
+    removeLine(index);
+    defTable.setModified(true);
+    showTotals();
+}
+
+void PostingForm::RecalcTotais()
+{
+    recalcLines();
+    showTotals();
+}
+
 void PostingForm::defTableBeforePost()
 {
     DataEntryForm::defTableBeforePost();

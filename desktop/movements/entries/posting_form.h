@@ -65,6 +65,10 @@ public:
     QObject* dateControl = nullptr;
     QObject* finalNumberControl = nullptr;
 
+    // Each puts the header into edit first.
+    void DeleteLine(int index);
+    void RecalcTotais();
+
     // The product's rates, tax situations and origin into the current
     // PIS/COFINS row; false when the product is not found.
     virtual bool LocalizaProduto(int product) = 0;
@@ -82,6 +86,11 @@ protected:
     // transaction and what the kind does after it.
     void defTableBeforePost() override;
     virtual int lineCount() const = 0;
+    // The kind's line engine: a line gone, the totals again, the totals
+    // into the header.
+    virtual void removeLine(int index) = 0;
+    virtual void recalcLines() = 0;
+    virtual void showTotals() = 0;
     virtual void ownChecks() {}
     virtual void checksPassed() {}
 

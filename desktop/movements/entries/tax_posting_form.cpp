@@ -303,14 +303,6 @@ bool TaxPostingForm::PostLine(const TaxLine& line, int index, bool recomputeTax)
     return kept;
 }
 
-void TaxPostingForm::DeleteLine(int index)
-{
-    EditRecord();
-    lines_->remove(index);
-    defTable.setModified(true);
-    showTotals();
-}
-
 void TaxPostingForm::DiscountTax(int index, const QString& percentText)
 {
     if (!defTable.isEditing() || index < 0 || index >= lineCount()) return;
@@ -333,12 +325,6 @@ void TaxPostingForm::ReduceBase(int index, Currency total, Currency percent, int
     TaxLine line = lines_->lines()[static_cast<std::size_t>(index)];
     applyBaseReduction(line, total, percent, destination);
     PostLine(line, index, false);
-}
-
-void TaxPostingForm::RecalcTotais()
-{
-    lines_->recalcTotais();
-    showTotals();
 }
 
 void TaxPostingForm::showTotals()

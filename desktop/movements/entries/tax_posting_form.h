@@ -60,14 +60,12 @@ public:
     TaxLine NewLine() const;
     // False when the user sent the line back (nothing kept).
     bool PostLine(const TaxLine& line, int index, bool recomputeTax = true);
-    void DeleteLine(int index);
     // Title buttons of the grid.
     void DiscountTax(int index, const QString& percentText);
     // The rate title: off when on; on with a typed rate.
     bool FixedRate() const;
     void SetFixedRate(std::optional<Currency> rate);
     void ReduceBase(int index, Currency total, Currency percent, int destination);
-    void RecalcTotais();
 
     // ---- PIS/COFINS rows (the current row of qryItemProduto) ----
     void AppendProduct();
@@ -102,9 +100,11 @@ protected:
     virtual bool askBeforeSave() { return true; }
     virtual void writeLine(db::Connection& db, int id, const TaxLine& line);
     int lineCount() const override { return static_cast<int>(lines_->lines().size()); }
+    void removeLine(int index) override { lines_->remove(index); }
+    void recalcLines() override { lines_->recalcTotais(); }
+    void showTotals() override;
 
     void resetLines(const std::vector<TaxLine>& stored);
-    void showTotals();
 
     const TaxPostingKind& taxKind_;
     EntryRunState& run_;

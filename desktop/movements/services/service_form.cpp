@@ -565,14 +565,6 @@ void ServiceForm::PostLine(const TaxLine& line, int index, bool recomputeTax)
     showTotals();
 }
 
-void ServiceForm::DeleteLine(int index)
-{
-    EditRecord();
-    lines_->remove(index);
-    defTable.setModified(true);
-    showTotals();
-}
-
 void ServiceForm::DiscountTax(int index, const QString& percentText)
 {
     if (!defTable.isEditing()) return;
@@ -580,12 +572,6 @@ void ServiceForm::DiscountTax(int index, const QString& percentText)
         defTable.setModified(true);
         showTotals();
     }
-}
-
-void ServiceForm::RecalcTotais()
-{
-    lines_->recalcTotais();
-    showTotals();
 }
 
 void ServiceForm::showTotals()

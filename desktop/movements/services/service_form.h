@@ -121,9 +121,7 @@ public:
     // The line's tax changed: its rate from the percentages.
     void ValorAliquota(TaxLine& line) const;
     void PostLine(const TaxLine& line, int index, bool recomputeTax = true);
-    void DeleteLine(int index);
     void DiscountTax(int index, const QString& percentText);
-    void RecalcTotais();
 
     // ---- PIS/COFINS rows (the current row of qryItemServico) ----
     void AppendDetailRow();
@@ -187,6 +185,9 @@ public:
 
 protected:
     int lineCount() const override { return static_cast<int>(lines_->lines().size()); }
+    void removeLine(int index) override { lines_->remove(index); }
+    void recalcLines() override { lines_->recalcTotais(); }
+    void showTotals() override;
     void ownChecks() override;
 
 private:
@@ -197,7 +198,6 @@ private:
     void afterInsert();
     void resetLines(const std::vector<TaxLine>& stored);
     std::vector<TaxInfo> taxesFor(int person) const;
-    void showTotals();
 
     void situationChanged();
     void instalmentChecks();
