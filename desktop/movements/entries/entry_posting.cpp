@@ -72,49 +72,39 @@ EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company,
     return c;
 }
 
+void insertTaxLine(db::Connection& db, PostingSide side, int company, int branch, int posting, const TaxLine& l)
+{
+    const bool exit = side == PostingSide::Exit;
+    db::Params p = {{"PID_EMPRESA", company},
+                    {"PID_FILIAL", branch},
+                    {"PID_LANCAMENTO", posting},
+                    {"PID_CODIGO_FISCAL", l.cfop},
+                    {"PID_IMPOSTO", l.taxId},
+                    {"PIT_VALOR_BASE", l.base},
+                    {"PIT_ALIQUOTA", l.rate},
+                    {"PIT_VALOR_IMPOSTO", l.tax},
+                    {"PIT_VALOR_ISENTAS", l.exempt},
+                    {"PIT_VALOR_OUTRAS", l.other},
+                    {"PIT_OBSERVACAO", text(l.note)},
+                    {"PIT_TVA", l.margin},
+                    {"PIT_VALOR_ICMS", l.ownIcms},
+                    {"PID_DETALHE_FISCAL", l.fiscalDetail},
+                    {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
+                    {"PID_CUSTO", key(l.costCentre)}};
+    if (exit)
+        p.insert(p.end(), {{"PIT_SUB_COFINS", text(l.subCofins)}, {"PIT_SUB_PIS", text(l.subPis)}, {"PIT_SUB_IPI", text(l.subIpi)}});
+    p.emplace_back("PIT_VALOR_CONTABIL", l.accountingValue);
+    db.executeProcedure(exit ? QStringLiteral("SP_INSERT_ITEM_SAIDA") : QStringLiteral("SP_INSERT_ITEM_ENTRADA"), p);
+}
+
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& l)
 {
-    db.executeProcedure("SP_INSERT_ITEM_ENTRADA", {{"PID_EMPRESA", company},
-                                                   {"PID_FILIAL", branch},
-                                                   {"PID_LANCAMENTO", posting},
-                                                   {"PID_CODIGO_FISCAL", l.cfop},
-                                                   {"PID_IMPOSTO", l.taxId},
-                                                   {"PIT_VALOR_BASE", l.base},
-                                                   {"PIT_ALIQUOTA", l.rate},
-                                                   {"PIT_VALOR_IMPOSTO", l.tax},
-                                                   {"PIT_VALOR_ISENTAS", l.exempt},
-                                                   {"PIT_VALOR_OUTRAS", l.other},
-                                                   {"PIT_OBSERVACAO", text(l.note)},
-                                                   {"PIT_TVA", l.margin},
-                                                   {"PIT_VALOR_ICMS", l.ownIcms},
-                                                   {"PID_DETALHE_FISCAL", l.fiscalDetail},
-                                                   {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
-                                                   {"PID_CUSTO", key(l.costCentre)},
-                                                   {"PIT_VALOR_CONTABIL", l.accountingValue}});
+    insertTaxLine(db, PostingSide::Entry, company, branch, posting, l);
 }
 
 void insertExitLine(db::Connection& db, int company, int branch, int posting, const TaxLine& l)
 {
-    db.executeProcedure("SP_INSERT_ITEM_SAIDA", {{"PID_EMPRESA", company},
-                                                 {"PID_FILIAL", branch},
-                                                 {"PID_LANCAMENTO", posting},
-                                                 {"PID_CODIGO_FISCAL", l.cfop},
-                                                 {"PID_IMPOSTO", l.taxId},
-                                                 {"PIT_VALOR_BASE", l.base},
-                                                 {"PIT_ALIQUOTA", l.rate},
-                                                 {"PIT_VALOR_IMPOSTO", l.tax},
-                                                 {"PIT_VALOR_ISENTAS", l.exempt},
-                                                 {"PIT_VALOR_OUTRAS", l.other},
-                                                 {"PIT_OBSERVACAO", text(l.note)},
-                                                 {"PIT_TVA", l.margin},
-                                                 {"PIT_VALOR_ICMS", l.ownIcms},
-                                                 {"PID_DETALHE_FISCAL", l.fiscalDetail},
-                                                 {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
-                                                 {"PID_CUSTO", key(l.costCentre)},
-                                                 {"PIT_SUB_COFINS", text(l.subCofins)},
-                                                 {"PIT_SUB_PIS", text(l.subPis)},
-                                                 {"PIT_SUB_IPI", text(l.subIpi)},
-                                                 {"PIT_VALOR_CONTABIL", l.accountingValue}});
+    insertTaxLine(db, PostingSide::Exit, company, branch, posting, l);
 }
 
 }  // namespace fiscal::movements

@@ -370,8 +370,7 @@ void TaxPostingForm::SaveRecord()
 
 void TaxPostingForm::writeLine(db::Connection& db, int id, const TaxLine& line)
 {
-    if (lines_->isExit()) insertExitLine(db, company(), branch(), id, line);
-    else insertEntryLine(db, company(), branch(), id, line);
+    insertTaxLine(db, taxKind_.side, company(), branch(), id, line);
 }
 
 void TaxPostingForm::PostDetails()
