@@ -124,8 +124,7 @@ bool TDlgEntrada::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Delete) {
             // Instalments go without a question; a product row is asked about.
             if (watched == GridParcela) {
-                const int row = GridParcela->currentRow();
-                if (row >= 0) act([&] { deleteDetailRow(form().QryParcela_imobilizado, row); });
+                deleteCurrentRow(GridParcela, form().QryParcela_imobilizado, false);
                 return true;
             }
             if (deleteProductRow(watched)) return true;

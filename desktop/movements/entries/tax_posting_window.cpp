@@ -16,34 +16,8 @@
 
 namespace fiscal::movements {
 
-QTableWidget* readOnlyGrid(QWidget* parent, const QStringList& titles)
-{
-    auto* g = new QTableWidget(0, titles.size(), parent);
-    g->setHorizontalHeaderLabels(titles);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    return g;
-}
-
-void fillReadOnlyGrid(QTableWidget* g, core::TDataSet& ds, const QStringList& columns)
-{
-    g->setRowCount(ds.active() ? ds.recordCount() : 0);
-    if (!ds.active()) return;
-    ds.first();
-    for (int r = 0; r < ds.recordCount(); ++r, ds.next())
-        for (int c = 0; c < columns.size(); ++c) {
-            const core::TField& f = ds.fieldByName(columns[c]);
-            const QString text = core::isNumericType(f.dataType()) && !f.isNull() ? moneyText(f.value().toCurrency())
-                                 : core::isDateType(f.dataType()) && !f.isNull()
-                                     ? f.value().toDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                     : f.asString();
-            g->setItem(r, c, new QTableWidgetItem(text));
-        }
-}
-
 TaxPostingWindow::TaxPostingWindow(std::unique_ptr<core::DataEntryForm> form, const QString& title, QWidget* parent)
-    : core::TDlgDefault(std::move(form), title, parent)
+    : PostingWindow(std::move(form), title, parent)
 {
 }
 
@@ -215,12 +189,6 @@ void TaxPostingWindow::connectCommon()
     showPosting();
 }
 
-void TaxPostingWindow::act(const std::function<void()>& f)
-{
-    run(f);
-    showPosting();
-}
-
 void TaxPostingWindow::showHeader(bool freight)
 {
     TaxPostingForm& f = postingForm();
@@ -252,19 +220,6 @@ void TaxPostingWindow::showHeader(bool freight)
                       QStringLiteral("IT_BASE_COFINS"), QStringLiteral("IT_ALIQ_COFINS"),
                       QStringLiteral("IT_VALOR_COFINS"), QStringLiteral("IT_SITUACAO_TRIB_PIS"),
                       QStringLiteral("IT_SITUACAO_TRIB_COFINS")});
-}
-
-void TaxPostingWindow::personTyped()
-{
-    act([this] {
-        TaxPostingForm& f = postingForm();
-        const QString typed = editPessoa->text().trimmed();
-        core::TField& person = f.defTable.fieldByName(QStringLiteral("ID_REPRESENTANTE"));
-        if (typed == person.asString().trimmed()) return;
-        if (f.defTable.state() == core::DataSetState::Browse) f.EditRecord();
-        if (!f.defTable.isEditing()) return;
-        person.setValue(typed.isEmpty() ? db::Value() : db::Value(typed.toInt()));
-    });
 }
 
 void TaxPostingWindow::pickPerson()
@@ -303,17 +258,8 @@ void TaxPostingWindow::addProduct()
 bool TaxPostingWindow::deleteProductRow(QObject* watched)
 {
     if (watched != GridItemProduto) return false;
-    const int row = GridItemProduto->currentRow();
-    if (row >= 0 && core::ConfirmYesNo(QStringLiteral("Excluir registro selecionado?")))
-        act([&] { deleteDetailRow(postingForm().qryItemProduto, row); });
+    deleteCurrentRow(GridItemProduto, postingForm().qryItemProduto, true);
     return true;
-}
-
-void TaxPostingWindow::deleteDetailRow(core::TDetailQuery& d, int row)
-{
-    d.first();
-    for (int i = 0; i < row; ++i) d.next();
-    postingForm().DeleteDetail(d);
 }
 
 }  // namespace fiscal::movements

@@ -5,13 +5,9 @@
 // the PIS/COFINS rows, the person typed or picked, and the record shown.
 // The entry and exit windows add their own editors, tabs and keys.
 
+#include "entries/posting_window.h"
 #include "entries/tax_lines_editor.h"
 #include "entries/tax_posting_form.h"
-
-#include "forms/dlg_default.h"
-
-#include <functional>
-#include <memory>
 
 class QComboBox;
 class QFormLayout;
@@ -24,17 +20,11 @@ class QVBoxLayout;
 
 namespace fiscal::movements {
 
-// A read-only grid of single rows with the titles.
-QTableWidget* readOnlyGrid(QWidget* parent, const QStringList& titles);
-// The rows of a dataset in a read-only grid, by column names.
-void fillReadOnlyGrid(QTableWidget* grid, core::TDataSet& ds, const QStringList& columns);
-
-class TaxPostingWindow : public core::TDlgDefault {
+class TaxPostingWindow : public PostingWindow {
     Q_OBJECT
 public:
     // Header.
-    QLabel* lblCaption;
-    QLineEdit *editLancamento, *editPessoa, *editSerie, *editValorContabil;
+    QLineEdit *editSerie, *editValorContabil;
     QPushButton* btnPessoa;
     QLabel *lblNomePessoa, *lblFilial;
     QComboBox *cboEspecie, *cboTipo;
@@ -53,15 +43,6 @@ public:
     core::TDateEdit* editEmissaoCarga;
 
 protected:
-    template <class Form>
-    static std::unique_ptr<core::DataEntryForm> made(core::FormContext context, bool rightsPresent, int rights,
-                                                     core::TsysDataModules_Fiscal& fiscal)
-    {
-        auto form = std::make_unique<Form>(std::move(context), rightsPresent, rights, fiscal);
-        form->Initialize();
-        return form;
-    }
-
     TaxPostingWindow(std::unique_ptr<core::DataEntryForm> form, const QString& title, QWidget* parent);
 
     TaxPostingForm& postingForm() const { return static_cast<TaxPostingForm&>(logic()); }
@@ -82,21 +63,15 @@ protected:
     // and the record shown whenever it changes.
     void connectCommon();
 
-    void act(const std::function<void()>& f);
-    virtual void showPosting() = 0;
     // The accounting value typed, complete.
     virtual void typedValue(const QString& text) = 0;
     // What both show: caption, person, branch, value, totals, freight, the
     // lines and the PIS/COFINS rows.
     void showHeader(bool freight);
-    void personTyped();
     void pickPerson();
     void addProduct();
     // Delete on the PIS/COFINS rows, after the question; false for another grid.
     bool deleteProductRow(QObject* watched);
-    void deleteDetailRow(core::TDetailQuery& d, int row);
-
-    bool showing_ = false;
 };
 
 }  // namespace fiscal::movements
