@@ -42,6 +42,22 @@ QString PostingForm::RecordCaption() const
     return IsImported() ? kind_.caption + QStringLiteral(" [Lançamento Importado]") : kind_.caption;
 }
 
+void PostingForm::describeKeyFields(const char* dateLabel)
+{
+    using core::FieldType;
+    defTable.tableName = kind_.header.toLower();
+    defTable.multiEmpresa = true;
+    defTable.multiFilial = true;
+    addFields(defTable, {{"ID_EMPRESA", FieldType::Integer, "Empresa"},
+                         {"ID_FILIAL", FieldType::Integer, "Filial"},
+                         {kind_.dateField, FieldType::Date, dateLabel},
+                         {"ID_LANCAMENTO", FieldType::Integer, "Número Interno"},
+                         {"LA_ESPECIE", FieldType::FixedChar, "Espécie", 3}});
+    defTable.addCommand(QStringLiteral("ID_LANCAMENTO"), core::voKey | core::voMultiEmpresa | core::voMultiFilial)
+        .validTable = kind_.header;
+    defStoredProc_Insert.storedProcName = kind_.headerProcedure;
+}
+
 QDate PostingForm::postingDate() const { return date(defTable, kind_.dateField); }
 
 bool PostingForm::outOfMonth() const

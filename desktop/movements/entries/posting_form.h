@@ -27,6 +27,7 @@ struct PostingKind {
     QString caption;       // "Manutenção das Entradas"
     QString header;        // the posting table
     QString taxLines;      // its tax lines
+    QString headerProcedure;  // the procedure that inserts a header
     const char* dateField = "LA_SAIDA";  // the date that places the posting in a month
     // The person's name the header shows (as RE_DESCRICAO) and the joins it
     // needs over L (the posting) and R (its person).
@@ -101,6 +102,9 @@ protected:
         return *asker;
     }
 
+    // The table's name, the posting's key and date and its species, the
+    // insert procedure and the key's check.
+    void describeKeyFields(const char* dateLabel);
     QDate postingDate() const;
     bool outOfMonth() const;
     // The month of the date and the later months of the year are no longer assessed.

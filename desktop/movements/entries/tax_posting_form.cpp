@@ -43,14 +43,7 @@ TaxPostingForm::~TaxPostingForm() = default;
 
 void TaxPostingForm::describeHeader(std::initializer_list<FieldSpec> own)
 {
-    defTable.tableName = kind_.header.toLower();
-    defTable.multiEmpresa = true;
-    defTable.multiFilial = true;
-    addFields(defTable, {{"ID_EMPRESA", FieldType::Integer, "Empresa"},
-                         {"ID_FILIAL", FieldType::Integer, "Filial"},
-                         {kind_.dateField, FieldType::Date, taxKind_.dateLabel},
-                         {"ID_LANCAMENTO", FieldType::Integer, "Número Interno"},
-                         {"LA_ESPECIE", FieldType::FixedChar, "Espécie", 3}});
+    describeKeyFields(taxKind_.dateLabel);
     addFields(defTable, own);
     addFields(defTable, {
                             {"LA_VALOR_CONTABIL", FieldType::BCD, "Valor Contábil"},
@@ -80,10 +73,6 @@ void TaxPostingForm::describeHeader(std::initializer_list<FieldSpec> own)
         defTable.fieldByName(QLatin1String(total)).readOnly = true;
     for (const char* hidden : {"ID_EMPRESA", "ID_FILIAL", "ID_USUARIO", "DT_UPDATE", "LA_MODELO_CARGA"})
         defTable.fieldByName(QLatin1String(hidden)).visible = false;
-
-    defTable.addCommand(QStringLiteral("ID_LANCAMENTO"), core::voKey | core::voMultiEmpresa | core::voMultiFilial)
-        .validTable = kind_.header;
-    defStoredProc_Insert.storedProcName = taxKind_.headerProcedure;
 
     defTable.onFieldChange = [this](TField& f) { fieldChanged(f); };
     // Values carried into a new posting arrive while it is being appended,

@@ -17,7 +17,6 @@ namespace fiscal::movements {
 
 struct TaxPostingKind : PostingKind {
     PostingSide side = PostingSide::Entry;
-    QString headerProcedure;  // SP_INSERT_LANCAMENTO_ENTRADA
     QString productTable;     // ITEM_ENTRADA
     QString productSuffix;    // "_E" of the product's PIS/COFINS columns
     QString cfopType;         // CF_TIPO of the CFOPs offered

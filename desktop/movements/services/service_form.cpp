@@ -160,7 +160,6 @@ const ServiceSide& servicesTaken()
         ServiceSide s;
         s.formName = QStringLiteral("TDlgServicoEnt");
         s.caption = QStringLiteral("Notas Fiscais de Serviços Tomados");
-        s.tableBase = QStringLiteral("lancamento_servico_ent");
         s.header = QStringLiteral("LANCAMENTO_SERVICO_ENT");
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO_ENT");
         s.detail = QStringLiteral("ITEM_SERVICO_ENT");
@@ -191,7 +190,6 @@ const ServiceSide& servicesProvided()
         ServiceSide s;
         s.formName = QStringLiteral("TDlgServico");
         s.caption = QStringLiteral("Notas Fiscais de Serviços Prestados");
-        s.tableBase = QStringLiteral("lancamento_servico");
         s.header = QStringLiteral("LANCAMENTO_SERVICO");
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO");
         s.detail = QStringLiteral("ITEM_SERVICO");
@@ -236,15 +234,8 @@ ServiceForm::~ServiceForm() = default;
 void ServiceForm::describeTable()
 {
     using namespace core;
-    defTable.tableName = side_.tableBase;
-    defTable.multiEmpresa = true;
-    defTable.multiFilial = true;
+    describeKeyFields("Data Saída");
     addFields(defTable, {
-                            {"ID_EMPRESA", FieldType::Integer, "Empresa"},
-                            {"ID_FILIAL", FieldType::Integer, "Filial"},
-                            {"LA_SAIDA", FieldType::Date, "Data Saída"},
-                            {"ID_LANCAMENTO", FieldType::Integer, "Número Interno"},
-                            {"LA_ESPECIE", FieldType::FixedChar, "Espécie", 3},
                             {"LA_SERIE", FieldType::FixedChar, "Série", 3},
                             {"LA_SUB_SERIE", FieldType::String, "S.Série", 2},
                             {"LA_NOTA_FISCAL_INICIAL", FieldType::Integer, "Número Inicial"},
@@ -296,9 +287,6 @@ void ServiceForm::describeTable()
         for (const char* hidden : {"ID_ECF", "LA_NUM_OCORRENCIA", "LA_DATA_PUBLICACAO", "LA_MOTIVO_CANC"})
             defTable.fieldByName(QLatin1String(hidden)).visible = false;
 
-    const QString table = side_.header;
-    const ValidOptions own = voMultiEmpresa | voMultiFilial;
-    defTable.addCommand(QStringLiteral("ID_LANCAMENTO"), voKey | own).validTable = table;
     for (const char* f : {"LA_ESPECIE", "LA_SERIE", "ID_REPRESENTANTE", "LA_SAIDA"})
         defTable.addCommand(QLatin1String(f), voNotEmpty | voDuplicate);
     // The numbers are the invoice's own (the auto-increment gives the next).
@@ -308,8 +296,6 @@ void ServiceForm::describeTable()
     // The situation is carried into the next invoice unless the branch pays
     // its ISS at a fixed rate (Initialize takes the option off then).
     if (side_.provided) defTable.addCommand(QStringLiteral("LA_SITUACAO"), voDuplicate);
-
-    defStoredProc_Insert.storedProcName = side_.headerProcedure;
 
     defTable.onFieldChange = [this](TField& f) { fieldChanged(f); };
     defTable.beforeInsert = [this](TDataSet&) { loading_ = true; };

@@ -59,10 +59,9 @@ QStringList cancelReasons(const QString& situation);
 
 // What tells one side's form from the other's.
 struct ServiceSide : PostingKind {
-    QString tableBase;       // the table base's name
     QString detail;          // its PIS/COFINS rows
     QString apportionment;   // its cost-centre rows
-    QString headerProcedure, lineProcedure;
+    QString lineProcedure;
     QString personLabel;
     QString issKind;         // IM_TIPO of its ISS
     QString productSuffix;   // "_E" or "_S" of the product's PIS/COFINS columns
