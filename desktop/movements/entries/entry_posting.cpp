@@ -18,11 +18,11 @@ db::Value key(int id)
 
 }  // namespace
 
-void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
+std::vector<TaxInfo> personTaxes(core::TsysDataModules_Fiscal& fiscal, const std::vector<db::Row>& taxes, int company,
+                                 int person)
 {
-    c.entryTaxes.clear();
-    const bool exit = c.side == PostingSide::Exit;
-    for (const db::Row& r : exit ? fiscal.tbImposto_Saida() : fiscal.tbImposto_Entrada()) {
+    std::vector<TaxInfo> out;
+    for (const db::Row& r : taxes) {
         TaxInfo t;
         t.id = r.value("ID_IMPOSTO").toInt();
         t.kind = r.value("IM_TIPO").toString().trimmed();
@@ -32,8 +32,15 @@ void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int pe
         t.isentas = r.value("IM_ISENTAS").toString();
         t.outras = r.value("IM_OUTRAS").toString();
         t.somaContabil = fiscal.SomaValorContabil(t.id, company, person);
-        c.entryTaxes.push_back(t);
+        out.push_back(t);
     }
+    return out;
+}
+
+void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
+{
+    const bool exit = c.side == PostingSide::Exit;
+    c.entryTaxes = personTaxes(fiscal, exit ? fiscal.tbImposto_Saida() : fiscal.tbImposto_Entrada(), company, person);
     c.personUf = fiscal.GetValueRepresentante(company, person, false, QString(), "ID_UF").toString().trimmed();
     c.personExternalRate = fiscal.GetValueRepresentante(company, person, false, 0, "UF_ALIQUOTA_EXT").toCurrency();
 }
@@ -65,49 +72,39 @@ EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company,
     return c;
 }
 
+void insertTaxLine(db::Connection& db, PostingSide side, int company, int branch, int posting, const TaxLine& l)
+{
+    const bool exit = side == PostingSide::Exit;
+    db::Params p = {{"PID_EMPRESA", company},
+                    {"PID_FILIAL", branch},
+                    {"PID_LANCAMENTO", posting},
+                    {"PID_CODIGO_FISCAL", l.cfop},
+                    {"PID_IMPOSTO", l.taxId},
+                    {"PIT_VALOR_BASE", l.base},
+                    {"PIT_ALIQUOTA", l.rate},
+                    {"PIT_VALOR_IMPOSTO", l.tax},
+                    {"PIT_VALOR_ISENTAS", l.exempt},
+                    {"PIT_VALOR_OUTRAS", l.other},
+                    {"PIT_OBSERVACAO", text(l.note)},
+                    {"PIT_TVA", l.margin},
+                    {"PIT_VALOR_ICMS", l.ownIcms},
+                    {"PID_DETALHE_FISCAL", l.fiscalDetail},
+                    {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
+                    {"PID_CUSTO", key(l.costCentre)}};
+    if (exit)
+        p.insert(p.end(), {{"PIT_SUB_COFINS", text(l.subCofins)}, {"PIT_SUB_PIS", text(l.subPis)}, {"PIT_SUB_IPI", text(l.subIpi)}});
+    p.emplace_back("PIT_VALOR_CONTABIL", l.accountingValue);
+    db.executeProcedure(exit ? QStringLiteral("SP_INSERT_ITEM_SAIDA") : QStringLiteral("SP_INSERT_ITEM_ENTRADA"), p);
+}
+
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& l)
 {
-    db.executeProcedure("SP_INSERT_ITEM_ENTRADA", {{"PID_EMPRESA", company},
-                                                   {"PID_FILIAL", branch},
-                                                   {"PID_LANCAMENTO", posting},
-                                                   {"PID_CODIGO_FISCAL", l.cfop},
-                                                   {"PID_IMPOSTO", l.taxId},
-                                                   {"PIT_VALOR_BASE", l.base},
-                                                   {"PIT_ALIQUOTA", l.rate},
-                                                   {"PIT_VALOR_IMPOSTO", l.tax},
-                                                   {"PIT_VALOR_ISENTAS", l.exempt},
-                                                   {"PIT_VALOR_OUTRAS", l.other},
-                                                   {"PIT_OBSERVACAO", text(l.note)},
-                                                   {"PIT_TVA", l.margin},
-                                                   {"PIT_VALOR_ICMS", l.ownIcms},
-                                                   {"PID_DETALHE_FISCAL", l.fiscalDetail},
-                                                   {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
-                                                   {"PID_CUSTO", key(l.costCentre)},
-                                                   {"PIT_VALOR_CONTABIL", l.accountingValue}});
+    insertTaxLine(db, PostingSide::Entry, company, branch, posting, l);
 }
 
 void insertExitLine(db::Connection& db, int company, int branch, int posting, const TaxLine& l)
 {
-    db.executeProcedure("SP_INSERT_ITEM_SAIDA", {{"PID_EMPRESA", company},
-                                                 {"PID_FILIAL", branch},
-                                                 {"PID_LANCAMENTO", posting},
-                                                 {"PID_CODIGO_FISCAL", l.cfop},
-                                                 {"PID_IMPOSTO", l.taxId},
-                                                 {"PIT_VALOR_BASE", l.base},
-                                                 {"PIT_ALIQUOTA", l.rate},
-                                                 {"PIT_VALOR_IMPOSTO", l.tax},
-                                                 {"PIT_VALOR_ISENTAS", l.exempt},
-                                                 {"PIT_VALOR_OUTRAS", l.other},
-                                                 {"PIT_OBSERVACAO", text(l.note)},
-                                                 {"PIT_TVA", l.margin},
-                                                 {"PIT_VALOR_ICMS", l.ownIcms},
-                                                 {"PID_DETALHE_FISCAL", l.fiscalDetail},
-                                                 {"PID_CONFIGURACAO_CONTABIL", l.accountingConfig},
-                                                 {"PID_CUSTO", key(l.costCentre)},
-                                                 {"PIT_SUB_COFINS", text(l.subCofins)},
-                                                 {"PIT_SUB_PIS", text(l.subPis)},
-                                                 {"PIT_SUB_IPI", text(l.subIpi)},
-                                                 {"PIT_VALOR_CONTABIL", l.accountingValue}});
+    insertTaxLine(db, PostingSide::Exit, company, branch, posting, l);
 }
 
 }  // namespace fiscal::movements

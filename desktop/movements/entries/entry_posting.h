@@ -32,7 +32,15 @@ EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company,
 // interstate rate.
 // The side is the context's.
 void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& context);
+// The taxes of a list of the data module (entry, exit, services), each with
+// whether it counts in the accounting value for the person.
+std::vector<TaxInfo> personTaxes(core::TsysDataModules_Fiscal& fiscal, const std::vector<db::Row>& taxes, int company,
+                                 int person);
 
+// One tax line of a stored posting of the side through its procedure
+// (SP_INSERT_ITEM_ENTRADA; SP_INSERT_ITEM_SAIDA with the exit's three
+// substitution flags).
+void insertTaxLine(db::Connection& db, PostingSide side, int company, int branch, int posting, const TaxLine& line);
 // One tax line of a stored posting through SP_INSERT_ITEM_ENTRADA.
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& line);
 // One tax line of a stored exit through SP_INSERT_ITEM_SAIDA, with its

@@ -1,18 +1,16 @@
 #pragma once
-// The rules of the exit posting form on the base data-entry form: the
-// header in defTable ("lancamento_saida") with a range of document numbers
-// and the fiscal printer, the tax lines through the exit side of the entry
-// line engine, the PIS/COFINS rows in ITEM_SAIDA, the save's checks and the
-// month's assessment reset, the printer's grand total noted on the first
-// ICMS line and recorded as the printer's balance, and the transfer to
+// The rules of the exit posting form on the shared tax-posting form (whose
+// lines go through the exit side of the entry line engine): the fiscal
+// printer, its grand total noted on the first ICMS line and recorded as the
+// printer's balance, and the transfer to
 // another branch, whose counter-entry is written in the same save. Every
 // answer the save needs is asked before its transaction starts, so a round
 // tried again never opens a dialog. The window only binds and forwards.
 
-#include "entries/entry_posting.h"
 #include "entries/grand_total_dialog.h"
+#include "entries/tax_posting_form.h"
 
-#include "forms/data_entry.h"
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -50,40 +48,19 @@ public:
     virtual bool transfer(TsysDlgTransferencia& dialog) = 0;
 };
 
-class ExitForm : public core::DataEntryForm {
+class ExitForm : public TaxPostingForm {
 public:
     ExitForm(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
              EntryRunState& run = EntryRunState::sharedExit());
     ~ExitForm() override;
 
-    void Initialize() override;
     void setAsker(ExitPostingAsker* asker) { asker_ = asker; }
 
-    core::TsysDataModules_Fiscal& fiscal() const { return fiscal_; }
-    int company() const;
-    int branch() const;
-
-    core::TDetailQuery qryItem;         // the lines as stored; the engine keeps them while editing
-    core::TDetailQuery qryItemProduto;  // ITEM_SAIDA
-    core::TSysQuery qryRepresentante;   // persons of types "0" and "2"
-    core::TSysQuery qryRepCarga;        // freight senders and receivers
-    core::TSysQuery qryCodFiscal;       // exit CFOPs
-    core::TSysQuery qryImposto;         // the whole tax table
-    core::TSysQuery qryProduto;
-    core::TSysQuery qryCentroCusto;
-    core::TSysQuery qryECF;             // the branch's printers
-
-    EntryLines& lines() { return *lines_; }
-    const EntryLines& lines() const { return *lines_; }
+    core::TSysQuery qryImposto;  // the whole tax table
+    core::TSysQuery qryECF;      // the branch's printers
 
     // ---- Header ----
-    void CarregaDadosPessoa(bool updateRates);
-    QString DefineDigitoCFOP() const;
-    void AtualizaAliquotaUF();
     void defTableLA_VALOR_CONTABILSetText(const QString& text);
-    QString FilialText(int branch) const;
-    QString RecordCaption() const;
-    bool IsImported() const;
     // A new header and a saved one show the freight pages for "CTR" only;
     // a browsed one for every transport species.
     bool FreightVisible(bool browsing) const;
@@ -91,26 +68,10 @@ public:
     bool PrinterMissing() const;
     // "&Transferência" may be used.
     bool TransferEnabled() const;
-    // Autoincrement of the document number on new headers.
-    bool autoIncrement = false;
-    int LastFinalNumber() const { return lastFinal_; }
 
-    // ---- Tax lines ----
-    TaxLine NewLine() const;
-    bool PostLine(const TaxLine& line, int index, bool recomputeTax = true);
-    void DeleteLine(int index);
-    void DiscountTax(int index, const QString& percentText);
-    bool FixedRate() const;
-    void SetFixedRate(std::optional<Currency> rate);
-    void ReduceBase(int index, Currency total, Currency percent, int destination);
-    void RecalcTotais();
     // The observation title over a line: the ECF note read back, shown in
     // the grand-total dialog and rebuilt from it.
     void EditEcfNote(int index);
-
-    // ---- PIS/COFINS rows ----
-    void AppendProduct();
-    bool LocalizaProduto(int product);
 
     // ---- Transfer ----
     void Transferencia();
@@ -120,51 +81,34 @@ public:
     std::optional<Currency> RememberedGrandTotal() const { return rememberedGT_; }
     int RememberedReducaoZ() const { return rememberedZ_; }
 
-    int LastInsertedId() const { return lastInsertedId_; }
-    QObject* exitDateControl = nullptr;
-    QObject* finalNumberControl = nullptr;
     QObject* printerControl = nullptr;
     // Told to focus a control after a warning (the window's).
     std::function<void(QObject*)> focusControl;
 
-    void SaveRecord() override;
-    void LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues) override;
-    void RefreshDetails() override;
-    void PostDetails() override;
-    void DatabaseDelete() override;
     void AfterDatabaseInsert() override;
 
 protected:
-    void defTableBeforePost() override;
+    EntryLinesAsker& linesAsker() const override { return asker(); }
+    void headerInserted() override;
+    void headerEdited() override { rememberedGT_.reset(); }
+    void ownFieldChanged(core::TField& field) override;
+    void initializeOwn() override;
+    bool mayStartSave() override;
+    bool askBeforeSave() override;
+    void ownChecks() override;
+    void checksPassed() override;
 
 private:
-    ExitPostingAsker& asker() const;
-    void describeTable();
-    void describeDetails();
-    void fieldChanged(core::TField& field);
-    void productFieldChanged(core::TField& field);
-    void afterInsert();
-    void resetLines(const std::vector<TaxLine>& stored);
-    void showTotals();
-    bool outOfMonth() const;
+    ExitPostingAsker& asker() const { return required(asker_); }
     bool grandTotalAsked() const;
     // The grand-total dialog over the first ICMS line; false when cancelled.
     bool grandTotalOnFirstIcms();
     void MontaObservacaoECF();
     void writeTransfer(db::Connection& db);
     void warnPrinter();
-    void copyHeaderKeys(core::TDataSet& detail) const;
 
-    core::TsysDataModules_Fiscal& fiscal_;
-    EntryRunState& run_;
     ExitPostingAsker* asker_ = nullptr;
-    std::unique_ptr<EntryLines> lines_;
-    QString parDiferencaContabil_ = QStringLiteral("N");
     QString parGerarGrandeTotal_ = QStringLiteral("N");
-    EntryContext baseContext_;
-    bool loading_ = false;
-    int lastInsertedId_ = 0;
-    int lastFinal_ = 0;
     std::optional<Currency> rememberedGT_;
     int rememberedZ_ = -1;
     int rememberedEcf_ = 0;

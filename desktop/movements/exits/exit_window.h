@@ -6,26 +6,18 @@
 // the ECF note), the PIS/COFINS rows and the freight pages. The rules live
 // in ExitForm.
 
+#include "entries/tax_posting_window.h"
 #include "exits/exit_form.h"
-
-#include "forms/dlg_default.h"
 
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
 class QToolButton;
 
 namespace fiscal::movements {
 
-class TaxLinesEditor;
 class DialogExitAsker;
 
-class TDlgSaida : public core::TDlgDefault {
+class TDlgSaida : public TaxPostingWindow {
     Q_OBJECT
 public:
     TDlgSaida(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
@@ -36,42 +28,22 @@ public:
     // The asker of the questions; tests may put their own.
     void setAsker(ExitPostingAsker* asker);
 
-    // Header.
-    QLabel* lblCaption;
-    QLineEdit *editLancamento, *editPessoa, *editSerie, *editNotaInicial, *editNotaFinal, *editValorContabil;
-    QPushButton *btnPessoa, *btnTransferencia;
+    // The exit's own header editors.
+    QLineEdit *editNotaInicial, *editNotaFinal;
+    QPushButton* btnTransferencia;
     QToolButton *btnAutoIncremento1, *btnAutoIncremento2;
-    QLabel *lblNomePessoa, *lblFilial;
-    QComboBox *cboEspecie, *cboTipo, *cboECF;
+    QComboBox* cboECF;
     core::TDateEdit* editSaida;
-    QLineEdit *editTotIcms, *editTotSubst, *editTotIpi, *editTotOutro;
-    QTabWidget* Notebook1;  // "Impostos", "PIS/COFINS"
-    // Tax lines.
-    TaxLinesEditor* linesEditor;
-    // PIS/COFINS rows.
-    QComboBox* cboProduto;
-    QLineEdit* editValorProduto;
-    QPushButton* btnIncluirProduto;
-    QTableWidget* GridItemProduto;
-    // Freight.
-    QTabWidget* tabNotaCarga;
-    QLineEdit *editValorCarga, *editNotaCarga, *editSerieCarga, *editRemetente;
-    core::TDateEdit* editEmissaoCarga;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showPosting() override;
+    void typedValue(const QString& text) override { form().defTableLA_VALOR_CONTABILSetText(text); }
 
 private:
-    void act(const std::function<void()>& f);
-    void showExit();
-    void showDetails();
-    void personTyped();
-    void addProduct();
     void keyOnHeader(QObject* watched);
 
     std::unique_ptr<DialogExitAsker> dialogs_;
-    bool showing_ = false;
-    bool browsing_ = true;
 };
 
 }  // namespace fiscal::movements

@@ -1,5 +1,6 @@
 #include "services/service_form.h"
 
+#include "entries/entry_posting.h"
 #include "entries/posting_fields.h"
 
 #include "fiscal/dm_fiscal.h"
@@ -18,9 +19,6 @@ using namespace posting;
 
 namespace {
 
-const QString kSemItem = QStringLiteral("Lançamento deve ter no mínimo 1(um) item ");
-const QString kForaDoExercicio = QStringLiteral("Lançamento fora do Exercício corrente ");
-const QString kFinalMenor = QStringLiteral("O valor no campo [Número Final] está menor que [Número Inicial]");
 const QString kErroImpostos = QStringLiteral("Erro ao salvar impostos! ");
 const QString kDataPagamento = QStringLiteral("Data Pagamento não pode ser nula");
 
@@ -162,7 +160,6 @@ const ServiceSide& servicesTaken()
         ServiceSide s;
         s.formName = QStringLiteral("TDlgServicoEnt");
         s.caption = QStringLiteral("Notas Fiscais de Serviços Tomados");
-        s.tableBase = QStringLiteral("lancamento_servico_ent");
         s.header = QStringLiteral("LANCAMENTO_SERVICO_ENT");
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO_ENT");
         s.detail = QStringLiteral("ITEM_SERVICO_ENT");
@@ -170,6 +167,10 @@ const ServiceSide& servicesTaken()
         s.headerProcedure = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN");
         s.lineProcedure = QStringLiteral("sp_insert_item_servico_en");
         s.personTypes = QStringLiteral("'0', '1'");
+        s.personName = QStringLiteral("G.RE_DESCRICAO");
+        s.personJoins = QStringLiteral("left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME ");
+        s.personOrder = QStringLiteral("RE_RAZAO_SOCIAL");
+        s.numberRange = true;
         s.personLabel = QStringLiteral("Fornecedor");
         s.issKind = service_kind::IssTomado;
         s.productSuffix = QStringLiteral("_E");
@@ -189,7 +190,6 @@ const ServiceSide& servicesProvided()
         ServiceSide s;
         s.formName = QStringLiteral("TDlgServico");
         s.caption = QStringLiteral("Notas Fiscais de Serviços Prestados");
-        s.tableBase = QStringLiteral("lancamento_servico");
         s.header = QStringLiteral("LANCAMENTO_SERVICO");
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO");
         s.detail = QStringLiteral("ITEM_SERVICO");
@@ -197,6 +197,10 @@ const ServiceSide& servicesProvided()
         s.headerProcedure = QStringLiteral("sp_insert_lancamento_servico");
         s.lineProcedure = QStringLiteral("sp_insert_item_servico");
         s.personTypes = QStringLiteral("'0', '2'");
+        s.personName = QStringLiteral("G.RE_DESCRICAO");
+        s.personJoins = QStringLiteral("left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME ");
+        s.personOrder = QStringLiteral("RE_RAZAO_SOCIAL");
+        s.numberRange = true;
         s.personLabel = QStringLiteral("Cliente");
         s.issKind = service_kind::Iss;
         s.productSuffix = QStringLiteral("_S");
@@ -212,18 +216,13 @@ const ServiceSide& servicesProvided()
 
 ServiceForm::ServiceForm(const ServiceSide& side, core::FormContext context, bool rightsPresent, int rights,
                          core::TsysDataModules_Fiscal& fiscal)
-    : DataEntryForm(std::move(context), rightsPresent, rights),
-      qryItem(context_.database, QStringLiteral("qryItem")),
+    : PostingForm(side, std::move(context), rightsPresent, rights, fiscal),
       qryItemServico(context_.database, QStringLiteral("qryItemServico")),
       qryRateio(context_.database, QStringLiteral("qryRateio")),
       qryParcela(context_.database, QStringLiteral("qryParcela")),
-      qryRepresentante(context_.database, QStringLiteral("qryRepresentante")),
       qryEcf(context_.database, QStringLiteral("qryEcf")),
-      qryCentroCusto(context_.database, QStringLiteral("qryCentroCusto")),
       qryConfigServico(context_.database, QStringLiteral("qryConfigServico")),
-      qryProduto(context_.database, QStringLiteral("qryProduto")),
       side_(side),
-      fiscal_(fiscal),
       lines_(std::make_unique<ServiceLines>(std::vector<TaxInfo>{}, WithholdingRates{}, side.issKind))
 {
     describeTable();
@@ -232,28 +231,11 @@ ServiceForm::ServiceForm(const ServiceSide& side, core::FormContext context, boo
 
 ServiceForm::~ServiceForm() = default;
 
-int ServiceForm::company() const { return context_.control ? context_.control->company : 0; }
-int ServiceForm::branch() const { return context_.control ? context_.control->branch : 0; }
-
-ServicePostingAsker& ServiceForm::asker() const
-{
-    if (!asker_)
-        throw core::SysError(side_.formName + QStringLiteral(": nenhum diálogo para as perguntas do lançamento"));
-    return *asker_;
-}
-
 void ServiceForm::describeTable()
 {
     using namespace core;
-    defTable.tableName = side_.tableBase;
-    defTable.multiEmpresa = true;
-    defTable.multiFilial = true;
+    describeKeyFields("Data Saída");
     addFields(defTable, {
-                            {"ID_EMPRESA", FieldType::Integer, "Empresa"},
-                            {"ID_FILIAL", FieldType::Integer, "Filial"},
-                            {"LA_SAIDA", FieldType::Date, "Data Saída"},
-                            {"ID_LANCAMENTO", FieldType::Integer, "Número Interno"},
-                            {"LA_ESPECIE", FieldType::FixedChar, "Espécie", 3},
                             {"LA_SERIE", FieldType::FixedChar, "Série", 3},
                             {"LA_SUB_SERIE", FieldType::String, "S.Série", 2},
                             {"LA_NOTA_FISCAL_INICIAL", FieldType::Integer, "Número Inicial"},
@@ -305,9 +287,6 @@ void ServiceForm::describeTable()
         for (const char* hidden : {"ID_ECF", "LA_NUM_OCORRENCIA", "LA_DATA_PUBLICACAO", "LA_MOTIVO_CANC"})
             defTable.fieldByName(QLatin1String(hidden)).visible = false;
 
-    const QString table = side_.header;
-    const ValidOptions own = voMultiEmpresa | voMultiFilial;
-    defTable.addCommand(QStringLiteral("ID_LANCAMENTO"), voKey | own).validTable = table;
     for (const char* f : {"LA_ESPECIE", "LA_SERIE", "ID_REPRESENTANTE", "LA_SAIDA"})
         defTable.addCommand(QLatin1String(f), voNotEmpty | voDuplicate);
     // The numbers are the invoice's own (the auto-increment gives the next).
@@ -317,8 +296,6 @@ void ServiceForm::describeTable()
     // The situation is carried into the next invoice unless the branch pays
     // its ISS at a fixed rate (Initialize takes the option off then).
     if (side_.provided) defTable.addCommand(QStringLiteral("LA_SITUACAO"), voDuplicate);
-
-    defStoredProc_Insert.storedProcName = side_.headerProcedure;
 
     defTable.onFieldChange = [this](TField& f) { fieldChanged(f); };
     defTable.beforeInsert = [this](TDataSet&) { loading_ = true; };
@@ -349,44 +326,20 @@ void ServiceForm::describeDetails()
                         {"ID_LANCAMENTO", FieldType::Integer, "Lançamento"}});
 
     // The PIS/COFINS detail, by plain statements and without row stamp.
-    qryItemServico.masterSource = &defTable;
-    qryItemServico.tag = 9990;
-    const QStringList columns = {
-        QStringLiteral("ID_PRODUTO"),           QStringLiteral("IT_DESCRICAO_SERVICO"),
-        QStringLiteral("IT_VALOR"),             QStringLiteral("IT_BASE_PIS"),
-        QStringLiteral("IT_ALIQ_PIS"),          QStringLiteral("IT_VALOR_PIS"),
-        QStringLiteral("IT_BASE_COFINS"),       QStringLiteral("IT_ALIQ_COFINS"),
-        QStringLiteral("IT_VALOR_COFINS"),      QStringLiteral("IT_SITUACAO_TRIB_PIS"),
-        QStringLiteral("IT_SITUACAO_TRIB_COFINS"), QStringLiteral("IT_IND_ORIGEM_CREDITO"),
-        QStringLiteral("IT_NAT_BASE_CREDITO"),  QStringLiteral("ID_EMPRESA"),
-        QStringLiteral("ID_FILIAL"),            QStringLiteral("ID_LANCAMENTO")};
-    qryItemServico.selectText = QStringLiteral("select %1 from %3%2 order by ID_PRODUTO")
-                                    .arg(columns.join(QStringLiteral(", ")), byHeader, side_.detail);
-    QStringList sets;
-    for (const QString& c : columns.mid(0, 13)) sets << c + QStringLiteral(" = :") + c;
-    qryItemServico.insertSql = QStringLiteral("insert into %3 (%1) values (:%2)")
-                                   .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")), side_.detail);
-    const QString key = QStringLiteral(
-        " where ID_EMPRESA = :OLD_ID_EMPRESA and ID_FILIAL = :OLD_ID_FILIAL and ID_LANCAMENTO = :OLD_ID_LANCAMENTO "
-        "and ID_PRODUTO = :OLD_ID_PRODUTO");
-    qryItemServico.modifySql = QStringLiteral("update ") + side_.detail + QStringLiteral(" set ") +
-                               sets.join(QStringLiteral(", ")) + key;
-    qryItemServico.deleteSql = QStringLiteral("delete from ") + side_.detail + key;
-    addFields(qryItemServico, {{"ID_PRODUTO", FieldType::Integer, "Serviço"},
-                               {"IT_DESCRICAO_SERVICO", FieldType::String, "Descrição", 512},
-                               {"IT_VALOR", FieldType::BCD, "Valor Item"}});
-    addPisCofinsDetailFields(qryItemServico);
+    describePisCofinsRows(qryItemServico, side_.detail,
+                          {{"ID_PRODUTO", FieldType::Integer, "Serviço"},
+                           {"IT_DESCRICAO_SERVICO", FieldType::String, "Descrição", 512},
+                           {"IT_VALOR", FieldType::BCD, "Valor Item"}},
+                          true);
     qryItemServico.beforeInsert = [this](TDataSet&) { EditRecord(); };
     qryItemServico.beforeEdit = [this](TDataSet&) { EditRecord(); };
     qryItemServico.beforeDelete = [this](TDataSet&) { EditRecord(); };
-    qryItemServico.beforePost = [this](TDataSet& d) { copyHeaderKeys(d); };
     qryItemServico.afterPost = [this](TDataSet&) {
         if (!defTable.posting && !savingDetails_) RecalcPisCofins();
     };
     qryItemServico.afterDelete = [this](TDataSet&) {
         if (!defTable.posting && !savingDetails_) RecalcPisCofins();
     };
-    qryItemServico.onFieldChange = [this](TField& f) { detailFieldChanged(f); };
 
     // The apportionment is shown only: no control of this form changes it.
     qryRateio.tag = 999;
@@ -443,14 +396,9 @@ void ServiceForm::describeDetails()
 void ServiceForm::Initialize()
 {
     const int e = company(), f = branch();
-    auto parameter = [&](const char* name) {
-        const QString v =
-            fiscal_.GetParametroFilial(e, f, true, QStringLiteral("N"), QLatin1String(name)).toString().trimmed();
-        return v.isEmpty() ? QStringLiteral("N") : v;
-    };
     if (side_.provided) {
-        parGerarGrandeTotal_ = parameter("PAR_GERAR_GRANDE_TOTAL");
-        parAliqFixaIss_ = parameter("PAR_ALIQ_FIXA_ISS");
+        parGerarGrandeTotal_ = branchParameter("PAR_GERAR_GRANDE_TOTAL");
+        parAliqFixaIss_ = branchParameter("PAR_ALIQ_FIXA_ISS");
         // At a fixed rate every new invoice starts as "F": the situation is
         // not carried from the last one.
         if (parAliqFixaIss_ == QStringLiteral("S"))
@@ -460,43 +408,21 @@ void ServiceForm::Initialize()
     DataEntryForm::Initialize();
     const db::Params byCompany = {{QStringLiteral("E"), e}};
     rates_ = GeneralParametersModel(fiscal_, e, f, context_.control ? context_.control->year : 0).load();
-    openQuery(qryRepresentante,
-              QStringLiteral("select ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CPF, RE_CGC from REPRESENTANTE "
-                             "where ID_EMPRESA = :E and RE_TIPO in (") + side_.personTypes +
-                  QStringLiteral(") order by RE_RAZAO_SOCIAL"),
-              byCompany);
-    openQuery(qryCentroCusto,
-              QStringLiteral("select ID_CUSTO, CU_DESCRICAO from CENTRO_CUSTO where ID_EMPRESA = :E order by CU_DESCRICAO"),
-              byCompany);
+    openCompanyLookups();
     openQuery(qryConfigServico,
               QStringLiteral("select ID_CONFIGURACAO_SERVICO, CC_DESCRICAO_CONFIGURACAO from CONFIGURACAO_SERVICO "
                              "where ID_EMPRESA = :E order by ID_CONFIGURACAO_SERVICO"),
-              byCompany);
-    openQuery(qryProduto, QStringLiteral("select ID_PRODUTO, PR_NOME from PRODUTO where ID_EMPRESA = :E order by PR_NOME"),
               byCompany);
     if (side_.provided)
         openQuery(qryEcf,
                   QStringLiteral("select ID_ECF, ECF_DESCRICAO, ECF_NUMERO, ECF_SERIE_FABRICACAO from ECF "
                                  "where ID_EMPRESA = :E and ID_FILIAL = :F order by ECF_DESCRICAO"),
                   {{QStringLiteral("E"), e}, {QStringLiteral("F"), f}});
-    parDiferencaContabil_ = parameter("PAR_DIFERENCA_CONTABIL");
+    parDiferencaContabil_ = branchParameter("PAR_DIFERENCA_CONTABIL");
     resetLines({});
 }
 
 // ---- Reading ------------------------------------------------------------------
-
-void ServiceForm::LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues)
-{
-    const db::Value id = keyValueOf(keyFields, keyValues, "ID_LANCAMENTO");
-    openPostingHeader(defQuery,
-                      QStringLiteral("select L.*, G.RE_DESCRICAO, M.ID_UF from ") + side_.header + QStringLiteral(" L "
-                                     "left join REPRESENTANTE R on R.ID_EMPRESA = L.ID_EMPRESA and "
-                                     "R.ID_REPRESENTANTE = L.ID_REPRESENTANTE "
-                                     "left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME "
-                                     "left join MUNICIPIO M on M.ID_MUNICIPIO = R.ID_MUNICIPIO "
-                                     "where L.ID_EMPRESA = :E and L.ID_FILIAL = :F and L.ID_LANCAMENTO = :L"),
-                      company(), branch(), id);
-}
 
 void ServiceForm::RefreshDetails()
 {
@@ -508,20 +434,7 @@ void ServiceForm::RefreshDetails()
 
 std::vector<TaxInfo> ServiceForm::taxesFor(int person) const
 {
-    std::vector<TaxInfo> out;
-    for (const db::Row& r : (fiscal_.*side_.taxList)()) {
-        TaxInfo t;
-        t.id = r.value("ID_IMPOSTO").toInt();
-        t.kind = r.value("IM_TIPO").toString().trimmed();
-        t.description = r.value("IM_DESCRICAO").toString();
-        t.base = r.value("IM_BASE").toString();
-        t.imposto = r.value("IM_IMPOSTO").toString();
-        t.isentas = r.value("IM_ISENTAS").toString();
-        t.outras = r.value("IM_OUTRAS").toString();
-        t.somaContabil = fiscal_.SomaValorContabil(t.id, company(), person);
-        out.push_back(t);
-    }
-    return out;
+    return personTaxes(fiscal_, (fiscal_.*side_.taxList)(), company(), person);
 }
 
 void ServiceForm::resetLines(const std::vector<TaxLine>& stored)
@@ -537,8 +450,7 @@ void ServiceForm::resetLines(const std::vector<TaxLine>& stored)
 void ServiceForm::afterInsert()
 {
     auto set = [&](const char* field, const db::Value& v) { defTable.fieldByName(QLatin1String(field)).setValue(v); };
-    set("LA_IMPORTACAO", QStringLiteral("N"));
-    if (text(defTable, "LA_TIPO").isEmpty()) set("LA_TIPO", QStringLiteral("0"));
+    markNewHeader();
     if (text(defTable, "LA_TIPO_NOTA").isEmpty()) set("LA_TIPO_NOTA", QStringLiteral("01"));
     if (integer(defTable, "ID_CUSTO") <= 0) set("ID_CUSTO", 1);
     if (integer(defTable, "ID_CONFIGURACAO_SERVICO") <= 0 && qryConfigServico.active() && !qryConfigServico.isEmpty())
@@ -549,10 +461,6 @@ void ServiceForm::afterInsert()
                              "LA_VALOR_PIS", "LA_BASE_COFINS", "LA_VALOR_COFINS", "LA_VALOR_PIS_RET",
                              "LA_VALOR_COFINS_RET"})
         set(zero, Currency());
-    if (autoIncrement) {
-        set("LA_NOTA_FISCAL_INICIAL", lastFinal_ + 1);
-        set("LA_NOTA_FISCAL_FINAL", lastFinal_ + 1);
-    }
     // A person carried over from the last invoice brings its regime and state.
     const int person = integer(defTable, "ID_REPRESENTANTE");
     if (person > 0) {
@@ -569,29 +477,21 @@ void ServiceForm::afterInsert()
 
 void ServiceForm::fieldChanged(TField& f)
 {
-    if (loading_) return;
+    if (loading_ || numberTyped(f)) return;
     const QString& name = f.fieldName();
     if (name == QStringLiteral("ID_REPRESENTANTE")) {
         const int person = f.isNull() ? 0 : f.value().toInt();
-        const bool was = loading_;
-        loading_ = true;
-        defTable.fieldByName(QStringLiteral("RE_DESCRICAO"))
-            .setValue(fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("RE_DESCRICAO")));
-        defTable.fieldByName(QStringLiteral("ID_UF"))
-            .setValue(fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("ID_UF")));
-        loading_ = was;
+        setQuietly({{"RE_DESCRICAO", fiscal_.GetValueRepresentante(company(), person, false, QString(),
+                                                                   QStringLiteral("RE_DESCRICAO"))},
+                    {"ID_UF", fiscal_.GetValueRepresentante(company(), person, false, QString(), QStringLiteral("ID_UF"))}});
         lines_->setTaxes(taxesFor(person));
     } else if (name == QStringLiteral("LA_SITUACAO")) {
         if (side_.provided) situationChanged();
-    } else if (name == QStringLiteral("LA_NOTA_FISCAL_INICIAL")) {
-        defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_FINAL")).setValue(f.value());
     } else if (name == QStringLiteral("LA_SAIDA")) {
         TField& exe = defTable.fieldByName(QStringLiteral("LA_DATA_EXE_SERVICO"));
         if (exe.isNull()) exe.setValue(f.value());
     }
 }
-
-bool ServiceForm::IsImported() const { return text(defTable, "LA_IMPORTACAO") == QStringLiteral("S"); }
 
 std::set<int> ServiceForm::ImportedInvoices() const
 {
@@ -611,11 +511,6 @@ QString ServiceForm::NumberText(const db::Value& number)
     return QStringLiteral("%1").arg(number.toInt64(), 7, 10, QLatin1Char('0'));
 }
 
-QString ServiceForm::RecordCaption() const
-{
-    return IsImported() ? side_.caption + QStringLiteral(" [Lançamento Importado]") : side_.caption;
-}
-
 bool ServiceForm::AppendRememberedIssLine()
 {
     if (!defTable.isEditing() || !lines_->lines().empty() || lines_->remembered().taxId == 0) return false;
@@ -627,9 +522,7 @@ bool ServiceForm::AppendRememberedIssLine()
 
 void ServiceForm::defTableLA_VALOR_CONTABILSetText(const QString& typedText)
 {
-    EditRecord();
-    const std::optional<Currency> typed = Currency::parse(typedText.trimmed());
-    defTable.fieldByName(QStringLiteral("LA_VALOR_CONTABIL")).setValue(typed ? db::Value(*typed) : db::Value());
+    const std::optional<Currency> typed = takeTypedValue(typedText);
     if (typed) lines_->typedAccountingValue(*typed, parDiferencaContabil_);
     defTable.setModified(true);
     // The spread difference is a new figure for the printer: its grand total
@@ -658,14 +551,6 @@ void ServiceForm::PostLine(const TaxLine& line, int index, bool recomputeTax)
     showTotals();
 }
 
-void ServiceForm::DeleteLine(int index)
-{
-    EditRecord();
-    lines_->remove(index);
-    defTable.setModified(true);
-    showTotals();
-}
-
 void ServiceForm::DiscountTax(int index, const QString& percentText)
 {
     if (!defTable.isEditing()) return;
@@ -675,27 +560,18 @@ void ServiceForm::DiscountTax(int index, const QString& percentText)
     }
 }
 
-void ServiceForm::RecalcTotais()
-{
-    lines_->recalcTotais();
-    showTotals();
-}
-
 void ServiceForm::showTotals()
 {
     if (!defTable.isEditing()) return;
     const ServiceTotals& t = lines_->totals();
-    const bool was = loading_;
-    loading_ = true;
-    defTable.fieldByName(QStringLiteral("LA_TOT_ISS")).setValue(t.iss);
-    defTable.fieldByName(QStringLiteral("LA_TOT_IRPF")).setValue(t.irrf);
-    defTable.fieldByName(QStringLiteral("LA_TOT_OUTRO")).setValue(t.outro);
-    defTable.fieldByName(QStringLiteral("LA_VALOR_CONTABIL")).setValue(t.valorContabil);
     // Services taken: typed by the user for the last totals only. Services
     // provided: the withheld PIS and COFINS lines.
-    defTable.fieldByName(QStringLiteral("LA_VALOR_PIS_RET")).setValue(side_.provided ? t.pisRetido : Currency());
-    defTable.fieldByName(QStringLiteral("LA_VALOR_COFINS_RET")).setValue(side_.provided ? t.cofinsRetido : Currency());
-    loading_ = was;
+    setQuietly({{"LA_TOT_ISS", t.iss},
+                {"LA_TOT_IRPF", t.irrf},
+                {"LA_TOT_OUTRO", t.outro},
+                {"LA_VALOR_CONTABIL", t.valorContabil},
+                {"LA_VALOR_PIS_RET", side_.provided ? t.pisRetido : Currency()},
+                {"LA_VALOR_COFINS_RET", side_.provided ? t.cofinsRetido : Currency()}});
     ReplaceInstalments();
 }
 
@@ -827,45 +703,7 @@ void ServiceForm::AppendDetailRow() { AppendDetail(qryItemServico); }
 bool ServiceForm::LocalizaProduto(int product)
 {
     // The product's columns of this side; services provided also take its unit value.
-    const QString x = side_.productSuffix;
-    const db::Row r = readOne(*context_.database,
-                              QStringLiteral("select PR_ORIGEM_MERCADORIA, PR_SITUACAO_TRIB_PIS%1 as CST_PIS, "
-                                             "PR_SITUACAO_TRIB_COFINS%1 as CST_COFINS, PR_PIS%1 as ALIQ_PIS, "
-                                             "PR_COFINS%1 as ALIQ_COFINS, PR_VALOR_UNIT from PRODUTO "
-                                             "where ID_EMPRESA = :E and ID_PRODUTO = :P")
-                                  .arg(x),
-                              {{QStringLiteral("E"), company()}, {QStringLiteral("P"), product}});
-    if (r.isEmpty() || !qryItemServico.isEditing()) return false;
-    auto set = [&](const char* field, const db::Value& v) { qryItemServico.fieldByName(QLatin1String(field)).setValue(v); };
-    set("IT_ALIQ_PIS", r.value("ALIQ_PIS"));
-    set("IT_ALIQ_COFINS", r.value("ALIQ_COFINS"));
-    set("IT_IND_ORIGEM_CREDITO", r.value("PR_ORIGEM_MERCADORIA"));
-    set("IT_SITUACAO_TRIB_PIS", r.value("CST_PIS"));
-    set("IT_SITUACAO_TRIB_COFINS", r.value("CST_COFINS"));
-    if (side_.provided && !r.value("PR_VALOR_UNIT").isNull()) set("IT_VALOR", r.value("PR_VALOR_UNIT"));
-    return true;
-}
-
-void ServiceForm::detailFieldChanged(TField& f)
-{
-    const QString& name = f.fieldName();
-    auto set = [&](const char* field, const db::Value& v) { qryItemServico.fieldByName(QLatin1String(field)).setValue(v); };
-    auto taxOf = [&](const char* base, const char* rate, const char* value) {
-        const Currency r = money(qryItemServico, rate);
-        if (r > Currency()) set(value, core::RoundDecimals(2, Currency::percentOf(money(qryItemServico, base), r)));
-    };
-    if (name == QStringLiteral("ID_PRODUTO")) {
-        if (!f.isNull()) LocalizaProduto(f.value().toInt());
-        taxOf("IT_BASE_PIS", "IT_ALIQ_PIS", "IT_VALOR_PIS");
-        taxOf("IT_BASE_COFINS", "IT_ALIQ_COFINS", "IT_VALOR_COFINS");
-    } else if (name == QStringLiteral("IT_VALOR")) {
-        set("IT_BASE_PIS", f.value());
-        set("IT_BASE_COFINS", f.value());
-    } else if (name == QStringLiteral("IT_BASE_PIS") || name == QStringLiteral("IT_ALIQ_PIS")) {
-        taxOf("IT_BASE_PIS", "IT_ALIQ_PIS", "IT_VALOR_PIS");
-    } else if (name == QStringLiteral("IT_BASE_COFINS") || name == QStringLiteral("IT_ALIQ_COFINS")) {
-        taxOf("IT_BASE_COFINS", "IT_ALIQ_COFINS", "IT_VALOR_COFINS");
-    }
+    return takeProduct(qryItemServico, product, side_.productSuffix, side_.provided);
 }
 
 void ServiceForm::RecalcPisCofins()
@@ -883,13 +721,10 @@ void ServiceForm::RecalcPisCofins()
             items += money(d, "IT_VALOR");
         }
     }
-    const bool was = loading_;
-    loading_ = true;
-    defTable.fieldByName(QStringLiteral("LA_BASE_PIS")).setValue(basePis);
-    defTable.fieldByName(QStringLiteral("LA_VALOR_PIS")).setValue(valorPis);
-    defTable.fieldByName(QStringLiteral("LA_BASE_COFINS")).setValue(baseCofins);
-    defTable.fieldByName(QStringLiteral("LA_VALOR_COFINS")).setValue(valorCofins);
-    loading_ = was;
+    setQuietly({{"LA_BASE_PIS", basePis},
+                {"LA_VALOR_PIS", valorPis},
+                {"LA_BASE_COFINS", baseCofins},
+                {"LA_VALOR_COFINS", valorCofins}});
     defTable.setModified(true);
     if (lines_->recalcPisCofins(items)) showTotals();
 }
@@ -1003,12 +838,6 @@ void ServiceForm::EditRecord()
     if (browsing && defTable.state() == core::DataSetState::Edit && r4000Showing) OpenR4000();
 }
 
-bool ServiceForm::outOfMonth() const
-{
-    const QDate saida = date(defTable, "LA_SAIDA");
-    return saida.isValid() && (saida < fiscal_.PeriodDay(false) || saida > fiscal_.PeriodDay(true));
-}
-
 void ServiceForm::SaveRecord()
 {
     const bool wasEditing = defTable.isEditing();
@@ -1026,48 +855,24 @@ void ServiceForm::SaveRecord()
     }
 }
 
-void ServiceForm::defTableBeforePost()
+void ServiceForm::ownChecks()
 {
-    DataEntryForm::defTableBeforePost();
-    const TField& inicial = defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_INICIAL"));
-    const TField& final = defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_FINAL"));
-    if (!inicial.isNull() && !final.isNull() && final.value().toInt() < inicial.value().toInt())
-        defTable.AddError(kFinalMenor, finalNumberControl, core::ekEmpty, true);
-    if (lines_->lines().empty()) defTable.AddError(kSemItem, nullptr, core::ekSystem, false);
-    if (outOfMonth()) defTable.AddError(kForaDoExercicio, dateControl, core::ekEmpty, true);
-    if (side_.provided) {
-        if (PrinterAdvised())
-            defTable.AddError(QStringLiteral("É aconselhável o preenchimento do campo ECF para a espécie informada a fim "
-                                             "de evitar erros na geração da DMS !"),
-                              printerControl, core::ekEmpty, true);
-        if (CancellationEnabled() && text(defTable, "LA_MOTIVO_CANC").isEmpty())
-            defTable.AddError(QStringLiteral("Informe o motivo do Cancelamento/Extravio !"), reasonControl,
-                              core::ekEmpty, false);
-        instalmentChecks();
-    }
-    if (defTable.ErrorCount() > 0) return;
-    // In the save's transaction: a refused save leaves the state as it was.
-    fiscal_.SetSituacaoApuracao(company(), branch(), monthOf(date(defTable, "LA_SAIDA")), QStringLiteral("0"));
-    lastFinal_ = final.isNull() ? lastFinal_ : final.value().toInt();
-}
-
-void ServiceForm::AfterDatabaseInsert() { lastInsertedId_ = integer(defTable, "ID_LANCAMENTO"); }
-
-void ServiceForm::copyHeaderKeys(TDataSet& detail) const
-{
-    for (const char* key : {"ID_EMPRESA", "ID_FILIAL", "ID_LANCAMENTO"})
-        detail.fieldByName(QLatin1String(key)).setValue(defTable.fieldByName(QLatin1String(key)).value());
+    if (!side_.provided) return;
+    if (PrinterAdvised())
+        defTable.AddError(QStringLiteral("É aconselhável o preenchimento do campo ECF para a espécie informada a fim "
+                                         "de evitar erros na geração da DMS !"),
+                          printerControl, core::ekEmpty, true);
+    if (CancellationEnabled() && text(defTable, "LA_MOTIVO_CANC").isEmpty())
+        defTable.AddError(QStringLiteral("Informe o motivo do Cancelamento/Extravio !"), reasonControl, core::ekEmpty,
+                          false);
+    instalmentChecks();
 }
 
 void ServiceForm::PostDetails()
 {
     db::Connection& db = *context_.database;
     const int id = integer(defTable, "ID_LANCAMENTO");
-    const db::Params key = {{QStringLiteral("E"), company()}, {QStringLiteral("F"), branch()}, {QStringLiteral("L"), id}};
-    if (defTable.state() == core::DataSetState::Edit)
-        db.execute(QStringLiteral("delete from ") + side_.taxLines + QStringLiteral(" where ID_EMPRESA = :E and ID_FILIAL = :F "
-                                  "and ID_LANCAMENTO = :L"),
-                   key);
+    dropStoredLines(db);
     for (const TaxLine& l : lines_->lines()) {
         try {
             db.executeProcedure(side_.lineProcedure,
@@ -1092,12 +897,6 @@ void ServiceForm::PostDetails()
     savingDetails_ = true;
     core::Finally off{[&] { savingDetails_ = false; }};
     DataEntryForm::PostDetails();
-}
-
-void ServiceForm::DatabaseDelete()
-{
-    fiscal_.SetSituacaoApuracao(company(), branch(), monthOf(date(defTable, "LA_SAIDA")), QStringLiteral("0"));
-    DataEntryForm::DatabaseDelete();
 }
 
 }  // namespace fiscal::movements

@@ -15,7 +15,7 @@
 #include "services/service_reinf.h"
 
 #include "entries/grand_total_dialog.h"
-#include "forms/data_entry.h"
+#include "entries/posting_form.h"
 
 #include <memory>
 #include <optional>
@@ -58,16 +58,10 @@ QStringList cancelReasons(const QString& situation);
 }  // namespace service_values
 
 // What tells one side's form from the other's.
-struct ServiceSide {
-    QString formName;  // for the messages
-    QString caption;
-    QString tableBase;       // the table base's name
-    QString header;          // the invoice table
-    QString taxLines;        // its tax lines
+struct ServiceSide : PostingKind {
     QString detail;          // its PIS/COFINS rows
     QString apportionment;   // its cost-centre rows
-    QString headerProcedure, lineProcedure;
-    QString personTypes;     // RE_TIPO of the persons offered
+    QString lineProcedure;
     QString personLabel;
     QString issKind;         // IM_TIPO of its ISS
     QString productSuffix;   // "_E" or "_S" of the product's PIS/COFINS columns
@@ -84,7 +78,7 @@ struct ServiceSide {
 const ServiceSide& servicesTaken();
 const ServiceSide& servicesProvided();
 
-class ServiceForm : public core::DataEntryForm {
+class ServiceForm : public PostingForm {
 public:
     ServiceForm(const ServiceSide& side, core::FormContext context, bool rightsPresent, int rights,
                 core::TsysDataModules_Fiscal& fiscal);
@@ -98,34 +92,21 @@ public:
     void setTarvelConnection(db::Connection* c) { reinf_.setConnection(c); }
     ServiceTakenReinf& reinf() { return reinf_; }
 
-    core::TsysDataModules_Fiscal& fiscal() const { return fiscal_; }
-    int company() const;
-    int branch() const;
-
-    core::TDetailQuery qryItem;         // the lines as stored; the engine keeps them while editing
     core::TDetailQuery qryItemServico;  // ITEM_SERVICO_ENT
     core::TDetailQuery qryRateio;       // the apportionment, read only
     core::TDetailQuery qryParcela;      // PARCELA_SERVICO (services provided)
-    core::TSysQuery qryRepresentante;   // persons of the side's types
     core::TSysQuery qryEcf;             // the branch's fiscal printers (services provided)
-    core::TSysQuery qryCentroCusto;
     core::TSysQuery qryConfigServico;
-    core::TSysQuery qryProduto;
 
     ServiceLines& lines() { return *lines_; }
     const ServiceLines& lines() const { return *lines_; }
-    const QString& parDiferencaContabil() const { return parDiferencaContabil_; }
 
     // ---- Header ----
-    QString RecordCaption() const;
-    bool IsImported() const;
     // The ids of the working branch's imported invoices, for marking them in the search grid when the
     // search columns leave "Imp." out.
     std::set<int> ImportedInvoices() const;
     // An invoice number as the form shows it: seven digits with leading zeros (empty when null).
     static QString NumberText(const db::Value& number);
-    bool autoIncrement = false;
-    int LastFinalNumber() const { return lastFinal_; }
     // Enter on the person: the remembered ISS line on an invoice being
     // typed without lines. True when it was added.
     bool AppendRememberedIssLine();
@@ -139,15 +120,13 @@ public:
     // The line's tax changed: its rate from the percentages.
     void ValorAliquota(TaxLine& line) const;
     void PostLine(const TaxLine& line, int index, bool recomputeTax = true);
-    void DeleteLine(int index);
     void DiscountTax(int index, const QString& percentText);
-    void RecalcTotais();
 
     // ---- PIS/COFINS rows (the current row of qryItemServico) ----
     void AppendDetailRow();
     // The product's entry rates, situations and origin into the row; false
     // when the product is not found.
-    bool LocalizaProduto(int product);
+    bool LocalizaProduto(int product) override;
     void RecalcPisCofins();
 
     // ---- Services provided ----
@@ -198,43 +177,34 @@ public:
     void ExcluiRegistroR2010(int id);
     QString BranchTaxNumber() const;
 
-    int LastInsertedId() const { return lastInsertedId_; }
-    QObject* dateControl = nullptr;
-    QObject* finalNumberControl = nullptr;
-
     void SaveRecord() override;
     void EditRecord() override;
-    void LoadRecord(const QStringList& keyFields, const core::ValueArray& keyValues) override;
     void RefreshDetails() override;
     void PostDetails() override;
-    void DatabaseDelete() override;
-    void AfterDatabaseInsert() override;
 
 protected:
-    void defTableBeforePost() override;
+    int lineCount() const override { return static_cast<int>(lines_->lines().size()); }
+    void removeLine(int index) override { lines_->remove(index); }
+    void recalcLines() override { lines_->recalcTotais(); }
+    void showTotals() override;
+    void ownChecks() override;
 
 private:
-    ServicePostingAsker& asker() const;
+    ServicePostingAsker& asker() const { return required(asker_); }
     void describeTable();
     void describeDetails();
     void fieldChanged(core::TField& field);
-    void detailFieldChanged(core::TField& field);
     void afterInsert();
     void resetLines(const std::vector<TaxLine>& stored);
     std::vector<TaxInfo> taxesFor(int person) const;
-    void showTotals();
-    bool outOfMonth() const;
-    void copyHeaderKeys(core::TDataSet& detail) const;
 
     void situationChanged();
     void instalmentChecks();
 
     const ServiceSide& side_;
-    core::TsysDataModules_Fiscal& fiscal_;
     ServicePostingAsker* asker_ = nullptr;
     std::unique_ptr<ServiceLines> lines_;
     WithholdingRates rates_;
-    QString parDiferencaContabil_ = QStringLiteral("N");
     QString parGerarGrandeTotal_ = QStringLiteral("N");
     QString parAliqFixaIss_ = QStringLiteral("N");
     // The grand total answered for the invoice being saved (asked before the
@@ -243,11 +213,8 @@ private:
     ServiceTakenReinf reinf_;
     R4000Row r4000_;
     int regime_ = 0;
-    bool loading_ = false;
     // The base form re-posting the detail rows in the save.
     bool savingDetails_ = false;
-    int lastInsertedId_ = 0;
-    int lastFinal_ = 0;
 };
 
 // "Notas Fiscais de Serviços Tomados".

@@ -53,16 +53,6 @@ private:
 
 namespace {
 
-template <class Form>
-std::unique_ptr<core::DataEntryForm> makeForm(core::FormContext context, bool rightsPresent, int rights,
-                                              core::TsysDataModules_Fiscal& fiscal, db::Connection* tarvel)
-{
-    auto form = std::make_unique<Form>(std::move(context), rightsPresent, rights, fiscal);
-    form->setTarvelConnection(tarvel);
-    form->Initialize();
-    return form;
-}
-
 Currency money(const QLineEdit* edit)
 {
     return moneyValue(edit).value_or(Currency());
@@ -79,11 +69,7 @@ QString fieldText(const core::TDataSet& d, const char* field)
 
 QTableWidget* makeGrid(const QStringList& titles, QWidget* parent)
 {
-    auto* g = new QTableWidget(0, titles.size(), parent);
-    g->setHorizontalHeaderLabels(titles);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    QTableWidget* g = readOnlyGrid(parent, titles);
     g->verticalHeader()->hide();
     return g;
 }
@@ -101,20 +87,22 @@ void fillCombo(QComboBox* combo, const QStringList& items)
 
 TDlgServicoEnt::TDlgServicoEnt(core::FormContext context, bool rightsPresent, int rights,
                                core::TsysDataModules_Fiscal& fiscal, db::Connection* tarvel, QWidget* parent)
-    : ServiceWindow(makeForm<ServiceTakenForm>(std::move(context), rightsPresent, rights, fiscal, tarvel),
+    : ServiceWindow(made<ServiceTakenForm>(std::move(context), rightsPresent, rights, fiscal,
+                                           [tarvel](ServiceTakenForm& f) { f.setTarvelConnection(tarvel); }),
                     servicesTaken().caption, parent)
 {
 }
 
 TDlgServico::TDlgServico(core::FormContext context, bool rightsPresent, int rights, core::TsysDataModules_Fiscal& fiscal,
                          db::Connection* tarvel, QWidget* parent)
-    : ServiceWindow(makeForm<ServiceProvidedForm>(std::move(context), rightsPresent, rights, fiscal, tarvel),
+    : ServiceWindow(made<ServiceProvidedForm>(std::move(context), rightsPresent, rights, fiscal,
+                                              [tarvel](ServiceProvidedForm& f) { f.setTarvelConnection(tarvel); }),
                     servicesProvided().caption, parent)
 {
 }
 
-ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> made, const QString& caption, QWidget* parent)
-    : core::TDlgDefault(std::move(made), caption, parent)
+ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> built, const QString& caption, QWidget* parent)
+    : PostingWindow(std::move(built), caption, parent)
 {
     ServiceForm& f = form();
     const ServiceSide& side = f.side();
@@ -544,7 +532,7 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> made, const QS
         connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { showImportedLegend(row); });
         // The base form loads the picked invoice after its own page change: its lines, detail rows,
         // apportionment and caption are shown once it is loaded.
-        connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { showInvoice(); });
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { showPosting(); });
     }
 
     core::TSysTable& t = f.defTable;
@@ -655,7 +643,7 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> made, const QS
                     .setValue(code.isEmpty() ? db::Value() : db::Value(code));
         });
     });
-    connect(cboSituacao, &QComboBox::activated, this, [this](int) { showInvoice(); });
+    connect(cboSituacao, &QComboBox::activated, this, [this](int) { showPosting(); });
     connect(btnIncluirParcela, &QPushButton::clicked, this, [this] {
         act([this] {
             const std::optional<Currency> value = moneyValue(editParcelaValor);
@@ -671,7 +659,7 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> made, const QS
 
     logic().onRecordChanged = [this] {
         showRecord();
-        showInvoice();
+        showPosting();
         if (form().lines().lines().empty()) showNewLine();
     };
     // The invoice's state decides whether its instalments are typed.
@@ -682,7 +670,7 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> made, const QS
     };
     f.ReadRegimeContabil();
     showRecord();
-    showInvoice();
+    showPosting();
 }
 
 void ServiceWindow::showEvent(QShowEvent* event)
@@ -698,13 +686,7 @@ ServiceWindow::~ServiceWindow() { form().setAsker(nullptr); }
 
 void ServiceWindow::setAsker(ServicePostingAsker* asker) { form().setAsker(asker ? asker : dialogs_.get()); }
 
-void ServiceWindow::act(const std::function<void()>& f)
-{
-    run(f);
-    showInvoice();
-}
-
-void ServiceWindow::showInvoice()
+void ServiceWindow::showPosting()
 {
     showing_ = true;
     ServiceForm& f = form();
@@ -945,19 +927,6 @@ void ServiceWindow::showImportedLegend(int row)
                               locateImported_[static_cast<std::size_t>(row)]);
 }
 
-void ServiceWindow::personTyped()
-{
-    act([this] {
-        ServiceForm& f = form();
-        const QString typed = editPessoa->text().trimmed();
-        core::TField& person = f.defTable.fieldByName(QStringLiteral("ID_REPRESENTANTE"));
-        if (typed == person.asString().trimmed()) return;
-        if (f.defTable.state() == core::DataSetState::Browse) f.EditRecord();
-        if (!f.defTable.isEditing()) return;
-        person.setValue(typed.isEmpty() ? db::Value() : db::Value(typed.toInt()));
-    });
-}
-
 void ServiceWindow::postEditedLine(int index)
 {
     ServiceForm& f = form();
@@ -1047,14 +1016,7 @@ bool ServiceWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == GridServico && key->key() == Qt::Key_Delete) {
-            const int row = GridServico->currentRow();
-            if (row >= 0 && core::ConfirmYesNo(QStringLiteral("Excluir registro selecionado?")))
-                act([&] {
-                    core::TDetailQuery& d = form().qryItemServico;
-                    d.first();
-                    for (int i = 0; i < row; ++i) d.next();
-                    form().DeleteDetail(d);
-                });
+            deleteCurrentRow(GridServico, form().qryItemServico, true);
             return true;
         }
         if (watched == GridParcela && key->key() == Qt::Key_Insert) {

@@ -9,7 +9,7 @@
 
 #include "services/service_form.h"
 
-#include "forms/dlg_default.h"
+#include "entries/posting_window.h"
 
 #include <memory>
 #include <vector>
@@ -28,7 +28,7 @@ namespace fiscal::movements {
 
 class DialogServiceAsker;
 
-class ServiceWindow : public core::TDlgDefault {
+class ServiceWindow : public PostingWindow {
     Q_OBJECT
 public:
     ~ServiceWindow() override;
@@ -36,10 +36,9 @@ public:
     ServiceForm& form() const { return static_cast<ServiceForm&>(logic()); }
     void setAsker(ServicePostingAsker* asker);
 
-    QLabel* lblCaption;
     QTabWidget* tabHeader;  // "&Geral", "&SPED Pis/Cofins", "&EFD Reinf R4000" (services taken)
     // "&Geral".
-    QLineEdit *editLancamento, *editPessoa, *editEspecie, *editSerie, *editSubSerie, *editNotaInicial, *editNotaFinal;
+    QLineEdit *editEspecie, *editSerie, *editSubSerie, *editNotaInicial, *editNotaFinal;
     QComboBox* cboFornecedor;
     QLabel *lblRegime, *lblUf;
     core::TDateEdit *editSaida, *editDataRetencao, *editDataExe;
@@ -95,17 +94,15 @@ protected:
     ServiceWindow(std::unique_ptr<core::DataEntryForm> form, const QString& caption, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void showPosting() override;
 
 private:
-    void act(const std::function<void()>& f);
-    void showInvoice();
     void showLines();
     void showDetails();
     void showRateio();
     void showReinf();
     void showProvided();
     void enableInstalments();
-    void personTyped();
     void postEditedLine(int index);
     // The editors of the lines blank for a new line.
     void showNewLine();
@@ -117,7 +114,6 @@ private:
     void showImportedLegend(int row);
 
     std::unique_ptr<DialogServiceAsker> dialogs_;
-    bool showing_ = false;
     bool decoratePending_ = false;
     bool natureIconLoaded_ = false;
     std::vector<bool> locateImported_;
