@@ -2781,8 +2781,7 @@ void exchangeImport(Road& r)
                    {QStringLiteral("0")}, "o mês a apurar de novo");
     });
     r.screenshot(QStringLiteral("fim"));
-    r.act(QStringLiteral("fechar o assistente"), [w] { return Road::window(w) != nullptr; },
-          [w] { Road::window(w)->close(); });
+    r.click(w, QStringLiteral("Concluir"));
     r.waitUntil(QStringLiteral("o assistente fechado"), [w] { return Road::window(w) == nullptr; });
     setCompanyDefaults(r, QString(), QString(), QStringLiteral("sem-consumidor"));
 }
