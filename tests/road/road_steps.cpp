@@ -523,8 +523,15 @@ QList<QByteArray> crlfLines(const QByteArray& bytes, const QString& file)
 // with the dialog's file button, and read back record by record.
 // The file picker of a window: its "..." button, the name typed into the
 // file dialog and Enter, until the window's field shows the file.
-void chooseFile(Road& r, const QString& w, const QString& field, const QString& file)
+void chooseFile(Road& r, const QString& w, const QString& field, const QString& file,
+                std::function<bool()> chosen = {})
 {
+    // By default the window shows the file chosen in its field.
+    if (!chosen)
+        chosen = [w, field, file] {
+            auto* edit = qobject_cast<QLineEdit*>(Road::widget(w, field));
+            return edit && QDir::fromNativeSeparators(edit->text()) == file;
+        };
     r.click(w, QStringLiteral("..."));
     r.act(QStringLiteral("o nome do arquivo ") + file,
           [] {
@@ -553,7 +560,7 @@ void chooseFile(Road& r, const QString& w, const QString& field, const QString& 
               QTest::keyClick(name, Qt::Key_Return);
               lastEnter->start();
           });
-    r.waitUntil(QStringLiteral("o arquivo escolhido na janela"), [w, field, file, lastEnter] {
+    r.waitUntil(QStringLiteral("o arquivo escolhido na janela"), [file, lastEnter, chosen] {
         if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             auto* name = qobject_cast<QLineEdit*>(Road::widget(QString(), QStringLiteral("fileNameEdit")));
             if (name && lastEnter->elapsed() > 2000) {
@@ -568,9 +575,7 @@ void chooseFile(Road& r, const QString& w, const QString& field, const QString& 
             }
             return false;
         }
-        auto* edit = qobject_cast<QLineEdit*>(Road::widget(w, field));
-        return edit && !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) &&
-               QDir::fromNativeSeparators(edit->text()) == file;
+        return chosen();
     });
 }
 
@@ -2557,6 +2562,218 @@ void dme(Road& r)
     r.click(w, QStringLiteral("Fechar"));
 }
 
+// The company's "Regime Tributário Padrão" and "Cliente Consumidor" chosen
+// on its properties page (empty words: none), saved without touching the
+// branch, and the working company chosen again so that the program takes
+// its new properties.
+void setCompanyDefaults(Road& r, const QString& regime, const QString& consumer, const QString& label)
+{
+    const QString c = QStringLiteral("TDlgCadEmpresa");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Empresas/Filiais")});
+    r.waitWindow(c);
+    r.click(c, QStringLiteral("Localizar"));
+    r.pick(c, QStringLiteral("cboFieldLocate"), QStringLiteral("Razão Social"));
+    r.click(c, QStringLiteral("Localizar"));
+    r.locate(c, kCompany);
+    r.click(c, QStringLiteral("Editar"));
+    r.then(QStringLiteral("a página das propriedades"), tabPage(c, QStringLiteral("Propriedade Empresa")));
+    r.pick(c, QStringLiteral("ID_REGIME"), regime);
+    r.pick(c, QStringLiteral("ID_REPRESENTANTE"), consumer);
+    r.screenshot(label);
+    r.click(c, QStringLiteral("Salvar"));
+    r.waitUntil(QStringLiteral("a empresa salva"), [c] {
+        if (QMessageBox* box = Road::messageBox()) {
+            // Only the company's page was changed: the branch's data stay as they are.
+            if (!box->text().contains(QStringLiteral("alteração no cadastro da filial")))
+                throw RoadFailure(("a empresa disse: " + box->text()).toStdString());
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(u'&') == QStringLiteral("Não")) QTest::mouseClick(b, Qt::LeftButton);
+            return false;
+        }
+        QWidget* window = Road::window(c);
+        if (!window) return false;
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Salvar")) return !b->isEnabled();
+        return false;
+    });
+    r.click(c, QStringLiteral("Fechar"));
+    chooseCompany(r);
+}
+
+// The sender's only branch (left tree) dragged with the pointer onto the
+// road's branch (right tree): xdotool presses, moves and releases the
+// button on the display while the program runs its drag.
+void dragBranch(Road& r, const QString& w)
+{
+    auto pointer = std::make_shared<QProcess>();
+    r.act(QStringLiteral("a filial do arquivo arrastada sobre a filial da estrada"),
+          [w] {
+              auto* from = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("EmpListTreeview")));
+              auto* to = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("EmpListSelect")));
+              return from && to && from->topLevelItemCount() == 1 &&
+                     !to->findItems(QStringLiteral("MATRIZ SALVADOR"), Qt::MatchEndsWith).isEmpty();
+          },
+          [w, pointer] {
+              auto* from = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("EmpListTreeview")));
+              auto* to = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("EmpListSelect")));
+              QTreeWidgetItem* target = to->findItems(QStringLiteral("MATRIZ SALVADOR"), Qt::MatchEndsWith).first();
+              const QPoint a = from->viewport()->mapToGlobal(from->visualItemRect(from->topLevelItem(0)).center());
+              const QPoint b = to->viewport()->mapToGlobal(to->visualItemRect(target).center());
+              const auto n = [](int v) { return QString::number(v); };
+              QStringList moves{QStringLiteral("mousemove"), n(a.x()), n(a.y()), QStringLiteral("sleep"),
+                                QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1")};
+              // Past the drag distance in small steps, then over the target.
+              for (int k = 1; k <= 8; ++k)
+                  moves << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
+                        << n(a.x() + (b.x() - a.x()) * k / 8) << n(a.y() + (b.y() - a.y()) * k / 8);
+              moves << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mousemove") << n(b.x() + 2)
+                    << n(b.y()) << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup")
+                    << QStringLiteral("1");
+              pointer->start(QStringLiteral("xdotool"), moves);
+              if (!pointer->waitForStarted(10000)) throw RoadFailure("o xdotool não partiu");
+          });
+    r.waitUntil(QStringLiteral("o ponteiro solto"), [pointer] { return pointer->state() == QProcess::NotRunning; });
+    r.then(QStringLiteral("o ponteiro sem falha"), [pointer] {
+        if (pointer->exitStatus() != QProcess::NormalExit || pointer->exitCode() != 0)
+            throw RoadFailure(("o xdotool falhou: " + QString::fromLocal8Bit(pointer->readAllStandardError()))
+                                  .toStdString());
+    });
+}
+
+// The exchange-file import of "Exportação e Importação de dados": a file
+// of another system (tests/road/importacao_lancamentos.exp, its dates
+// moved into the working month) brings the road's branch an exit of two
+// rates, a service provided and a fiscal printer's day (its reduction with
+// a rate and a cancellations totaliser). The import needs the company's
+// default regime and customer (the file's participants are all zeros), so
+// the company gets them first, and the road's ICMS, shown on entries only,
+// is shown on exits too; each through its window. The postings, the day's
+// tax line and the branch's grand total are read back, and the month is to
+// be assessed again. The company is left without defaults, as it was.
+void exchangeImport(Road& r)
+{
+    const QString t = QStringLiteral("TDlgCadImposto");
+    r.menu({QStringLiteral("Cadastro"), QStringLiteral("Impostos")});
+    r.waitWindow(t);
+    r.click(t, QStringLiteral("Localizar"));
+    r.pick(t, QStringLiteral("cboFieldLocate"), QStringLiteral("Descrição"));
+    r.click(t, QStringLiteral("Localizar"));
+    r.locate(t, kIcms);
+    r.click(t, QStringLiteral("Editar"));
+    r.pick(t, QStringLiteral("IM_VISUALIZAR_LANCAMENTO"), QStringLiteral("Entradas e Saídas"));
+    r.screenshot(QStringLiteral("icms-saidas"));
+    r.click(t, QStringLiteral("Salvar"));
+    expectEditSaved(r, t, QStringLiteral("o ICMS salvo"));
+    r.click(t, QStringLiteral("Fechar"));
+    setCompanyDefaults(r, kRegime, kPatient, QStringLiteral("consumidor"));
+
+    // The file's dates are of a month "MMAAAA" whose last day is "UU".
+    const QDate m = workingMonth();
+    const QString file = QDir(r.values().outputFolder).filePath(QStringLiteral("importacao.exp"));
+    r.then(QStringLiteral("o arquivo de importação no mês de trabalho"), [file, m] {
+        QFile in(QStringLiteral(KELVANE_ROAD_SOURCE_DIR "/importacao_lancamentos.exp"));
+        if (!in.open(QIODevice::ReadOnly)) throw RoadFailure("sem o arquivo importacao_lancamentos.exp");
+        QString text = QString::fromLatin1(in.readAll()).remove(u'\r');
+        text.replace(QStringLiteral("UUMMAAAA"), m.addMonths(1).addDays(-1).toString(QStringLiteral("ddMMyyyy")))
+            .replace(QStringLiteral("MMAAAA"), m.toString(QStringLiteral("MMyyyy")))
+            .replace(u'\n', QStringLiteral("\r\n"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text.toLatin1()) < 0)
+            throw RoadFailure(("não foi possível escrever " + file).toStdString());
+    });
+
+    const QString w = QStringLiteral("sysDlgExport_ImportFiscal");
+    const QString next = QStringLiteral("Avançar >");
+    r.menu({QStringLiteral("Utilitários"), QStringLiteral("Exportação e Importação de dados")});
+    r.waitWindow(w);
+    r.act(QStringLiteral("a ação \"Importar Lançamentos Fiscais\""),
+          [w] { return qobject_cast<QListWidget*>(Road::widget(w, QStringLiteral("ExportType"))) != nullptr; },
+          [w] {
+              auto* list = qobject_cast<QListWidget*>(Road::widget(w, QStringLiteral("ExportType")));
+              const QList<QListWidgetItem*> found =
+                  list->findItems(QStringLiteral("Importar Lançamentos Fiscais"), Qt::MatchExactly);
+              if (found.isEmpty()) throw RoadFailure("a lista de ações não tem \"Importar Lançamentos Fiscais\"");
+              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+          });
+    r.screenshot(QStringLiteral("acao"));
+    r.click(w, next);
+    // The wizard shows the file read: its sending system, its branches.
+    chooseFile(r, w, QStringLiteral("editArquivoImportacao"), file, [w] {
+        if (QMessageBox* box = Road::messageBox()) throw RoadFailure(("o arquivo disse: " + box->text()).toStdString());
+        auto* sender = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("editSistema")));
+        return sender && sender->text() == QStringLiteral("BROVIK GESTAO");
+    });
+    r.screenshot(QStringLiteral("lido"));
+    // The sender's branch dragged with the pointer onto the road's branch.
+    dragBranch(r, w);
+    r.waitUntil(QStringLiteral("a filial mapeada"), [w] {
+        auto* to = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("EmpListSelect")));
+        const QList<QTreeWidgetItem*> found =
+            to ? to->findItems(QStringLiteral("MATRIZ SALVADOR"), Qt::MatchEndsWith) : QList<QTreeWidgetItem*>{};
+        return !found.isEmpty() && found.first()->childCount() == 1;
+    }, 20000);
+    r.screenshot(QStringLiteral("mapeada"));
+    r.click(w, next);
+    r.screenshot(QStringLiteral("pronto"));
+    r.click(w, next);
+    // A line refused shows its "Resumo da validação": the walk names it.
+    r.waitUntil(QStringLiteral("a importação terminada"), [] {
+        if (auto* list = qobject_cast<QTreeWidget*>(
+                Road::widget(QStringLiteral("sysDlgErroImportacao"), QStringLiteral("lstErros")))) {
+            QStringList seen;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) seen << list->topLevelItem(i)->text(0);
+            throw RoadFailure(("a importação listou: " + seen.join(QStringLiteral("; "))).toStdString());
+        }
+        QMessageBox* box = Road::messageBox();
+        return box && box->text().contains(QStringLiteral("Importação"));
+    }, 60000);
+    r.expectMessage(QStringLiteral("Importação efetuada com SUCESSO !"), QStringLiteral("OK"), QStringLiteral("importado"));
+    r.then(QStringLiteral("os lançamentos, a linha do dia e o grande total lidos de volta"), [m] {
+        const QString company = QStringLiteral("(select ID_EMPRESA from EMPRESA where EM_NOMERAZAO = '") + kCompany + "')";
+        const QString consumer = QStringLiteral("(select ID_REPRESENTANTE from REPRESENTANTE where RE_RAZAO_SOCIAL = '") +
+                                 kPatient + "' and ID_EMPRESA = " + company + ")";
+        expectRows(QStringLiteral("select l.LA_TOT_ICMS, l.LA_IMPORTACAO, i.ID_CODIGO_FISCAL, i.IT_ALIQUOTA, "
+                                  "i.IT_VALOR_IMPOSTO, i.IT_SUB_IPI, i.IT_SUB_PIS from LANCAMENTO_SAIDA l "
+                                  "join ITEM_LANCAMENTO_SAIDA i on i.ID_EMPRESA = l.ID_EMPRESA and i.ID_FILIAL = "
+                                  "l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO where l.ID_EMPRESA = ") +
+                       company + " and l.LA_NOTA_FISCAL_INICIAL = 7001 and l.ID_REPRESENTANTE = " + consumer +
+                       " order by i.IT_ALIQUOTA",
+                   {QStringLiteral("230.000|S|5.102|12.00|60.000|S|N"),
+                    QStringLiteral("230.000|S|5.102|17.00|170.000|S|N")},
+                   "a saída de duas alíquotas, do cliente consumidor");
+        expectRows(QStringLiteral("select l.LA_SERIE, l.LA_TOT_ISS, l.LA_TIPO_NOTA, l.LA_SITUACAO, l.LA_IMPORTACAO, "
+                                  "i.IT_VALOR_BASE, i.IT_ALIQUOTA, i.IT_VALOR_IMPOSTO from LANCAMENTO_SERVICO l join "
+                                  "ITEM_LANCAMENTO_SERVICO i on i.ID_EMPRESA = l.ID_EMPRESA and i.ID_FILIAL = "
+                                  "l.ID_FILIAL and i.ID_LANCAMENTO = l.ID_LANCAMENTO where l.ID_EMPRESA = ") +
+                       company + " and l.LA_NOTA_FISCAL_INICIAL = 201 and l.ID_REPRESENTANTE = " + consumer,
+                   {QStringLiteral("A|50.000|01|P|S|1000.000|5.00|50.000")}, "o serviço prestado");
+        expectRows(QStringLiteral("select l.LA_SERIE, l.LA_TIPO, l.LA_NOTA_FISCAL_FINAL, l.LA_TOT_ICMS, e.ECF_DESCRICAO, "
+                                  "i.ID_CODIGO_FISCAL, i.IT_ALIQUOTA, i.IT_VALOR_BASE, i.IT_VALOR_IMPOSTO, "
+                                  "i.IT_OBSERVACAO from LANCAMENTO_SAIDA l join ECF e on e.ID_EMPRESA = l.ID_EMPRESA "
+                                  "and e.ID_FILIAL = l.ID_FILIAL and e.ID_ECF = l.ID_ECF join ITEM_LANCAMENTO_SAIDA i "
+                                  "on i.ID_EMPRESA = l.ID_EMPRESA and i.ID_FILIAL = l.ID_FILIAL and i.ID_LANCAMENTO = "
+                                  "l.ID_LANCAMENTO where l.LA_ESPECIE = 'ECF' and l.ID_EMPRESA = ") +
+                       company,
+                   {QStringLiteral("IF|1|640|34.000|CAIXA DA ESTRADA|5.102|17.00|200.000|34.000|"
+                                   "CANC.=5,00,GT=98.765,43,Z=31")},
+                   "o dia do ECF");
+        expectRows(QStringLiteral("select s.SD_ALIQUOTA, s.SD_VALOR from SALDO_FILIAL s join FILIAL f on f.ID_EMPRESA = "
+                                  "s.ID_EMPRESA and f.ID_FILIAL = s.ID_FILIAL where s.SD_TIPO = '00' and f.FL_NOME = "
+                                  "'MATRIZ SALVADOR' and s.ID_EMPRESA = ") +
+                       company + " and s.SD_EXERCICIO = '" + m.toString(Qt::ISODate) + "'",
+                   {QStringLiteral("31.000|98765.430")}, "o grande total e o contador Z da filial");
+        expectRows(QStringLiteral("select s.ST_APURADO from SITUACAO_APURACAO s join FILIAL f on f.ID_EMPRESA = "
+                                  "s.ID_EMPRESA and f.ID_FILIAL = s.ID_FILIAL where f.FL_NOME = 'MATRIZ SALVADOR' and "
+                                  "s.ID_EMPRESA = ") +
+                       company + " and s.ST_EXERCICIO = '" + m.toString(Qt::ISODate) + "'",
+                   {QStringLiteral("0")}, "o mês a apurar de novo");
+    });
+    r.screenshot(QStringLiteral("fim"));
+    r.click(w, QStringLiteral("Concluir"));
+    r.waitUntil(QStringLiteral("o assistente fechado"), [w] { return Road::window(w) == nullptr; });
+    setCompanyDefaults(r, QString(), QString(), QStringLiteral("sem-consumidor"));
+}
+
 // The last step: the program is left through its menu.
 void leave(Road& r)
 {
@@ -2631,6 +2848,9 @@ const std::vector<Step>& roadSteps()
         {"integracao-brovik", brovikIntegration},
         {"importar-sped", spedFiscalImport},
         {"efd-reinf", efdReinf},
+        // After the Brovik integration, whose cost centre 4 its file posts to;
+        // last but the end, since its postings reopen the working month.
+        {"importacao-lancamentos", exchangeImport},
         {"sair", leave},
     };
     return steps;

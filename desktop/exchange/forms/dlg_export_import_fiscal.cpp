@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -524,7 +525,12 @@ void TsysDlgExport_ImportFiscal::CopiaRepresentantes()
 
 void TsysDlgExport_ImportFiscal::escolheArquivoImportacao()
 {
-    QFileDialog dialog(this, QStringLiteral("Arquivo de exportação"), arquivoImportacao_);
+    // Before a first choice the dialog opens where the export writes its
+    // file, not wherever the process happens to stand.
+    const QString inicio = !arquivoImportacao_.isEmpty()
+                               ? arquivoImportacao_
+                               : QFileInfo(QDir::fromNativeSeparators(editArquivo_->text().trimmed())).absolutePath();
+    QFileDialog dialog(this, QStringLiteral("Arquivo de exportação"), inicio);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("exp"));

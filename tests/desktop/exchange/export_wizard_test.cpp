@@ -530,5 +530,40 @@ TEST_F(ExportWizardTest, CaptionsAndFileDialogsSpeakPortuguese)
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// The import's file dialog opens, before a first choice, where the export
+// writes its file; once a file was read, beside that file.
+TEST_F(ExportWizardTest, TheImportFileDialogOpensWhereTheExportWrites)
+{
+    TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
+    w.show();
+    const auto pasta = [&w] {
+        QString vista;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            vista = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        poll.start(10);
+        w.findChild<QToolButton*>(QStringLiteral("btnArquivoImportacao"))->click();
+        return vista.toStdString();
+    };
+    EXPECT_EQ(pasta(), QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString());
+
+    const QString outra = QDir(test::tempDir()).filePath(QStringLiteral("exportacao"));
+    ASSERT_TRUE(QDir().mkpath(outra));
+    w.editArquivo()->setText(QDir::toNativeSeparators(outra + QStringLiteral("/Fiscal.exp")));
+    EXPECT_EQ(pasta(), outra.toStdString());
+
+    const QString lida = QDir(test::tempDir()).filePath(QStringLiteral("lida"));
+    ASSERT_TRUE(QDir().mkpath(lida));
+    QFile vazio(lida + QStringLiteral("/vazio.exp"));
+    ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
+    vazio.close();
+    w.ImportaArquivo(vazio.fileName());
+    EXPECT_EQ(pasta(), lida.toStdString());
+}
+
 }  // namespace
 }  // namespace fiscal::exchange
