@@ -2,6 +2,8 @@
 
 #include "fis_reinf_eventos.h"
 #include "fis_reinf_r2010_r2020.h"
+#include "fis_reinf_r4010.h"
+#include "fis_reinf_r4020_r4099.h"
 #include "fis_reinf_webservices.h"
 #include "reinf_geracao.h"
 
@@ -24,6 +26,9 @@ struct TTabelaRecibo {
 const TTabelaRecibo kTabelasRecibo[] = {
     {"R-2010", "R2010", "CNPJPRESTADOR"},
     {"R-2020", "R2020", "NRINSCTOMADOR"},
+    // The payments: one staging row per posting, each found by it.
+    {"R-4010", "R4010", nullptr},
+    {"R-4020", "R4020", nullptr},
 };
 
 const TTabelaRecibo* TabelaRecibo(const QString& codigo)
@@ -134,31 +139,83 @@ void TEnvioReinf::Envia50Lotes(TTabelaLote& tabela, const QString& codigo)
     if (!pasta.endsWith(QLatin1Char('/')))
         pasta += QLatin1Char('/');
     tabela.SalvarArquivo(pasta + NomeArquivoLote(codigo, TotalLotes, contexto_.idEmpresa, contexto_.idFilial));
+    tabela_ = &tabela;
     try {
         EnviarLote(codigo);
     } catch (...) {
+        tabela_ = nullptr;
         componente_.Eventos().Clear();
         throw;
     }
+    tabela_ = nullptr;
     componente_.Eventos().Clear();
     ++TotalLotes;
 }
 
-void TEnvioReinf::lembrarEventos(const QString& codigo)
+void TEnvioReinf::lembrarEventos()
 {
     TReinfEventos& eventos = componente_.Eventos().ReinfEventos();
     lote_.clear();
     ListaEventosEnviados.clear();
     for (int i = 0; i < eventos.R2010().Count(); ++i) {
         const TevtServTom& e = eventos.R2010().Items(i).evtServTom();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}});
+        lote_.push_back({e.Id, {QStringLiteral("R-2010"), e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}});
     }
     for (int i = 0; i < eventos.R2020().Count(); ++i) {
         const TevtServPrest& e = eventos.R2020().Items(i).evtServPrest();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}});
+        lote_.push_back({e.Id, {QStringLiteral("R-2020"), e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}});
+    }
+    for (int i = 0; i < eventos.R4010().Count(); ++i) {
+        const TevtRetPF& e = eventos.R4010().Items(i).evtRetPF();
+        const QString cpf = e.ideEstab.ideBenef.cpfBenef;
+        lote_.push_back({e.Id, {QStringLiteral("R-4010"), e.ideEvento.perApur, cpf,
+                                lancamentosDoEvento("R4010", "CPFBENEF", i, e.ideEvento.perApur,
+                                                    e.ideEstab.nrInscEstab, cpf)}});
+    }
+    for (int i = 0; i < eventos.R4020().Count(); ++i) {
+        const TevtRetPJ& e = eventos.R4020().Items(i).evtRetPJ();
+        const QString cnpj = e.ideEstab.ideBenef.cnpjBenef;
+        lote_.push_back({e.Id, {QStringLiteral("R-4020"), e.ideEvento.perApur, cnpj,
+                                lancamentosDoEvento("R4020", "CNPJBENEF", i, e.ideEvento.perApur,
+                                                    e.ideEstab.nrInscEstab, cnpj)}});
     }
     for (const auto& [id, chave] : lote_)
         ListaEventosEnviados << chave.documento;
+}
+
+QList<int> TEnvioReinf::lancamentosDoEvento(const char* tabela, const char* beneficiario, int posicao,
+                                            const QString& perApur, const QString& estabelecimento,
+                                            const QString& documento)
+{
+    // The batch table holds one row per event in building order; an R-4010
+    // row is the staging row itself, with its posting.
+    if (tabela_ && posicao < tabela_->Linhas() && tabela_->IndiceColuna(QStringLiteral("ID_LANCAMENTO")) >= 0) {
+        const TValorLote v = tabela_->Valor(posicao, QStringLiteral("ID_LANCAMENTO"));
+        bool ok = false;
+        const int id = v ? v->toInt(&ok) : 0;
+        if (ok && id > 0)
+            return {id};
+    }
+    // A grouped row (R-4020) carries no posting: the event covers every row
+    // of its period, establishment and beneficiary still waiting to be sent,
+    // as its builder read them.
+    db::Query q(conexao_, QStringLiteral("SELECT ID_LANCAMENTO FROM %1 WHERE ID_EMPRESA = :ID_EMPRESA AND "
+                                         "ID_FILIAL = :ID_FILIAL AND PERAPUR = :PERAPUR AND NRINSCESTAB = :ESTAB AND "
+                                         "%2 = :DOCUMENTO AND TIPO_ENVIO IN ('P', 'R') ORDER BY ID_LANCAMENTO")
+                              .arg(QLatin1String(tabela), QLatin1String(beneficiario)));
+    q.setReadOnly(true);
+    q.bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+        .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
+        .bind(QStringLiteral("PERAPUR"), perApur)
+        .bind(QStringLiteral("ESTAB"), estabelecimento)
+        .bind(QStringLiteral("DOCUMENTO"), documento);
+    QList<int> ids;
+    for (const db::Row& r : q.all()) {
+        const int id = static_cast<int>(r[QStringLiteral("ID_LANCAMENTO")].toInt64());
+        if (!ids.contains(id))
+            ids << id;
+    }
+    return ids;
 }
 
 bool TEnvioReinf::EnviarLote(const QString& codigo)
@@ -174,7 +231,7 @@ bool TEnvioReinf::EnviarLote(const QString& codigo)
     } limpar{*this};
 
     componente_.AssinarEventos();
-    lembrarEventos(codigo);
+    lembrarEventos();
     Rotulo = QStringLiteral("Enviando Evento [ ") + NumeroLote(TotalLotes) + QStringLiteral(" ]...");
     TWebServices& ws = componente_.WebServices();
     ws.EnvioLote.Lote().CarregarXmlEventos();
@@ -306,32 +363,44 @@ void TEnvioReinf::gravarRecibo(const QString& idEvento, const QString& recibo)
     const QString numero = recibo.trimmed();
     if (numero.size() <= 20)
         return;
-    // The event's own rows, as its batch recorded them when it was sent.
+    // The event's own rows, as the latest batch holding it recorded them
+    // when it was sent.
     db::Query busca(conexao_, QStringLiteral(
-        "SELECT FIRST 1 E.TP_EVENTO, E.PERAPUR, E.NR_INSC FROM EFD_REINF_EVENTOS_LOTE E JOIN EFD_REINF_PROTOCOLOS P "
-        "ON P.ID_EFD_REINF = E.ID_EFD_REINF WHERE E.ID_EVENTO = :ID_EVENTO AND P.ID_EMPRESA = :ID_EMPRESA AND "
-        "P.ID_FILIAL = :ID_FILIAL ORDER BY E.ID_EFD_REINF DESC"));
+        "SELECT E.TP_EVENTO, E.PERAPUR, E.NR_INSC, E.ID_LANCAMENTO FROM EFD_REINF_EVENTOS_LOTE E "
+        "WHERE E.ID_EVENTO = :ID_EVENTO AND E.ID_EFD_REINF = (SELECT MAX(X.ID_EFD_REINF) FROM EFD_REINF_EVENTOS_LOTE X "
+        "JOIN EFD_REINF_PROTOCOLOS P ON P.ID_EFD_REINF = X.ID_EFD_REINF WHERE X.ID_EVENTO = :ID_EVENTO AND "
+        "P.ID_EMPRESA = :ID_EMPRESA AND P.ID_FILIAL = :ID_FILIAL) ORDER BY E.ITEM"));
     busca.setReadOnly(true);
     busca.bind(QStringLiteral("ID_EVENTO"), idEvento)
         .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
         .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial);
-    const db::Row chave = busca.first();
-    if (chave.isEmpty())
+    const std::vector<db::Row> chaves = busca.all();
+    if (chaves.empty())
         return;
-    const TTabelaRecibo* t = TabelaRecibo(chave[QStringLiteral("TP_EVENTO")].toString().trimmed());
+    const TTabelaRecibo* t = TabelaRecibo(chaves.front()[QStringLiteral("TP_EVENTO")].toString().trimmed());
     if (!t)
         return;
-    db::Query q(conexao_, QStringLiteral("UPDATE %1 SET IDE_EVENTO_NRRECIBO = :ID_RECIBO, TIPO_ENVIO = 'E' "
-                                         "WHERE ID_EMPRESA = :ID_EMPRESA AND ID_FILIAL = :ID_FILIAL AND "
-                                         "PERAPUR = :PERAPUR AND %2 = :DOCUMENTO")
-                              .arg(QLatin1String(t->tabela), QLatin1String(t->documento)));
-    q.setAutoCommit(true);
-    q.bind(QStringLiteral("ID_RECIBO"), numero)
-        .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
-        .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
-        .bind(QStringLiteral("PERAPUR"), chave[QStringLiteral("PERAPUR")].toString())
-        .bind(QStringLiteral("DOCUMENTO"), chave[QStringLiteral("NR_INSC")].toString());
-    q.execute();
+    // A party's rows of the period, or each posting's row.
+    const QString condicao = t->documento ? QStringLiteral("%1 = :DOCUMENTO").arg(QLatin1String(t->documento))
+                                          : QStringLiteral("ID_LANCAMENTO = :ID_LANCAMENTO");
+    db::Transaction tr(conexao_);
+    tr.start();
+    db::Query q(tr, QStringLiteral("UPDATE %1 SET IDE_EVENTO_NRRECIBO = :ID_RECIBO, TIPO_ENVIO = 'E' "
+                                   "WHERE ID_EMPRESA = :ID_EMPRESA AND ID_FILIAL = :ID_FILIAL AND "
+                                   "PERAPUR = :PERAPUR AND %2")
+                        .arg(QLatin1String(t->tabela), condicao));
+    for (const db::Row& chave : chaves) {
+        q.bind(QStringLiteral("ID_RECIBO"), numero)
+            .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+            .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
+            .bind(QStringLiteral("PERAPUR"), chave[QStringLiteral("PERAPUR")].toString());
+        if (t->documento)
+            q.bind(QStringLiteral("DOCUMENTO"), chave[QStringLiteral("NR_INSC")].toString());
+        else
+            q.bind(QStringLiteral("ID_LANCAMENTO"), chave[QStringLiteral("ID_LANCAMENTO")]);
+        q.execute();
+    }
+    tr.commit();
 }
 
 int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocolo, const QDateTime& recepcao,
@@ -364,15 +433,26 @@ int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocol
         .bind(QStringLiteral("LISTA"), identidades.join(QStringLiteral("\r\n")))
         .bind(QStringLiteral("PERAPUR"), contexto_.exercicio.toString(QStringLiteral("yyyy-MM")));
     q.execute();
-    db::Query evento(t, QStringLiteral("INSERT INTO EFD_REINF_EVENTOS_LOTE (ID_EFD_REINF, ID_EVENTO, TP_EVENTO, "
-                                       "PERAPUR, NR_INSC) VALUES (:ID, :ID_EVENTO, :TP_EVENTO, :PERAPUR, :NR_INSC)"));
+    db::Query evento(t, QStringLiteral("INSERT INTO EFD_REINF_EVENTOS_LOTE (ID_EFD_REINF, ID_EVENTO, ITEM, TP_EVENTO, "
+                                       "PERAPUR, NR_INSC, ID_LANCAMENTO) VALUES (:ID, :ID_EVENTO, :ITEM, :TP_EVENTO, "
+                                       ":PERAPUR, :NR_INSC, :ID_LANCAMENTO)"));
     for (const auto& [idEvento, chave] : lote_) {
-        evento.bind(QStringLiteral("ID"), id)
-            .bind(QStringLiteral("ID_EVENTO"), idEvento)
-            .bind(QStringLiteral("TP_EVENTO"), chave.codigo)
-            .bind(QStringLiteral("PERAPUR"), chave.perApur)
-            .bind(QStringLiteral("NR_INSC"), chave.documento);
-        evento.execute();
+        // A party's event is one row; a payment event one row per posting.
+        std::vector<db::Value> itens;
+        for (int lancamento : chave.lancamentos)
+            itens.emplace_back(lancamento);
+        if (itens.empty())
+            itens.emplace_back();
+        for (size_t item = 0; item < itens.size(); ++item) {
+            evento.bind(QStringLiteral("ID"), id)
+                .bind(QStringLiteral("ID_EVENTO"), idEvento)
+                .bind(QStringLiteral("ITEM"), int(item) + 1)
+                .bind(QStringLiteral("TP_EVENTO"), chave.codigo)
+                .bind(QStringLiteral("PERAPUR"), chave.perApur)
+                .bind(QStringLiteral("NR_INSC"), chave.documento)
+                .bind(QStringLiteral("ID_LANCAMENTO"), itens[item]);
+            evento.execute();
+        }
     }
     t.commit();
     return id;

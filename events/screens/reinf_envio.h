@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,11 +40,13 @@ inline constexpr int kLarguraRetMensagem = 100;
 inline constexpr int kPausaEntreLotes = 5000;
 
 // The staging rows an event was built from: its kind's table, the period
-// and the provider's or the taker's number.
+// and the provider's, taker's or beneficiary's number; the postings of an
+// R-4010 or R-4020 event, each with rows of its own.
 struct TChaveRecibo {
-    QString codigo;  // "R-2010", "R-2020"
+    QString codigo;  // "R-2010", "R-2020", "R-4010", "R-4020"
     QString perApur;
     QString documento;
+    QList<int> lancamentos;
 };
 
 class TEnvioReinf {
@@ -85,7 +88,9 @@ public:
     void Relatar(const reinf::TRetEnvioLote& retorno, bool gravar);
 
 private:
-    void lembrarEventos(const QString& codigo);
+    void lembrarEventos();
+    QList<int> lancamentosDoEvento(const char* tabela, const char* beneficiario, int posicao, const QString& perApur,
+                                   const QString& estabelecimento, const QString& documento);
     int inserirProtocolo(const QString& codigo, const QString& protocolo, const QDateTime& recepcao, int status,
                          const QString& mensagem, const QStringList& relatorio, const QStringList& identidades);
     void atualizarProtocolo(int id, int status, const QString& mensagem, const QStringList* relatorio);
@@ -94,6 +99,9 @@ private:
     db::Connection& conexao_;
     reinf::TFisReinf& componente_;
     TContextoEnvio contexto_;
+    // The batch table of the batch being sent (Envia50Lotes), one row per
+    // event in building order.
+    const TTabelaLote* tabela_ = nullptr;
     // The events of the batch being sent, by Id, in building order.
     std::vector<std::pair<QString, TChaveRecibo>> lote_;
 };

@@ -57,20 +57,22 @@ BEGIN
         NEW.ID_EFD_REINF = NEXT VALUE FOR SQ_EFD_REINF_PROTOCOLOS;
 END@
 
--- One row per event of a sent batch: its Id and the keys of the staging
--- rows it was built from (the period and the provider's or taker's number,
--- or the posting, or the beneficiary's CNPJ), so that each receipt the
+-- The staging rows of each event of a sent batch, so that each receipt the
 -- service returns reaches the rows of its own event, in whatever order the
--- events come back and however late the batch is consulted.
+-- events come back and however late the batch is consulted: one row per
+-- event of R-2010 or R-2020 (the period and the provider's or taker's
+-- number), one row per posting of an R-4010 or R-4020 event (the posting,
+-- with the beneficiary's number), numbered by ITEM within the event.
 /*#EXIST_TABLE: EFD_REINF_EVENTOS_LOTE*/
 CREATE TABLE EFD_REINF_EVENTOS_LOTE (
     ID_EFD_REINF  INTEGER NOT NULL,
     ID_EVENTO     VARCHAR(36) NOT NULL,
+    ITEM          INTEGER NOT NULL,
     TP_EVENTO     CHAR(6) NOT NULL,
     PERAPUR       VARCHAR(10),
     NR_INSC       VARCHAR(14),
     ID_LANCAMENTO INTEGER,
-    CONSTRAINT PK_EFD_REINF_EVENTOS_LOTE PRIMARY KEY (ID_EFD_REINF, ID_EVENTO)
+    CONSTRAINT PK_EFD_REINF_EVENTOS_LOTE PRIMARY KEY (ID_EFD_REINF, ID_EVENTO, ITEM)
 )@
 /*#EXIST_INDICE: IDX_EFD_REINF_EVENTOS_LOTE_1*/
 CREATE INDEX IDX_EFD_REINF_EVENTOS_LOTE_1 ON EFD_REINF_EVENTOS_LOTE (ID_EVENTO)@

@@ -3,6 +3,9 @@
 // pauses and the receipts written into the staging rows of their events.
 #include "reinf_envio.h"
 
+#include "fis_reinf_eventos.h"
+#include "fis_reinf_r4010.h"
+#include "fis_reinf_r4020_r4099.h"
 #include "fis_reinf_webservices.h"
 #include "reinf_configuracao.h"
 #include "reinf_geracao.h"
@@ -373,6 +376,147 @@ TEST_F(EnvioReinf, RecepcaoSoapComRetornosGravaOsRecibos)
     EXPECT_EQ(Recibos(), (QStringList{QStringLiteral("11222333000181 2024-03 500 4321-02-2010-2403-321 E"),
                                       QStringLiteral("11222333000181 2024-03 501 4321-02-2010-2403-321 E")}))
         << Recibos().join(QLatin1Char('\n')).toStdString();
+}
+
+// The payments of the month, as their builders fill them: R-4010 one event
+// per staging row, whose batch-table row carries its posting; R-4020 one
+// event per beneficiary, whose grouped row carries none. Each receipt of a
+// processed consult that lists the events in reverse reaches every posting
+// of its own event, and only those.
+class EnvioPagamentos : public EnvioReinf {
+protected:
+    void SetUp() override
+    {
+        EnvioReinf::SetUp();
+        conexao.startTransactionIfNone();
+        const auto linha = [&](const char* tabela, const char* coluna, int lancamento, const char* documento,
+                               const char* periodo, const char* tipo) {
+            conexao.execute(QStringLiteral("INSERT INTO %1 (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, PERAPUR, TPINSCESTAB, "
+                                           "NRINSCESTAB, %2, NATREND, DTFG, VLRRENDBRUTO, TIPO_ENVIO) VALUES (1, 1, :L, "
+                                           ":P, 1, '99888777000166', :D, 15001, '2024-03-10', 1000, :T)")
+                                .arg(QLatin1String(tabela), QLatin1String(coluna)),
+                            {{QStringLiteral("L"), lancamento},
+                             {QStringLiteral("P"), QString::fromLatin1(periodo)},
+                             {QStringLiteral("D"), QString::fromLatin1(documento)},
+                             {QStringLiteral("T"), QString::fromLatin1(tipo)}});
+        };
+        linha("R4010", "CPFBENEF", 5, "12345678909", "2024-03", "P");
+        linha("R4010", "CPFBENEF", 6, "12345678909", "2024-03", "P");
+        linha("R4020", "CNPJBENEF", 3, "44555666000199", "2024-03", "P");
+        linha("R4020", "CNPJBENEF", 4, "44555666000199", "2024-03", "R");
+        linha("R4020", "CNPJBENEF", 7, "22333444000100", "2024-03", "P");
+        // Not of the events sent: another month, and a row already sent.
+        linha("R4020", "CNPJBENEF", 8, "44555666000199", "2024-04", "P");
+        linha("R4020", "CNPJBENEF", 1, "44555666000199", "2024-03", "E");
+        conexao.commitIfActive();
+        servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+        CannedAnswer consulta = resposta("events/screens/reinf-consulta-r4000.xml");
+        consulta.fillEventIds = true;
+        servidor.route("GET", kConsulta, consulta);
+        envio = std::make_unique<TEnvioReinf>(conexao, componente, TContextoEnvio{1, 1, 1, 0, QDate(2024, 3, 1), pasta()});
+        envio->Dormir = [this](int ms) { pausas.push_back(ms); };
+    }
+
+    template <typename Evento>
+    void Identificar(Evento& e, int sequencial)
+    {
+        e.Sequencial = sequencial;
+        e.ideEvento.indRetif = TIndRetificacao::trOriginal;
+        e.ideEvento.perApur = QStringLiteral("2024-03");
+        e.ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
+        e.ideEvento.VerProc = QStringLiteral("v2_01_02");
+        e.ideContri.TpInsc = TtpInsc::tiCNPJ;
+        e.ideContri.NrInsc = QStringLiteral("99888777");
+        e.ideEstab.tpInscEstab = TtpInsc::tiCNPJ;
+        e.ideEstab.nrInscEstab = QStringLiteral("99888777000166");
+    }
+
+    void PessoaFisica(int sequencial)
+    {
+        TevtRetPF& e = componente.Eventos().ReinfEventos().R4010().New().evtRetPF();
+        Identificar(e, sequencial);
+        e.ideEstab.ideBenef.cpfBenef = QStringLiteral("12345678909");
+        auto& natureza = e.ideEstab.ideBenef.idePgto.New();
+        natureza.natRend = QStringLiteral("13002");
+        auto& pgto = natureza.infoPgto.New();
+        pgto.dtFG = QDate(2024, 3, 10);
+        pgto.vlrRendBruto = Currency::fromScaled(1000, 0);
+        pgto.vlrRendTrib = Currency::fromScaled(1000, 0);
+        pgto.vlrIR = Currency::fromScaled(15, 0);
+    }
+
+    void PessoaJuridica(int sequencial, const char* cnpj)
+    {
+        TevtRetPJ& e = componente.Eventos().ReinfEventos().R4020().New().evtRetPJ();
+        Identificar(e, sequencial);
+        e.ideEstab.ideBenef.cnpjBenef = QString::fromLatin1(cnpj);
+        auto& natureza = e.ideEstab.ideBenef.idePgto.New();
+        natureza.natRend = QStringLiteral("17001");
+        auto& pgto = natureza.infoPgto.New();
+        pgto.dtFG = QDate(2024, 3, 10);
+        pgto.vlrBruto = Currency::fromScaled(1000, 0);
+        pgto.retencoes.vlrBaseIR = Currency::fromScaled(1000, 0);
+        pgto.retencoes.vlrIR = Currency::fromScaled(15, 0);
+    }
+
+    // Receipt and send state of each payment row, by table and posting.
+    QStringList Pagamentos()
+    {
+        QStringList r;
+        for (const char* tabela : {"R4010", "R4020"})
+            for (const db::Row& l : conexao.selectAll(
+                     QStringLiteral("SELECT ID_LANCAMENTO, PERAPUR, IDE_EVENTO_NRRECIBO, TIPO_ENVIO FROM %1 "
+                                    "ORDER BY ID_LANCAMENTO")
+                         .arg(QLatin1String(tabela))))
+                r << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(QLatin1String(tabela), l[QStringLiteral("ID_LANCAMENTO")].toString(),
+                              l[QStringLiteral("PERAPUR")].toString(), l[QStringLiteral("IDE_EVENTO_NRRECIBO")].toString(),
+                              l[QStringLiteral("TIPO_ENVIO")].toString());
+        return r;
+    }
+};
+
+TEST_F(EnvioPagamentos, CadaReciboVaiParaOsLancamentosDoSeuEvento)
+{
+    // R-4010: two events of the same beneficiary, told apart only by the
+    // batch-table rows they were built from.
+    TTabelaLote r4010;
+    r4010.CopiarDe(conexao.selectAll(
+        QStringLiteral("SELECT * FROM R4010 WHERE TIPO_ENVIO IN ('P', 'R') ORDER BY ID_LANCAMENTO")));
+    PessoaFisica(1);
+    PessoaFisica(2);
+    envio->Envia50Lotes(r4010, QStringLiteral("R-4010"));
+
+    // R-4020: the grouped rows of the month, one per beneficiary.
+    TTabelaLote r4020;
+    r4020.CopiarDe(conexao.selectAll(QStringLiteral(
+        "SELECT PERAPUR, NRINSCESTAB, CNPJBENEF FROM R4020 WHERE PERAPUR = '2024-03' AND TIPO_ENVIO IN ('P', 'R') "
+        "GROUP BY PERAPUR, NRINSCESTAB, CNPJBENEF ORDER BY CNPJBENEF DESC")));
+    PessoaJuridica(3, "44555666000199");
+    PessoaJuridica(4, "22333444000100");
+    envio->Envia50Lotes(r4020, QStringLiteral("R-4020"));
+
+    const std::vector<db::Row> linhas = Protocolos();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0][QStringLiteral("TP_EVENTO")].toString(), QStringLiteral("R-4010"));
+    EXPECT_EQ(linhas[1][QStringLiteral("LISTA_EVENTOS_ENVIADOS")].toString(),
+              QStringLiteral("44555666000199\r\n22333444000100"));
+    EXPECT_EQ(linhas[1][QStringLiteral("COD_RETORNO")].toInt64(), 2);
+    // The answer lists the events in reverse; the first R-4020 event covers
+    // two postings.
+    EXPECT_EQ(Pagamentos(), (QStringList{QStringLiteral("R4010 5 2024-03 9999-03-4000-2403-001 E"),
+                                         QStringLiteral("R4010 6 2024-03 9999-03-4000-2403-002 E"),
+                                         QStringLiteral("R4020 1 2024-03  E"),
+                                         QStringLiteral("R4020 3 2024-03 9999-03-4000-2403-001 E"),
+                                         QStringLiteral("R4020 4 2024-03 9999-03-4000-2403-001 E"),
+                                         QStringLiteral("R4020 7 2024-03 9999-03-4000-2403-002 E"),
+                                         QStringLiteral("R4020 8 2024-04  P")}))
+        << Pagamentos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conexao.selectOne(QStringLiteral("SELECT COUNT(*) FROM EFD_REINF_EVENTOS_LOTE WHERE ID_LANCAMENTO IS NOT NULL"))
+                  .at(0)
+                  .toInt(),
+              5);
+    EXPECT_EQ(pausas, (std::vector<int>{5000, 5000}));
 }
 
 }  // namespace
