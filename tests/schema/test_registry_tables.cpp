@@ -250,6 +250,7 @@ TEST(ReinfTables, StagingTablesHaveDeclaredKeys)
         {"R1000", "ID_R1000"}, {"R2010", "ID_R2010"}, {"R2020", "ID_R2020"}, {"R2099", "ID_R2099"},
         {"R4010", "ID_R4010"}, {"R4020", "ID_R4020"}, {"R9000", "ID_R9000"},
         {"EFD_REINF_PROTOCOLOS", "ID_EFD_REINF"}, {"CONFIG_EFD_REINF", "ID_EMPRESA,ID_FILIAL"},
+        {"EFD_REINF_EVENTOS_LOTE", "ID_EFD_REINF,ID_EVENTO,ITEM"},
     };
     for (const auto& [table, columns] : keys) {
         const Row r = conn.selectOne("select RDB$INDEX_NAME from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = :T"
