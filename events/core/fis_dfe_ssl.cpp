@@ -9,6 +9,8 @@ namespace fiscal::events {
 
 const ssl::Certificate& TDFeSSL::Certificado()
 {
+    if (!escolhido_.isNull())
+        return escolhido_;
     const QString arquivo = certificados_.ArquivoPFX();
     if (arquivo.isEmpty())
         throw EFisQuillonException(QStringLiteral("Certificado não informado."));
@@ -25,6 +27,8 @@ const ssl::Certificate& TDFeSSL::Certificado()
 
 QString TDFeSSL::CNPJCertificado()
 {
+    if (!escolhido_.isNull())
+        return escolhido_.cnpj();
     if (certificados_.ArquivoPFX().isEmpty())
         return {};
     return Certificado().cnpj();

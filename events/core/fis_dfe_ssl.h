@@ -42,6 +42,10 @@ public:
     const ssl::Certificate& Certificado();
     // The certificate's CNPJ; empty when no certificate file is set.
     QString CNPJCertificado();
+    // A certificate of the installation's store, chosen by its serial
+    // number: it signs and presents itself instead of the settings' file
+    // while it is set; a null one gives the file back its place.
+    void UsarCertificado(const ssl::Certificate& certificado) { escolhido_ = certificado; }
 
     // Signs the document: Signature at the end of documentElement,
     // referencing signedElement through its idAttribute. Whole document,
@@ -56,6 +60,7 @@ private:
     const TGeralConf& geral_;
     const TCertificadosConf& certificados_;
     ssl::Certificate certificado_;
+    ssl::Certificate escolhido_;
     QString arquivoCarregado_;
     QByteArray senhaCarregada_;  // a SHA-256 of the password, never the password
 };

@@ -159,11 +159,13 @@ void TEnvioReinf::lembrarEventos()
     ListaEventosEnviados.clear();
     for (int i = 0; i < eventos.R2010().Count(); ++i) {
         const TevtServTom& e = eventos.R2010().Items(i).evtServTom();
-        lote_.push_back({e.Id, {QStringLiteral("R-2010"), e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}});
+        lote_.push_back({e.Id, {QStringLiteral("R-2010"), e.ideEvento.perApur,
+                                e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}});
     }
     for (int i = 0; i < eventos.R2020().Count(); ++i) {
         const TevtServPrest& e = eventos.R2020().Items(i).evtServPrest();
-        lote_.push_back({e.Id, {QStringLiteral("R-2020"), e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}});
+        lote_.push_back({e.Id, {QStringLiteral("R-2020"), e.ideEvento.perApur,
+                                e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}});
     }
     for (int i = 0; i < eventos.R4010().Count(); ++i) {
         const TevtRetPF& e = eventos.R4010().Items(i).evtRetPF();

@@ -409,6 +409,8 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
 
         AplicarLibs(p.libs);
         const ssl::Certificate certificado = CertificadoCarregado(caminho, senha, numSerie);
+        // A certificate of the store has no file: the one loaded signs.
+        componente_.SSL().UsarCertificado(numSerie.trimmed().isEmpty() ? ssl::Certificate() : certificado);
         const TEmp_Quillon emp = getEmpregador();
         c.Geral().SetIdTransmissor(certificado.cnpj());
         c.Geral().SetTipoContribuinte(static_cast<TContribuinte>(p.tipoContribuinte));
