@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLocale>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -1510,6 +1511,48 @@ void saveRoadRegime(Road& r, const QString& g)
     r.click(g, QStringLiteral("Fechar"));
 }
 
+// A tax of the seed added to the road's regime, monthly since 2020, so that
+// the posting windows offer it; row is where the new line lands.
+void addRegimeTax(Road& r, int row, const QString& tax)
+{
+    const QString g = QStringLiteral("TDlgCadRegime");
+    editRoadRegime(r, g);
+    r.insertRow(g, QString());
+    r.cell(g, QString(), row, QStringLiteral("Imposto"), tax);
+    r.cell(g, QString(), row, QStringLiteral("Vigora"), QStringLiteral("01/01/2020"));
+    r.cell(g, QString(), row, QStringLiteral("Período"), QStringLiteral("M"));
+    r.cell(g, QString(), row, QStringLiteral("Ordem"), QString::number(row + 1));
+    saveRoadRegime(r, g);
+}
+
+// A services invoice (provided or taken) typed with one tax line and saved.
+struct ServiceInvoiceTyped {
+    QString dateField, date, person, series, number, value, tax, base, rate, taxValue;
+};
+
+void typeServiceInvoice(Road& r, const QString& w, const ServiceInvoiceTyped& n)
+{
+    r.click(w, QStringLiteral("Novo"));
+    r.typeInto(w, n.dateField, n.date);
+    r.pick(w, QStringLiteral("comboRep"), n.person);
+    r.typeInto(w, QStringLiteral("Espécie"), QStringLiteral("NFS"));
+    r.typeInto(w, QStringLiteral("Série"), n.series);
+    r.typeInto(w, QStringLiteral("Número Inicial"), n.number);
+    r.typeInto(w, QStringLiteral("Número Final"), n.number);
+    r.pick(w, QStringLiteral("cboImposto"), n.tax);
+    r.typeInto(w, QStringLiteral("Base"), n.base);
+    r.typeInto(w, QStringLiteral("Aliq%"), n.rate);
+    r.typeInto(w, QStringLiteral("Vl. Imposto"), n.taxValue);
+    r.click(w, QStringLiteral("Incluir"));
+    // The header's accounting value is the sum of its lines' each time one
+    // is included, and a withholding line adds nothing to it: it is typed
+    // once the lines are in.
+    r.typeInto(w, QStringLiteral("editValorContabil"), n.value);
+    r.screenshot(QStringLiteral("nota"));
+    r.click(w, QStringLiteral("Salvar"));
+    r.expectSaved(w, QStringLiteral("Número Inicial"));
+}
+
 void substitutionAndIpiTaxes(Road& r)
 {
     const QString w = QStringLiteral("TDlgCadImposto");
@@ -1679,34 +1722,14 @@ void dmed(Road& r)
                        QStringLiteral("BA"), QStringLiteral("2927408"), QStringLiteral("paciente")});
 
     // The services window offers the taxes of the company's regime.
-    const QString g = QStringLiteral("TDlgCadRegime");
-    editRoadRegime(r, g);
-    r.insertRow(g, QString());
-    r.cell(g, QString(), 4, QStringLiteral("Imposto"), QStringLiteral("ISS"));
-    r.cell(g, QString(), 4, QStringLiteral("Vigora"), QStringLiteral("01/01/2020"));
-    r.cell(g, QString(), 4, QStringLiteral("Período"), QStringLiteral("M"));
-    r.cell(g, QString(), 4, QStringLiteral("Ordem"), QStringLiteral("5"));
-    saveRoadRegime(r, g);
+    addRegimeTax(r, 4, QStringLiteral("ISS"));
 
     const QString w = QStringLiteral("TDlgServico");
     r.press(QString(), QKeySequence(QStringLiteral("Ctrl+F12")));
     r.waitWindow(w);
-    r.click(w, QStringLiteral("Novo"));
-    r.typeInto(w, QStringLiteral("Data Saída"), day(15));
-    r.pick(w, QStringLiteral("comboRep"), kPatient);
-    r.typeInto(w, QStringLiteral("Espécie"), QStringLiteral("NFS"));
-    r.typeInto(w, QStringLiteral("Série"), QStringLiteral("A"));
-    r.typeInto(w, QStringLiteral("Número Inicial"), QStringLiteral("101"));
-    r.typeInto(w, QStringLiteral("Número Final"), QStringLiteral("101"));
-    r.typeInto(w, QStringLiteral("editValorContabil"), QStringLiteral("1.234,56"));
-    r.pick(w, QStringLiteral("cboImposto"), QStringLiteral("ISS"));
-    r.typeInto(w, QStringLiteral("Base"), QStringLiteral("1.234,56"));
-    r.typeInto(w, QStringLiteral("Aliq%"), QStringLiteral("5,00"));
-    r.typeInto(w, QStringLiteral("Vl. Imposto"), QStringLiteral("61,73"));
-    r.click(w, QStringLiteral("Incluir"));
-    r.screenshot(QStringLiteral("nota"));
-    r.click(w, QStringLiteral("Salvar"));
-    r.expectSaved(w, QStringLiteral("Número Inicial"));
+    typeServiceInvoice(r, w, {QStringLiteral("Data Saída"), day(15), kPatient, QStringLiteral("A"), QStringLiteral("101"),
+                              QStringLiteral("1.234,56"), QStringLiteral("ISS"), QStringLiteral("1.234,56"),
+                              QStringLiteral("5,00"), QStringLiteral("61,73")});
     r.click(w, QStringLiteral("Fechar"));
 
     const QString d = QStringLiteral("sysDlgDmed");
@@ -2381,13 +2404,113 @@ void clickListRow(Road& r, const QString& w, const QString& list, const QString&
           });
 }
 
+// A services-taken invoice of the working month from the road's supplier
+// with an INSS withholding line, staged for R-2010 as the accountant does:
+// the seed's "INSS RETIDO" (tax 20) added to the regime so the window offers
+// it, the invoice typed and saved, then found on the search page and
+// "Importar Notas para Reinf [ R2010 ]" chosen from that grid's menu.
+void servicesTakenForReinf(Road& r)
+{
+    addRegimeTax(r, 5, QStringLiteral("INSS RETIDO"));
+    r.then(QStringLiteral("o INSS retido no regime"), [] {
+        expectRows(QStringLiteral("select count(*) from IMPOSTO_REGIME where ID_IMPOSTO = 20"), {QStringLiteral("1")},
+                   "o INSS retido no regime");
+    });
+
+    const QString w = QStringLiteral("TDlgServicoEnt");
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("NF de Serviços Tomados")});
+    r.waitWindow(w);
+    typeServiceInvoice(r, w, {QStringLiteral("Data Entrada"), day(12), kSupplier, QStringLiteral("1"),
+                              QStringLiteral("7001"), QStringLiteral("5.000,00"), QStringLiteral("INSS RETIDO"),
+                              QStringLiteral("5.000,00"), QStringLiteral("11,00"), QStringLiteral("550,00")});
+    r.then(QStringLiteral("a nota e a linha do INSS lidas de volta"), [] {
+        expectRows(QStringLiteral("select L.LA_NOTA_FISCAL_INICIAL, L.LA_VALOR_CONTABIL, I.IT_VALOR_BASE, "
+                                  "I.IT_VALOR_IMPOSTO from LANCAMENTO_SERVICO_ENT L join ITEM_LANCAMENTO_SERVICO_ENT I "
+                                  "on I.ID_EMPRESA = L.ID_EMPRESA and I.ID_FILIAL = L.ID_FILIAL and "
+                                  "I.ID_LANCAMENTO = L.ID_LANCAMENTO where I.ID_IMPOSTO = 20"),
+                   {QStringLiteral("7001|5000.000|5000.000|550.000")}, "a nota tomada com o INSS retido");
+    });
+
+    // The search page lists the invoice of the working month; the import is
+    // on that grid's own menu. The form is on a new invoice already: given
+    // up, the search is open to it.
+    r.click(w, QStringLiteral("Cancelar"));
+    r.waitUntil(QStringLiteral("a pesquisa disponível"), [w] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(u'&') == QStringLiteral("Sim")) b->click();
+        for (QToolButton* b : Road::window(w)->findChildren<QToolButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Localizar")) return b->isEnabled();
+        return false;
+    });
+    // The import takes the search's dates: the month's invoices are searched
+    // by their date, its first and last day typed in.
+    r.click(w, QStringLiteral("Localizar"));
+    r.pick(w, QStringLiteral("cboFieldLocate"), QStringLiteral("Data Saída"));
+    const QDate first = workingMonth();
+    const QDate last = first.addMonths(1).addDays(-1);
+    for (const auto& [field, date] : {std::pair{QStringLiteral("def_datInicial"), first},
+                                      std::pair{QStringLiteral("def_datFinal"), last}}) {
+        r.act(QStringLiteral("digitar ") + date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" em ") + field,
+              [w, field] {
+                  auto* e = qobject_cast<QDateEdit*>(Road::widget(w, field));
+                  return e && e->isVisible();
+              },
+              [w, field, date] {
+                  auto* e = qobject_cast<QDateEdit*>(Road::widget(w, field));
+                  QLineEdit* box = e->findChild<QLineEdit*>();
+                  QTest::mouseClick(box, Qt::LeftButton, {},
+                                    QPoint(box->fontMetrics().horizontalAdvance(QStringLiteral("1")), box->height() / 2));
+                  QCoreApplication::processEvents();
+                  QTest::keyClicks(e, date.toString(QStringLiteral("ddMMyyyy")));
+                  if (e->date() != date)
+                      throw RoadFailure(("a data da pesquisa ficou " + e->text()).toStdString());
+              });
+    }
+    r.click(w, QStringLiteral("Executar Consulta"));
+    const QString item = QStringLiteral("Importar Notas para Reinf [ R2010 ]");
+    r.act(QStringLiteral("o menu da pesquisa"),
+          [w] {
+              QTableWidget* g = Road::grid(w, QStringLiteral("gridLocate"));
+              return g && g->isVisible() && g->rowCount() > 0;
+          },
+          [w] {
+              QTableWidget* g = Road::grid(w, QStringLiteral("gridLocate"));
+              const QPoint at = g->visualRect(g->model()->index(0, 0)).center();
+              QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+              // The right button's menu, as the window system sends it.
+              QCoreApplication::postEvent(g->viewport(), new QContextMenuEvent(QContextMenuEvent::Mouse, at,
+                                                                               g->viewport()->mapToGlobal(at)));
+          });
+    r.act(QStringLiteral("escolher ") + item,
+          [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+          [item] {
+              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+              for (QAction* a : menu->actions())
+                  if (QString(a->text()).remove(u'&') == item) {
+                      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                      return;
+                  }
+              throw RoadFailure(("o menu da pesquisa não tem " + item).toStdString());
+          });
+    r.expectMessage(QStringLiteral("Notas Importadas para tabela R-2010"), QStringLiteral("OK"), QStringLiteral("importadas"));
+    r.then(QStringLiteral("a nota na tabela R-2010"), [] {
+        expectRows(QStringLiteral("select PERAPUR, ID_NOTA, CNPJPRESTADOR, NRINSCESTAB, TPSERVICO, TIPO_ENVIO from R2010"),
+                   {QStringLiteral("%1|7001|11444777000161|11222333000181|31|P")
+                        .arg(workingMonth().toString(QStringLiteral("yyyy-MM")))},
+                   "a linha R-2010 da nota");
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The withholding events of the road's company: its R-1000 record typed on
 // the company form's EFD-Reinf page, then the EFD-Reinf command of
 // Utilitários with the certificate the installation's store took (the road's
 // script made it and added it with the install tool), restricted production
 // and the state saved on the certificate page; the screen closes to take
 // them, and opened again sends R-2010 to the tests' TLS server that the
-// road's script started on 127.0.0.1 with the library's settings naming it.
+// road's script started on 127.0.0.1 with the library's settings naming it;
+// the receipt of the recorded answer lands in the staging row.
 void efdReinf(Road& r)
 {
     const QString c = QStringLiteral("TDlgCadEmpresa");
@@ -2459,19 +2582,36 @@ void efdReinf(Road& r)
     clickListRow(r, w, QStringLiteral("rd_eventos"), QStringLiteral("R-2010"));
     r.screenshot(QStringLiteral("r2010"));
     r.click(w, QStringLiteral("Gerar e Enviar"));
-    // Nothing of the month is staged yet: the run says so and ends on the
-    // protocol page, which lists no batch of R-2010.
-    r.expectMessage(QStringLiteral("Não Existe Eventos para envio"), QStringLiteral("OK"), QStringLiteral("sem-eventos"));
-    r.waitUntil(QStringLiteral("a página \"Consulta Protocolo\" sem lotes"), [w] {
-        auto* pages = qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("PgQuillon")));
+    // The invoice staged in the step before is built, signed, validated and
+    // posted; the batch is consulted once, the recorded answer (its Ids those
+    // of the batch received) carries the receipt, and the run ends, after its
+    // pause, on the protocol page with the batch listed.
+    r.waitUntil(QStringLiteral("a página \"Consulta Protocolo\" com o lote"),
+                [w] {
+                    if (QMessageBox* box = Road::messageBox())
+                        throw RoadFailure(("o envio disse: " + box->text()).toStdString());
+                    auto* pages = qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("PgQuillon")));
+                    QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
+                    return pages && g && pages->tabText(pages->currentIndex()) == QStringLiteral("Consulta Protocolo")
+                           && g->rowCount() == 1;
+                },
+                90000);
+    r.then(QStringLiteral("o lote listado"), [w] {
         QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
-        return pages && g && pages->tabText(pages->currentIndex()) == QStringLiteral("Consulta Protocolo")
-               && g->rowCount() == 0;
+        QStringList seen;
+        for (int c : {1, 2, 4}) seen << (g->item(0, c) ? g->item(0, c)->text() : QString());
+        if (seen != QStringList{QStringLiteral("LOTE-001"), QStringLiteral("2.202403.1234567"), QStringLiteral("2")})
+            throw RoadFailure(("a página de protocolos lista " + seen.join(u'|')).toStdString());
     });
     r.screenshot(QStringLiteral("protocolos"));
-    r.then(QStringLiteral("nenhum protocolo gravado"), [] {
-        expectRows(QStringLiteral("select count(*) from EFD_REINF_PROTOCOLOS"), {QStringLiteral("0")},
-                   "os protocolos sem eventos");
+    r.then(QStringLiteral("o recibo e o protocolo gravados"), [] {
+        const QString month = workingMonth().toString(QStringLiteral("yyyy-MM"));
+        expectRows(QStringLiteral("select PERAPUR, CNPJPRESTADOR, IDE_EVENTO_NRRECIBO, TIPO_ENVIO from R2010"),
+                   {QStringLiteral("%1|11444777000161|1234-02-2010-2403-123|E").arg(month)}, "a linha R-2010 enviada");
+        expectRows(QStringLiteral("select TP_EVENTO, NUM_LOTE, NUM_PROTOCOLO, COD_RETORNO, COD_RESPOSTA, TP_AMBIENTE, "
+                                  "PERAPUR, LISTA_EVENTOS_ENVIADOS from EFD_REINF_PROTOCOLOS"),
+                   {QStringLiteral("R-2010|LOTE-001|2.202403.1234567|2|0|1|%1|11444777000161").arg(month)},
+                   "o protocolo do lote");
     });
     r.act(QStringLiteral("fechar a tela"), [w] { return Road::window(w) != nullptr; },
           [w] { Road::window(w)->close(); });
@@ -2847,6 +2987,7 @@ const std::vector<Step>& roadSteps()
         {"ursik-pasta", ursikChosenFolder},
         {"integracao-brovik", brovikIntegration},
         {"importar-sped", spedFiscalImport},
+        {"servicos-tomados-reinf", servicesTakenForReinf},
         {"efd-reinf", efdReinf},
         // After the Brovik integration, whose cost centre 4 its file posts to;
         // last but the end, since its postings reopen the working month.

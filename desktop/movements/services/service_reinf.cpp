@@ -57,11 +57,27 @@ std::vector<R2010Listed> listStaged(db::Connection& c, const char* table, const 
     return out;
 }
 
+// A statement on the staging rows in a transaction of its own, committed at
+// once: the connection is shared with other forms' datasets, and one of
+// them may hold a transaction open, which would take the rows in and never
+// commit them while the window says they were staged.
+long executeCommitted(db::Connection& c, const QString& sql, const db::Params& params)
+{
+    db::Transaction t(c);
+    t.start();
+    db::Query q(t, sql);
+    q.bind(params);
+    q.execute();
+    const long rows = q.rowsAffected();
+    q.close();
+    t.commit();
+    return rows;
+}
+
 void deleteStaged(db::Connection& c, const char* table, int id)
 {
-    db::ScopedTransaction tx(c);
-    c.execute(QStringLiteral("delete from %1 where ID_%1 = :ID").arg(QLatin1String(table)), {{QStringLiteral("ID"), id}});
-    tx.commit();
+    executeCommitted(c, QStringLiteral("delete from %1 where ID_%1 = :ID").arg(QLatin1String(table)),
+                     {{QStringLiteral("ID"), id}});
 }
 
 }  // namespace
@@ -132,15 +148,13 @@ int ServiceTakenReinf::ImportR2010(int company, int branch, const QString& branc
             "and X.ID_NOTA = L.LA_NOTA_FISCAL_INICIAL and X.PERAPUR = %1 "
             "and X.CNPJPRESTADOR is not distinct from %2)")
             .arg(period, doc);
-    db::ScopedTransaction tx(c);
-    const long rows = c.execute(sql, {{QStringLiteral("TP"), number.size() == 14 ? 1 : 2},
-                                      {QStringLiteral("NR"), number},
-                                      {QStringLiteral("E"), company},
-                                      {QStringLiteral("F"), branch},
-                                      {QStringLiteral("D1"), start},
-                                      {QStringLiteral("D2"), end},
-                                      {QStringLiteral("INSS"), kImpostoInssRetido}});
-    tx.commit();
+    const long rows = executeCommitted(c, sql, {{QStringLiteral("TP"), number.size() == 14 ? 1 : 2},
+                                                {QStringLiteral("NR"), number},
+                                                {QStringLiteral("E"), company},
+                                                {QStringLiteral("F"), branch},
+                                                {QStringLiteral("D1"), start},
+                                                {QStringLiteral("D2"), end},
+                                                {QStringLiteral("INSS"), kImpostoInssRetido}});
     return static_cast<int>(rows);
 }
 
@@ -190,14 +204,12 @@ int ServiceTakenReinf::ImportR2020(int company, int branch, const QString& branc
             "and X.ID_NOTA = L.LA_NOTA_FISCAL_INICIAL and X.PERAPUR = %1 and X.SERIE is not distinct from L.LA_SERIE "
             "and X.NRINSCTOMADOR is not distinct from trim(R.RE_CGC))")
             .arg(period);
-    db::ScopedTransaction tx(c);
-    const long rows = c.execute(sql, {{QStringLiteral("NR"), number},
-                                      {QStringLiteral("E"), company},
-                                      {QStringLiteral("F"), branch},
-                                      {QStringLiteral("D1"), start},
-                                      {QStringLiteral("D2"), end},
-                                      {QStringLiteral("INSS"), kImpostoInssRetido}});
-    tx.commit();
+    const long rows = executeCommitted(c, sql, {{QStringLiteral("NR"), number},
+                                                {QStringLiteral("E"), company},
+                                                {QStringLiteral("F"), branch},
+                                                {QStringLiteral("D1"), start},
+                                                {QStringLiteral("D2"), end},
+                                                {QStringLiteral("INSS"), kImpostoInssRetido}});
     return static_cast<int>(rows);
 }
 

@@ -410,6 +410,19 @@ TEST_F(ServiceTakenTest, R2010ImportStagesEachInvoiceOnceInItsOwnMonth)
     EXPECT_EQ(count("select count(*) from R2010"), 3);
 }
 
+// The staging connection is shared with other datasets; one of them holding
+// a transaction open must not keep the staged rows from being committed.
+TEST_F(ServiceTakenTest, R2010ImportCommitsItsRowsWhileTheConnectionHoldsATransaction)
+{
+    stored(1, 8, 100, QDate(2024, 3, 5), true);
+    auto f = form();
+    tarvel.startTransactionIfNone();
+    tarvel.selectOne("select count(*) from R2010");
+    f->ImportarNotasR2010(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    tarvel.rollbackIfActive();
+    EXPECT_EQ(count("select count(*) from R2010"), 1);
+}
+
 TEST_F(ServiceTakenTest, R2010ImportRefusesABranchTaxNumberOfAnotherLength)
 {
     stored(1, 8, 100, QDate(2024, 3, 5), true);

@@ -3,6 +3,9 @@
 // pauses and the receipts written into the staging rows of their events.
 #include "reinf_envio.h"
 
+#include "fis_reinf_eventos.h"
+#include "fis_reinf_r4010.h"
+#include "fis_reinf_r4020_r4099.h"
 #include "fis_reinf_webservices.h"
 #include "reinf_configuracao.h"
 #include "reinf_geracao.h"
@@ -294,6 +297,44 @@ TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
         EXPECT_TRUE(QFile::exists(envio + NomeArquivoLote(QStringLiteral("R-2010"), i, 1, 1))) << i;
     ASSERT_EQ(servidor.requests().size(), 8);
     EXPECT_EQ(servidor.requests()[0].target, "/recepcao/lotes");
+}
+
+// A certificate of the installation's store, chosen by its serial number,
+// has no file: it signs the events and presents itself to the service.
+TEST_F(EnvioReinf, CertificadoDoRepositorioAssinaEEnvia)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
+    TChamadaQuillon chamada;
+    chamada.database = conexao.coordinates().database;
+    chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
+    TConfiguracaoQuillon config = LerConfiguracaoQuillon(pasta() + QStringLiteral("/raiz/"));
+    QDir().mkpath(config.pastaConfiguracao);
+    config.reinfHostHomologacao2 = QStringLiteral("127.0.0.1:%1").arg(servidor.port());
+    config.arquivoCA = test::testPki().caFile;
+    TTelaReinf tela(chamada, config, 1, 1);
+    tela.Conectar();
+    tela.AbrirConsultas();
+    tela.ConfigurarComponente(kVersaoReinfInicial);
+    tela.Pausa = [](int) {};
+    const ssl::CertificateStore store = tela.Repositorio();
+    store.add(test::testPki().client.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
+    ASSERT_EQ(store.list().size(), 1u);
+
+    TPedidoEnvio p;
+    p.salvar = false;
+    p.textoVersao = QStringLiteral("v2_01_02");
+    p.uf = QStringLiteral("SP");
+    p.ambiente = 1;
+    p.posicaoEvento = 2;
+    p.exercicio = QDate(2024, 3, 1);
+    p.numSerie = store.list()[0].serial;
+    p.libs = LibsIniciais();
+    const TResultadoEnvio r = tela.Enviar(p);
+    EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
+    EXPECT_EQ(Protocolos().size(), 4u);
+    ASSERT_FALSE(servidor.requests().isEmpty());
+    EXPECT_EQ(servidor.requests()[0].clientCommonName, test::testPki().client.commonName);
 }
 
 // A batch consulted later, by a sending step that did not send it, whose
