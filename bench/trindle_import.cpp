@@ -348,6 +348,9 @@ double medirLog(const Modelo& m, const QString& pasta, int notas)
     t.start();
     const ResultadoImportacao r = run.importar(escolhas(notasPasta, nomes), {});
     const double s = t.nsecsElapsed() / 1e9;
+    c.close();
+    QFile::remove(QDir(pasta).filePath(QStringLiteral("trindle-log-%1.fdb").arg(notas)));
+    QDir(notasPasta).removeRecursively();
     if (r.comErro != notas || r.gravadas != 0)
         throw std::runtime_error(QStringLiteral("%1 de %2 notas recusadas").arg(r.comErro).arg(notas).toStdString());
     return s;
@@ -390,6 +393,8 @@ std::pair<qint64, qint64> medirMemoria(const Modelo& m, const QString& pasta, qi
     if (::read(canal[0], &pico, sizeof pico) != sizeof pico) pico = -1;
     ::close(canal[0]);
     ::waitpid(filho, nullptr, 0);
+    QDir(notasPasta).removeRecursively();
+    QFile::remove(QDir(pasta).filePath(QStringLiteral("trindle-grande.fdb")));
     if (pico < 0) throw std::runtime_error("a importação do arquivo grande falhou");
     return {tamanho, pico};
 }
@@ -397,8 +402,14 @@ std::pair<qint64, qint64> medirMemoria(const Modelo& m, const QString& pasta, qi
 Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
 {
     db::Connection c;
-    novoBanco(c, QDir(pasta).filePath(QStringLiteral("trindle-bench-%1-%2.fdb").arg(brovik ? "brovik" : "fiscal").arg(notas)),
-              brovik);
+    const QString arquivoBanco =
+        QDir(pasta).filePath(QStringLiteral("trindle-bench-%1-%2.fdb").arg(brovik ? "brovik" : "fiscal").arg(notas));
+    novoBanco(c, arquivoBanco, brovik);
+    // Each measure's database goes once measured: the disk is shared.
+    struct Remover {
+        QString arquivo;
+        ~Remover() { QFile::remove(arquivo); }
+    } remover{arquivoBanco};
     const std::vector<Tabela>& tabelas = brovik ? kTabelasBrovik : kTabelasFiscal;
 
     const QString notasPasta = QDir(pasta).filePath(QStringLiteral("notas-%1").arg(notas));
@@ -436,7 +447,12 @@ Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
     QElapsedTimer t;
     t.start();
     relogio.start();
+    const db::ConnectionCounters c0 = c.counters();
     const ResultadoImportacao r = run.importar(e, a);
+    if (qEnvironmentVariableIsSet("TRINDLE_BENCH_CONTADORES"))
+        std::printf("        instruções preparadas %ld, executadas %ld, transações %ld\n",
+                    c.counters().prepares - c0.prepares, c.counters().executes - c0.executes,
+                    c.counters().transactions - c0.transactions);
     Medida md;
     md.notas = notas;
     md.segundos = t.nsecsElapsed() / 1e9;
@@ -468,9 +484,11 @@ Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
             throw std::runtime_error(
                 QStringLiteral("o piso leu %1 das %2 linhas da importação").arg(escritas_).arg(md.linhas).toStdString());
         db::Connection piso;
-        novoBanco(piso, QDir(pasta).filePath(QStringLiteral("trindle-piso-%1.fdb").arg(notas)));
+        const QString arquivoPiso = QDir(pasta).filePath(QStringLiteral("trindle-piso-%1.fdb").arg(notas));
+        novoBanco(piso, arquivoPiso);
         md.piso = md.linhas / pisoFiscal(piso, escritas);
         piso.close();
+        QFile::remove(arquivoPiso);
     }
 
     // The raw rate: the same number of rows through one prepared INSERT.
