@@ -101,27 +101,49 @@ private:
             std::fprintf(stderr, "gfix não ligou a escrita forçada; medindo sem ela\n");
     }
 
+    // A writer whose password is still in this program's buffer waits for
+    // it: the password goes to the pipe before the next writer starts (a
+    // buffered one reached the second writer only once this program waited
+    // for it, after the first had ended). What the writers print goes to
+    // files, so that no writer stops on a full pipe while this program
+    // waits for another.
     std::unique_ptr<QProcess> start(const QStringList& args)
     {
         auto p = std::make_unique<QProcess>();
+        const QString out = work_.path() + QStringLiteral("/writer-%1.out").arg(++started_);
+        p->setStandardOutputFile(out);
+        p->setStandardErrorFile(out + QStringLiteral(".err"));
+        p->setProperty("out", out);
         p->start(o_.writer, args);
-        if (p->waitForStarted(10000) && !o_.embedded) p->write(server_.password().toUtf8() + '\n');
+        if (p->waitForStarted(10000) && !o_.embedded) {
+            p->write(server_.password().toUtf8() + '\n');
+            while (p->bytesToWrite() > 0 && p->waitForBytesWritten(10000)) {
+            }
+        }
         p->closeWriteChannel();
         return p;
     }
 
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     static bool finish(std::unique_ptr<QProcess> p, int* conflicts)
     {
+        const QString out = p->property("out").toString();
         if (!p->waitForFinished(-1) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
-            std::fprintf(stderr, "o escritor falhou: %s\n", p->readAllStandardError().constData());
+            std::fprintf(stderr, "o escritor falhou: %s\n", contents(out + QStringLiteral(".err")).constData());
             return false;
         }
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+        for (const QByteArray& line : contents(out).split('\n'))
             if (line.startsWith("conflitos ") && conflicts) *conflicts = line.mid(10).trimmed().toInt();
         return true;
     }
 
     Options o_;
+    int started_ = 0;
     QTemporaryDir work_{QDir::tempPath() + QStringLiteral("/fiscal-bench-XXXXXX")};
     fiscal::test::FirebirdServer server_;
 };
