@@ -13,7 +13,7 @@
 // this program.
 //
 // Prints each run's wall time and the conflicts each writer met, and the
-// ratio of the two-writer time to the one-writer time (the bar is 1.6).
+// ratio of the two-writer time to the one-writer time (the bar is 1.4).
 #include "firebird_server.h"
 #include "testsupport.h"
 
@@ -186,8 +186,8 @@ int main(int argc, char** argv)
         std::printf("um escritor:    %lld ms, conflitos %d\n", static_cast<long long>(one.wallMs), one.conflicts[0]);
         std::printf("dois escritores: %lld ms, conflitos %d e %d\n", static_cast<long long>(two.wallMs),
                     two.conflicts[0], two.conflicts[1]);
-        std::printf("razão %.2f (limite 1,60): %s\n", ratio, ratio <= 1.6 ? "dentro" : "fora");
-        return ratio <= 1.6 ? 0 : 3;
+        std::printf("razão %.2f (limite 1,40): %s\n", ratio, ratio <= 1.4 ? "dentro" : "fora");
+        return ratio <= 1.4 ? 0 : 3;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
