@@ -234,7 +234,18 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
         if (!engine.LogErros.isEmpty()) mostrar(a, Tipo::Informacao, mensagemErrosProcessamento());
     };
 
+    // The next file is read on a worker thread while the engine posts the
+    // current one (the database stays on this thread); a file whose reading
+    // failed is told when its turn comes, as if read then. The first one is
+    // read while the run starts.
+    std::future<TTrindle::LeituraNotas> proxima;
+    const auto lerAFrente = [&](std::size_t k) {
+        if (engine.leituraSeparada() && k < e.arquivos.size())
+            proxima = std::async(std::launch::async, engine.leituraDe(e.arquivos[k].caminho));
+    };
+
     try {
+        lerAFrente(0);
         CursorSQL espera;
         // The log starts empty at every run.
         engine.LogErros.clear();
@@ -243,14 +254,6 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
         engine.RegimeEmpresa = engine.getRegimeEmpresa();
 
         bool iniciada = false;
-        // The next file is read on a worker thread while the engine posts
-        // the current one (the database stays on this thread); a file whose
-        // reading failed is told when its turn comes, as if read then.
-        std::future<TTrindle::LeituraNotas> proxima;
-        const auto lerAFrente = [&](std::size_t k) {
-            if (k < e.arquivos.size())
-                proxima = std::async(std::launch::async, engine.leituraDe(e.arquivos[k].caminho));
-        };
         for (std::size_t k = 0; k < e.arquivos.size(); ++k) {
             const ArquivoImportacao& arquivo = e.arquivos[k];
             // The engine's own checks (the cost centre, the service
