@@ -28,10 +28,12 @@
 // notes whose value cannot be read, each refused and logged, and the time of
 // the larger over the smaller. Last, memory: one file of about 60 MB (some
 // 26,000 notes) imported in a process of its own, whose peak resident size
-// is printed against the file's size. The bars:
-// the ratio at least 0.30, the time ratios at most 2.2 and the peak at most
-// 3 times the file (--notes 0 skips the first two); the exit status is 1
-// below them.
+// is printed against the file's size. The floor of the fiscal target: the
+// rows the run wrote, read back and written into another fresh copy through
+// the import's own statements, each prepared once and bound by position, in
+// one transaction. The bars: the import at least 0.60 of that floor, the
+// time ratios at most 2.2 and the peak at most 3 times the file (--notes 0
+// skips the first two); the exit status is 1 below them.
 #include "db/database.h"
 #include "fiscal/tabela_ibge.h"
 #include "import_seed.h"
