@@ -13,7 +13,7 @@
 // this program.
 //
 // Prints each run's wall time and the conflicts each writer met, and the
-// ratio of the two-writer time to the one-writer time (the bar is 1.6).
+// ratio of the two-writer time to the one-writer time (the bar is 1.4).
 #include "firebird_server.h"
 #include "testsupport.h"
 
@@ -101,27 +101,49 @@ private:
             std::fprintf(stderr, "gfix não ligou a escrita forçada; medindo sem ela\n");
     }
 
+    // A writer whose password is still in this program's buffer waits for
+    // it: the password goes to the pipe before the next writer starts (a
+    // buffered one reached the second writer only once this program waited
+    // for it, after the first had ended). What the writers print goes to
+    // files, so that no writer stops on a full pipe while this program
+    // waits for another.
     std::unique_ptr<QProcess> start(const QStringList& args)
     {
         auto p = std::make_unique<QProcess>();
+        const QString out = work_.path() + QStringLiteral("/writer-%1.out").arg(++started_);
+        p->setStandardOutputFile(out);
+        p->setStandardErrorFile(out + QStringLiteral(".err"));
+        p->setProperty("out", out);
         p->start(o_.writer, args);
-        if (p->waitForStarted(10000) && !o_.embedded) p->write(server_.password().toUtf8() + '\n');
+        if (p->waitForStarted(10000) && !o_.embedded) {
+            p->write(server_.password().toUtf8() + '\n');
+            while (p->bytesToWrite() > 0 && p->waitForBytesWritten(10000)) {
+            }
+        }
         p->closeWriteChannel();
         return p;
     }
 
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     static bool finish(std::unique_ptr<QProcess> p, int* conflicts)
     {
+        const QString out = p->property("out").toString();
         if (!p->waitForFinished(-1) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
-            std::fprintf(stderr, "o escritor falhou: %s\n", p->readAllStandardError().constData());
+            std::fprintf(stderr, "o escritor falhou: %s\n", contents(out + QStringLiteral(".err")).constData());
             return false;
         }
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+        for (const QByteArray& line : contents(out).split('\n'))
             if (line.startsWith("conflitos ") && conflicts) *conflicts = line.mid(10).trimmed().toInt();
         return true;
     }
 
     Options o_;
+    int started_ = 0;
     QTemporaryDir work_{QDir::tempPath() + QStringLiteral("/fiscal-bench-XXXXXX")};
     fiscal::test::FirebirdServer server_;
 };
@@ -164,8 +186,8 @@ int main(int argc, char** argv)
         std::printf("um escritor:    %lld ms, conflitos %d\n", static_cast<long long>(one.wallMs), one.conflicts[0]);
         std::printf("dois escritores: %lld ms, conflitos %d e %d\n", static_cast<long long>(two.wallMs),
                     two.conflicts[0], two.conflicts[1]);
-        std::printf("razão %.2f (limite 1,60): %s\n", ratio, ratio <= 1.6 ? "dentro" : "fora");
-        return ratio <= 1.6 ? 0 : 3;
+        std::printf("razão %.2f (limite 1,40): %s\n", ratio, ratio <= 1.4 ? "dentro" : "fora");
+        return ratio <= 1.4 ? 0 : 3;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -28,10 +28,12 @@
 // notes whose value cannot be read, each refused and logged, and the time of
 // the larger over the smaller. Last, memory: one file of about 60 MB (some
 // 26,000 notes) imported in a process of its own, whose peak resident size
-// is printed against the file's size. The bars:
-// the ratio at least 0.30, the time ratios at most 2.2 and the peak at most
-// 3 times the file (--notes 0 skips the first two); the exit status is 1
-// below them.
+// is printed against the file's size. The floor of the fiscal target: the
+// rows the run wrote, read back and written into another fresh copy through
+// the import's own statements, each prepared once and bound by position, in
+// one transaction. The bars: the import at least 0.60 of that floor, the
+// time ratios at most 2.2 and the peak at most 3 times the file (--notes 0
+// skips the first two); the exit status is 1 below them.
 #include "db/database.h"
 #include "fiscal/tabela_ibge.h"
 #include "import_seed.h"
@@ -190,14 +192,110 @@ std::vector<Linhas> linhasDaExecucao(db::Connection& c, const std::vector<Tabela
     return r;
 }
 
+// The fiscal floor: the rows a run wrote, read back, and the import's own
+// statements that wrote them (the party's insert, the header's and the tax
+// line's procedures, the PIS/COFINS row's insert; a municipality's insert),
+// each prepared once and bound by position.
+struct EscritaPiso {
+    QString sql;
+    std::vector<int> colunas;  // the row's column of each parameter (-1: null)
+    std::vector<db::Row> linhas;
+};
+
+// Parameter names of a procedure are its columns with a P before them.
+EscritaPiso escritaPiso(db::Connection& c, const QString& sql, std::vector<db::Row> linhas, bool procedimento)
+{
+    EscritaPiso e;
+    e.sql = sql;
+    e.linhas = std::move(linhas);
+    db::Query q(c, sql);
+    for (const QString& p : q.paramNames()) {
+        const QString coluna = procedimento ? p.mid(1) : p;
+        e.colunas.push_back(e.linhas.empty() ? -1 : e.linhas.front().indexOf(coluna));
+    }
+    return e;
+}
+
+QString insertDe(const QString& tabela, const db::Row& modelo)
+{
+    QStringList marcas;
+    for (const QString& col : modelo.names()) marcas << u':' + col;
+    return QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, modelo.names().join(QStringLiteral(", ")),
+                                                                  marcas.join(QStringLiteral(", ")));
+}
+
+std::vector<EscritaPiso> escritasDaExecucao(db::Connection& c, const QDateTime& desde)
+{
+    const db::Params d{{QStringLiteral("d"), desde}};
+    std::vector<EscritaPiso> r;
+    for (const char* t : {"municipio", "representante"}) {
+        std::vector<db::Row> linhas =
+            c.selectAll(QStringLiteral("select * from %1 where dt_update >= :d").arg(QLatin1String(t)), d);
+        if (linhas.empty()) continue;
+        const QString sql = insertDe(QLatin1String(t), linhas.front());
+        r.push_back(escritaPiso(c, sql, std::move(linhas), false));
+    }
+    const QStringList entradas = c.procedureInputs(QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN"));
+    QStringList marcas;
+    for (const QString& e : entradas) marcas << u':' + e;
+    r.push_back(escritaPiso(c,
+                            QStringLiteral("execute procedure SP_INSERT_LANCAMENTO_SERVICO_EN(%1)")
+                                .arg(marcas.join(QStringLiteral(", "))),
+                            c.selectAll(QStringLiteral("select * from lancamento_servico_ent where dt_update >= :d "
+                                                       "order by id_lancamento"),
+                                        d),
+                            true));
+    const QString dosLancamentos = QStringLiteral(
+        "select i.* from %1 i join lancamento_servico_ent l on l.id_empresa = i.id_empresa and l.id_filial = i.id_filial "
+        "and l.id_lancamento = i.id_lancamento where l.dt_update >= :d order by i.id_lancamento");
+    r.push_back(escritaPiso(c,
+                            QStringLiteral("execute procedure SP_INSERT_ITEM_SERVICO_EN(:PID_EMPRESA, :PID_FILIAL, "
+                                           ":PID_LANCAMENTO, :PID_IMPOSTO, :PIT_VALOR_BASE, :PIT_ALIQUOTA, "
+                                           ":PIT_VALOR_IMPOSTO, :PIT_VALOR_ISENTAS, :PIT_VALOR_OUTRAS, null, "
+                                           ":PIT_VALOR_CONTABIL)"),
+                            c.selectAll(dosLancamentos.arg(QStringLiteral("item_lancamento_servico_ent")), d), true));
+    std::vector<db::Row> pisCofins = c.selectAll(dosLancamentos.arg(QStringLiteral("item_servico_ent")), d);
+    if (!pisCofins.empty()) {
+        const QString sql = insertDe(QStringLiteral("item_servico_ent"), pisCofins.front());
+        r.push_back(escritaPiso(c, sql, std::move(pisCofins), false));
+    }
+    return r;
+}
+
+// The floor's writing into a fresh copy of the database: the seconds it took.
+double pisoFiscal(db::Connection& c, const std::vector<EscritaPiso>& escritas)
+{
+    db::Transaction tx(c);
+    tx.start();
+    std::vector<std::unique_ptr<db::Query>> qs;
+    for (const EscritaPiso& e : escritas) qs.push_back(std::make_unique<db::Query>(tx, e.sql));
+    static const db::Value nulo;
+    QElapsedTimer t;
+    t.start();
+    for (size_t k = 0; k < escritas.size(); ++k) {
+        const EscritaPiso& e = escritas[k];
+        db::Query& q = *qs[k];
+        for (const db::Row& r : e.linhas) {
+            for (size_t i = 0; i < e.colunas.size(); ++i)
+                q.bindAt(static_cast<int>(i), e.colunas[i] < 0 ? nulo : r.at(e.colunas[i]));
+            q.execute();
+            q.close();
+        }
+    }
+    tx.commit();
+    return t.nsecsElapsed() / 1e9;
+}
+
 struct Medida {
     int notas = 0;
     long linhas = 0;
     double segundos = 0;
     double bruto = 0;  // raw rows/s
+    double piso = 0;   // rows/s of the import's own statements prepared once (fiscal)
     double leitura = 0;  // seconds spent reading the files' XML
     double taxaLinhas() const { return linhas / segundos; }
     double razao() const { return taxaLinhas() / bruto; }
+    double razaoPiso() const { return taxaLinhas() / piso; }
     // The writing alone (the run without the reading of the XML) against
     // the floor of the same rows: the Brovik bar.
     double razaoGravacao() const { return linhas / (segundos - leitura) / bruto; }
@@ -252,6 +350,9 @@ double medirLog(const Modelo& m, const QString& pasta, int notas)
     t.start();
     const ResultadoImportacao r = run.importar(escolhas(notasPasta, nomes), {});
     const double s = t.nsecsElapsed() / 1e9;
+    c.close();
+    QFile::remove(QDir(pasta).filePath(QStringLiteral("trindle-log-%1.fdb").arg(notas)));
+    QDir(notasPasta).removeRecursively();
     if (r.comErro != notas || r.gravadas != 0)
         throw std::runtime_error(QStringLiteral("%1 de %2 notas recusadas").arg(r.comErro).arg(notas).toStdString());
     return s;
@@ -294,6 +395,8 @@ std::pair<qint64, qint64> medirMemoria(const Modelo& m, const QString& pasta, qi
     if (::read(canal[0], &pico, sizeof pico) != sizeof pico) pico = -1;
     ::close(canal[0]);
     ::waitpid(filho, nullptr, 0);
+    QDir(notasPasta).removeRecursively();
+    QFile::remove(QDir(pasta).filePath(QStringLiteral("trindle-grande.fdb")));
     if (pico < 0) throw std::runtime_error("a importação do arquivo grande falhou");
     return {tamanho, pico};
 }
@@ -301,8 +404,14 @@ std::pair<qint64, qint64> medirMemoria(const Modelo& m, const QString& pasta, qi
 Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
 {
     db::Connection c;
-    novoBanco(c, QDir(pasta).filePath(QStringLiteral("trindle-bench-%1-%2.fdb").arg(brovik ? "brovik" : "fiscal").arg(notas)),
-              brovik);
+    const QString arquivoBanco =
+        QDir(pasta).filePath(QStringLiteral("trindle-bench-%1-%2.fdb").arg(brovik ? "brovik" : "fiscal").arg(notas));
+    novoBanco(c, arquivoBanco, brovik);
+    // Each measure's database goes once measured: the disk is shared.
+    struct Remover {
+        QString arquivo;
+        ~Remover() { QFile::remove(arquivo); }
+    } remover{arquivoBanco};
     const std::vector<Tabela>& tabelas = brovik ? kTabelasBrovik : kTabelasFiscal;
 
     const QString notasPasta = QDir(pasta).filePath(QStringLiteral("notas-%1").arg(notas));
@@ -340,7 +449,12 @@ Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
     QElapsedTimer t;
     t.start();
     relogio.start();
+    const db::ConnectionCounters c0 = c.counters();
     const ResultadoImportacao r = run.importar(e, a);
+    if (qEnvironmentVariableIsSet("TRINDLE_BENCH_CONTADORES"))
+        std::printf("        instruções preparadas %ld, executadas %ld, transações %ld\n",
+                    c.counters().prepares - c0.prepares, c.counters().executes - c0.executes,
+                    c.counters().transactions - c0.transactions);
     Medida md;
     md.notas = notas;
     md.segundos = t.nsecsElapsed() / 1e9;
@@ -360,6 +474,23 @@ Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
         md.bruto = md.linhas / pisoBrovik(c, linhas, tabelas, 10000000);
         c.close();
         return md;
+    }
+
+    // The floor: the same rows through the import's own statements, into a
+    // fresh copy of the database.
+    {
+        const std::vector<EscritaPiso> escritas = escritasDaExecucao(c, inicio);
+        long escritas_ = 0;
+        for (const EscritaPiso& e : escritas) escritas_ += static_cast<long>(e.linhas.size());
+        if (escritas_ != md.linhas)
+            throw std::runtime_error(
+                QStringLiteral("o piso leu %1 das %2 linhas da importação").arg(escritas_).arg(md.linhas).toStdString());
+        db::Connection piso;
+        const QString arquivoPiso = QDir(pasta).filePath(QStringLiteral("trindle-piso-%1.fdb").arg(notas));
+        novoBanco(piso, arquivoPiso);
+        md.piso = md.linhas / pisoFiscal(piso, escritas);
+        piso.close();
+        QFile::remove(arquivoPiso);
     }
 
     // The raw rate: the same number of rows through one prepared INSERT.
@@ -426,24 +557,23 @@ int main(int argc, char** argv)
         if (notas == 0) return ok ? 0 : 1;
         std::vector<Medida> medidas;
         for (int n : {notas, notas / 2}) {
-            // The Brovik import and its floor are timed three times, each on
-            // a fresh database, the best of each kept: the machine is shared.
+            // The import and its floor are timed three times, each on a
+            // fresh database, the best of each kept: the machine is shared.
             Medida md = medir(m, dir, n, brovik);
-            for (int vez = 1; brovik && vez < 3; ++vez) {
+            for (int vez = 1; vez < 3; ++vez) {
                 const Medida outra = medir(m, dir, n, brovik);
                 if (outra.segundos < md.segundos) {
                     md.segundos = outra.segundos;
                     md.leitura = outra.leitura;
                 }
                 md.bruto = std::max(md.bruto, outra.bruto);
+                md.piso = std::max(md.piso, outra.piso);
             }
             medidas.push_back(md);
-            const double minimo = brovik ? 0.50 : 0.30;
-            std::printf("%6d notas: %.1f s, %.0f notas/s, %ld linhas, %.0f linhas/s; %s %.0f linhas/s; "
-                        "razão %.2f%s\n",
+            const double minimo = brovik ? 0.50 : 0.60;
+            std::printf("%6d notas: %.1f s, %.0f notas/s, %ld linhas, %.0f linhas/s; %s %.0f linhas/s; razão %.2f\n",
                         md.notas, md.segundos, md.notas / md.segundos, md.linhas, md.taxaLinhas(),
-                        brovik ? "as mesmas inserções preparadas" : "inserção preparada", md.bruto, md.razao(),
-                        brovik ? "" : " (mínimo 0.30)");
+                        brovik ? "as mesmas inserções preparadas" : "inserção preparada", md.bruto, md.razao());
             std::printf("        leitura do XML %.2f s (%.0f µs por nota), gravação %.2f s (%.0f µs por nota, "
                         "%.1f µs por linha; inserção preparada %.1f µs por linha)\n",
                         md.leitura, md.leitura * 1e6 / md.notas, md.segundos - md.leitura,
@@ -452,7 +582,11 @@ int main(int argc, char** argv)
             if (brovik)
                 std::printf("        gravação / as mesmas inserções: razão %.2f (mínimo %.2f); com a leitura %.2f\n",
                             md.razaoGravacao(), minimo, md.razao());
-            if ((brovik ? md.razaoGravacao() : md.razao()) < minimo) ok = false;
+            else
+                std::printf("        as instruções da importação preparadas uma vez: %.0f linhas/s (%.1f µs por "
+                            "linha); importação / piso: razão %.2f (mínimo %.2f)\n",
+                            md.piso, 1e6 / md.piso, md.razaoPiso(), minimo);
+            if ((brovik ? md.razaoGravacao() : md.razaoPiso()) < minimo) ok = false;
         }
         const double tempo = medidas[0].segundos / medidas[1].segundos;
         std::printf("%d notas / %d notas: %.2f vezes o tempo (máximo 2.2)\n", medidas[0].notas, medidas[1].notas, tempo);

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <iterator>
+
 namespace fiscal::trindle {
 
 namespace {
@@ -191,10 +193,47 @@ QString chamada(const QString& procedimento, const QStringList& entradas)
     return QStringLiteral("execute procedure %1(%2)").arg(procedimento, marcas.join(QStringLiteral(", ")));
 }
 
+// A key as the database compares it: trailing blanks do not count.
+QString chaveComparada(const QString& chave)
+{
+    qsizetype n = chave.size();
+    while (n > 0 && chave.at(n - 1) == u' ') --n;
+    return chave.left(n);
+}
+
+// Each key with the company and branch beside it: so each one is looked up
+// in the index of the company, branch and key (a list of keys apart from
+// them would make the engine read the whole branch).
+QString consultaChaves(const QString& tabela, int quantas)
+{
+    QStringList condicoes;
+    for (int i = 0; i < quantas; ++i)
+        condicoes << QStringLiteral("(id_empresa = :p_empresa_id and id_filial = :p_filial_id and la_chave_nfe = :k%1)")
+                         .arg(i);
+    return QStringLiteral("select la_chave_nfe from %1 where %2").arg(tabela, condicoes.join(QStringLiteral(" or ")));
+}
+
 QStringList entradas(db::Transaction& t, const QString& procedimento)
 {
     return t.connection().procedureInputs(procedimento);
 }
+
+}  // namespace
+
+// The header's inputs the writer sets, in the order gravar() gives their
+// values.
+const char* const MovimentacaoServicoFiscal::kEntradasCabecalho[] = {
+    "PID_EMPRESA",         "PID_FILIAL",        "PID_LANCAMENTO",     "PLA_NOTA_FISCAL_INICIAL",
+    "PLA_NOTA_FISCAL_FINAL", "PLA_ESPECIE",     "PLA_SERIE",          "PID_REPRESENTANTE",
+    "PLA_SAIDA",           "PLA_VALOR_CONTABIL", "PLA_TIPO",          "PID_USUARIO",
+    "PDT_UPDATE",          "PLA_TOT_ISS",       "PLA_TOT_IRPF",       "PLA_TOT_OUTRO",
+    "PLA_IMPORTACAO",      "PID_ECF",           "PLA_TIPO_NOTA",      "PLA_SITUACAO",
+    "PLA_NUM_OCORRENCIA",  "PID_CUSTO",         "PID_CONFIGURACAO_SERVICO", "PLA_IND_EMITENTE",
+    "PLA_CHAVE_NFE",       "PLA_BASE_PIS",      "PLA_VALOR_PIS",      "PLA_BASE_COFINS",
+    "PLA_VALOR_COFINS",    "PLA_VALOR_PIS_RET", "PLA_VALOR_COFINS_RET",
+};
+
+namespace {
 
 }  // namespace
 
@@ -205,6 +244,7 @@ MovimentacaoServicoFiscal::MovimentacaoServicoFiscal(db::Transaction& transacao,
       porChave_(transacao, QStringLiteral("select first 1 id_lancamento, la_chave_nfe from %1 where id_empresa = :p_empresa_id "
                                           "and id_filial = :p_filial_id and la_chave_nfe = :p_chave_nfe")
                                .arg(tabelaCabecalho(tomado()))),
+      chaves_(transacao, consultaChaves(tabelaCabecalho(tomado()), kChavesPorConsulta)),
       // A note without a key is known by its number, series, party and kind.
       semChave_(transacao, QStringLiteral("select first 1 id_lancamento from %1 where id_empresa = :p_empresa_id "
                                           "and id_filial = :p_filial_id and la_nota_fiscal_inicial = :p_numero "
@@ -227,10 +267,49 @@ MovimentacaoServicoFiscal::MovimentacaoServicoFiscal(db::Transaction& transacao,
                      .arg(tomado() ? QStringLiteral("item_servico_ent") : QStringLiteral("item_servico"))),
       parcela_(transacao)
 {
+    // Resolved once: each value then goes to its input by position. An
+    // input the database's procedure lacks is not given.
+    const QStringList nomes = cabecalho_.paramNames();
+    for (std::size_t k = 0; k < std::size(kEntradasCabecalho); ++k)
+        posicoesCabecalho_[k] = static_cast<int>(nomes.indexOf(QLatin1String(kEntradasCabecalho[k])));
+}
+
+void MovimentacaoServicoFiscal::anteciparChaves(const std::vector<nfse::TNFSe>& notas)
+{
+    consultadas_.clear();
+    gravadas_.clear();
+    transacao_.startIfNone();
+    QStringList lote;
+    const auto consultar = [&] {
+        if (lote.isEmpty()) return;
+        // The statement takes a fixed number of keys: the last one fills
+        // the places left.
+        chaves_.clearParams();
+        chaves_.bind(QStringLiteral("p_empresa_id"), static_cast<int>(contexto_.Empresa.Empresa_ID))
+            .bind(QStringLiteral("p_filial_id"), static_cast<int>(contexto_.Empresa.Filial_ID));
+        for (int i = 0; i < kChavesPorConsulta; ++i)
+            chaves_.bind(QStringLiteral("k%1").arg(i), lote.at(std::min<qsizetype>(i, lote.size() - 1)));
+        for (const db::Row& r : chaves_.all()) gravadas_.insert(chaveComparada(r.at(0).toString()));
+        chaves_.close();
+        for (const QString& k : std::as_const(lote)) consultadas_.insert(k);
+        lote.clear();
+    };
+    for (const nfse::TNFSe& nota : notas) {
+        if (nota.Chave_NFSe.trimmed().isEmpty()) continue;
+        const QString chave = chaveComparada(nota.Chave_NFSe);
+        if (consultadas_.contains(chave) || lote.contains(chave)) continue;
+        lote << chave;
+        if (lote.size() == kChavesPorConsulta) consultar();
+    }
+    consultar();
 }
 
 bool MovimentacaoServicoFiscal::getChave_NFSe(const nfse::TNFSe& nota, int representante)
 {
+    if (!nota.Chave_NFSe.trimmed().isEmpty()) {
+        const QString chave = chaveComparada(nota.Chave_NFSe);
+        if (consultadas_.contains(chave)) return gravadas_.contains(chave);
+    }
     const int empresa = static_cast<int>(contexto_.Empresa.Empresa_ID);
     const int filial = static_cast<int>(contexto_.Empresa.Filial_ID);
     db::Query& q = nota.Chave_NFSe.trimmed().isEmpty() ? semChave_ : porChave_;
@@ -256,64 +335,62 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
     const CabecalhoServico c = regraCabecalho(nota, contexto_.OptanteSimplesNacional);
     const std::vector<LinhaImposto> linhas = linhasImposto(nota, contexto_);
 
+    // The inputs by position, in kEntradasCabecalho's order; those the
+    // writer does not set go null.
+    const db::Value valores[] = {
+        empresa,
+        filial,
+        0,  // the procedure takes the next value of the posting generator
+        nota.NFSe_ID,
+        nota.NFSe_ID,
+        QStringLiteral("NFS"),
+        nota.Serie,
+        representante,
+        nota.DataEmissao,
+        c.valorContabil,
+        tipo.tipo,
+        kUsuarioTrindle,
+        contexto_.hoje.startOfDay(),
+        c.totIss,
+        c.totIrpf,
+        c.totOutro,
+        QStringLiteral("S"),
+        0,
+        QStringLiteral("12"),
+        c.situacao,
+        0,
+        contexto_.CentroCusto_ID,
+        contexto_.ConfiguracaoServico_ID,
+        tipo.indEmitente,
+        nota.Chave_NFSe,
+        c.basePis,
+        c.valorPis,
+        c.baseCofins,
+        c.valorCofins,
+        c.valorPisRet,
+        c.valorCofinsRet,
+    };
+    static_assert(std::size(valores) == std::size(kEntradasCabecalho));
     cabecalho_.clearParams();
-    for (const QString& e : entradasCabecalho_) cabecalho_.bind(e, db::Value());
-    cabecalho_.bind({
-        {QStringLiteral("PID_EMPRESA"), empresa},
-        {QStringLiteral("PID_FILIAL"), filial},
-        {QStringLiteral("PID_LANCAMENTO"), 0},  // the procedure takes the next value of the posting generator
-        {QStringLiteral("PLA_NOTA_FISCAL_INICIAL"), nota.NFSe_ID},
-        {QStringLiteral("PLA_NOTA_FISCAL_FINAL"), nota.NFSe_ID},
-        {QStringLiteral("PLA_ESPECIE"), QStringLiteral("NFS")},
-        {QStringLiteral("PLA_SERIE"), nota.Serie},
-        {QStringLiteral("PID_REPRESENTANTE"), representante},
-        {QStringLiteral("PLA_SAIDA"), nota.DataEmissao},
-        {QStringLiteral("PLA_VALOR_CONTABIL"), c.valorContabil},
-        {QStringLiteral("PLA_TIPO"), tipo.tipo},
-        {QStringLiteral("PID_USUARIO"), kUsuarioTrindle},
-        {QStringLiteral("PDT_UPDATE"), contexto_.hoje.startOfDay()},
-        {QStringLiteral("PLA_TOT_ISS"), c.totIss},
-        {QStringLiteral("PLA_TOT_IRPF"), c.totIrpf},
-        {QStringLiteral("PLA_TOT_OUTRO"), c.totOutro},
-        {QStringLiteral("PLA_IMPORTACAO"), QStringLiteral("S")},
-        {QStringLiteral("PID_ECF"), 0},
-        {QStringLiteral("PLA_TIPO_NOTA"), QStringLiteral("12")},
-        {QStringLiteral("PLA_SITUACAO"), c.situacao},
-        {QStringLiteral("PLA_NUM_OCORRENCIA"), 0},
-        {QStringLiteral("PID_CUSTO"), contexto_.CentroCusto_ID},
-        {QStringLiteral("PID_CONFIGURACAO_SERVICO"), contexto_.ConfiguracaoServico_ID},
-        {QStringLiteral("PLA_IND_EMITENTE"), tipo.indEmitente},
-        {QStringLiteral("PLA_CHAVE_NFE"), nota.Chave_NFSe},
-        {QStringLiteral("PLA_BASE_PIS"), c.basePis},
-        {QStringLiteral("PLA_VALOR_PIS"), c.valorPis},
-        {QStringLiteral("PLA_BASE_COFINS"), c.baseCofins},
-        {QStringLiteral("PLA_VALOR_COFINS"), c.valorCofins},
-        {QStringLiteral("PLA_VALOR_PIS_RET"), c.valorPisRet},
-        {QStringLiteral("PLA_VALOR_COFINS_RET"), c.valorCofinsRet},
-    });
+    for (std::size_t k = 0; k < std::size(valores); ++k)
+        if (posicoesCabecalho_[k] >= 0) cabecalho_.bindAt(posicoesCabecalho_[k], valores[k]);
     cabecalho_.execute();
     const int id = cabecalho_.field(QStringLiteral("RID_LANCAMENTO")).toInt();
     cabecalho_.close();
 
     for (const LinhaImposto& l : linhas) {
-        // Every parameter is set again for each line.
+        // Every parameter is set again for each line, in the call's order.
+        const db::Value valores[] = {empresa, filial, id, l.imposto, l.base, l.aliquota, l.valor, l.isentas, l.outras,
+                                     l.contabil};
         item_.clearParams();
-        item_.bind({
-            {QStringLiteral("PID_EMPRESA"), empresa},
-            {QStringLiteral("PID_FILIAL"), filial},
-            {QStringLiteral("PID_LANCAMENTO"), id},
-            {QStringLiteral("PID_IMPOSTO"), l.imposto},
-            {QStringLiteral("PIT_VALOR_BASE"), l.base},
-            {QStringLiteral("PIT_ALIQUOTA"), l.aliquota},
-            {QStringLiteral("PIT_VALOR_IMPOSTO"), l.valor},
-            {QStringLiteral("PIT_VALOR_ISENTAS"), l.isentas},
-            {QStringLiteral("PIT_VALOR_OUTRAS"), l.outras},
-            {QStringLiteral("PIT_VALOR_CONTABIL"), l.contabil},
-        });
+        for (std::size_t k = 0; k < std::size(valores); ++k) item_.bindAt(static_cast<int>(k), valores[k]);
         item_.execute();
         item_.close();
     }
-    if (nota.Cancelamento) return id;
+    if (nota.Cancelamento) {
+        lembrarChave(nota);
+        return id;
+    }
 
     // One PIS/COFINS row per note, the service lines summed: the row is
     // keyed by the product, which every line shares.
@@ -324,25 +401,22 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
         cofins += s.ValorCofins;
     }
     if (!nota.Servicos.empty()) {
+        const db::Value valores[] = {empresa,     filial, id,  contexto_.ServicoPadrao_ID, base, base, base,
+                                     kAliquotaPis, pis,    kAliquotaCofins, cofins};
         pisCofins_.clearParams();
-        pisCofins_.bind({
-            {QStringLiteral("id_empresa"), empresa},
-            {QStringLiteral("id_filial"), filial},
-            {QStringLiteral("id_lancamento"), id},
-            {QStringLiteral("id_produto"), contexto_.ServicoPadrao_ID},
-            {QStringLiteral("IT_VALOR"), base},
-            {QStringLiteral("IT_BASE_PIS"), base},
-            {QStringLiteral("IT_BASE_COFINS"), base},
-            {QStringLiteral("IT_ALIQ_PIS"), kAliquotaPis},
-            {QStringLiteral("IT_VALOR_PIS"), pis},
-            {QStringLiteral("IT_ALIQ_COFINS"), kAliquotaCofins},
-            {QStringLiteral("IT_VALOR_COFINS"), cofins},
-        });
+        for (std::size_t k = 0; k < std::size(valores); ++k) pisCofins_.bindAt(static_cast<int>(k), valores[k]);
         pisCofins_.execute();
         pisCofins_.close();
     }
     if (!tomado()) parcela_.gravar(empresa, filial, id, nota.DataEmissao, nota.ValorTotalServico);
+    lembrarChave(nota);
     return id;
+}
+
+void MovimentacaoServicoFiscal::lembrarChave(const nfse::TNFSe& nota)
+{
+    // The file's later notes of this key find it posted.
+    if (!nota.Chave_NFSe.trimmed().isEmpty()) gravadas_.insert(chaveComparada(nota.Chave_NFSe));
 }
 
 }  // namespace fiscal::trindle

@@ -6,6 +6,8 @@
 
 #include "trindle.h"
 
+#include <QSet>
+
 #include <vector>
 
 namespace fiscal::trindle {
@@ -80,14 +82,25 @@ public:
 
     bool getChave_NFSe(const nfse::TNFSe& nota, int representante) override;
     int gravar(nfse::TNFSe& nota, int representante) override;
+    // The notes' keys looked up kChavesPorConsulta at a time.
+    void anteciparChaves(const std::vector<nfse::TNFSe>& notas) override;
+    static constexpr int kChavesPorConsulta = 64;
 
 private:
     bool tomado() const { return contexto_.TipoNota == TTipoImportacao::tpTomadorServico; }
+    void lembrarChave(const nfse::TNFSe& nota);
+
+    static const char* const kEntradasCabecalho[31];
 
     db::Transaction& transacao_;
     ContextoMovimentacao contexto_;
     QStringList entradasCabecalho_;
+    int posicoesCabecalho_[31];
     db::Query porChave_;
+    db::Query chaves_;
+    // Of the keys looked up together (the current file's), those posted.
+    QSet<QString> consultadas_;
+    QSet<QString> gravadas_;
     db::Query semChave_;
     db::Query cabecalho_;
     db::Query item_;

@@ -174,7 +174,8 @@ void Municipios::descartar()
 // ---- The fiscal database's parties --------------------------------------------
 
 RepresentantesFiscal::RepresentantesFiscal(db::Transaction& transacao, int empresa, QDate hoje)
-    : empresa_(empresa),
+    : transacao_(transacao),
+      empresa_(empresa),
       hoje_(hoje),
       porCpf_(transacao, QStringLiteral("select id_representante from representante "
                                         "where id_empresa = :p_empresa_id and re_cpf = :p_cpf_cnpj order by id_representante")),
@@ -193,7 +194,8 @@ RepresentantesFiscal::RepresentantesFiscal(db::Transaction& transacao, int empre
                               ":RE_RAZAO_SOCIAL, :RE_CGC, :RE_CPF, :RE_INSCRICAO_ESTADUAL, :RE_ENDERECO, "
                               ":RE_COMPLEMENTO, :RE_BAIRRO, :RE_CEP, :RE_TELEFONE, '0', :ID_USUARIO, :DT_UPDATE, 'N', "
                               "0, 1)")),
-      proximoId_(transacao, QStringLiteral("select gen_id(GEN_REPRESENTANTE_IMPORTACAO, 1) from rdb$database")),
+      proximoId_(transacao, QStringLiteral("select gen_id(GEN_REPRESENTANTE_IMPORTACAO, %1) from rdb$database")
+                                .arg(kIdsPorVez)),
       avancar_(transacao, QStringLiteral("select gen_id(GEN_REPRESENTANTE_IMPORTACAO, cast(:p_passo as bigint)) "
                                          "from rdb$database")),
       idOcupado_(transacao, QStringLiteral("select 1 from representante where id_empresa = :p_empresa_id "
@@ -214,21 +216,57 @@ RepresentantesFiscal::RepresentantesFiscal(db::Transaction& transacao, int empre
 
 int RepresentantesFiscal::getRepresentante(const QString& cpfCnpj)
 {
+    // A party found stays: parties are never renumbered.
+    if (const auto it = conhecidos_.constFind(cpfCnpj); it != conhecidos_.constEnd()) return *it;
     db::Query& q = cpfCnpj.size() == 11 ? porCpf_ : porCnpj_;
     q.clearParams();
     q.bind(QStringLiteral("p_empresa_id"), empresa_).bind(QStringLiteral("p_cpf_cnpj"), cpfCnpj);
     const db::Row linha = q.first();
-    return linha.isEmpty() ? 0 : linha.at(0).toInt();
+    q.close();
+    const int id = linha.isEmpty() ? 0 : linha.at(0).toInt();
+    if (id > 0) lembrar(cpfCnpj, id);
+    return id;
+}
+
+void RepresentantesFiscal::lembrar(const QString& cpfCnpj, int id)
+{
+    conhecidos_.insert(cpfCnpj, id);
+    pendentes_ << cpfCnpj;
+}
+
+bool RepresentantesFiscal::travaMantida()
+    const
+{
+    return travada_ && transacaoDaTrava_ == transacao_.connection().counters().transactions && transacao_.isActive();
 }
 
 int RepresentantesFiscal::reservar(const QString& cpfCnpj)
 {
+    // Held since an earlier note of this transaction: no other import has
+    // registered a party since, and the look-up just made stands.
+    if (travaMantida() || travadaNaNota_) return 0;
     travar_.clearParams();
     travar_.bind(QStringLiteral("p_empresa_id"), empresa_);
     travar_.first();
     travar_.close();
+    travadaNaNota_ = true;
+    transacaoDaTrava_ = transacao_.connection().counters().transactions;
     // What another import committed while this one waited is seen now.
     return getRepresentante(cpfCnpj);
+}
+
+void RepresentantesFiscal::confirmar()
+{
+    pendentes_.clear();
+    if (travadaNaNota_) travada_ = true;
+    travadaNaNota_ = false;
+}
+
+void RepresentantesFiscal::descartar()
+{
+    for (const QString& chave : std::as_const(pendentes_)) conhecidos_.remove(chave);
+    pendentes_.clear();
+    travadaNaNota_ = false;
 }
 
 int RepresentantesFiscal::getRepresentante_ID()
@@ -238,8 +276,12 @@ int RepresentantesFiscal::getRepresentante_ID()
         // one that a party typed in meanwhile took is passed over, and the
         // sequence brought past the company's highest id.
         for (;;) {
-            const std::int64_t id = proximoId_.first().at(0).toInt64();
-            proximoId_.close();
+            if (proximo_ > ultimo_) {
+                ultimo_ = proximoId_.first().at(0).toInt64();
+                proximoId_.close();
+                proximo_ = ultimo_ - kIdsPorVez + 1;
+            }
+            const std::int64_t id = proximo_++;
             if (id > std::numeric_limits<std::int32_t>::max())
                 throw db::Error(QStringLiteral("A sequência de representantes passou do maior código possível"));
             idOcupado_.clearParams();
@@ -247,16 +289,20 @@ int RepresentantesFiscal::getRepresentante_ID()
             const bool ocupado = !idOcupado_.first().isEmpty();
             idOcupado_.close();
             if (!ocupado && id > 0) return static_cast<int>(id);
+            if (id <= 0) continue;
             maiorDaEmpresa_.clearParams();
             maiorDaEmpresa_.bind(QStringLiteral("p_empresa_id"), empresa_);
             const db::Row r = maiorDaEmpresa_.first();
             maiorDaEmpresa_.close();
             const std::int64_t maior = r.isEmpty() || r.at(0).isNull() ? 0 : r.at(0).toInt64();
-            if (maior > id) {
+            if (maior > ultimo_) {
+                // The ids left of this lot lie below ids typed in: a new lot
+                // from past the highest.
                 avancar_.clearParams();
-                avancar_.bind(QStringLiteral("p_passo"), static_cast<qint64>(maior - id));
+                avancar_.bind(QStringLiteral("p_passo"), static_cast<qint64>(maior - ultimo_));
                 avancar_.first();
                 avancar_.close();
+                proximo_ = ultimo_ + 1;
             }
         }
     }
@@ -288,6 +334,7 @@ void RepresentantesFiscal::inserir(const TRepresentante& r, const TMunicipio& m,
         .bind(QStringLiteral("DT_UPDATE"), carimbo(hoje_));
     inserir_.execute();
     inserir_.close();
+    lembrar(r.CPF_CNPJ.texto(), r.Representante_ID);
 }
 
 BlocoLog RepresentantesFiscal::blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const

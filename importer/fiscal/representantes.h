@@ -135,12 +135,35 @@ public:
     int reservar(const QString& cpfCnpj) override;
     BlocoLog blocoFaltandoDigitos(const nfse::TNFSe& nota, const TRepresentante& r) const override;
     BlocoLog blocoErroCadastro(const QString& erro, const nfse::TNFSe& nota, const TRepresentante& r) const override;
+    void confirmar() override;
+    void descartar() override;
+
+    // Ids the run takes from the import's sequence at a time and hands out
+    // from memory (those left when the run ends are not used).
+    static constexpr int kIdsPorVez = 32;
 
 private:
+    bool travaMantida() const;
+    void lembrar(const QString& cpfCnpj, int id);
+
+    db::Transaction& transacao_;
     int empresa_;
     QDate hoje_;
     int maiorVisto_ = 0;  // the highest party id of the company read so far
     bool sequencia_ = false;  // the database has the import's party sequence
+    // The sequence's ids taken and not handed out yet: proximo_ to ultimo_.
+    std::int64_t proximo_ = 1;
+    std::int64_t ultimo_ = 0;
+    // The parties found or registered in the run, by CPF or CNPJ; those of
+    // the note being written go with it when it rolls back.
+    QHash<QString, int> conhecidos_;
+    QStringList pendentes_;
+    // The company's hold is the transaction's: kept from note to note while
+    // the transaction lasts (its count of transactions started unchanged),
+    // lost with the note that took it when that note rolls back.
+    bool travada_ = false;
+    bool travadaNaNota_ = false;
+    long transacaoDaTrava_ = -1;
     db::Query porCpf_;
     db::Query porCnpj_;
     db::Query maiorId_;

@@ -69,28 +69,62 @@ QString TTrindle::DiretorioAplicativo() const
 
 void TTrindle::Serializa_Notas_Servico()
 {
+    if (leituraSeparada()) {
+        adotarLeitura(leituraDe(ArquivoXML)());
+        return;
+    }
     LogErros.clear();
     parser_.ArquivoXML = ArquivoXML;
     parser_.LayoutXML = LayoutMunicipios;
     parser_.ServicoPadrao_ID = ServicoPadrao_ID;
     parser_.NFSeMod62 = NFseMod62;
-    parser_.NFSeCom = TipoXML == TTipoXML::tpNFSeMod62;
+    parser_.NFSeCom = true;
     const qsizetype antes = parser_.ErrosSerializacao.size();
     parser_.LoadXML();
-    // A file of another layout is refused whole, before any of it is read
-    // into notes that would be posted wrong or fail one by one.
     if (!parser_.foraDoLeiaute().isEmpty()) {
         parser_.liberarDocumento();
         throw nfse::Erro(parser_.foraDoLeiaute());
     }
-    const std::size_t lidas = parser_.Notas.size();
     parser_.SerializaNFSe();
     parser_.liberarDocumento();
-    // What no layout may post, whatever it read; NFCom documents come
-    // checked by their authority.
-    if (TipoXML != TTipoXML::tpNFSeMod62)
-        for (std::size_t i = lidas; i < parser_.Notas.size(); ++i) nfse::verificarNota(parser_.Notas[i]);
+    // NFCom documents come checked by their authority.
     LogErros = parser_.ErrosSerializacao.mid(antes);
+}
+
+std::function<TTrindle::LeituraNotas()> TTrindle::leituraDe(const QString& arquivo) const
+{
+    return [arquivo, layout = LayoutMunicipios, servico = ServicoPadrao_ID] {
+        nfse::TLayoutXML_Base parser;
+        parser.ArquivoXML = arquivo;
+        parser.LayoutXML = layout;
+        parser.ServicoPadrao_ID = servico;
+        parser.LoadXML();
+        // A file of another layout is refused whole, before any of it is
+        // read into notes that would be posted wrong or fail one by one.
+        if (!parser.foraDoLeiaute().isEmpty()) throw nfse::Erro(parser.foraDoLeiaute());
+        parser.SerializaNFSe();
+        parser.liberarDocumento();
+        // What no layout may post, whatever it read.
+        for (nfse::TNFSe& nota : parser.Notas) nfse::verificarNota(nota);
+        return LeituraNotas{std::move(parser.Notas), std::move(parser.ErrosSerializacao)};
+    };
+}
+
+void TTrindle::adotarLeitura(LeituraNotas&& leitura)
+{
+    if (parser_.Notas.empty()) {
+        parser_.Notas = std::move(leitura.notas);
+    } else {
+        parser_.Notas.reserve(parser_.Notas.size() + leitura.notas.size());
+        for (nfse::TNFSe& nota : leitura.notas) parser_.Notas.push_back(std::move(nota));
+    }
+    parser_.ErrosSerializacao << leitura.erros;
+    LogErros = std::move(leitura.erros);
+}
+
+void TTrindle::anteciparChaves()
+{
+    if (escritor_) escritor_->anteciparChaves(parser_.Notas);
 }
 
 nfse::TNFSe& TTrindle::getNFSe(int Index)

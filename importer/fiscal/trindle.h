@@ -18,7 +18,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace fiscal::trindle {
 
@@ -81,6 +83,9 @@ public:
     // store their outcome back into the note (optant, situation). A failure
     // throws; the caller drops what was written.
     virtual int gravar(nfse::TNFSe& nota, int representante) = 0;
+    // The notes about to be written: a writer may look their keys up at
+    // once instead of one by one (getChave_NFSe still answers for each).
+    virtual void anteciparChaves(const std::vector<nfse::TNFSe>& notas) {}
 };
 
 // A failure already written to the error log by the writer: the note is
@@ -124,6 +129,23 @@ public:
     // before in the run; LogErros becomes the parse errors of this file. A
     // file that cannot be read throws with the parser's message.
     void Serializa_Notas_Servico();
+    // The reading of one file into notes, as Serializa_Notas_Servico does
+    // it, apart from the engine: it touches no database and none of the
+    // engine's state, so that a run may read the next file on another
+    // thread while the engine posts the current one. Not for NFCom files,
+    // which are read into the shared NFCom list (leituraSeparada() false).
+    struct LeituraNotas {
+        std::vector<nfse::TNFSe> notas;
+        QStringList erros;  // the file's parse error lines
+    };
+    bool leituraSeparada() const { return TipoXML != TTipoXML::tpNFSeMod62; }
+    std::function<LeituraNotas()> leituraDe(const QString& arquivo) const;
+    // A file read so: its notes behind those read before, LogErros its
+    // parse errors, as after Serializa_Notas_Servico.
+    void adotarLeitura(LeituraNotas&& leitura);
+    // After iniciarExecucao(): the notes read are about to be posted, and
+    // the writer may look up their keys together.
+    void anteciparChaves();
     int getNotas_Count() const { return static_cast<int>(parser_.Notas.size()); }
     // Makes note Index the current one (its key in Chave_NFSe).
     nfse::TNFSe& getNFSe(int Index);

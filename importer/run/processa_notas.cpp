@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <exception>
+#include <future>
 
 namespace fiscal::trindle {
 
@@ -252,7 +253,18 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
         if (!engine.LogErros.isEmpty()) mostrar(a, Tipo::Informacao, mensagemErrosProcessamento());
     };
 
+    // The next file is read on a worker thread while the engine posts the
+    // current one (the database stays on this thread); a file whose reading
+    // failed is told when its turn comes, as if read then. The first one is
+    // read while the run starts.
+    std::future<TTrindle::LeituraNotas> proxima;
+    const auto lerAFrente = [&](std::size_t k) {
+        if (engine.leituraSeparada() && k < e.arquivos.size())
+            proxima = std::async(std::launch::async, engine.leituraDe(e.arquivos[k].caminho));
+    };
+
     try {
+        lerAFrente(0);
         CursorSQL espera;
         // The log starts empty at every run.
         engine.LogErros.clear();
@@ -261,7 +273,8 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
         engine.RegimeEmpresa = engine.getRegimeEmpresa();
 
         bool iniciada = false;
-        for (const ArquivoImportacao& arquivo : e.arquivos) {
+        for (std::size_t k = 0; k < e.arquivos.size(); ++k) {
+            const ArquivoImportacao& arquivo = e.arquivos[k];
             // The engine's own checks (the cost centre, the service
             // configuration, a kind it writes) come with the first file: a
             // run with nothing checked ends without a word.
@@ -280,7 +293,13 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
             // the run keeps the whole log's lines.
             QStringList linhasDoLog = std::move(engine.LogErros);
             try {
-                engine.Serializa_Notas_Servico();
+                if (engine.leituraSeparada()) {
+                    if (!proxima.valid()) lerAFrente(k);
+                    engine.adotarLeitura(proxima.get());
+                    lerAFrente(k + 1);
+                } else {
+                    engine.Serializa_Notas_Servico();
+                }
             } catch (const std::exception& falha) {
                 // A file that cannot be read is told in the log as well as
                 // on the screen: the log is where the person looks after.
@@ -297,6 +316,7 @@ void ProcessaNotasXML::executar(const EscolhasImportacao& e, const Acompanhament
                 throw;
             }
             ++resultado_.arquivos;
+            engine.anteciparChaves();
             // The parser's blocks of this file go to the log like every other
             // block, and the engine's list is the whole log again: what an
             // earlier file logged stays in the viewer and in the end's box.

@@ -475,6 +475,10 @@ struct Query::Impl {
     ParsedSql parsed;
     QStringList names;  // distinct, in order
     std::vector<std::pair<QString, Value>> values;
+    // Values bound by index (of names), and the index of each position.
+    std::vector<Value> byIndex;
+    std::vector<char> boundByIndex;
+    std::vector<int> positionIndex;
     unsigned type = 0;
     ITransaction* tra = nullptr;  // the transaction the statement runs in
     ITransaction* own = nullptr;  // when it is the query's own
@@ -541,8 +545,17 @@ void Query::setSql(const QString& sql)
         d_->parsed = ParsedSql{sql.toUtf8(), {}};
     }
     d_->names.clear();
-    for (const QString& n : d_->parsed.positions)
-        if (!d_->names.contains(n)) d_->names << n;
+    d_->positionIndex.clear();
+    for (const QString& n : d_->parsed.positions) {
+        qsizetype k = d_->names.indexOf(n);
+        if (k < 0) {
+            k = d_->names.size();
+            d_->names << n;
+        }
+        d_->positionIndex.push_back(static_cast<int>(k));
+    }
+    d_->byIndex.assign(static_cast<size_t>(d_->names.size()), Value());
+    d_->boundByIndex.assign(static_cast<size_t>(d_->names.size()), 0);
 }
 
 void Query::setParamCheck(bool on)
@@ -571,7 +584,20 @@ Query& Query::bind(const Params& params)
     return *this;
 }
 
-void Query::clearParams() { d_->values.clear(); }
+Query& Query::bindAt(int index, const Value& value)
+{
+    if (index < 0 || index >= static_cast<int>(d_->byIndex.size()))
+        throw Error(QStringLiteral("Parâmetro %1 fora da instrução (%2 parâmetros)").arg(index).arg(d_->byIndex.size()));
+    d_->byIndex[static_cast<size_t>(index)] = value;
+    d_->boundByIndex[static_cast<size_t>(index)] = 1;
+    return *this;
+}
+
+void Query::clearParams()
+{
+    d_->values.clear();
+    std::fill(d_->boundByIndex.begin(), d_->boundByIndex.end(), 0);
+}
 
 bool Query::isOpen() const { return d_->rs != nullptr; }
 
@@ -714,8 +740,11 @@ void Query::execute()
         std::vector<const Value*> vals(inCount, nullptr);
         static const Value kNull;
         for (unsigned i = 0; i < inCount; ++i) {
-            const QString name = i < static_cast<unsigned>(d_->parsed.positions.size()) ? d_->parsed.positions[static_cast<int>(i)] : QString();
-            const Value* v = d_->valueOf(name);
+            const Value* v = nullptr;
+            if (i < d_->positionIndex.size()) {
+                const auto k = static_cast<size_t>(d_->positionIndex[i]);
+                v = d_->boundByIndex[k] ? &d_->byIndex[k] : d_->valueOf(d_->parsed.positions[static_cast<int>(i)]);
+            }
             vals[i] = v ? v : &kNull;
             const unsigned t = serverIn->getType(&st, i) & ~1u;
             if (vals[i]->isNull()) continue;

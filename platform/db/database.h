@@ -158,6 +158,10 @@ public:
     QStringList paramNames() const;  // distinct, in order of appearance
     Query& bind(const QString& name, const Value& value);  // every occurrence
     Query& bind(const Params& params);
+    // The index-th distinct parameter (paramNames()' order), without the
+    // search by name: for a statement run many times with many inputs. A
+    // value bound so stands until clearParams().
+    Query& bindAt(int index, const Value& value);
     void clearParams();
 
     // Runs the statement; a SELECT (or a selectable procedure) opens a

@@ -48,7 +48,13 @@ public:
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral(FISCAL_ENTRY_WRITER), args);
         if (!p->waitForStarted(10000)) return nullptr;
-        if (server_) p->write(coordinates_.password.toUtf8() + '\n');
+        // Flushed now: left in the buffer, it would reach this writer only
+        // when the test waits for it, after the other writer has ended.
+        if (server_) {
+            p->write(coordinates_.password.toUtf8() + '\n');
+            while (p->bytesToWrite() > 0 && p->waitForBytesWritten(10000)) {
+            }
+        }
         p->closeWriteChannel();
         return p;
     }

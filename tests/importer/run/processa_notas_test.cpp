@@ -949,3 +949,109 @@ TEST_F(Importacao, VitoriaDaConquistaProviderIsRegisteredInItsCity)
     EXPECT_FALSE(r.ListaErros.contains(QStringLiteral("-----------< Representantes Faltando Municipios >--------")))
         << r.ListaErros.join(u'\n').toStdString();
 }
+
+namespace {
+
+// The notes of a file made by arquivoDeNotas (one note a line), those of
+// these numbers (from 1), in this order.
+QByteArray notasDoArquivo(const QByteArray& arquivo, const QList<int>& numeros)
+{
+    const QList<QByteArray> linhas = arquivo.split('\n');
+    QByteArray x = linhas.at(0) + '\n' + linhas.at(1) + '\n';
+    for (int n : numeros) x += linhas.at(1 + n) + '\n';
+    return x + "</ListaNfse></ConsultarNfseResposta>\n";
+}
+
+}  // namespace
+
+// A file's keys are looked up together, in lots: notes posted before (one
+// in each lot of the file) and a note given twice in the file are each
+// posted once, and each provider is registered once.
+TEST_F(Importacao, KeysOfAFileLookedUpTogetherPostEachNoteOnce)
+{
+    comIbge();
+    const QByteArray todas = test::arquivoDeNotas(150);
+    const auto gravar = [&](const QString& nome, const QByteArray& xml) {
+        QFile f(notas + u'/' + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+    };
+    gravar(QStringLiteral("antes.xml"), notasDoArquivo(todas, {2, 70, 129}));
+    QList<int> depois;
+    for (int i = 1; i <= 150; ++i) depois << i;
+    depois << 140;
+    gravar(QStringLiteral("todas.xml"), notasDoArquivo(todas, depois));
+
+    const ResultadoImportacao antes = importar(escolhas({QStringLiteral("antes.xml")}));
+    ASSERT_EQ(antes.gravadas, 3);
+    // As typed in with their keys: only the look-up of the keys, not the
+    // unique key of imported notes, keeps them from being posted again.
+    c.execute(QStringLiteral("update lancamento_servico_ent set la_importacao = 'N' where id_empresa = 2 "
+                             "and la_chave_nfe starting with 'CARGA'"));
+    c.commitIfActive();
+    const ResultadoImportacao r = importar(escolhas({QStringLiteral("todas.xml")}));
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.notas, 151);
+    EXPECT_EQ(r.gravadas, 147);
+    EXPECT_EQ(r.jaImportadas, 4);
+    EXPECT_EQ(r.comErro, 0) << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1 "
+                                    "and la_chave_nfe starting with 'CARGA'")),
+              150);
+    EXPECT_EQ(contar(QStringLiteral("select count(distinct la_chave_nfe) from lancamento_servico_ent "
+                                    "where id_empresa = 2 and id_filial = 1 and la_chave_nfe starting with 'CARGA'")),
+              150);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from representante where id_empresa = 2 "
+                                    "and re_razao_social starting with 'Prestador '")),
+              15);
+}
+
+// The run hands out party ids from a lot it took of the sequence: an id of
+// the lot that someone else took meanwhile (a party typed in) is passed over,
+// and every new provider of the file is registered.
+TEST_F(Importacao, IdOfTheLotTakenMeanwhileIsPassedOver)
+{
+    comIbge();
+    QFile f(notas + QStringLiteral("/carga.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::arquivoDeNotas(60));
+    f.close();
+    int tomado = 0;
+    int nota = 0;
+    aCadaNota = [&] {
+        // After the second provider (notes 11 to 20), before the third.
+        if (++nota != 21) return;
+        // The run's own transaction sees its parties not committed yet.
+        const db::Row ultimo = c.selectOne(
+            QStringLiteral("select max(id_representante), max(id_municipio) from representante where id_empresa = 2 "
+                           "and re_razao_social starting with 'Prestador '"));
+        ASSERT_FALSE(ultimo.isEmpty());
+        tomado = ultimo.at(0).toInt() + 1;
+        db::Connection outra;
+        outra.open(banco);
+        outra.execute(QStringLiteral("insert into representante (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, ID_REGIME, "
+                                     "RE_RAZAO_SOCIAL, RE_CGC, RE_TIPO, ID_USUARIO, DT_UPDATE, RE_CONTRIBUINTE, "
+                                     "RE_CNPJ_ID, ID_PAIS) values (2, :p_id, :p_municipio, 2, 'Digitado', "
+                                     "'11222333000181', '0', 1, current_timestamp, 'N', 0, 1)"),
+                      {{QStringLiteral("p_id"), tomado}, {QStringLiteral("p_municipio"), ultimo.at(1).toInt()}});
+        outra.commitIfActive();
+    };
+    const ResultadoImportacao r = importar(escolhas({QStringLiteral("carga.xml")}));
+    ASSERT_GT(tomado, 0);
+    EXPECT_EQ(r.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(r.gravadas, 60);
+    EXPECT_EQ(r.comErro + r.semRepresentante, 0) << r.ListaErros.join(u'\n').toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from representante where id_empresa = 2 "
+                                    "and re_razao_social starting with 'Prestador '")),
+              6);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from representante where id_empresa = 2 and id_representante = %1 "
+                                    "and re_razao_social = 'Digitado'")
+                         .arg(tomado)),
+              1);
+    // Each note posted against its own provider.
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_servico_ent l join representante p on "
+                                    "p.id_empresa = l.id_empresa and p.id_representante = l.id_representante "
+                                    "where l.id_empresa = 2 and l.la_chave_nfe starting with 'CARGA' "
+                                    "and p.re_razao_social starting with 'Prestador '")),
+              60);
+}

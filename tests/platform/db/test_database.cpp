@@ -81,6 +81,28 @@ TEST_F(DatabaseTest, NamedParametersRepeatAndSkipLiteralsAndComments)
     EXPECT_EQ(q.row()["LIT"].toString(), ":B");
 }
 
+TEST_F(DatabaseTest, ParametersBoundByPositionStandUntilCleared)
+{
+    Query q(conn, "select cast(:A as integer) * 10 + cast(:B as integer) as s, cast(:A as integer) as a2 "
+                  "from rdb$database");
+    ASSERT_EQ(q.paramNames(), (QStringList{"A", "B"}));
+    // Index 0 is A at both of its places; B by name beside it.
+    q.bindAt(0, 4).bind("B", 2);
+    EXPECT_EQ(q.first()["S"].toInt(), 42);
+    EXPECT_EQ(q.row()["A2"].toInt(), 4);
+    // A value by position stands over one by name until clearParams().
+    q.bind("A", 9);
+    EXPECT_EQ(q.first()["S"].toInt(), 42);
+    q.clearParams();
+    q.bind("A", 9).bindAt(1, 1);
+    EXPECT_EQ(q.first()["S"].toInt(), 91);
+    q.clearParams();
+    q.bindAt(1, 3);
+    EXPECT_TRUE(q.first()["S"].isNull());  // A unbound: null
+    EXPECT_THROW(q.bindAt(2, 1), Error);
+    EXPECT_THROW(q.bindAt(-1, 1), Error);
+}
+
 TEST_F(DatabaseTest, ProcedureOutputsByName)
 {
     conn.executeRaw("create procedure sp_soma (pa integer, pb numeric(15,3)) returns (rsoma numeric(15,3), rtexto varchar(10)) as\n"
