@@ -405,6 +405,9 @@ protected:
     void SetUp() override
     {
         DmeLoader::SetUp();
+        // The default folder lies beside the test's own folder, shared by every
+        // test running at once: each test keeps its templates in its own.
+        control.reportsFolder = test::tempDir() + QStringLiteral("/Reports/");
         const QString reports = core::ReportsFolderOf(control);
         QDir().mkpath(reports);
         QFile::remove(reports + QStringLiteral("dme.rtm"));
