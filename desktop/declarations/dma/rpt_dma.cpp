@@ -91,17 +91,8 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     // Principal
     auto* principal = new QWidget;
     auto* pl = new QFormLayout(principal);
-    edtLayout = new QSpinBox(principal);
-    edtLayout->setObjectName(QStringLiteral("edtLayout"));
-    edtLayout->setRange(2000, 4000);
-    edtLayout->setMaximumWidth(160);
+    edtLayout = controls_.layoutYear(principal, &t.layout);
     pl->addRow(QStringLiteral("Ano La&yout do Arquivo "), edtLayout);
-    connect(edtLayout, &QSpinBox::valueChanged, this, [this](int v) {
-        if (showing_) return;
-        form_->figures.typed.layout = v;
-        form_->edited();
-    });
-    show_ << [this] { edtLayout->setValue(form_->figures.typed.layout); };
     auto* ident = new QGroupBox(QStringLiteral("Identificação da Empresa"), principal);
     auto* il = new QGridLayout(ident);
     chkRetificadora = new QCheckBox(QStringLiteral("Retificadora"), ident);
@@ -112,39 +103,16 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     il->addWidget(chkBaixa, 0, 1);
     il->addWidget(chkInscrUnica, 1, 0);
     il->addWidget(chkMudanca, 1, 1);
-    bindFlag(chkRetificadora, &DmaTyped::rectifying);
-    bindFlag(chkBaixa, &DmaTyped::closing);
-    bindFlag(chkInscrUnica, &DmaTyped::singleRegistration);
-    bindFlag(chkMudanca, &DmaTyped::change);
+    for (auto [box, field] : {std::pair{chkRetificadora, &t.rectifying}, std::pair{chkBaixa, &t.closing},
+                              std::pair{chkInscrUnica, &t.singleRegistration}, std::pair{chkMudanca, &t.change}}) {
+        box->setObjectName(box->text().remove(u'&').remove(u' ').remove(u'.'));
+        controls_.flag(box, field);
+    }
     pl->addRow(ident);
-    edtBalanco = new QDateEdit(principal);
-    edtBalanco->setObjectName(QStringLiteral("edtBalanco"));
-    edtBalanco->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtBalanco->setCalendarPopup(true);
+    edtBalanco = controls_.balanceDate(principal, &t.balance);
     pl->addRow(QStringLiteral("Data de Encerramento do Balanço"), edtBalanco);
-    connect(edtBalanco, &QDateEdit::dateChanged, this, [this](QDate d) {
-        if (showing_) return;
-        form_->figures.typed.balance = d;
-        form_->edited();
-    });
-    show_ << [this] { edtBalanco->setDate(form_->figures.typed.balance); };
-    cboContador = new QComboBox(principal);
-    cboContador->setObjectName(QStringLiteral("cboContador"));
-    cboContador->addItem(QString(), 0);
-    for (const DmaAccountantRow& a : DmaForm::accountants(fiscal.database()))
-        cboContador->addItem(QStringLiteral("%1 - %2 - C.R.C. %3 - C.P.F. %4").arg(a.nome).arg(a.id).arg(a.crc, a.cpf),
-                             a.id);
+    cboContador = controls_.accountant(principal, DmaForm::accountants(fiscal.database()), &form_->figures.accountant);
     pl->addRow(QStringLiteral("Contador"), cboContador);
-    connect(cboContador, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (showing_) return;
-        form_->figures.accountant = cboContador->itemData(i).toInt();
-        form_->edited();
-    });
-    show_ << [this] {
-        const int i = cboContador->findData(form_->figures.accountant);
-        cboContador->setCurrentIndex(i < 0 ? 0 : i);
-    };
-    entry_ << edtLayout << chkRetificadora << chkBaixa << chkInscrUnica << chkMudanca << edtBalanco << cboContador;
     TabSet->addTab(principal, QStringLiteral("Princip&al"));
 
     // Estoque
@@ -162,7 +130,7 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
         for (int k = 0; k < 7; ++k) {
             g->addWidget(new QLabel(QString::fromUtf8(kinds[k])), k + 1, 0);
             for (int j = 0; j < 3; ++j) {
-                QLineEdit* e = moneyEdit(&stock->amounts[k][j]);
+                QLineEdit* e = controls_.money(&stock->amounts[k][j]);
                 (*edits)[k][j] = e;
                 g->addWidget(e, k + 1, j + 1);
             }
@@ -177,7 +145,7 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
         auto* f = new QFormLayout(w);
         int i = 0;
         for (const auto& [caption, field] : rows) {
-            QLineEdit* e = moneyEdit(field);
+            QLineEdit* e = controls_.money(field);
             edits[i++] = e;
             f->addRow(QString::fromUtf8(caption), e);
         }
@@ -209,22 +177,12 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
 
     auto* complemento = new QWidget;
     auto* cl = new QFormLayout(complemento);
-    edtDiferimento = moneyEdit(&t.diferimento);
+    edtDiferimento = controls_.money(&t.diferimento);
     cl->addRow(QStringLiteral("Diferimento :"), edtDiferimento);
     for (auto [box, field, caption] : {std::tuple{&edtEmpregados, &DmaTyped::employees, "Nº Empregado mês :"},
                                        std::tuple{&edtKwh, &DmaTyped::kwh, "KWH mês :"}}) {
-        auto* s = new QSpinBox(complemento);
-        s->setRange(0, 9999999);
-        s->setMaximumWidth(160);
-        *box = s;
-        cl->addRow(QString::fromUtf8(caption), s);
-        connect(s, &QSpinBox::valueChanged, this, [this, field](int v) {
-            if (showing_) return;
-            form_->figures.typed.*field = v;
-            form_->edited();
-        });
-        show_ << [this, s, field] { s->setValue(static_cast<int>(form_->figures.typed.*field)); };
-        entry_ << s;
+        *box = controls_.count(complemento, &(t.*field));
+        cl->addRow(QString::fromUtf8(caption), *box);
     }
     TabSet->addTab(complemento, QStringLiteral("Co&mplemento"));
 
@@ -244,41 +202,6 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
 }
 
 TRpt_DMA::~TRpt_DMA() = default;
-
-void TRpt_DMA::bindFlag(QCheckBox* box, QString DmaTyped::*flag)
-{
-    box->setObjectName(box->text().remove(u'&').remove(u' ').remove(u'.'));
-    connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
-        if (showing_) return;
-        form_->figures.typed.*flag = on ? QStringLiteral("S") : QStringLiteral("N");
-        form_->edited();
-    });
-    show_ << [this, box, flag] { box->setChecked(form_->figures.typed.*flag == QLatin1String("S")); };
-}
-
-QLineEdit* TRpt_DMA::moneyEdit(Currency* field)
-{
-    auto* e = new QLineEdit;
-    e->setAlignment(Qt::AlignRight);
-    e->setMaximumWidth(160);
-    connect(e, &QLineEdit::editingFinished, this, [this, e, field] {
-        if (showing_) return;
-        const std::optional<Currency> v = parseMoney(e->text());
-        if (!v) {
-            core::ShowErrorMessage(QStringLiteral("Valor inválido: [%1]. Digite o valor no formato 1.234,56.").arg(e->text()));
-            e->setText(moneyText(*field));
-            return;
-        }
-        const Currency cents = v->rounded(2);
-        e->setText(moneyText(cents));
-        if (cents == *field) return;
-        *field = cents;
-        form_->edited();
-    });
-    show_ << [e, field] { e->setText(moneyText(*field)); };
-    entry_ << e;
-    return e;
-}
 
 void TRpt_DMA::buildTree()
 {
@@ -303,14 +226,12 @@ void TRpt_DMA::nodeChanged(QTreeWidgetItem* item)
 
 void TRpt_DMA::showFigures()
 {
-    showing_ = true;
-    for (const auto& put : show_) put();
-    showing_ = false;
+    controls_.show();
 }
 
 void TRpt_DMA::enableEntry(bool on)
 {
-    for (QWidget* w : entry_) w->setEnabled(on);
+    controls_.enable(on);
     btnSelEmp->setEnabled(on);
     def_btnPrinter->setEnabled(on);
 }

@@ -5,6 +5,7 @@
 // controls to the chosen month's figures and forwards every edit.
 
 #include "dma/dma_form.h"
+#include "dma/figure_controls.h"
 #include "report/sys_report.h"
 
 #include <array>
@@ -69,15 +70,11 @@ private:
     void nodeChanged(QTreeWidgetItem* item);
     void showFigures();
     void enableEntry(bool on);
-    QLineEdit* moneyEdit(Currency* field);
-    void bindFlag(QCheckBox* box, QString DmaTyped::*flag);
 
     core::TsysDataModules_Fiscal& fiscal_;
     std::unique_ptr<DmaForm> form_;
+    FigureControls controls_{[this] { form_->edited(); }};
     std::unique_ptr<declarations::TsysDlgSelManyEmp> selecao_;
-    QList<QWidget*> entry_;
-    QList<std::function<void()>> show_;  // puts a figure into its control
-    bool showing_ = false;
 };
 
 }  // namespace fiscal::dma

@@ -112,17 +112,8 @@ TRpt_DME::TRpt_DME(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     // Principal
     auto* principal = new QWidget;
     auto* pl = new QFormLayout(principal);
-    edtLayout = new QSpinBox(principal);
-    edtLayout->setObjectName(QStringLiteral("edtLayout"));
-    edtLayout->setRange(2000, 4000);
-    edtLayout->setMaximumWidth(160);
+    edtLayout = controls_.layoutYear(principal, &t.layout);
     pl->addRow(QStringLiteral("Ano La&yout do Arquivo "), edtLayout);
-    connect(edtLayout, &QSpinBox::valueChanged, this, [this](int v) {
-        if (showing_) return;
-        form_->figures.typed.layout = v;
-        form_->edited();
-    });
-    show_ << [this] { edtLayout->setValue(form_->figures.typed.layout); };
     auto* ident = new QGroupBox(QStringLiteral("Identificação da Empresa - Quadro 01"), principal);
     auto* il = new QGridLayout(ident);
     const std::tuple<QCheckBox**, const char*, const char*, QString DmeTyped::*> flags[] = {
@@ -139,7 +130,7 @@ TRpt_DME::TRpt_DME(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
         *slot = box;
         il->addWidget(box, n / 2, n % 2);
         ++n;
-        bindFlag(box, flag);
+        controls_.flag(box, &(t.*flag));
     }
     pl->addRow(ident);
 
@@ -159,40 +150,16 @@ TRpt_DME::TRpt_DME(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
         form_->figures.typed.password = text;
         form_->edited();
     });
-    show_ << [this] {
+    controls_.onShow([this] {
         edtConfirmaSenha->setText(form_->figures.typed.password);
         edtSenha->clear();
-    };
+    });
 
-    edtBalanco = new QDateEdit(principal);
-    edtBalanco->setObjectName(QStringLiteral("edtBalanco"));
-    edtBalanco->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtBalanco->setCalendarPopup(true);
+    edtBalanco = controls_.balanceDate(principal, &t.balance);
     pl->addRow(QStringLiteral("Data de Encerramento do Balanço"), edtBalanco);
-    connect(edtBalanco, &QDateEdit::dateChanged, this, [this](QDate d) {
-        if (showing_) return;
-        form_->figures.typed.balance = d;
-        form_->edited();
-    });
-    show_ << [this] { edtBalanco->setDate(form_->figures.typed.balance); };
-    cboContador = new QComboBox(principal);
-    cboContador->setObjectName(QStringLiteral("cboContador"));
-    cboContador->addItem(QString(), 0);
-    for (const dma::DmaAccountantRow& a : dma::DmaForm::accountants(fiscal.database()))
-        cboContador->addItem(QStringLiteral("%1 - %2 - C.R.C. %3 - C.P.F. %4").arg(a.nome).arg(a.id).arg(a.crc, a.cpf),
-                             a.id);
+    cboContador =
+        controls_.accountant(principal, dma::DmaForm::accountants(fiscal.database()), &form_->figures.accountant);
     pl->addRow(QStringLiteral("Contador - Quadro 06"), cboContador);
-    connect(cboContador, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (showing_) return;
-        form_->figures.accountant = cboContador->itemData(i).toInt();
-        form_->edited();
-    });
-    show_ << [this] {
-        const int i = cboContador->findData(form_->figures.accountant);
-        cboContador->setCurrentIndex(i < 0 ? 0 : i);
-    };
-    entry_ << edtLayout << chkRetificadora << chkBaixa << chkMudanca << chkTransporte << chkAuxiliar << chkProdutiva
-           << edtBalanco << cboContador;
     TabSet->addTab(principal, QStringLiteral("Princip&al"));
 
     // Estoque
@@ -200,14 +167,14 @@ TRpt_DME::TRpt_DME(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     auto* el = new QVBoxLayout(estoque);
     auto* stocks = new QGroupBox(QStringLiteral("Quadro 10 - Estoque"), estoque);
     auto* sl = new QFormLayout(stocks);
-    edtEstoqueInicial = moneyEdit(&t.openingStock);
-    edtEstoqueFinal = moneyEdit(&t.closingStock);
+    edtEstoqueInicial = controls_.money(&t.openingStock);
+    edtEstoqueFinal = controls_.money(&t.closingStock);
     sl->addRow(QStringLiteral("Valor Estoque Inicial :"), edtEstoqueInicial);
     sl->addRow(QStringLiteral("Valor Estoque Final :"), edtEstoqueFinal);
     auto* cash = new QGroupBox(QStringLiteral("Quadro 12 Livro Caixa"), estoque);
     auto* cl = new QFormLayout(cash);
-    edtSaldoInicial = moneyEdit(&t.openingCash);
-    edtSaldoFinal = moneyEdit(&t.closingCash);
+    edtSaldoInicial = controls_.money(&t.openingCash);
+    edtSaldoFinal = controls_.money(&t.closingCash);
     cl->addRow(QStringLiteral("Valor Saldo Inicial :"), edtSaldoInicial);
     cl->addRow(QStringLiteral("Valor Saldo Final :"), edtSaldoFinal);
     el->addWidget(stocks);
@@ -283,40 +250,6 @@ void TRpt_DME::PrepareReport()
     del_plEmpresa.append(values);
 }
 
-void TRpt_DME::bindFlag(QCheckBox* box, QString DmeTyped::*flag)
-{
-    connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
-        if (showing_) return;
-        form_->figures.typed.*flag = on ? QStringLiteral("S") : QStringLiteral("N");
-        form_->edited();
-    });
-    show_ << [this, box, flag] { box->setChecked(form_->figures.typed.*flag == QLatin1String("S")); };
-}
-
-QLineEdit* TRpt_DME::moneyEdit(Currency* field)
-{
-    auto* e = new QLineEdit;
-    e->setAlignment(Qt::AlignRight);
-    e->setMaximumWidth(160);
-    connect(e, &QLineEdit::editingFinished, this, [this, e, field] {
-        if (showing_) return;
-        const std::optional<Currency> v = parseMoney(e->text());
-        if (!v) {
-            core::ShowErrorMessage(QStringLiteral("Valor inválido: [%1]. Digite o valor no formato 1.234,56.").arg(e->text()));
-            e->setText(moneyText(*field));
-            return;
-        }
-        const Currency cents = v->rounded(2);
-        e->setText(moneyText(cents));
-        if (cents == *field) return;
-        *field = cents;
-        form_->edited();
-    });
-    show_ << [e, field] { e->setText(moneyText(*field)); };
-    entry_ << e;
-    return e;
-}
-
 void TRpt_DME::nodeChanged(QTreeWidgetItem* item)
 {
     const int month = dma::monthOfNode(item);
@@ -330,16 +263,13 @@ void TRpt_DME::nodeChanged(QTreeWidgetItem* item)
 
 void TRpt_DME::showFigures()
 {
-    showing_ = true;
-    for (const auto& put : show_) put();
-    showing_ = false;
+    controls_.show();
 }
 
 void TRpt_DME::enableEntry(bool on)
 {
     // The two password edits and the opening cash stay enabled.
-    for (QWidget* w : entry_)
-        if (w != edtSaldoInicial) w->setEnabled(on);
+    controls_.enable(on, {edtSaldoInicial});
     def_btnPrinter->setEnabled(on);
 }
 

@@ -7,6 +7,7 @@
 // figures and forwards every edit.
 
 #include "dme/dme_form.h"
+#include "dma/figure_controls.h"
 #include "report/report.h"
 #include "report/report_data.h"
 #include "report/sys_report.h"
@@ -66,17 +67,13 @@ private:
     void nodeChanged(QTreeWidgetItem* item);
     void showFigures();
     void enableEntry(bool on);
-    QLineEdit* moneyEdit(Currency* field);
-    void bindFlag(QCheckBox* box, QString DmeTyped::*flag);
     void bindReport();
 
     core::TsysDataModules_Fiscal& fiscal_;
     std::unique_ptr<DmeForm> form_;
+    dma::FigureControls controls_{[this] { form_->edited(); }};
     report::Report report_;
     report::DataSet del_plEmpresa;
-    QList<QWidget*> entry_;
-    QList<std::function<void()>> show_;  // puts a figure into its control
-    bool showing_ = false;
 };
 
 }  // namespace fiscal::dme
