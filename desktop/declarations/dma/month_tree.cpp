@@ -1,7 +1,12 @@
 #include "dma/month_tree.h"
 
+#include "report/sys_report.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace fiscal::dma {
@@ -74,6 +79,30 @@ std::optional<Currency> parseMoney(QString text)
     if (text.isEmpty()) return Currency();
     if (text.contains(u',')) text = text.remove(u'.').replace(u',', u'.');
     return Currency::parse(text);
+}
+
+QTreeWidget* addMonthTree(QWidget* body, QHBoxLayout* row)
+{
+    auto* tree = new QTreeWidget(body);
+    tree->setObjectName(QStringLiteral("TreeViewMeses"));
+    tree->setHeaderHidden(true);
+    tree->setMinimumWidth(190);
+    tree->setMaximumWidth(240);
+    row->addWidget(tree);
+    return tree;
+}
+
+void fileOnlyOutput(core::TsysFormReport& form, const QString& deviceText)
+{
+    form.mnuDevice->setText(deviceText);
+    form.mnuDevice->setEnabled(false);
+    form.def_btnEdit->setEnabled(false);
+    form.chkModoTexto->hide();
+    form.def_btnPrinter->disconnect(&form);
+    form.def_btnPrinter->setText(QStringLiteral("&Gerar Disco"));
+    form.def_btnPrinter->setToolTip(QStringLiteral("Gerar Disco"));
+    // The picture alone does not say that the button writes the file.
+    form.def_btnPrinter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 }  // namespace fiscal::dma

@@ -8,8 +8,15 @@
 #include <QIcon>
 #include <optional>
 
+class QHBoxLayout;
+class QString;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
+
+namespace fiscal::core {
+class TsysFormReport;
+}
 
 namespace fiscal::dma {
 
@@ -20,6 +27,13 @@ QIcon declarationStateIcon(int state);
 // month that can be declared, with the images.
 void buildMonthTree(QTreeWidget* tree, const std::array<DmaMonth, 12>& months);
 void showMonthStates(QTreeWidget* tree, const std::array<DmaMonth, 12>& months);
+// "TreeViewMeses", at the left of the window's body.
+QTreeWidget* addMonthTree(QWidget* body, QHBoxLayout* row);
+// The window writes a file and nothing else: the device menu fixed on
+// deviceText, no template editing nor text mode, and the print button
+// reading "&Gerar Disco" (connected by the window).
+void fileOnlyOutput(core::TsysFormReport& form, const QString& deviceText);
+
 // The month of a "Mensal" node (1 to 12), 0 for any other node.
 int monthOfNode(const QTreeWidgetItem* item);
 

@@ -48,24 +48,11 @@ TRpt_DMA::TRpt_DMA(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     QAction* arquivo = popmnuDevice->addAction(QStringLiteral("Arquivo de DMA"));
     arquivo->setCheckable(true);
     arquivo->setChecked(true);
-    mnuDevice->setText(QStringLiteral("imprimir &para o 'Arquivo de DMA'"));
-    mnuDevice->setEnabled(false);
-    def_btnEdit->setEnabled(false);
-    chkModoTexto->hide();
-    def_btnPrinter->disconnect(this);
-    def_btnPrinter->setText(QStringLiteral("&Gerar Disco"));
-    def_btnPrinter->setToolTip(QStringLiteral("Gerar Disco"));
-    // The picture alone does not say that the button writes the file.
-    def_btnPrinter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    fileOnlyOutput(*this, QStringLiteral("imprimir &para o 'Arquivo de DMA'"));
     connect(def_btnPrinter, &QToolButton::clicked, this, &TRpt_DMA::GerarDisco);
 
     auto* main = new QHBoxLayout(body());
-    TreeViewMeses = new QTreeWidget(body());
-    TreeViewMeses->setObjectName(QStringLiteral("TreeViewMeses"));
-    TreeViewMeses->setHeaderHidden(true);
-    TreeViewMeses->setMinimumWidth(190);
-    TreeViewMeses->setMaximumWidth(240);
-    main->addWidget(TreeViewMeses);
+    TreeViewMeses = addMonthTree(body(), main);
 
     auto* right = new QVBoxLayout;
     main->addLayout(right, 1);

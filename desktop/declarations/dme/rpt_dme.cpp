@@ -65,23 +65,11 @@ TRpt_DME::TRpt_DME(core::TsysControl& settings, core::TsysDataModules_Fiscal& fi
     def_labDescComentario->setText(
         QStringLiteral("Selecione o período, preencha as informações  e clique em  'Imprimir'"));
     // The report goes to the screen after the file: the device is fixed.
-    mnuDevice->setText(QStringLiteral("Gerar &para o 'Arquivo de DMA'"));
-    mnuDevice->setEnabled(false);
-    def_btnEdit->setEnabled(false);
-    chkModoTexto->hide();
-    def_btnPrinter->disconnect(this);
-    def_btnPrinter->setText(QStringLiteral("&Gerar Disco"));
-    def_btnPrinter->setToolTip(QStringLiteral("Gerar Disco"));
-    def_btnPrinter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dma::fileOnlyOutput(*this, QStringLiteral("Gerar &para o 'Arquivo de DMA'"));
     connect(def_btnPrinter, &QToolButton::clicked, this, &TRpt_DME::GerarDisco);
 
     auto* main = new QHBoxLayout(body());
-    TreeViewMeses = new QTreeWidget(body());
-    TreeViewMeses->setObjectName(QStringLiteral("TreeViewMeses"));
-    TreeViewMeses->setHeaderHidden(true);
-    TreeViewMeses->setMinimumWidth(190);
-    TreeViewMeses->setMaximumWidth(240);
-    main->addWidget(TreeViewMeses);
+    TreeViewMeses = dma::addMonthTree(body(), main);
 
     auto* right = new QVBoxLayout;
     main->addLayout(right, 1);
