@@ -13,6 +13,7 @@
 //
 // Bar: the assessment within 1.5 times the grouped sums, and ten times the
 // lines within eleven times the time. The exit status is 1 below the bar.
+#include "bench_cli.h"
 #include "db/database.h"
 #include "testsupport.h"
 
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace fiscal;
+using bench::seconds;
 
 const QDate kFirst(2024, 3, 1);
 const QDate kLast(2024, 3, 31);
@@ -162,14 +164,6 @@ long groupedSums(db::Connection& c)
     return groups;
 }
 
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
-
 struct Times {
     double floor = 1e30, grouped = 1e30, lineByLine = 1e30;
 };
@@ -191,17 +185,11 @@ Times measure(db::Connection& c)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int lines = 100000;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--lines") && i + 1 < args.size()) lines = args[++i].toInt();
-        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) folder = args[++i];
-        else {
-            std::fprintf(stderr, "uso: assessment-month-bench [--lines N] [--folder DIR]\n");
-            return 2;
-        }
-    }
+    const std::optional<bench::SizeAndFolder> options =
+        bench::sizeAndFolder(app.arguments(), "assessment-month-bench", "--lines", 100000);
+    if (!options) return 2;
+    int lines = options->size;
+    const QString folder = options->folder;
     lines = std::max(lines, 20);
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
     QTemporaryDir temp;

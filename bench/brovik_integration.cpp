@@ -13,6 +13,7 @@
 //   brovik-integration-bench [--items N] [--folder DIR]
 //
 // Prints the rates and ratios; the exit status is 1 below a bar.
+#include "bench_cli.h"
 #include "db/database.h"
 #include "exchange/error_list.h"
 #include "fiscal/dm_fiscal.h"
@@ -36,14 +37,7 @@
 namespace {
 
 using namespace fiscal;
-
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
+using bench::seconds;
 
 // An embedded database file, opened as the program's own user.
 db::Coordinates at(const QString& file)
@@ -204,17 +198,11 @@ double floorRun(const QString& fiscalFile, const QString& brovikFile, const Writ
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int items = 20000;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--items") && i + 1 < args.size()) items = args[++i].toInt();
-        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) folder = args[++i];
-        else {
-            std::fprintf(stderr, "uso: brovik-integration-bench [--items N] [--folder DIR]\n");
-            return 2;
-        }
-    }
+    const std::optional<bench::SizeAndFolder> options =
+        bench::sizeAndFolder(app.arguments(), "brovik-integration-bench", "--items", 20000);
+    if (!options) return 2;
+    int items = options->size;
+    const QString folder = options->folder;
     items = std::max(8, items / 4 * 4);
     const int half = items / 2;
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));

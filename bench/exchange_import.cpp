@@ -15,6 +15,7 @@
 //
 // Prints "Linhas: " as the run advances, then the rates and ratios; the
 // exit status is 1 below a bar.
+#include "bench_cli.h"
 #include "db/database.h"
 #include "exchange/document_lines.h"
 #include "exchange/error_list.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using namespace fiscal;
+using bench::seconds;
 
 constexpr int kCompany = 2;
 
@@ -71,14 +73,6 @@ QString freshDatabase(const QString& dir, const QString& name)
     c.open(db::Coordinates{file});
     test::runFixture(c, QStringLiteral("import/fiscal_seed.sql"));
     return file;
-}
-
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
 }
 
 // The import run as the wizard makes it.
@@ -187,17 +181,11 @@ double floorRun(const QString& database, int lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int lines = 50000;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--lines") && i + 1 < args.size()) lines = args[++i].toInt();
-        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) folder = args[++i];
-        else {
-            std::fprintf(stderr, "uso: exchange-import-bench [--lines N] [--folder DIR]\n");
-            return 2;
-        }
-    }
+    const std::optional<bench::SizeAndFolder> options =
+        bench::sizeAndFolder(app.arguments(), "exchange-import-bench", "--lines", 50000);
+    if (!options) return 2;
+    int lines = options->size;
+    const QString folder = options->folder;
     lines = std::max(20, lines / 4 * 4);
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
     QTemporaryDir temp;

@@ -14,6 +14,7 @@
 // Prints the rates and ratios; the exit status is 1 when the file runs
 // below 30 % of the plain fetch's rate or the whole month costs more than
 // 2.2 times the half.
+#include "bench_cli.h"
 #include "db/database.h"
 #include "exchange/export_run.h"
 #include "fiscal/dm_fiscal.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using namespace fiscal;
+using bench::seconds;
 
 constexpr int kCompany = 2;
 constexpr int kBranch = 1;
@@ -105,14 +107,6 @@ long plainFetch(db::Connection& c)
     return rows;
 }
 
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
-
 struct Measure {
     long rows = 0;
     double plain = 1e30;
@@ -138,17 +132,11 @@ Measure measure(db::Connection& c, exchange::ExportRun& run, const exchange::Exp
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int lines = 100000;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--lines") && i + 1 < args.size()) lines = args[++i].toInt();
-        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) folder = args[++i];
-        else {
-            std::fprintf(stderr, "uso: exchange-month-bench [--lines N] [--folder DIR]\n");
-            return 2;
-        }
-    }
+    const std::optional<bench::SizeAndFolder> options =
+        bench::sizeAndFolder(app.arguments(), "exchange-month-bench", "--lines", 100000);
+    if (!options) return 2;
+    int lines = options->size;
+    const QString folder = options->folder;
     lines = std::max(lines, 8) / 8 * 8;
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
     QTemporaryDir temp;

@@ -14,6 +14,7 @@
 //   sintegra-import-bench [--records N] [--folder DIR]
 //
 // Prints the rates and ratios; the exit status is 1 below a bar.
+#include "bench_cli.h"
 #include "db/database.h"
 #include "exchange/error_list.h"
 #include "fiscal/dm_fiscal.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using namespace fiscal;
+using bench::seconds;
 
 constexpr int kCompany = 96;
 
@@ -94,14 +96,6 @@ QString freshDatabase(const QString& dir, const QString& name)
     c.open(db::Coordinates{file});
     test::runFixture(c, QStringLiteral("sintegra_import/branch.sql"));
     return file;
-}
-
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
 }
 
 // The import's run as the dialog makes it.
@@ -221,17 +215,11 @@ double floorRun(const QString& database, const std::vector<Invoice>& list)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int records = 10000;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--records") && i + 1 < args.size()) records = args[++i].toInt();
-        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) folder = args[++i];
-        else {
-            std::fprintf(stderr, "uso: sintegra-import-bench [--records N] [--folder DIR]\n");
-            return 2;
-        }
-    }
+    const std::optional<bench::SizeAndFolder> options =
+        bench::sizeAndFolder(app.arguments(), "sintegra-import-bench", "--records", 10000);
+    if (!options) return 2;
+    int records = options->size;
+    const QString folder = options->folder;
     records = std::max(10, records / 2 * 2);
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
     QTemporaryDir temp;

@@ -11,6 +11,7 @@
 //   sintegra-month-bench [--lines N] [--folder DIR]
 //
 // Prints both rates and their ratio; the exit status is 1 below the bar.
+#include "bench_cli.h"
 #include "db/database.h"
 #include "sintegra_file/sintegra_form.h"
 #include "sintegra_file/sintegra_loader.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using namespace fiscal;
+using bench::seconds;
 
 constexpr int kCompany = 72;
 constexpr int kBranch = 1;
@@ -92,30 +94,16 @@ long plainFetch(db::Connection& c)
     return rows;
 }
 
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int lines = 100000;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--lines") && i + 1 < args.size()) lines = args[++i].toInt();
-        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) folder = args[++i];
-        else {
-            std::fprintf(stderr, "uso: sintegra-month-bench [--lines N] [--folder DIR]\n");
-            return 2;
-        }
-    }
+    const std::optional<bench::SizeAndFolder> options =
+        bench::sizeAndFolder(app.arguments(), "sintegra-month-bench", "--lines", 100000);
+    if (!options) return 2;
+    int lines = options->size;
+    const QString folder = options->folder;
     if (lines < 2) lines = 2;
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
     QTemporaryDir temp;

@@ -1,0 +1,47 @@
+#pragma once
+// What the single-run benchmark programs share: the wall clock of one piece
+// of work and their two options, the size of the run and the folder its
+// databases are made in.
+
+#include <QElapsedTimer>
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace fiscal::bench {
+
+// Wall-clock seconds of f().
+inline double seconds(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e9;
+}
+
+struct SizeAndFolder {
+    int size = 0;
+    QString folder;  // a temporary folder when empty
+};
+
+// "<sizeOption> N" and "--folder DIR"; anything else prints the program's
+// usage and gives nothing (the program then ends with 2).
+inline std::optional<SizeAndFolder> sizeAndFolder(const QStringList& args, const char* program, const char* sizeOption,
+                                                  int defaultSize)
+{
+    SizeAndFolder r{defaultSize, {}};
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String(sizeOption) && i + 1 < args.size()) r.size = args[++i].toInt();
+        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) r.folder = args[++i];
+        else {
+            std::fprintf(stderr, "uso: %s [%s N] [--folder DIR]\n", program, sizeOption);
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+}  // namespace fiscal::bench
