@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace fiscal;
 using namespace fiscal::events::telas;
@@ -70,6 +71,24 @@ protected:
     }
 
     static QString pasta() { return test::tempDir() + QStringLiteral("/reinf-envio"); }
+
+    // The screen of company 1, branch 1, over the fixture's database, with
+    // the library's settings pointing at the test server and its CA.
+    std::unique_ptr<TTelaReinf> TelaDoServidor()
+    {
+        TChamadaQuillon chamada;
+        chamada.database = conexao.coordinates().database;
+        chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
+        TConfiguracaoQuillon config = LerConfiguracaoQuillon(pasta() + QStringLiteral("/raiz/"));
+        QDir().mkpath(config.pastaConfiguracao);
+        config.reinfHostHomologacao2 = QStringLiteral("127.0.0.1:%1").arg(servidor.port());
+        config.arquivoCA = test::testPki().caFile;
+        auto tela = std::make_unique<TTelaReinf>(chamada, config, 1, 1);
+        tela->Conectar();
+        tela->AbrirConsultas();
+        tela->ConfigurarComponente(kVersaoReinfInicial);
+        return tela;
+    }
 
     // An R-2010 run of March 2024 whose batches go through the sending step.
     TEnvioReinf& Rodar()
@@ -262,17 +281,8 @@ TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
 {
     servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
     servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
-    TChamadaQuillon chamada;
-    chamada.database = conexao.coordinates().database;
-    chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
-    TConfiguracaoQuillon config = LerConfiguracaoQuillon(pasta() + QStringLiteral("/raiz/"));
-    QDir().mkpath(config.pastaConfiguracao);
-    config.reinfHostHomologacao2 = QStringLiteral("127.0.0.1:%1").arg(servidor.port());
-    config.arquivoCA = test::testPki().caFile;
-    TTelaReinf tela(chamada, config, 1, 1);
-    tela.Conectar();
-    tela.AbrirConsultas();
-    tela.ConfigurarComponente(kVersaoReinfInicial);
+    const std::unique_ptr<TTelaReinf> telaDoServidor = TelaDoServidor();
+    TTelaReinf& tela = *telaDoServidor;
     std::vector<int> pausasDaTela;
     tela.Pausa = [&](int ms) { pausasDaTela.push_back(ms); };
 
@@ -292,7 +302,7 @@ TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
     EXPECT_TRUE(tela.RotuloEventos().isEmpty()) << tela.RotuloEventos().toStdString();
     EXPECT_EQ(Protocolos().size(), 4u);
     EXPECT_EQ(pausasDaTela, (std::vector<int>{5000, 5000, 5000, 5000}));
-    const QString envio = getCaminho(config.pastaConfiguracao);
+    const QString envio = getCaminho(tela.Configuracao().pastaConfiguracao);
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(QFile::exists(envio + NomeArquivoLote(QStringLiteral("R-2010"), i, 1, 1))) << i;
     ASSERT_EQ(servidor.requests().size(), 8);
@@ -305,17 +315,8 @@ TEST_F(EnvioReinf, CertificadoDoRepositorioAssinaEEnvia)
 {
     servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
     servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-processado.xml"));
-    TChamadaQuillon chamada;
-    chamada.database = conexao.coordinates().database;
-    chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
-    TConfiguracaoQuillon config = LerConfiguracaoQuillon(pasta() + QStringLiteral("/raiz/"));
-    QDir().mkpath(config.pastaConfiguracao);
-    config.reinfHostHomologacao2 = QStringLiteral("127.0.0.1:%1").arg(servidor.port());
-    config.arquivoCA = test::testPki().caFile;
-    TTelaReinf tela(chamada, config, 1, 1);
-    tela.Conectar();
-    tela.AbrirConsultas();
-    tela.ConfigurarComponente(kVersaoReinfInicial);
+    const std::unique_ptr<TTelaReinf> telaDoServidor = TelaDoServidor();
+    TTelaReinf& tela = *telaDoServidor;
     tela.Pausa = [](int) {};
     const ssl::CertificateStore store = tela.Repositorio();
     store.add(test::testPki().client.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
