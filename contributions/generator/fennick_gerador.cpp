@@ -689,41 +689,36 @@ void TGeradorSpedPisCofins::preencheBlocoM(db::Transaction& tx, const Leitura& l
     const Currency contribPis = Currency::percentOf(total, aliqPis);
     const Currency contribCofins = Currency::percentOf(total, aliqCofins);
 
+    // PIS (M200, M205, M210) and COFINS (M600, M605, M610) are told the same
+    // way; only the rate and base-quantity fields bear the contribution's name.
+    const auto contribuicao = [&](auto& consolidacao, auto& recolher, auto& detalhe, auto aliquotaCampo,
+                                  auto quantidadeCampo, Currency aliquota, Currency valor, Currency retido,
+                                  const QString& codigoRecolher) {
+        totaliza(consolidacao, valor, retido);
+        recolher.fNUM_CAMPO = numCampo;
+        recolher.fCOD_REC = codigoRecolher;
+        recolher.fVL_DEBITO = consolidacao.FVL_CONT_CUM_REC;
+        detalhe.FCOD_CONT = codContDe(l.prop.PrCod_CONT, detalhe.FCOD_CONT);
+        detalhe.FVL_REC_BRT = total;
+        detalhe.FVL_BC_CONT = total;
+        detalhe.FVL_BC_CONT_AJUS = total;
+        detalhe.*aliquotaCampo = TFisVariant(aliquota);
+        detalhe.*quantidadeCampo = TFisVariant(0);
+        detalhe.FVL_CONT_APUR = valor;
+        detalhe.FVL_CONT_DIFER = TFisVariant(0);
+        detalhe.FVL_CONT_DIFER_ANT = TFisVariant(0);
+        detalhe.FVL_CONT_PER = valor;
+    };
     TRegistroM200& m200 = bm.RegistroM200New();
-    totaliza(m200, contribPis, totais_.retidoPis);
     TRegistroM205& m205 = bm.RegistroM205New();
-    m205.fNUM_CAMPO = numCampo;
-    m205.fCOD_REC = l.escolhas.pisRecolher;
-    m205.fVL_DEBITO = m200.FVL_CONT_CUM_REC;
     TRegistroM210& m210 = bm.RegistroM210New();
-    m210.FCOD_CONT = codContDe(l.prop.PrCod_CONT, m210.FCOD_CONT);
-    m210.FVL_REC_BRT = total;
-    m210.FVL_BC_CONT = total;
-    m210.FVL_BC_CONT_AJUS = total;
-    m210.FALIQ_PIS = TFisVariant(aliqPis);
-    m210.FQUANT_BC_PIS = TFisVariant(0);
-    m210.FVL_CONT_APUR = contribPis;
-    m210.FVL_CONT_DIFER = TFisVariant(0);
-    m210.FVL_CONT_DIFER_ANT = TFisVariant(0);
-    m210.FVL_CONT_PER = contribPis;
-
+    contribuicao(m200, m205, m210, &TRegistroM210::FALIQ_PIS, &TRegistroM210::FQUANT_BC_PIS, aliqPis, contribPis,
+                 totais_.retidoPis, l.escolhas.pisRecolher);
     TRegistroM600& m600 = bm.RegistroM600New();
-    totaliza(m600, contribCofins, totais_.retidoCofins);
     TRegistroM605& m605 = bm.RegistroM605New();
-    m605.fNUM_CAMPO = numCampo;
-    m605.fCOD_REC = l.escolhas.cofinsRecolher;
-    m605.fVL_DEBITO = m600.FVL_CONT_CUM_REC;
     TRegistroM610& m610 = bm.RegistroM610New();
-    m610.FCOD_CONT = codContDe(l.prop.PrCod_CONT, m610.FCOD_CONT);
-    m610.FVL_REC_BRT = total;
-    m610.FVL_BC_CONT = total;
-    m610.FVL_BC_CONT_AJUS = total;
-    m610.FALIQ_COFINS = TFisVariant(aliqCofins);
-    m610.FQUANT_BC_COFINS = TFisVariant(0);
-    m610.FVL_CONT_APUR = contribCofins;
-    m610.FVL_CONT_DIFER = TFisVariant(0);
-    m610.FVL_CONT_DIFER_ANT = TFisVariant(0);
-    m610.FVL_CONT_PER = contribCofins;
+    contribuicao(m600, m605, m610, &TRegistroM610::FALIQ_COFINS, &TRegistroM610::FQUANT_BC_COFINS, aliqCofins,
+                 contribCofins, totais_.retidoCofins, l.escolhas.cofinsRecolher);
 }
 
 }  // namespace fiscal::sped
