@@ -215,6 +215,18 @@ QString TIntegracaoContabil::ProximoCodigoConta(const QString& codigoPai, int la
     return proximoCodigo(codigoPai, texto(r, QStringLiteral("COD_ORDEM")), largura);
 }
 
+std::vector<db::Row> TIntegracaoContabil::SaldosImposto(int filial, int regime, const QDate& mes, const QDate& final_)
+{
+    return fiscal_.selectAll(QStringLiteral("select * from sp_list_saldo_imposto( :id_empresa, :id_filial, :id_regime, "
+                                            ":dc_exercicio, :dt_final, :ret_zero)"),
+                             {{QStringLiteral("id_empresa"), empresaFiscal_},
+                              {QStringLiteral("id_filial"), filial},
+                              {QStringLiteral("id_regime"), regime},
+                              {QStringLiteral("dc_exercicio"), mes},
+                              {QStringLiteral("dt_final"), final_},
+                              {QStringLiteral("ret_zero"), kSim}});
+}
+
 TIntegracaoContabil::Plano TIntegracaoContabil::localizaPlano(int conta)
 {
     const db::Row r = contabil_.executeProcedure(QStringLiteral("SP_LOCATE_PLANO"),

@@ -15,9 +15,11 @@
 
 #include <QDate>
 #include <QString>
+#include <vector>
 
 namespace fiscal::db {
 class Connection;
+class Row;
 }
 
 namespace fiscal::integration {
@@ -86,6 +88,11 @@ public:
     int ContaDoParticipante(int contaPai, const QString& nome, const QString& tipo, int codigoExportador);
     QString ProximoCodigoConta(const QString& codigoPai, int largura);
     QDate DataExercicio();
+
+    // The balances of the regime's taxes for a branch and month, zero
+    // balances included, from the fiscal database: what the assessment
+    // option is to carry once it posts.
+    std::vector<db::Row> SaldosImposto(int filial, int regime, const QDate& mes, const QDate& final_);
 
     int filialMatriz() const { return filialMatriz_; }
     bool usaLote() const { return usaLote_; }

@@ -4,6 +4,7 @@
 // kept or discarded whole.
 #include "integration/integracao_contabil.h"
 
+#include "contabil_stand_in.h"
 #include "import_seed.h"
 #include "testsupport.h"
 #include "updater.h"
@@ -92,12 +93,8 @@ TEST(AccountingDates, TheEndOfTheMonth)
     for (const auto& [data, fim] : cases) EXPECT_EQ(FimDoMes(data), fim) << data.toString(Qt::ISODate).toStdString();
 }
 
-namespace {
+namespace fiscal::test {
 
-constexpr int kAccountingCompany = 7;
-constexpr int kUser = 6;
-
-// The stand-in accounting database with the chart of company 7.
 db::Coordinates accountingDatabase()
 {
     const db::Coordinates where = test::emptyDatabase(QStringLiteral("contabil.fdb"));
@@ -115,7 +112,11 @@ db::Coordinates accountingDatabase()
 
 db::Coordinates purchasesDatabase()
 {
-    const db::Coordinates where = test::seededFiscalDatabase();
+    return withPurchases(seededFiscalDatabase());
+}
+
+db::Coordinates withPurchases(const db::Coordinates& where)
+{
     db::Connection c;
     c.open(where);
     c.startTransactionIfNone();
@@ -123,6 +124,15 @@ db::Coordinates purchasesDatabase()
     c.commitIfActive();
     return where;
 }
+
+}  // namespace fiscal::test
+
+namespace {
+
+using test::accountingDatabase;
+using test::purchasesDatabase;
+constexpr int kAccountingCompany = test::kAccountingCompany;
+constexpr int kUser = 6;
 
 // One row of ITEM as the tests compare it.
 struct Item {
@@ -483,4 +493,19 @@ TEST(AccountingPurchases, AnEngineErrorRollsTheRunBack)
     EXPECT_FALSE(d.contabil.inTransaction());
     EXPECT_EQ(d.count(QStringLiteral("select count(*) from LANCAMENTO")), 0);
     EXPECT_TRUE(d.items().empty());
+}
+
+TEST(AccountingAssessment, TheTaxBalancesListTheRegimesTaxesWithZeroBalancesToo)
+{
+    Databases d;
+    TIntegracaoContabil i(d.principal, d.fiscal, d.contabil, d.contexto);
+    i.SetEmpresaFiscal(test::seed::kCompany);
+    const std::vector<db::Row> saldos =
+        i.SaldosImposto(test::seed::kBranch, test::seed::kRegime, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    // Nothing was assessed: every monthly tax of regime 1 comes back at 0.
+    ASSERT_EQ(saldos.size(), 8u);
+    for (const db::Row& r : saldos) {
+        EXPECT_TRUE(r.value(QStringLiteral("AP_VALOR")).toCurrency().isZero());
+        EXPECT_EQ(r.value(QStringLiteral("TIPO_PERIODO")).toString(), QStringLiteral("M"));
+    }
 }
