@@ -509,3 +509,49 @@ TEST(AccountingAssessment, TheTaxBalancesListTheRegimesTaxesWithZeroBalancesToo)
         EXPECT_EQ(r.value(QStringLiteral("TIPO_PERIODO")).toString(), QStringLiteral("M"));
     }
 }
+
+TEST(AccountingParticipants, TheExportersCodeIsKeptInTheColumnOfItsKindAndFindsTheAccountAgain)
+{
+    struct Case {
+        const char* tipo;
+        const char* coluna;
+    };
+    for (const Case& c : {Case{"0", "ID_FISCAL"}, Case{"2", "ID_FOLHA"}, Case{"3", "ID_AUTOMACAO"}}) {
+        SCOPED_TRACE(c.tipo);
+        Databases d;
+        TIntegracaoContabil i(d.principal, d.fiscal, d.contabil, d.contexto);
+        d.contabil.startTransactionIfNone();
+        const int conta = i.ContaDoParticipante(kSuppliers, QStringLiteral("LOJA NOVA"), QString::fromUtf8(c.tipo), 15);
+        EXPECT_EQ(conta, kFirstNewAccount);
+        // Renamed since: found by the code, not by the name.
+        d.contabil.execute(QStringLiteral("update PLANO set PL_DESCRICAO = 'OUTRO NOME' where ID_PLANO = 5001"));
+        EXPECT_EQ(i.ContaDoParticipante(kSuppliers, QStringLiteral("LOJA NOVA"), QString::fromUtf8(c.tipo), 15), conta);
+        const db::Row r = d.contabil.selectOne(
+            QStringLiteral("select ID_FISCAL, ID_FOLHA, ID_AUTOMACAO from PLANO where ID_PLANO = 5001"));
+        for (const char* coluna : {"ID_FISCAL", "ID_FOLHA", "ID_AUTOMACAO"}) {
+            const db::Value& v = r.value(QString::fromUtf8(coluna));
+            if (QByteArray(coluna) == c.coluna)
+                EXPECT_EQ(v.toInt(), 15) << coluna;
+            else
+                EXPECT_TRUE(v.isNull()) << coluna;
+        }
+        d.contabil.rollbackIfActive();
+    }
+}
+
+TEST(AccountingParticipants, AParentWithoutCodeGivesNoAccountAndItsSideIsLeftOut)
+{
+    Databases d;
+    d.onAccounting(QStringLiteral("update PLANO set PL_COD_ORDEM = '' where ID_PLANO = 2100"));
+    {
+        TIntegracaoContabil i(d.principal, d.fiscal, d.contabil, d.contexto);
+        EXPECT_EQ(i.ContaDoParticipante(kSuppliers, QStringLiteral("LOJA NOVA"), QStringLiteral("0"), 15), -1);
+    }
+    d.inicio.inicial = QDate(2026, 3, 20);
+    d.inicio.final_ = QDate(2026, 3, 20);
+    ASSERT_EQ(d.run().desfecho, Desfecho::Concluida) << d.summary().join(u'|').toStdString();
+    const std::vector<Item> expected = {{1, kStock, 0, "440.00", "COMPRA A PRAZO NF 124 03/2026"},
+                                        {1, kIcmsRecoverable, 0, "60.00", "ICMS NF 124 03/2026"}};
+    EXPECT_EQ(d.items(), expected);
+    EXPECT_EQ(d.count(QStringLiteral("select count(*) from PLANO where ID_PLANO > 5000")), 0);
+}
