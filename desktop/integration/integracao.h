@@ -23,7 +23,9 @@ struct Periodo {
 
 class TIntegracao {
 public:
-    // The main fiscal connection, on which the lookups of an integration run.
+    // The running program's main connection, on which the lookups of an
+    // integration run (the fiscal database in the fiscal program, the
+    // accounting one in the accounting program).
     explicit TIntegracao(db::Connection& database);
     virtual ~TIntegracao() = default;
     TIntegracao(const TIntegracao&) = delete;

@@ -423,6 +423,9 @@ void TsysDlgCentralIntegracao::abreFiscal()
         fillPair(editEmpFiscal, editNomeEmpFiscal,
                  fiscal.selectAll(QStringLiteral("select * from empresa\norder by em_nomerazao")),
                  QStringLiteral("ID_EMPRESA"), QStringLiteral("EM_NOMERAZAO"));
+        // A run takes the first fiscal company unless another is chosen:
+        // the lookups show it.
+        if (editEmpFiscal->count() > 0) selectId(editEmpFiscal, editNomeEmpFiscal, editEmpFiscal->itemData(0).toInt());
         if (editEmpFiscal->findData(control_.company) >= 0) {
             const db::Row link = fiscal.selectOne(
                 QStringLiteral("select id_empresa_brovik from empresa where id_empresa_brovik is not null"));
@@ -457,13 +460,80 @@ InicioBrovik TsysDlgCentralIntegracao::inicioBrovik() const
     return inicio;
 }
 
+InicioContabil TsysDlgCentralIntegracao::inicioContabil() const
+{
+    InicioContabil inicio;
+    // The chosen fiscal company, else the first of the list.
+    const int escolhida = editEmpFiscal->currentIndex() >= 0 ? editEmpFiscal->currentIndex() : 0;
+    inicio.empresaFiscal = editEmpFiscal->count() > 0 ? editEmpFiscal->itemData(escolhida).toInt() : 0;
+    inicio.inicial = dt_Inicial->date();
+    inicio.final_ = dt_Final->date();
+    inicio.opcoes.apuracao = chkApuracao->isChecked();
+    inicio.opcoes.compras = chkCompras->isChecked();
+    inicio.opcoes.vendas = chkVendas->isChecked();
+    inicio.opcoes.servicos = chkServicos->isChecked();
+    inicio.opcoes.tomados = chkTomados->isChecked();
+    return inicio;
+}
+
+void TsysDlgCentralIntegracao::iniciaContabil()
+{
+    exchange::TsysDlgErroImportacao resumo(this);
+    ResultadoIntegracao resultado;
+    {
+        core::WaitCursor cursor;
+        try {
+            data_.openAlias(data_.TarvelFiscal());
+            data_.openAlias(data_.TarvelContabil());
+        } catch (const db::Error& e) {
+            resultado = {Desfecho::Erro, mensagemErroImportacao(e.message())};
+        }
+        if (resultado.desfecho != Desfecho::Erro) {
+            // The accounting program says how deep its chart is; none said
+            // leaves the grade checks off.
+            const ContextoContabil contexto{control_.company, control_.user,
+                                            control_.companyProperties.value(QStringLiteral("grau_analitico")).toInt()};
+            statusBar->showMessage(QStringLiteral("Integrando..."));
+            resultado = IniciarIntegracaoContabil(data_.database(), data_.TarvelFiscal().connection(),
+                                                  data_.TarvelContabil().connection(), contexto, inicioContabil(),
+                                                  resumo.lista());
+            statusBar->clearMessage();
+        }
+    }
+    mostraDesfecho(resultado, resumo);
+}
+
+void TsysDlgCentralIntegracao::mostraDesfecho(const ResultadoIntegracao& resultado,
+                                               exchange::TsysDlgErroImportacao& resumo)
+{
+    switch (resultado.desfecho) {
+    case Desfecho::Incompleto:
+        core::ShowWarningMessage(resultado.mensagem);
+        break;
+    case Desfecho::Concluida:
+        core::ShowWarningMessage(resultado.mensagem);
+        if (!resumo.lista().isEmpty()) mostraResumo(resumo);
+        break;
+    case Desfecho::Resumo:
+        mostraResumo(resumo);
+        break;
+    case Desfecho::Erro:
+        core::ShowInfoMessage(resultado.mensagem);
+        break;
+    }
+}
+
 void TsysDlgCentralIntegracao::btnIniciarClick()
 {
-    if (modo_ != 2) {
+    if (modo_ == 0) {
         // The accounting integration belongs to the accounting program.
-        core::ShowInfoMessage(core::notAvailableMessage(QStringLiteral("Importar movimentação do Fiscal")));
+        if (control_.systemName == QLatin1String("Contabil"))
+            iniciaContabil();
+        else
+            core::ShowInfoMessage(core::notAvailableMessage(QStringLiteral("Importar movimentação do Fiscal")));
         return;
     }
+    if (modo_ != 2) return;
     exchange::TsysDlgErroImportacao resumo(this);
     const InicioBrovik inicio = inicioBrovik();
     if (inicio.codigoEmpresa.trimmed().isEmpty() || inicio.codigoFilial.trimmed().isEmpty()) {
@@ -483,21 +553,7 @@ void TsysDlgCentralIntegracao::btnIniciarClick()
         resultado = central.Iniciar(inicio, resumo.lista());
         statusBar->clearMessage();
     }
-    switch (resultado.desfecho) {
-    case Desfecho::Incompleto:
-        core::ShowWarningMessage(resultado.mensagem);
-        break;
-    case Desfecho::Concluida:
-        core::ShowWarningMessage(resultado.mensagem);
-        if (!resumo.lista().isEmpty()) mostraResumo(resumo);
-        break;
-    case Desfecho::Resumo:
-        mostraResumo(resumo);
-        break;
-    case Desfecho::Erro:
-        core::ShowInfoMessage(resultado.mensagem);
-        break;
-    }
+    mostraDesfecho(resultado, resumo);
 }
 
 }  // namespace fiscal::integration

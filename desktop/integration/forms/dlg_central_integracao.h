@@ -3,10 +3,14 @@
 // accountant copies another system's data into the books. The module
 // buttons on the left choose what is brought over; in the fiscal program
 // that is the Brovik module, whose page picks the Brovik company and branch
-// that feed the working company, what to bring and the period. The start
-// itself is CentralIntegracaoBrovik; this window binds and shows.
+// that feed the working company, what to bring and the period; in the
+// accounting program it is the Fiscal module, whose page picks the fiscal
+// company whose purchases become accounting items. The starts themselves
+// are CentralIntegracaoBrovik and IniciarIntegracaoContabil; this window
+// binds and shows.
 
 #include "integration/central_integracao.h"
+#include "integration/integracao_contabil.h"
 
 #include <QWidget>
 #include <functional>
@@ -81,6 +85,9 @@ private:
     void leiaPreferencias();
     void gravePreferencias();
     InicioBrovik inicioBrovik() const;
+    InicioContabil inicioContabil() const;
+    void iniciaContabil();
+    void mostraDesfecho(const ResultadoIntegracao& resultado, exchange::TsysDlgErroImportacao& resumo);
 
     core::TsysControl& control_;
     core::TsysDataModules& data_;

@@ -3,6 +3,7 @@
 // and Brovik databases.
 #include "integration/forms/dlg_central_integracao.h"
 
+#include "contabil_stand_in.h"
 #include "dialogs/message_boxes.h"
 #include "exchange/forms/dlg_erro_importacao.h"
 #include "import_seed.h"
@@ -19,6 +20,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -370,4 +372,98 @@ TEST(IntegrationCentre, AnErrorShowsTheSummaryAlone)
     EXPECT_TRUE(o.shown.isEmpty()) << o.shown.join(u'|').toStdString();
     EXPECT_EQ(o.summaries, QStringList{QStringLiteral("Nota fiscal 55 já integrada")});
     EXPECT_EQ(o.costCentre, QStringLiteral("GERAL"));
+}
+
+namespace {
+
+// The accounting program over the stand-in accounting database, which is
+// its own database and the alias "contabil" alike, reading the seeded
+// fiscal database with March's purchases through the alias "Fiscal".
+struct AccountingProgram : Installation {
+    db::Coordinates accountingDb = test::accountingDatabase();
+    QStringList summaries;
+
+    AccountingProgram() : Installation(QStringLiteral("Contabil"))
+    {
+        test::withPurchases(fiscalDb);
+        // The accounting program's own folder of settings.
+        QDir().mkpath(QFileInfo(control->aliasesFilePath()).absolutePath());
+        writeFile(control->aliasesFilePath(),
+                  "[Fiscal]\nServerName=" + fiscalDb.database.toUtf8() + "\nUserName=SYSDBA\n[contabil]\nServerName=" +
+                      accountingDb.database.toUtf8() + "\nUserName=SYSDBA\n");
+        control->company = test::kAccountingCompany;
+        control->companyProperties.append(QStringLiteral("grau_analitico"), QStringLiteral("4"));
+        data->TarvelServer().connection().close();
+        data->TarvelServer().connection().open(accountingDb);
+    }
+
+    // The page "Fiscal" with "Importar Compras" alone, started.
+    void start(TsysDlgCentralIntegracao& d)
+    {
+        d.mostraResumo = [this](exchange::TsysDlgErroImportacao& s) {
+            for (const auto& l : s.lista().linhas()) summaries << l.texto;
+        };
+        QTest::mouseClick(d.btnFiscal, Qt::LeftButton);
+        for (QCheckBox* c : {d.chkApuracao, d.chkVendas, d.chkServicos, d.chkTomados}) c->setChecked(false);
+        d.chkCompras->setChecked(true);
+        QTest::mouseClick(d.btnIniciar, Qt::LeftButton);
+    }
+
+    int count(const QString& sql)
+    {
+        db::Connection c;
+        c.open(accountingDb);
+        return c.selectOne(sql).at(0).toInt();
+    }
+};
+
+}  // namespace
+
+TEST(IntegrationCentre, UnderTheAccountingProgramTheFiscalModuleCarriesTheChosenCompanysPurchases)
+{
+    AccountingProgram inst;
+    auto d = inst.form();
+    inst.start(*d);
+    EXPECT_EQ(d->editEmpFiscal->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(d->editNomeEmpFiscal->currentText(), QStringLiteral("COMERCIO EXEMPLO LTDA"));
+    ASSERT_EQ(inst.shown(), QStringList{QStringLiteral("Integração Concluída !!!")})
+        << inst.shown().join(u'|').toStdString() << inst.summaries.join(u'|').toStdString();
+    EXPECT_TRUE(inst.summaries.isEmpty());
+    EXPECT_FALSE(inst.data->TarvelContabil().connection().inTransaction());
+    EXPECT_EQ(inst.count(QStringLiteral("select count(*) from ITEM")), 9);
+    EXPECT_EQ(inst.count(QStringLiteral("select count(*) from PLANO where PL_COD_ORDEM = '2.1.01.0008'")), 1);
+    EXPECT_EQ(inst.count(QStringLiteral("select ID_EMPRESA_FISCAL from EMPRESA where ID_EMPRESA = 7")), 2);
+}
+
+TEST(IntegrationCentre, AnAccountTheChartLacksShowsTheSummaryAndKeepsNothing)
+{
+    AccountingProgram inst;
+    {
+        db::Connection f;
+        f.open(inst.fiscalDb);
+        f.execute(QStringLiteral("update CONFIGURACAO_CODIGO_FISCAL set ID_PLANO_DEBITO = 77 where "
+                                 "ID_CONFIGURACAO_CONTABIL = 10"));
+    }
+    auto d = inst.form();
+    inst.start(*d);
+    EXPECT_TRUE(inst.shown().isEmpty()) << inst.shown().join(u'|').toStdString();
+    EXPECT_EQ(inst.summaries,
+              QStringList{QStringLiteral("Conta Débito [77] não existe! para a configuração[10] do código fiscal [1.102]")});
+    EXPECT_EQ(inst.count(QStringLiteral("select count(*) from ITEM")), 0);
+}
+
+TEST(IntegrationCentre, AMainDatabaseWithoutTheAccountingSettingsSaysWhichColumnIsMissing)
+{
+    AccountingProgram inst;
+    // The fiscal database as the program's own: its FILIAL has FL_MATRIZ,
+    // its EMPRESA no EM_EXERCICIO.
+    inst.data->TarvelServer().connection().close();
+    inst.data->TarvelServer().connection().open(inst.fiscalDb);
+    inst.control->company = test::seed::kCompany;
+    auto d = inst.form();
+    inst.start(*d);
+    ASSERT_EQ(inst.shown().size(), 1) << inst.shown().join(u'|').toStdString();
+    EXPECT_TRUE(inst.shown()[0].startsWith(QStringLiteral("Ocorreu um erro durante a importação! "))) << inst.shown()[0].toStdString();
+    EXPECT_GT(inst.shown()[0].size(), QStringLiteral("Ocorreu um erro durante a importação! ").size());
+    EXPECT_EQ(inst.count(QStringLiteral("select count(*) from ITEM")), 0);
 }
