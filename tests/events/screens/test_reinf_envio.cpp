@@ -10,6 +10,7 @@
 #include "reinf_configuracao.h"
 #include "reinf_geracao.h"
 #include "reinf_protocolos.h"
+#include "reinf_servidor_de_teste.h"
 #include "tela_reinf.h"
 #include "test_certificates.h"
 #include "testsupport.h"
@@ -53,21 +54,8 @@ protected:
         conexao.commitIfActive();
         QDir(pasta()).removeRecursively();
 
-        const auto& pki = test::testPki();
-        TConfiguracoesReinf& conf = componente.Configuracoes();
-        conf.Certificados().SetArquivoPFX(pki.client.pkcs12File);
-        conf.Certificados().SetSenha(QString::fromLatin1(test::kTestPkcs12Password));
-        conf.Arquivos().SetPathSchemas(QStringLiteral(FISCAL_SCHEMAS_DIR "/Reinf"));
-        conf.Geral().SetVersaoDF(TVersaoReinf::v2_01_02);
-        conf.Geral().SetIdContribuinte(QStringLiteral("99888777000166"));
-        conf.Geral().SetSalvar(false);
-        conf.Arquivos().SetSalvar(false);
-        conf.Servicos().SetSchemaHost(QStringLiteral("www.reinf.esocial.gov.br"));
-        conf.Servicos().SetHost(fiscal::events::TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf2,
-                                QStringLiteral("127.0.0.1:%1").arg(servidor.port()));
-        conf.Servicos().SetArquivoCA(pki.caFile);
-        componente.SetRelogio([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
-        componente.SetSorteio([](int) { return 0; });
+        test::ConfigurarParaServidorDeTeste(componente, servidor.port());
+        componente.Configuracoes().Geral().SetVersaoDF(TVersaoReinf::v2_01_02);
     }
 
     static QString pasta() { return test::tempDir() + QStringLiteral("/reinf-envio"); }

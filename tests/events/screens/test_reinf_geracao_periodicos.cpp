@@ -5,6 +5,7 @@
 // of its own event.
 #include "reinf_envio.h"
 #include "reinf_geracao.h"
+#include "reinf_servidor_de_teste.h"
 
 #include "fis_reinf_eventos.h"
 #include "fis_reinf_webservices.h"
@@ -376,20 +377,7 @@ protected:
     {
         GeracaoPeriodicos::SetUp();
         QDir(pasta()).removeRecursively();
-        const auto& pki = test::testPki();
-        TConfiguracoesReinf& conf = componente.Configuracoes();
-        conf.Certificados().SetArquivoPFX(pki.client.pkcs12File);
-        conf.Certificados().SetSenha(QString::fromLatin1(test::kTestPkcs12Password));
-        conf.Arquivos().SetPathSchemas(QStringLiteral(FISCAL_SCHEMAS_DIR "/Reinf"));
-        conf.Geral().SetIdContribuinte(QStringLiteral("99888777000166"));
-        conf.Geral().SetSalvar(false);
-        conf.Arquivos().SetSalvar(false);
-        conf.Servicos().SetSchemaHost(QStringLiteral("www.reinf.esocial.gov.br"));
-        conf.Servicos().SetHost(fiscal::events::TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf2,
-                                QStringLiteral("127.0.0.1:%1").arg(servidor.port()));
-        conf.Servicos().SetArquivoCA(pki.caFile);
-        componente.SetRelogio([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
-        componente.SetSorteio([](int) { return 0; });
+        test::ConfigurarParaServidorDeTeste(componente, servidor.port());
         servidor.route("POST", "/recepcao/lotes",
                        {201, "application/xml", QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
     }
