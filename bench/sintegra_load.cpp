@@ -7,7 +7,7 @@
 //   sintegra-load-bench [--records N] [--file PATH]
 //
 // Prints both rates and their ratio; the exit status is 1 below the bar.
-#include "common/declaration_file.h"
+#include "writer/declaration_writer.h"
 #include "sintegra/load_sintegra.h"
 #include "text/cp1252.h"
 

@@ -2,7 +2,7 @@
 // copy of the tests' schema database gets the Sintegra fixture's branch and
 // a month of N tax lines (default 100,000; half entries, half exits, two
 // ICMS lines a posting at 17 % and 12 %), then the file is written through
-// the dialog's run (one read transaction, the composer, the temporary file
+// the generator's run (one read transaction, the composer, the temporary file
 // renamed over the target) and the same rows are fetched through the
 // loader's own statements without doing anything with them. Each is timed
 // three times, alternately, the best of each kept. The file is held to 30 %
@@ -13,8 +13,8 @@
 // Prints both rates and their ratio; the exit status is 1 below the bar.
 #include "bench_cli.h"
 #include "db/database.h"
-#include "sintegra_file/sintegra_form.h"
-#include "sintegra_file/sintegra_loader.h"
+#include "sintegra_generator/sintegra_generation.h"
+#include "sintegra_generator/sintegra_loader.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -124,13 +124,16 @@ int main(int argc, char** argv)
         const double fill = seconds([&] { fillMonth(c, lines); });
         std::printf("mês de %d linhas de imposto gravado em %.1f s\n", lines, fill);
 
-        sintegra::SintegraForm form(c, kCompany, kBranch, 1, kFirst);
+        sintegra::SintegraOptions options;
+        options.first = kFirst;
+        options.last = kLast;
+        sintegra::SintegraGeneration generation(c, kCompany, kBranch, options);
         const QString target = dir + QStringLiteral("/SINTEGRA.TXT");
         long rows = plainFetch(c);  // warms the engine's cache for both
         double bestPlain = 1e30, bestFile = 1e30;
         for (int round = 0; round < 3; ++round) {
             bestPlain = std::min(bestPlain, seconds([&] { rows = plainFetch(c); }));
-            bestFile = std::min(bestFile, seconds([&] { form.run(target, {}, {}); }));
+            bestFile = std::min(bestFile, seconds([&] { generation.write(target); }));
         }
         QFile out(target);
         const qint64 bytes = out.size();

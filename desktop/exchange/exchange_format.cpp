@@ -1,8 +1,8 @@
 #include "exchange/exchange_format.h"
 
-#include "common/declaration_file.h"
+#include "writer/declaration_writer.h"
 #include "text/cp1252.h"
-#include "utils/sys_utils.h"
+#include "text/fixed_fields.h"
 
 #include <array>
 #include <stdexcept>
@@ -283,7 +283,7 @@ QString invalid(const char* what) { return QStringLiteral("%1 inválido !").arg(
 // "1102" stored as "1.102"; anything else stays as read for its check.
 QString storedCfop(const QString& digits)
 {
-    if (digits.size() == 4 && core::IsAllDigits(digits)) return digits.left(1) + u'.' + digits.mid(1);
+    if (digits.size() == 4 && text::IsAllDigits(digits)) return digits.left(1) + u'.' + digits.mid(1);
     return digits;
 }
 
@@ -298,7 +298,7 @@ void readDocumentPart(const RecordReader& in, DocumentPart& out)
     out.issued = dateOf(in, "Emissao", out.errors, QStringLiteral("Data da emissão inválida! ") + cited);
     out.moved = dateOf(in, "Saida", out.errors, QStringLiteral("Data da saída inválida! ") + cited);
     out.series = in.text("Serie");
-    if (!core::IsAllDigits(out.shortNumber))
+    if (!text::IsAllDigits(out.shortNumber))
         out.errors.push_back({QStringLiteral("NumeroCurto"), QStringLiteral("Número da nota inválido! [%1]! CNPJ [%2]")
                                                                  .arg(out.shortNumber, out.document)});
     out.cfop = storedCfop(in.text("CFOP"));

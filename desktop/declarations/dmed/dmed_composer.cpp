@@ -1,6 +1,6 @@
 #include "dmed/dmed_composer.h"
 
-#include "utils/sys_utils.h"
+#include "text/fixed_fields.h"
 
 #include <array>
 #include <utility>
@@ -29,13 +29,13 @@ constexpr std::array<std::pair<const char*, const char*>, 13> kLayouts{{
 
 QString digits(const QString& text)
 {
-    return core::OnlyDigits(text);
+    return text::OnlyDigits(text);
 }
 
 // A year field: its first four characters, their digits, "0" in front to four.
 QString yearField(const QString& text)
 {
-    return core::ZeroPadText(digits(text.left(4)), 4);
+    return text::ZeroPadText(digits(text.left(4)), 4);
 }
 
 QString cpfField(const QString& cpf)
@@ -68,13 +68,13 @@ std::optional<QString> layoutIdentifier(const QString& calendarYear)
 
 QString dmedAmount(Currency value)
 {
-    return digits(core::MoneyDigits(value, 3));
+    return digits(text::MoneyDigits(value, 3));
 }
 
 DmedPhone dmedPhone(const QString& phone)
 {
     const QString d = digits(phone);
-    return DmedPhone{core::ZeroPadText(d.left(2), 2), core::ZeroPadText(d.mid(2), 8)};
+    return DmedPhone{text::ZeroPadText(d.left(2), 2), text::ZeroPadText(d.mid(2), 8)};
 }
 
 QStringList composeDmed(const DmedChoices& choices, const DmedSource& source)
@@ -90,11 +90,11 @@ QStringList composeDmed(const DmedChoices& choices, const DmedSource& source)
 
     const DmedAccountant& a = source.accountant;
     const DmedPhone phone = dmedPhone(a.telefone);
-    lines << line({QStringLiteral("RESPO"), core::ZeroPadText(digits(a.cpf.left(11)), 11), a.nome, phone.area,
+    lines << line({QStringLiteral("RESPO"), text::ZeroPadText(digits(a.cpf.left(11)), 11), a.nome, phone.area,
                    phone.number, QString(), QString(), QString()});
 
     const QDate month(choices.workingMonth.year(), choices.workingMonth.month(), 1);
-    lines << line({QStringLiteral("DECPJ"), core::ZeroPadText(digits(source.declarant.cnpj.left(14)), 14),
+    lines << line({QStringLiteral("DECPJ"), text::ZeroPadText(digits(source.declarant.cnpj.left(14)), 14),
                    source.declarant.nome, digits(choices.declarantType.left(1)), QString(), QString(),
                    a.cpf.left(11), choices.specialSituation ? QStringLiteral("S") : QStringLiteral("N"),
                    choices.rectifying ? dateField(month) : QString(), QString()});

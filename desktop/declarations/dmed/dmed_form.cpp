@@ -52,11 +52,7 @@ DmedForm::Outcome DmedForm::run(const QString& target)
 {
     const DmedScope scope{company_, branch_, movementYear(), accountant};
     try {
-        checkIssTax(db_);
-        std::vector<DmedPayer> payers = loadPayers(db_, scope);
-        if (payers.empty()) return Outcome::NoPayers;
-        const QStringList lines = composeDmed(choices, loadDmed(db_, scope, std::move(payers)));
-        declarations::writeDeclarationFile(target, lines);
+        if (writeDmed(db_, scope, choices, target) == DmedOutcome::NoPayers) return Outcome::NoPayers;
     } catch (const DmedError& e) {
         throw DmedError(kFailed + e.message());
     } catch (const declarations::DeclarationFileError& e) {

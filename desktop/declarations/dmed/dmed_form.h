@@ -1,12 +1,10 @@
 #pragma once
 // The rules of the DMED dialog apart from its window: the years and choices
 // it starts with, the file it writes (a bare name inside the client's
-// folder in the hosted mode) and the run. Every line is composed before the
-// file is touched, and the file takes the old one's place only when whole,
-// so a failed run leaves the previous file as it was.
+// folder in the hosted mode) and the run, handed to the generation
+// (writeDmed), which leaves the previous file as it was when it fails.
 
-#include "dmed/dmed_composer.h"
-#include "dmed/dmed_loader.h"
+#include "dmed/dmed_generation.h"
 
 #include <QDate>
 #include <QString>

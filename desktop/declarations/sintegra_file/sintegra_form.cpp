@@ -3,8 +3,6 @@
 #include "common/declaration_file.h"
 #include "db/database.h"
 #include "dialogs/form_dialog.h"
-#include "sintegra/sintegra_layout.h"
-#include "sintegra_file/sintegra_consumer.h"
 
 #include <QSettings>
 
@@ -66,9 +64,7 @@ std::optional<QString> SintegraForm::targetFile(QString* refusal) const
 
 QString SintegraForm::check() const
 {
-    if (!first.isValid() || !last.isValid()) return QStringLiteral("Informe o período do arquivo !");
-    if (first > last) return QStringLiteral("A data inicial do período é maior que a data final !");
-    return {};
+    return SintegraGeneration::checkPeriod(first, last);
 }
 
 SintegraOptions SintegraForm::options() const
@@ -79,25 +75,11 @@ SintegraOptions SintegraForm::options() const
 SintegraForm::Outcome SintegraForm::run(const QString& target, const std::function<void(const QString&)>& onBlankColumn,
                                         const std::function<bool()>& cancelRequested)
 {
-    const QString problem = check();
-    if (!problem.isEmpty()) throw SintegraFieldError(problem);
-    // The file first: a folder that cannot be written is told before the
-    // postings are read.
-    declarations::DeclarationFile file(target);
-    const SintegraSource source = loadSintegra(db_, period());
-    SintegraComposer composer(source, options());
-    composer.onBlankColumn = onBlankColumn;
-    composer.cancelRequested = cancelRequested;
-    ConsumerRecordsWriter consumer(source.consumer);
-    composer.consumerRecords = consumerRecords ? consumerRecords : &consumer;
-    try {
-        composer.compose([&file](const QString& line) { file.writeLine(line); });
-    } catch (const SintegraCancelled&) {
-        file.cancel();
-        return Outcome::Cancelled;
-    }
-    file.commit();
-    return Outcome::Written;
+    SintegraGeneration generation(db_, company_, branch_, options());
+    generation.onBlankColumn = onBlankColumn;
+    generation.cancelRequested = cancelRequested;
+    generation.consumerRecords = consumerRecords;
+    return generation.write(target);
 }
 
 }  // namespace fiscal::sintegra

@@ -1,14 +1,11 @@
 #pragma once
 // The rules of the Sintegra dialog apart from its window: the period and
 // choices it starts with, the file it writes (a bare name inside the
-// client's folder in the hosted mode), the last file kept per user, and the
-// run: the rows read in one snapshot, the lines composed and written
-// through a temporary file that takes the target's place only when the
-// whole file is there. A cancel or a failure leaves the previous file as
-// it was.
+// client's folder in the hosted mode), the last file kept per user. The
+// run itself is the generator's (SintegraGeneration), which this hands the
+// choices.
 
-#include "sintegra_file/sintegra_composer.h"
-#include "sintegra_file/sintegra_loader.h"
+#include "sintegra_generator/sintegra_generation.h"
 
 #include <QDate>
 #include <QString>
@@ -51,7 +48,7 @@ public:
     // The first problem of the choices; empty when the run may go.
     QString check() const;
 
-    enum class Outcome { Written, Cancelled };
+    using Outcome = SintegraGeneration::Outcome;
     // Writes the file; SintegraFieldError, DeclarationFileError or a
     // database error stop it with the target untouched.
     Outcome run(const QString& target, const std::function<void(const QString&)>& onBlankColumn,

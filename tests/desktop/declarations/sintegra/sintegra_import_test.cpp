@@ -5,7 +5,7 @@
 #include "sintegra/dlg_import_sintegra.h"
 #include "sintegra/sintegra_import.h"
 #include "sintegra/cupom_fiscal.h"
-#include "sintegra_file/sintegra_consumer.h"
+#include "sintegra_generator/sintegra_consumer.h"
 
 #include "dialogs/message_boxes.h"
 #include "exchange/forms/dlg_erro_importacao.h"

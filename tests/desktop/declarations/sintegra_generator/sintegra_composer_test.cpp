@@ -1,7 +1,7 @@
 // The composer on rows made by hand: the records' fields, the selection of
 // the postings, the groups and record 90, with no database.
 #include "sintegra/sintegra_layout.h"
-#include "sintegra_file/sintegra_composer.h"
+#include "sintegra_generator/sintegra_composer.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

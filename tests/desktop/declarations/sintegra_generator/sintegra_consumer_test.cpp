@@ -2,8 +2,8 @@
 // tags, the fields of each record, their place and counts in the file, the
 // state filter, the cancel and the refusals, with no database.
 #include "sintegra/sintegra_layout.h"
-#include "sintegra_file/sintegra_composer.h"
-#include "sintegra_file/sintegra_consumer.h"
+#include "sintegra_generator/sintegra_composer.h"
+#include "sintegra_generator/sintegra_consumer.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

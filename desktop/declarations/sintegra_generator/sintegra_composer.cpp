@@ -1,7 +1,8 @@
-#include "sintegra_file/sintegra_composer.h"
+#include "sintegra_generator/sintegra_composer.h"
 
 #include "sintegra/sintegra_layout.h"
-#include "utils/sys_utils.h"
+#include "sintegra_generator/sintegra_text.h"
+#include "text/fixed_fields.h"
 
 #include <QHash>
 #include <array>
@@ -34,11 +35,6 @@ bool breaks(const TaxLineRow& previous, const TaxLineRow& row)
            previous.number != row.number || previous.cfop != row.cfop || previous.rate != row.rate;
 }
 
-bool occursIn(const QString& species, const char* text)
-{
-    return core::ContainsText(species, QString::fromLatin1(text));
-}
-
 QString documentName(const TaxLineRow& r)
 {
     QString name = (r.species.isEmpty() ? QStringLiteral("documento") : r.species) + u' ' + QString::number(r.number);
@@ -50,7 +46,7 @@ QString documentName(const TaxLineRow& r)
 QString cnpjOf(const Party& p)
 {
     if (!p.cgc.trimmed().isEmpty()) return p.cgc.trimmed();
-    if (!p.cpf.trimmed().isEmpty()) return core::PadLeft(p.cpf.trimmed(), QChar('0'), 14);
+    if (!p.cpf.trimmed().isEmpty()) return text::PadLeft(p.cpf.trimmed(), QChar('0'), 14);
     return QString(14, QChar('0'));
 }
 
@@ -64,13 +60,13 @@ QString registrationOf(const Party& p)
 // eight, the third to the eighth.
 QString sixDigits(std::int64_t number)
 {
-    return core::ZeroPadNumber(number, 8).left(8).mid(2);
+    return text::ZeroPadNumber(number, 8).left(8).mid(2);
 }
 
 // Record 71's numbers: the first six of at least six.
 QString firstSixDigits(std::int64_t number)
 {
-    return core::ZeroPadNumber(number, 6).left(6);
+    return text::ZeroPadNumber(number, 6).left(6);
 }
 
 QString cfopDigits(const QString& cfop)
@@ -150,20 +146,20 @@ private:
     QString campoFilial(const QString& column, int width, bool zeroFill)
     {
         QString value = c_.source_.branch.value(column).left(width);
-        if (core::IsBlank(value)) {
+        if (isBlank(value)) {
             value.clear();
             if (!warned_.contains(column)) {
                 warned_.insert(column);
                 if (c_.onBlankColumn) c_.onBlankColumn(blankColumnMessage(column));
             }
         }
-        return zeroFill ? core::PadLeft(value, QChar('0'), width) : core::PadRight(value, QChar(' '), width);
+        return zeroFill ? text::PadLeft(value, QChar('0'), width) : text::PadRight(value, QChar(' '), width);
     }
 
     void record10()
     {
         // Blank, the state refuses the whole file: nothing is written.
-        if (core::IsBlank(c_.source_.branch.value(QStringLiteral("FL_INSCRICAOESTADUAL"))))
+        if (isBlank(c_.source_.branch.value(QStringLiteral("FL_INSCRICAOESTADUAL"))))
             throw SintegraFieldError(missingRegistrationMessage());
         LineBuilder b(layout10(), QStringLiteral("registro 10"));
         b.text("CNPJ", campoFilial(QStringLiteral("FL_CGC"), 14, false))
@@ -200,10 +196,10 @@ private:
         for (const char* type : kCounted) {
             const int n = c_.count(QString::fromLatin1(type));
             if (n <= 0) continue;
-            pairs += QString::fromLatin1(type) + core::ZeroPadNumber(n, 8);
+            pairs += QString::fromLatin1(type) + text::ZeroPadNumber(n, 8);
             sum += n;
         }
-        pairs += QStringLiteral("99") + core::ZeroPadNumber(sum + 3, 8);
+        pairs += QStringLiteral("99") + text::ZeroPadNumber(sum + 3, 8);
         LineBuilder b(layout90(), QStringLiteral("registro 90"));
         b.text("CNPJ", campoFilial(QStringLiteral("FL_CGC"), 14, false))
             .text("InscricaoEstadual", campoFilial(QStringLiteral("FL_INSCRICAOESTADUAL"), 14, false))
@@ -264,7 +260,7 @@ private:
     QString series(const QString& value) const
     {
         if (o().hideSeries || value.trimmed() == u"0") return QStringLiteral("   ");
-        return core::PadRight(value, QChar(' '), 3);
+        return text::PadRight(value, QChar(' '), 3);
     }
 
     // Type to CFOP, the fields every record of a document starts with.
@@ -371,7 +367,7 @@ private:
             .digits("ModeloNota", QStringLiteral("01"))
             .text("SerieNota", series(r.carriedSeries))
             .digits("NumeroNota", firstSixDigits(r.carriedNumber))
-            .digits("ValorTotalNota", core::FloatDigits(r.carriedValue, 12, 2));
+            .digits("ValorTotalNota", text::FloatDigits(r.carriedValue, 12, 2));
         return b.line();
     }
 

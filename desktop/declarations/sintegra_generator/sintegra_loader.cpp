@@ -1,4 +1,4 @@
-#include "sintegra_file/sintegra_loader.h"
+#include "sintegra_generator/sintegra_loader.h"
 
 #include "db/database.h"
 

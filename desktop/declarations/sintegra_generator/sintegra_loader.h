@@ -4,7 +4,7 @@
 // in one read-only transaction, each movement's lines read once whatever
 // the number of record types made of them.
 
-#include "sintegra_file/sintegra_source.h"
+#include "sintegra_generator/sintegra_source.h"
 
 #include <QDate>
 #include <QString>

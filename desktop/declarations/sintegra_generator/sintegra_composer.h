@@ -6,7 +6,7 @@
 // window; what the run must tell the user or ask it goes through hooks.
 
 #include "sintegra/sintegra_layout.h"
-#include "sintegra_file/sintegra_source.h"
+#include "sintegra_generator/sintegra_source.h"
 
 #include <QDate>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "common/declaration_file.h"
+#include "writer/declaration_writer.h"
 
 #include "testsupport.h"
 

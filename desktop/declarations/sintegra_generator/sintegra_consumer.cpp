@@ -1,7 +1,8 @@
-#include "sintegra_file/sintegra_consumer.h"
+#include "sintegra_generator/sintegra_consumer.h"
 
 #include "sintegra/sintegra_layout.h"
-#include "utils/sys_utils.h"
+#include "sintegra_generator/sintegra_text.h"
+#include "text/fixed_fields.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +36,7 @@ std::array<TagValue, kTags.size()> splitTags(const QString& observation)
         for (std::size_t j = 0; j < kTags.size(); ++j)
             if (j != i && at[j] >= from && at[j] < to) to = at[j];
         values[i].present = true;
-        values[i].digits = core::OnlyDigits(upper.mid(from, to - from));
+        values[i].digits = text::OnlyDigits(upper.mid(from, to - from));
     }
     return values;
 }
@@ -60,7 +61,7 @@ Currency cents(const TagValue& value, const char* tag, const QString& observatio
 
 QString cashRegisterModel(const QString& species)
 {
-    if (core::ContainsText(species, QStringLiteral("ECF_CMR"))) return QStringLiteral("2D");
+    if (occursIn(species, QStringLiteral("ECF_CMR"))) return QStringLiteral("2D");
     if (species.contains(QStringLiteral("PDV"), Qt::CaseInsensitive)) return QStringLiteral("2C");
     return QStringLiteral("01");
 }
@@ -68,14 +69,14 @@ QString cashRegisterModel(const QString& species)
 // The register's serial, zeros on the right up to its 20 characters.
 QString serialOf(const CashRegisterRow& row)
 {
-    return core::PadRight(row.serial.trimmed(), QChar('0'), 20);
+    return text::PadRight(row.serial.trimmed(), QChar('0'), 20);
 }
 
 // Invoice numbers keep six digits: of the number written with at least
 // eight, the third to the eighth.
 QString sixDigits(std::int64_t number)
 {
-    return core::ZeroPadNumber(number, 8).left(8).mid(2);
+    return text::ZeroPadNumber(number, 8).left(8).mid(2);
 }
 
 LineBuilder& orderNumber(LineBuilder& b, const QString& value)
@@ -84,7 +85,7 @@ LineBuilder& orderNumber(LineBuilder& b, const QString& value)
     const QString order = value.trimmed().isEmpty() ? QStringLiteral("001") : value.trimmed();
     bool ok = false;
     const qlonglong n = order.toLongLong(&ok);
-    if (ok && core::IsAllDigits(order)) return b.number("NumeroOrdem", n);
+    if (ok && text::IsAllDigits(order)) return b.number("NumeroOrdem", n);
     return b.digits("NumeroOrdem", order);  // refused, naming the document
 }
 
@@ -116,7 +117,7 @@ CashRegisterTotals parseCashRegisterObservation(const QString& observation, cons
     // No digits is counter 0.
     if (tags[4].present) {
         const QString upper = observation.toUpper();
-        const QString z = core::OnlyDigits(upper.mid(upper.indexOf(QLatin1String(kTags[4])) + 2, 5));
+        const QString z = text::OnlyDigits(upper.mid(upper.indexOf(QLatin1String(kTags[4])) + 2, 5));
         t.reductionCounter = z.isEmpty() ? 0 : z.toInt();
     }
     return t;

@@ -4,8 +4,8 @@
 // the series-D invoices, passenger tickets and CF-e. Pure: the rows come
 // read already (ConsumerSource), the lines go through the run's output.
 
-#include "sintegra_file/sintegra_composer.h"
-#include "sintegra_file/sintegra_source.h"
+#include "sintegra_generator/sintegra_composer.h"
+#include "sintegra_generator/sintegra_source.h"
 
 #include <QSet>
 #include <QString>
