@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 
+#include <functional>
 #include <optional>
 
 namespace fiscal::integration {
@@ -18,6 +19,35 @@ QString mensagemIntegracaoConcluida() { return QStringLiteral("Integração Conc
 QString mensagemErroImportacao(const QString& erro)
 {
     return QStringLiteral("Ocorreu um erro durante a importação! ") + erro;
+}
+
+ResultadoIntegracao ConfirmaOuDesfaz(db::Connection& conexao, const exchange::ErrorList& resumo,
+                                     const std::function<void()>& corpo)
+{
+    conexao.transaction().start();
+    try {
+        corpo();
+    } catch (...) {
+        conexao.rollbackIfActive();
+        throw;
+    }
+    if (resumo.QtdeErros() == 0) {
+        conexao.commitIfActive();
+        return {Desfecho::Concluida, mensagemIntegracaoConcluida()};
+    }
+    conexao.rollbackIfActive();
+    return {Desfecho::Resumo, QString()};
+}
+
+ResultadoIntegracao ComErroDeImportacao(const std::function<ResultadoIntegracao()>& passos)
+{
+    try {
+        return passos();
+    } catch (const db::Error& e) {
+        return {Desfecho::Erro, mensagemErroImportacao(e.message())};
+    } catch (const std::exception& e) {
+        return {Desfecho::Erro, mensagemErroImportacao(QString::fromUtf8(e.what()))};
+    }
 }
 
 int empresaBrovikVinculada(db::Connection& fiscal, int empresa)
@@ -81,7 +111,7 @@ ResultadoIntegracao CentralIntegracaoBrovik::Iniciar(const InicioBrovik& inicio,
     if (inicio.codigoEmpresa.trimmed().isEmpty() || inicio.codigoFilial.trimmed().isEmpty())
         return {Desfecho::Incompleto, mensagemSelecioneEmpresaFilial()};
 
-    try {
+    return ComErroDeImportacao([&]() -> ResultadoIntegracao {
         const FilialBrovik filial = filialDoInicio(inicio.codigoEmpresa, inicio.codigoFilial);
         std::unique_ptr<TIntegracaoBrovikFiscal> integracao = fabrica_(fiscal_, brovik_, destino_);
         integracao->PeriodoInicial = inicio.inicial;
@@ -98,31 +128,17 @@ ResultadoIntegracao CentralIntegracaoBrovik::Iniciar(const InicioBrovik& inicio,
         integracao->SetRegime(regime_);
         integracao->Resumo = &resumo;
 
-        fiscal_.transaction().start();
-        try {
+        // Warnings (a document already posted) do not discard the run;
+        // errors do.
+        return ConfirmaOuDesfaz(fiscal_, resumo, [&] {
             integracao->Executa();
             if (!passes.segundo.isEmpty()) {
                 integracao->SetTipo(passes.segundo);
                 integracao->ImportaDocumentos();
             }
             if (inicio.opcoes.cupomFiscal) integracao->ImportaECF();
-        } catch (...) {
-            fiscal_.rollbackIfActive();
-            throw;
-        }
-        // Warnings (a document already posted) do not discard the run;
-        // errors do.
-        if (resumo.QtdeErros() == 0) {
-            fiscal_.commitIfActive();
-            return {Desfecho::Concluida, mensagemIntegracaoConcluida()};
-        }
-        fiscal_.rollbackIfActive();
-        return {Desfecho::Resumo, QString()};
-    } catch (const db::Error& e) {
-        return {Desfecho::Erro, mensagemErroImportacao(e.message())};
-    } catch (const std::exception& e) {
-        return {Desfecho::Erro, mensagemErroImportacao(QString::fromUtf8(e.what()))};
-    }
+        });
+    });
 }
 
 }  // namespace fiscal::integration

@@ -56,6 +56,16 @@ QString mensagemSelecioneEmpresaFilial();  // "Selecione Empresa e Filial !!!"
 QString mensagemIntegracaoConcluida();     // "Integração Concluída !!!"
 QString mensagemErroImportacao(const QString& erro);  // "Ocorreu um erro durante a importação! " + erro
 
+// The run's body in one transaction of `conexao`: committed when the
+// summary holds no error ("Integração Concluída !!!"; warnings do not
+// discard the run), rolled back otherwise (the summary is shown); an
+// exception rolls back and goes on to the caller.
+ResultadoIntegracao ConfirmaOuDesfaz(db::Connection& conexao, const exchange::ErrorList& resumo,
+                                     const std::function<void()>& corpo);
+// A start's steps, an exception of any of them told as
+// "Ocorreu um erro durante a importação! " + its message.
+ResultadoIntegracao ComErroDeImportacao(const std::function<ResultadoIntegracao()>& passos);
+
 class CentralIntegracaoBrovik {
 public:
     using Fabrica = std::function<std::unique_ptr<TIntegracaoBrovikFiscal>(db::Connection& fiscal,

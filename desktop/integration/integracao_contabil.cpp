@@ -548,31 +548,15 @@ ResultadoIntegracao IniciarIntegracaoContabil(db::Connection& principal, db::Con
                                               db::Connection& contabil, const ContextoContabil& contexto,
                                               const InicioContabil& inicio, exchange::ErrorList& resumo)
 {
-    try {
+    return ComErroDeImportacao([&] {
         TIntegracaoContabil integracao(principal, fiscal, contabil, contexto);
         integracao.SetOpcoes(inicio.opcoes);
         integracao.SetEmpresaFiscal(inicio.empresaFiscal);
         integracao.PeriodoInicial = inicio.inicial;
         integracao.PeriodoFinal = inicio.final_;
         integracao.Resumo = &resumo;
-        contabil.transaction().start();
-        try {
-            integracao.Executa();
-        } catch (...) {
-            contabil.rollbackIfActive();
-            throw;
-        }
-        if (resumo.QtdeErros() == 0) {
-            contabil.commitIfActive();
-            return {Desfecho::Concluida, mensagemIntegracaoConcluida()};
-        }
-        contabil.rollbackIfActive();
-        return {Desfecho::Resumo, QString()};
-    } catch (const db::Error& e) {
-        return {Desfecho::Erro, mensagemErroImportacao(e.message())};
-    } catch (const std::exception& e) {
-        return {Desfecho::Erro, mensagemErroImportacao(QString::fromUtf8(e.what()))};
-    }
+        return ConfirmaOuDesfaz(contabil, resumo, [&] { integracao.Executa(); });
+    });
 }
 
 }  // namespace fiscal::integration
