@@ -407,7 +407,7 @@ void ServiceForm::Initialize()
     }
     DataEntryForm::Initialize();
     const db::Params byCompany = {{QStringLiteral("E"), e}};
-    rates_ = GeneralParametersModel(fiscal_, e, f, context_.control ? context_.control->year : 0).load();
+    rates_ = GeneralParametersModel(fiscal_, e, f, context_.working.year).load();
     openCompanyLookups();
     openQuery(qryConfigServico,
               QStringLiteral("select ID_CONFIGURACAO_SERVICO, CC_DESCRICAO_CONFIGURACAO from CONFIGURACAO_SERVICO "
