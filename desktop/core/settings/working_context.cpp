@@ -1,13 +1,13 @@
 #include "settings/working_context.h"
 
 #include "settings/sys_control.h"
+#include "utils/sys_utils.h"
 
 namespace fiscal::core {
 
-QDate WorkingContext::period() const
+QDate WorkingContext::periodDay(bool last) const
 {
-    if (year <= 0 || month < 1 || month > 12) return {};
-    return QDate(year, month, 1);
+    return last ? LastDayOfPeriod(year, month) : FirstDayOfPeriod(year, month);
 }
 
 WorkingContext CurrentChoice(const TsysControl& control)

@@ -32,8 +32,9 @@ struct WorkingContext {
     QString userLogin;
 
     CompanyBranch companyBranch() const { return {company, branch}; }
-    // Day 1 of the working month; invalid while no month was chosen.
-    QDate period() const;
+    // The first (or last) day of the working month; invalid while no month
+    // was chosen.
+    QDate periodDay(bool last = false) const;
     bool operator==(const WorkingContext&) const = default;
 };
 
