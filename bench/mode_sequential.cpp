@@ -10,7 +10,6 @@
 #include "forms/form_audit.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
-#include "table/sys_sql.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,13 +45,11 @@ struct Session {
         control.year = workingMonth().year();
         control.month = workingMonth().month();
         control.user = 1;
-        core::setSqlSession(&control);
         data = std::make_unique<core::TsysDataModules>(control);
         data->TarvelServer().connection().open(where);
         fiscal = std::make_unique<core::TsysDataModules_Fiscal>(*data, control);
         fiscal->LoadCurrentRegime();
     }
-    ~Session() { core::setSqlSession(nullptr); }
     db::Connection& db() { return data->database(); }
 
     core::TsysControl control;

@@ -85,13 +85,9 @@ core::TsysDataModules_Fiscal& fiscalModule(const FormRequest& r)
 core::FormContext formContext(const FormRequest& r, core::FormAuditLog* audit)
 {
     core::TsysControl& control = r.host->hostControl();
-    core::FormContext context;
-    context.database = &r.host->hostData().database();
-    context.control = &control;
-    context.audit = audit;
     // The ".def" files live beside the settings file, a folder the program writes.
-    context.settingsFolder = QFileInfo(control.settingsFilePath()).absolutePath();
-    return context;
+    return core::FormContext(&r.host->hostData().database(), &control, audit,
+                             QFileInfo(control.settingsFilePath()).absolutePath(), r.host->hostContext());
 }
 
 // A form over an object of its own (its audit writer, its assessment data)
@@ -121,7 +117,7 @@ QWidget* withAudit(const FormRequest& r, Make make)
 
 QWidget* createApuracao(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return withOwned(new assessment::FiscalAssessmentData(fiscalModule(r)),
                      [&](assessment::FiscalAssessmentData& data) -> QWidget* {
                          return new assessment::ApuracaoWindow(data, assessment::Context{c.company, c.branch, c.year},
@@ -131,13 +127,13 @@ QWidget* createApuracao(const FormRequest& r)
 
 QWidget* createEstorno(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new assessment::EstornoWindow(fiscalModule(r), c.company, c.branch, c.year, c.month, r.host->hostWidget());
 }
 
 QWidget* createOutraReceita(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new assessment::OutraReceitaWindow(fiscalModule(r), c.company, c.branch, c.year, r.host->hostWidget());
 }
 
@@ -315,28 +311,28 @@ QWidget* createUsuario(const FormRequest& r)
 
 QWidget* createAcumulador(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new movements::TsysDlgAcumulador(fiscalModule(r), c.company, c.branch, c.year, c.month,
                                             r.host->hostWidget());
 }
 
 QWidget* createDeleteLancamentos(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new movements::TsysDeleteLancamentos(r.host->hostData(), fiscalModule(r), c.company, c.branch, c.user,
                                                 QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
 QWidget* createParametroGeral(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new movements::TsysDlgParametro_geral(fiscalModule(r), c.company, c.branch, c.year, c.month,
                                                  r.host->hostWidget());
 }
 
 QWidget* createConfigServico(const FormRequest& r)
 {
-    return new movements::TsysDlgConfigServico(r.host->hostData().database(), r.host->hostControl().company,
+    return new movements::TsysDlgConfigServico(r.host->hostData().database(), r.host->hostContext().company,
                                                r.host->hostWidget());
 }
 
@@ -347,40 +343,40 @@ QWidget* createVinculacao(const FormRequest& r)
 
 QWidget* createSintegra(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new sintegra::TsysDlgSintegra(r.host->hostData().database(), c.company, c.branch, c.user,
                                          QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
 QWidget* createImportSintegra(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new sintegra::TsysDlgImport_Export_Sintegra(r.host->hostData(), fiscalModule(r), c.company, c.branch, c.user,
                                                        QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
 QWidget* createGerarNfe(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new exchange::TSysGerarNfe(fiscalModule(r), c.company, c.branch, c.user, r.host->hostWidget());
 }
 
 QWidget* createExportImportFiscal(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new exchange::TsysDlgExport_ImportFiscal(fiscalModule(r), c.company, c.branch, c.user,
                                                     QDate(c.year, c.month, 1), r.host->hostWidget());
 }
 
 QWidget* createDMS(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new dms::TsysDlgDMS(fiscalModule(r), c.company, c.branch, c.year, c.month, r.host->hostWidget());
 }
 
 QWidget* createDmed(const FormRequest& r)
 {
-    const core::TsysControl& c = r.host->hostControl();
+    const core::WorkingContext c = r.host->hostContext();
     return new dmed::TsysDlgDmed(r.host->hostData().database(), c.company, c.branch, QDate(c.year, c.month, 1),
                                  r.host->hostWidget());
 }

@@ -10,7 +10,6 @@
 #include "utils/sys_format.h"
 #include "utils/termination.h"
 #include "settings/sys_startup.h"
-#include "table/sys_sql.h"
 #ifdef KELVANE_FORMS
 #include "kelvane_forms.h"
 #endif
@@ -59,19 +58,15 @@ int main(int argc, char** argv)
     fiscal::core::StartupOptions options;
     options.mainWindow = [first](fiscal::core::TsysControl& control, fiscal::core::TsysDataModules& data) {
         fiscal::core::setProgramSeparators({first(control.decimalSeparator, u','), first(control.thousandSeparator, u'.')});
-        fiscal::core::setSqlSession(&control);
         // The connections are open: the engine's signal handlers are in
         // place, ours go back over them.
         fiscal::core::EndOnTerminationSignals();
         // The fiscal window adds the fiscal commands itself and loads the
         // regime whenever a company is chosen.
         auto window = std::make_unique<fiscal::core::TfmFiscal>(control, data);
-        // The fiscal module and the SQL session lean on the settings and the
-        // connections, which outlive the window but not the program.
-        QObject::connect(window.get(), &QObject::destroyed, [] {
-            fiscal::core::ReleaseFiscalModule();
-            fiscal::core::setSqlSession(nullptr);
-        });
+        // The fiscal module leans on the settings and the connections, which
+        // outlive the window but not the program.
+        QObject::connect(window.get(), &QObject::destroyed, [] { fiscal::core::ReleaseFiscalModule(); });
         return std::unique_ptr<fiscal::core::KelvaneMainWindow>(std::move(window));
     };
     fiscal::core::KelvaneStartup startup(std::move(options));

@@ -23,6 +23,20 @@ std::vector<DataEntryForm*>& registry()
 const QString kChangedByOther = QStringLiteral("Os dados deste registro acabaram de ser modificados pelo usuário [%1]");
 }  // namespace
 
+FormContext::FormContext(db::Connection* database, const TsysControl* control, FormAuditLog* audit,
+                         QString settingsFolder)
+    : FormContext(database, control, audit, std::move(settingsFolder),
+                  control ? CurrentChoice(*control) : WorkingContext())
+{
+}
+
+FormContext::FormContext(db::Connection* database, const TsysControl* control, FormAuditLog* audit,
+                         QString settingsFolder, WorkingContext working)
+    : database(database), control(control), audit(audit), settingsFolder(std::move(settingsFolder)),
+      working(std::move(working))
+{
+}
+
 DataEntryForm::DataEntryForm(FormContext context, bool rightsPresent, int rights)
     : defQuery(context.database, QStringLiteral("defQuery")),
       defQueryLocate(context.database, QStringLiteral("defQueryLocate")),
@@ -35,6 +49,7 @@ DataEntryForm::DataEntryForm(FormContext context, bool rightsPresent, int rights
     defTable.query = &defQuery;
     defTable.loadFromFile = true;
     defTable.settingsFolder = context_.settingsFolder;
+    defTable.companyBranch = context_.working.companyBranch();
     defTable.beforeEdit = [this](TDataSet&) { CheckChangedByOther(); };
     defTable.beforeDelete = [this](TDataSet&) { DatabaseDelete(); };
     defTable.onStateChange = [this](TDataSet&) {
@@ -95,8 +110,8 @@ void DataEntryForm::SelectRecord(const TDataSet& keys)
 
 void DataEntryForm::LoadRecord(const QStringList& keyFields, const ValueArray& keyValues)
 {
-    if (!CreateSQLSelect(defQuery, defTable.tableName, defTable.multiEmpresa, {}, {}, {}, {}, keyValues, keyFields, {},
-                         defTable.multiFilial))
+    if (!CreateSQLSelect(defQuery, defTable.companyBranch, defTable.tableName, defTable.multiEmpresa, {}, {}, {}, {},
+                         keyValues, keyFields, {}, defTable.multiFilial))
         throw EsysDatabaseError(QStringLiteral("Registro não encontrado !"));
 }
 
@@ -234,7 +249,7 @@ void DataEntryForm::PostRecord()
         if (changedByOther_) refuseChangedRecord();
     }
     CheckDetailsBrowse();
-    defTable.SetStamp(QDateTime::currentDateTime(), context_.control ? context_.control->user : 0);
+    defTable.SetStamp(QDateTime::currentDateTime(), context_.working.user);
     defTable.ValidateRecord();
     defTableBeforePost();
     if (defTable.ErrorCount() > 0) throw SilentAbort();
@@ -335,8 +350,9 @@ void DataEntryForm::DatabaseUpdate()
         FillProcParamsAndExec(defStoredProc_Update, defTable, true);
     } else {
         const db::Value old = defTable.keptUpdateStamp();
-        const long rows = UpdateSQL(defQuery, defTable.tableName, defTable.multiEmpresa, defTable.keyFields(),
-                                    defTable, defTable.multiFilial, old.isNull() ? nullptr : &old);
+        const long rows = UpdateSQL(defQuery, defTable.companyBranch, defTable.tableName, defTable.multiEmpresa,
+                                    defTable.keyFields(), defTable, defTable.multiFilial,
+                                    old.isNull() ? nullptr : &old);
         if (rows == 0 && !old.isNull()) {
             // Changed (or deleted) since it was read.
             LoadRecord(defTable.keyFields(), defTable.GetKeyValues());
@@ -348,8 +364,8 @@ void DataEntryForm::DatabaseUpdate()
 
 void DataEntryForm::DatabaseDelete()
 {
-    DeleteSQL(defQuery, defTable.tableName, defTable.multiEmpresa, defTable.GetKeyValues(), defTable.keyFields(),
-              defTable.multiFilial);
+    DeleteSQL(defQuery, defTable.companyBranch, defTable.tableName, defTable.multiEmpresa, defTable.GetKeyValues(),
+              defTable.keyFields(), defTable.multiFilial);
     if (context_.audit) context_.audit->write(defTable.tableName, RecordChange::Delete, defTable);
 }
 
@@ -506,7 +522,7 @@ void DataEntryForm::PostDetail(TDataSet& ds) { ds.post(); }
 void DataEntryForm::StampDetail(TDataSet& ds)
 {
     if (TField* d = ds.findField(defTable.stampDateField)) d->setValue(QDateTime::currentDateTime());
-    if (TField* u = ds.findField(defTable.stampUserField)) u->setValue(context_.control ? context_.control->user : 0);
+    if (TField* u = ds.findField(defTable.stampUserField)) u->setValue(context_.working.user);
 }
 
 void DataEntryForm::ApplyDetailUpdate(TDetailQuery& ds, TSysStoredProc& proc, const TDetailQuery::Pending& change)

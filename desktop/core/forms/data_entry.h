@@ -18,11 +18,22 @@ namespace fiscal::core {
 
 class TsysControl;
 
+// What a form is given when it opens. The working context is its own copy:
+// its table, searches and stamps use it, never the settings object's choice
+// of the moment.
 struct FormContext {
+    FormContext() = default;
+    // The working context is the choice the settings hold now.
+    FormContext(db::Connection* database, const TsysControl* control, FormAuditLog* audit = nullptr,
+                QString settingsFolder = {});
+    FormContext(db::Connection* database, const TsysControl* control, FormAuditLog* audit, QString settingsFolder,
+                WorkingContext working);
+
     db::Connection* database = nullptr;
     const TsysControl* control = nullptr;
     FormAuditLog* audit = nullptr;  // none: no audit rows (tests of other parts)
     QString settingsFolder;          // where the ".def" files are kept
+    WorkingContext working;
 };
 
 struct ActionStates {

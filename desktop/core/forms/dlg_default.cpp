@@ -568,12 +568,13 @@ void TDlgDefault::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The locate dates start on the working month.
-    const TsysControl* control = logic_->context().control;
-    if (!control || control->year <= 0 || control->month < 1 || control->month > 12) return;
+    const FormContext& context = logic_->context();
+    const WorkingContext& w = context.working;
+    if (!context.control || w.year <= 0 || w.month < 1 || w.month > 12) return;
     if (auto* from = findChild<QDateEdit*>(QStringLiteral("def_datInicial")))
-        from->setDate(FirstDayOfPeriod(control->year, control->month));
+        from->setDate(FirstDayOfPeriod(w.year, w.month));
     if (auto* to = findChild<QDateEdit*>(QStringLiteral("def_datFinal")))
-        to->setDate(LastDayOfPeriod(control->year, control->month));
+        to->setDate(LastDayOfPeriod(w.year, w.month));
 }
 
 void TDlgDefault::closeEvent(QCloseEvent* event)

@@ -44,7 +44,8 @@ bool LocateFileSearch::search(int fieldIndex, const QString& text, bool partial)
         r.andFields = af;
         r.andValues = av;
     }
-    return typed && partial ? CreateSQLSelectLike(qryLocate_, r) : CreateSQLSelect(qryLocate_, r);
+    const CompanyBranch cb = inputs_.companyBranch;
+    return typed && partial ? CreateSQLSelectLike(qryLocate_, cb, r) : CreateSQLSelect(qryLocate_, cb, r);
 }
 
 ValueArray LocateFileSearch::pick(int row)
@@ -179,6 +180,7 @@ bool LocateAndPick(const LocateAndPickRequest& req, db::Connection* connection,
     in.tableName = req.tableName;
     in.multiEmpresa = req.multiEmpresa;
     in.multiFilial = req.multiFilial;
+    in.companyBranch = req.companyBranch;
     in.andFields = req.andFields;
     in.andValues = req.andValues;
     in.orFields = req.orFields;

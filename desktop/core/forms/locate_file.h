@@ -22,6 +22,7 @@ struct LocateFileInputs {
     QString tableName;
     bool multiEmpresa = false;
     bool multiFilial = false;
+    CompanyBranch companyBranch;  // of the asking form's working context
     QStringList searchFields;  // the select list; the combo shows their captions in the same order
     QStringList captions;
     std::optional<LabelArray> labels;
@@ -92,6 +93,7 @@ struct LocateAndPickRequest {
     QStringList targetFields;
     bool multiEmpresa = false;
     bool multiFilial = false;
+    CompanyBranch companyBranch;  // of the asking form's working context
     bool exact = false;
 };
 

@@ -137,7 +137,7 @@ void LocatePage::BuildLocateSQL(const LocateCriteria& criteria)
     q.close();
     q.clearSql();
     q.sql = BuildLocateStatement(t.tableName, t.multiEmpresa, t.multiFilial, locateFields_, order_, criteria,
-                                 currentCompanyBranch());
+                                 t.companyBranch);
     q.open();
     for (const auto& f : q.fields()) {
         f->visible = false;

@@ -4,6 +4,8 @@
 // the issuing menu item and docks it as a page of the main window. A data
 // form gets the item, and with it the user's rights on the command.
 
+#include "settings/working_context.h"
+
 #include <QString>
 #include <functional>
 
@@ -22,6 +24,9 @@ public:
     virtual ~FormHost() = default;
     virtual QWidget* hostWidget() = 0;
     virtual TsysControl& hostControl() = 0;
+    // The company, branch, month and user chosen in the window when the
+    // form opens: the form works on them until it closes.
+    virtual WorkingContext hostContext() { return CurrentChoice(hostControl()); }
     virtual TsysDataModules& hostData() = 0;
     virtual QMenuBar* hostMenu() = 0;
     virtual int sidePanelWidth() const = 0;

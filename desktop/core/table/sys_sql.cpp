@@ -1,15 +1,11 @@
 #include "table/sys_sql.h"
 
-#include "settings/sys_control.h"
-
 #include <QApplication>
 #include <QCursor>
 
 namespace fiscal::core {
 
 namespace {
-
-const TsysControl* g_control = nullptr;
 
 const QString kMultiFilialError = QStringLiteral("CreateSQLSelect:parametro invalido para multifilial");
 
@@ -57,14 +53,6 @@ db::Value parameterValue(const TField& f)
 }
 
 }  // namespace
-
-void setSqlSession(const TsysControl* control) { g_control = control; }
-
-CompanyBranch currentCompanyBranch()
-{
-    if (!g_control) return {};
-    return {g_control->company, g_control->branch};
-}
 
 const db::Value* SqlStatement::param(const QString& name) const
 {
@@ -340,12 +328,12 @@ void applyLabels(TDataSet& ds, const std::optional<LabelArray>& labels)
     }
 }
 
-bool runSelect(TSysQuery& query, const SelectRequest& r, bool like)
+bool runSelect(TSysQuery& query, CompanyBranch cb, const SelectRequest& r, bool like)
 {
     SqlWaitCursor cursor;
     query.close();
     query.clearSql();
-    query.sql = BuildSelectSQL(r, currentCompanyBranch(), like);
+    query.sql = BuildSelectSQL(r, cb, like);
     query.open();
     applyLabels(query, r.labels);
     return !query.isEmpty();
@@ -353,7 +341,7 @@ bool runSelect(TSysQuery& query, const SelectRequest& r, bool like)
 
 }  // namespace
 
-bool CreateSQLSelect(TSysQuery& query, const QString& tableName, bool multiEmpresa,
+bool CreateSQLSelect(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
                      const std::optional<LabelArray>& labels, const std::optional<QStringList>& orderFields,
                      const std::optional<ValueArray>& orValues, const std::optional<QStringList>& orFields,
                      const std::optional<ValueArray>& andValues, const std::optional<QStringList>& andFields,
@@ -361,23 +349,26 @@ bool CreateSQLSelect(TSysQuery& query, const QString& tableName, bool multiEmpre
 {
     SelectRequest r{tableName, multiEmpresa, labels, orderFields, orValues, orFields, andValues, andFields,
                     selectFields, multiFilial};
-    return runSelect(query, r, false);
+    return runSelect(query, cb, r, false);
 }
 
-bool CreateSQLSelect(TSysQuery& query, const SelectRequest& request) { return runSelect(query, request, false); }
-
-bool CreateSQLSelectLike(TSysQuery& query, const SelectRequest& request)
+bool CreateSQLSelect(TSysQuery& query, CompanyBranch cb, const SelectRequest& request)
 {
-    return runSelect(query, request, request.andFields && !request.andFields->isEmpty());
+    return runSelect(query, cb, request, false);
 }
 
-bool CreateSQLLast(TSysQuery& query, const QString& tableName, bool multiEmpresa, const QStringList& fields,
-                   bool multiFilial)
+bool CreateSQLSelectLike(TSysQuery& query, CompanyBranch cb, const SelectRequest& request)
+{
+    return runSelect(query, cb, request, request.andFields && !request.andFields->isEmpty());
+}
+
+bool CreateSQLLast(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
+                   const QStringList& fields, bool multiFilial)
 {
     SqlWaitCursor cursor;
     query.close();
     query.clearSql();
-    query.sql = BuildLastSQL(tableName, multiEmpresa, fields, multiFilial, currentCompanyBranch());
+    query.sql = BuildLastSQL(tableName, multiEmpresa, fields, multiFilial, cb);
     query.open();
     return !query.isEmpty();
 }
@@ -391,24 +382,23 @@ long InsertSQL(TSysQuery& query, const QString& tableName, const TDataSet& datas
     return query.execSQL();
 }
 
-long UpdateSQL(TSysQuery& query, const QString& tableName, bool multiEmpresa, const QStringList& keyFields,
-               const TDataSet& dataset, bool multiFilial, const db::Value* oldStamp)
+long UpdateSQL(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
+               const QStringList& keyFields, const TDataSet& dataset, bool multiFilial, const db::Value* oldStamp)
 {
     SqlWaitCursor cursor;
     query.close();
     query.clearSql();
-    query.sql =
-        BuildUpdateSQL(tableName, multiEmpresa, keyFields, dataset, multiFilial, currentCompanyBranch(), oldStamp);
+    query.sql = BuildUpdateSQL(tableName, multiEmpresa, keyFields, dataset, multiFilial, cb, oldStamp);
     return query.execSQL();
 }
 
-long DeleteSQL(TSysQuery& query, const QString& tableName, bool multiEmpresa, const ValueArray& keyValues,
-               const QStringList& keyFields, bool multiFilial)
+long DeleteSQL(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
+               const ValueArray& keyValues, const QStringList& keyFields, bool multiFilial)
 {
     SqlWaitCursor cursor;
     query.close();
     query.clearSql();
-    query.sql = BuildDeleteSQL(tableName, multiEmpresa, keyValues, keyFields, multiFilial, currentCompanyBranch());
+    query.sql = BuildDeleteSQL(tableName, multiEmpresa, keyValues, keyFields, multiFilial, cb);
     return query.execSQL();
 }
 

@@ -5,6 +5,7 @@
 // Every value is a bound parameter; table and field names come only from
 // code and dataset fields, never from typed text.
 
+#include "settings/working_context.h"
 #include "table/sys_dataset.h"
 
 #include <QString>
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace fiscal::core {
-
-class TsysControl;
-
-// The current company and branch the company and branch conditions use.
-struct CompanyBranch {
-    int company = 0;
-    int branch = 0;
-};
-// Taken from the settings object when one was installed (see setSqlSession).
-CompanyBranch currentCompanyBranch();
-void setSqlSession(const TsysControl* control);
 
 // A statement as its list of lines plus the values of its parameters.
 struct SqlStatement {
@@ -111,20 +101,23 @@ private:
     db::Row outputs_;
 };
 
-bool CreateSQLSelect(TSysQuery& query, const QString& tableName, bool multiEmpresa,
+// The statements built and run; the company and branch conditions take
+// the company and branch of the working context the caller was given.
+bool CreateSQLSelect(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
                      const std::optional<LabelArray>& labels, const std::optional<QStringList>& orderFields,
                      const std::optional<ValueArray>& orValues, const std::optional<QStringList>& orFields,
                      const std::optional<ValueArray>& andValues, const std::optional<QStringList>& andFields,
                      const std::optional<QStringList>& selectFields, bool multiFilial);
-bool CreateSQLSelect(TSysQuery& query, const SelectRequest& request);
-bool CreateSQLSelectLike(TSysQuery& query, const SelectRequest& request);
-bool CreateSQLLast(TSysQuery& query, const QString& tableName, bool multiEmpresa, const QStringList& fields,
-                   bool multiFilial);
+bool CreateSQLSelect(TSysQuery& query, CompanyBranch cb, const SelectRequest& request);
+bool CreateSQLSelectLike(TSysQuery& query, CompanyBranch cb, const SelectRequest& request);
+bool CreateSQLLast(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
+                   const QStringList& fields, bool multiFilial);
 long InsertSQL(TSysQuery& query, const QString& tableName, const TDataSet& dataset);
-long UpdateSQL(TSysQuery& query, const QString& tableName, bool multiEmpresa, const QStringList& keyFields,
-               const TDataSet& dataset, bool multiFilial, const db::Value* oldStamp = nullptr);
-long DeleteSQL(TSysQuery& query, const QString& tableName, bool multiEmpresa, const ValueArray& keyValues,
-               const QStringList& keyFields, bool multiFilial);
+long UpdateSQL(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
+               const QStringList& keyFields, const TDataSet& dataset, bool multiFilial,
+               const db::Value* oldStamp = nullptr);
+long DeleteSQL(TSysQuery& query, CompanyBranch cb, const QString& tableName, bool multiEmpresa,
+               const ValueArray& keyValues, const QStringList& keyFields, bool multiFilial);
 
 // Inputs whose name without its first character names a field take that
 // field's value (its new value when asked, else the value before the edit).

@@ -163,9 +163,8 @@ void TSysTable::FillEmpresaFilial()
 {
     TField* e = findField(QStringLiteral("ID_EMPRESA"));
     if (!e || e->tag < 0) return;
-    const CompanyBranch cb = currentCompanyBranch();
-    e->setValue(cb.company);
-    if (TField* f = findField(QStringLiteral("ID_FILIAL"))) f->setValue(cb.branch);
+    e->setValue(companyBranch.company);
+    if (TField* f = findField(QStringLiteral("ID_FILIAL"))) f->setValue(companyBranch.branch);
 }
 
 void TSysTable::KeepDuplicateValues()
@@ -383,7 +382,7 @@ void TSysTable::GenerateCode(TValidCommand& c)
             }
             q.connection = q.connection ? q.connection : (query ? query->connection : nullptr);
             long long last = 0;
-            if (CreateSQLLast(q, c.validTable, c.has(voMultiEmpresa), fields, c.has(voMultiFilial))) {
+            if (CreateSQLLast(q, companyBranch, c.validTable, c.has(voMultiEmpresa), fields, c.has(voMultiFilial))) {
                 try {
                     last = q.fieldByName(c.fieldName).value().toInt64();
                 } catch (...) {
@@ -473,7 +472,7 @@ void TSysTable::ValidateRecord()
             if (select.isEmpty()) select = af;
         }
         r.selectFields = select;
-        const bool found = CreateSQLSelect(q, r);
+        const bool found = CreateSQLSelect(q, companyBranch, r);
         if (!found && c.has(voForeign))
             AddError(QStringLiteral("O valor digitado no campo [%1] não existe no cadastro correspondente")
                          .arg(f->displayLabel()),
@@ -511,7 +510,7 @@ void TSysTable::ValidateDelete()
             r.andFields = QStringList{c.fieldName};
             r.andValues = ValueArray{f->value()};
             r.selectFields = QStringList{c.fieldName};
-            if (CreateSQLSelect(*ri.referentialQuery, r))
+            if (CreateSQLSelect(*ri.referentialQuery, companyBranch, r))
                 AddError(QStringLiteral("Existem registros referenciados ao campo [%1] na tabela [%2]")
                              .arg(f->displayLabel(), ri.referentialTable),
                          c.control, ekReferenced, false);

@@ -96,6 +96,10 @@ public:
     TSysQuery* query = nullptr;
     bool multiEmpresa = false;
     bool multiFilial = false;
+    // The company and branch of the form's working context: the company and
+    // branch conditions of its checks and generated codes, and the values
+    // a new record takes.
+    CompanyBranch companyBranch;
     bool loadFromFile = false;
     // Folder the ".def" files live in (a writable folder of the installation);
     // without one nothing is read or written.

@@ -120,7 +120,7 @@ void CompanyForm::describeProperties()
 }
 
 int CompanyForm::company() const { return integer(defTable, "ID_EMPRESA"); }
-int CompanyForm::user() const { return context_.control ? context_.control->user : 0; }
+int CompanyForm::user() const { return context_.working.user; }
 
 void CompanyForm::describeTable()
 {
@@ -263,7 +263,7 @@ void CompanyForm::describeBranches()
 
 void CompanyForm::Initialize()
 {
-    exercicio_ = context_.control ? QDate(context_.control->year, context_.control->month, 1) : QDate();
+    exercicio_ = context_.control ? QDate(context_.working.year, context_.working.month, 1) : QDate();
     DataEntryForm::Initialize();
 }
 
@@ -381,9 +381,9 @@ bool CompanyForm::ExcluirRegistroFilial()
 
 QDate CompanyForm::balanceDate(int branch, const QDate& recordMonth) const
 {
-    const bool working = context_.control && company() == context_.control->company && branch > 0 &&
-                         branch == context_.control->branch;
-    const int year = working ? context_.control->year : recordMonth.year();
+    const bool working = context_.control && company() == context_.working.company && branch > 0 &&
+                         branch == context_.working.branch;
+    const int year = working ? context_.working.year : recordMonth.year();
     return QDate(year - 1, 12, 1);
 }
 
@@ -591,7 +591,7 @@ void CompanyForm::SaveRecord()
             }
         }
     }
-    const bool working = context_.control && company() > 0 && company() == context_.control->company;
+    const bool working = context_.control && company() > 0 && company() == context_.working.company;
     savedCompany_ = savedBranch_ = 0;
     DataEntryForm::SaveRecord();
     CarregaFiliais();

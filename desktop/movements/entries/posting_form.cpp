@@ -32,8 +32,8 @@ PostingForm::PostingForm(const PostingKind& kind, core::FormContext context, boo
 
 PostingForm::~PostingForm() = default;
 
-int PostingForm::company() const { return context_.control ? context_.control->company : 0; }
-int PostingForm::branch() const { return context_.control ? context_.control->branch : 0; }
+int PostingForm::company() const { return context_.working.company; }
+int PostingForm::branch() const { return context_.working.branch; }
 
 bool PostingForm::IsImported() const { return text(defTable, "LA_IMPORTACAO") == QStringLiteral("S"); }
 

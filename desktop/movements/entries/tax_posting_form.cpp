@@ -157,7 +157,7 @@ void TaxPostingForm::Initialize()
     initializeOwn();
 
     // Branch values for the life of the form, read anew for each form.
-    const QDate monthFirst = fiscal_.PeriodDay(false);
+    const QDate monthFirst = context_.working.periodDay(false);
     parDiferencaContabil_ = branchParameter("PAR_DIFERENCA_CONTABIL");
     // A forced read refreshes the branch's cached row, so the context below
     // takes the branch's state and internal rate as they are now.
@@ -187,7 +187,7 @@ void TaxPostingForm::resetLines(const std::vector<TaxLine>& stored)
     const QDate day = postingDate();
     EntryContext c = baseContext_;
     personContext(person, c, false);
-    c.entryDate = day.isValid() ? day : fiscal_.PeriodDay(false);
+    c.entryDate = day.isValid() ? day : context_.working.periodDay(false);
     auto fresh = std::make_unique<EntryLines>(std::move(c), run_);
     // What the form remembers outlives the posting: the next posting's first
     // line, the accumulate choice and a fixed rate.
@@ -271,7 +271,7 @@ void TaxPostingForm::AtualizaAliquotaUF()
 
 QString TaxPostingForm::FilialText(int b) const
 {
-    const QDate day = fiscal_.PeriodDay(false);
+    const QDate day = context_.working.periodDay(false);
     auto value = [&](const char* field) {
         return fiscal_.GetValueFilial(company(), b, false, QString(), QLatin1String(field), day).toString().trimmed();
     };

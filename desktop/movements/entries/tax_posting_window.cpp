@@ -240,6 +240,7 @@ void TaxPostingWindow::pickPerson()
     r.caption = QStringLiteral("Representante");
     r.searchField = QStringLiteral("RE_RAZAO_SOCIAL");
     r.multiEmpresa = true;
+    r.companyBranch = f.defTable.companyBranch;
     r.keyFields = {QStringLiteral("id_representante")};
     r.targetFields = {QStringLiteral("id_representante")};
     core::LocateAndPick(r, f.context().database);

@@ -306,7 +306,7 @@ void ExitForm::writeTransfer(db::Connection& db)
          {QStringLiteral("PLA_ESPECIE"), value(text(defTable, "LA_ESPECIE"))},
          {QStringLiteral("PLA_SERIE"), value(text(defTable, "LA_SERIE"))},
          {QStringLiteral("PLA_NOTA_FISCAL"), defTable.fieldByName(QStringLiteral("LA_NOTA_FISCAL_INICIAL")).value()},
-         {QStringLiteral("PID_USUARIO"), context_.control ? context_.control->user : 0},
+         {QStringLiteral("PID_USUARIO"), context_.working.user},
          {QStringLiteral("PDT_UPDATE"), QDateTime::currentDateTime()},
          {QStringLiteral("PLA_EMISSAO"), saida},
          {QStringLiteral("PLA_ENTRADA"), saida},

@@ -221,7 +221,7 @@ RepresentanteForm::RepresentanteForm(FormContext context, bool rightsPresent, in
     lookup(*this, qryPais, "select ID_PAIS, PA_DESCRICAO from PAIS order by PA_DESCRICAO");
 
     defTable.afterInsert = [this](TDataSet&) {
-        if (context_.control) defTable.fieldByName("ID_EMPRESA").setValue(context_.control->company);
+        if (context_.control) defTable.fieldByName("ID_EMPRESA").setValue(context_.working.company);
         tipoServico = QStringLiteral("31");
         tipoInsc = 1;
     };
@@ -351,11 +351,11 @@ ProdutoForm::ProdutoForm(FormContext context, bool rightsPresent, int rights)
         "select ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CGC, RE_CPF from REPRESENTANTE "
         "where ID_EMPRESA = :E and RE_TIPO in ('0', '1') and coalesce(RE_CGC, '') <> '' "
         "order by RE_RAZAO_SOCIAL")};
-    qryFornecedor.sql.params = {{QStringLiteral("E"), context_.control ? context_.control->company : 0}};
+    qryFornecedor.sql.params = {{QStringLiteral("E"), context_.working.company}};
     qryFornecedor.tag = 90;
     addComponent(&qryFornecedor);
     defTable.afterInsert = [this](TDataSet&) {
-        if (context_.control) defTable.fieldByName("ID_EMPRESA").setValue(context_.control->company);
+        if (context_.control) defTable.fieldByName("ID_EMPRESA").setValue(context_.working.company);
     };
 }
 
@@ -422,7 +422,7 @@ CentroCustoForm::CentroCustoForm(FormContext context, bool rightsPresent, int ri
     defTable.addCommand("CU_DESCRICAO", core::voNotEmpty).validTable = QStringLiteral("CENTRO_CUSTO");
     defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_CUSTO");
     defTable.afterInsert = [this](TDataSet&) {
-        if (context_.control) defTable.fieldByName("ID_EMPRESA").setValue(context_.control->company);
+        if (context_.control) defTable.fieldByName("ID_EMPRESA").setValue(context_.working.company);
     };
 }
 
@@ -455,8 +455,8 @@ EcfForm::EcfForm(FormContext context, bool rightsPresent, int rights)
     defStoredProc_Insert.storedProcName = QStringLiteral("SP_INSERT_ECF");
     defTable.afterInsert = [this](TDataSet&) {
         if (!context_.control) return;
-        defTable.fieldByName("ID_EMPRESA").setValue(context_.control->company);
-        defTable.fieldByName("ID_FILIAL").setValue(context_.control->branch);
+        defTable.fieldByName("ID_EMPRESA").setValue(context_.working.company);
+        defTable.fieldByName("ID_FILIAL").setValue(context_.working.branch);
     };
 }
 

@@ -165,9 +165,9 @@ void TDlgCadProduto::openRecalculation(int product)
     auto& form = static_cast<ProdutoForm&>(logic());
     const core::FormContext& context = form.context();
     if (product <= 0 || !context.database || !context.control) return;
-    const core::TsysControl& control = *context.control;
-    auto* dialog = new TsysDlgRecalcularPisCofins(*context.database, control.company, control.branch,
-                                                  QDate(control.year, std::max(1, control.month), 1), this);
+    const core::WorkingContext& working = context.working;
+    auto* dialog = new TsysDlgRecalcularPisCofins(*context.database, working.company, working.branch,
+                                                  QDate(working.year, std::max(1, working.month), 1), this);
     TsysRecalcularPisCofinsClass& w = dialog->worker();
     const core::TSysTable& t = form.defTable;
     auto money = [&](const char* field) {

@@ -156,8 +156,9 @@ void bracketRule(core::TDetailQuery& q)
 
 std::function<db::Value()> currentCompany(const FormContext& c)
 {
-    const core::TsysControl* control = c.control;
-    return [control] { return control ? db::Value(control->company) : db::Value(); };
+    const bool chosen = c.control != nullptr;
+    const int company = c.working.company;
+    return [chosen, company] { return chosen ? db::Value(company) : db::Value(); };
 }
 
 }  // namespace
@@ -452,8 +453,8 @@ LivroFiscalForm::LivroFiscalForm(FormContext context, bool rightsPresent, int ri
     // A new book belongs to the company and branch worked on.
     defTable.afterInsert = [this](TDataSet&) {
         if (!context_.control) return;
-        defTable.fieldByName("ID_EMPRESA").setValue(context_.control->company);
-        defTable.fieldByName("ID_FILIAL").setValue(context_.control->branch);
+        defTable.fieldByName("ID_EMPRESA").setValue(context_.working.company);
+        defTable.fieldByName("ID_FILIAL").setValue(context_.working.branch);
     };
 }
 

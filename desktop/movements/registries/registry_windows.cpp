@@ -344,6 +344,7 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
                         r.searchField = l.searchField;
                         r.keyFields = {l.keyColumn};
                         r.targetFields = {name};
+                        r.companyBranch = f.defTable.companyBranch;
                         core::LocateAndPick(r, f.context().database, runSearch);
                     });
                 });

@@ -407,7 +407,7 @@ void ServiceForm::Initialize()
     }
     DataEntryForm::Initialize();
     const db::Params byCompany = {{QStringLiteral("E"), e}};
-    rates_ = GeneralParametersModel(fiscal_, e, f, context_.control ? context_.control->year : 0).load();
+    rates_ = GeneralParametersModel(fiscal_, e, f, context_.working.year).load();
     openCompanyLookups();
     openQuery(qryConfigServico,
               QStringLiteral("select ID_CONFIGURACAO_SERVICO, CC_DESCRICAO_CONFIGURACAO from CONFIGURACAO_SERVICO "
@@ -747,7 +747,9 @@ QString ServiceForm::DocumentoRepresentante() const
 
 QString ServiceForm::BranchTaxNumber() const
 {
-    return fiscal_.GetValueFilial(company(), branch(), false, QString(), QStringLiteral("FL_CGC"), fiscal_.PeriodDay(false))
+    return fiscal_
+        .GetValueFilial(company(), branch(), false, QString(), QStringLiteral("FL_CGC"),
+                        context_.working.periodDay(false))
         .toString()
         .trimmed();
 }
@@ -763,7 +765,7 @@ void ServiceForm::PickNature(int code)
 {
     r4000_.individual = isIndividualDocument(DocumentoRepresentante());
     r4000_.natRend = code;
-    r4000_.perapur = reinfPeriod(fiscal_.PeriodDay(false));
+    r4000_.perapur = reinfPeriod(context_.working.periodDay(false));
     if (regime_ >= 1) r4000_.dtfg = date(defTable, "LA_SAIDA");
 }
 
@@ -818,7 +820,7 @@ void ServiceForm::ImportarNotasR2010(const QDate& start, const QDate& end)
 std::vector<R2010Listed> ServiceForm::RegistrosR2010()
 {
     if (!reinf_.available()) return {};
-    const QString period = reinfPeriod(fiscal_.PeriodDay(false));
+    const QString period = reinfPeriod(context_.working.periodDay(false));
     return side_.provided ? reinf_.ListR2020(company(), branch(), period) : reinf_.ListR2010(company(), branch(), period);
 }
 

@@ -508,8 +508,8 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> built, const Q
         act([this] {
             auto* from = tabLocate()->findChild<QDateEdit*>(QStringLiteral("def_datInicial"));
             auto* to = tabLocate()->findChild<QDateEdit*>(QStringLiteral("def_datFinal"));
-            const QDate start = from ? from->date() : form().fiscal().PeriodDay(false);
-            const QDate end = to ? to->date() : form().fiscal().PeriodDay(true);
+            const QDate start = from ? from->date() : form().context().working.periodDay(false);
+            const QDate end = to ? to->date() : form().context().working.periodDay(true);
             form().ImportarNotasR2010(start, end);
         });
     });
@@ -1020,7 +1020,8 @@ bool ServiceWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == GridParcela && key->key() == Qt::Key_Insert) {
-            if (!editParcelaData->date().isValid()) editParcelaData->setDate(form().fiscal().PeriodDay(false));
+            if (!editParcelaData->date().isValid())
+                editParcelaData->setDate(form().context().working.periodDay(false));
             editParcelaData->setFocus();
             return true;
         }

@@ -25,7 +25,6 @@ TEST(FormulaRegistration, EditorTextIsStoredAndShownAgain)
     database.open(test::schemaDatabase());
     TsysControl control{test::tempDir(), test::tempDir()};
     control.user = 2;
-    setSqlSession(&control);
     ScriptedMessages messages;
     ScopedMessagePresenter presenter(messages);
     {
@@ -54,7 +53,6 @@ TEST(FormulaRegistration, EditorTextIsStoredAndShownAgain)
         window.logic().CopyQueryToTable(true, false);
         EXPECT_EQ(window.formulaEditor()->text(), formula);
     }
-    setSqlSession(nullptr);
 }
 
 }  // namespace

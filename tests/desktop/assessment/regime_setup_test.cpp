@@ -30,11 +30,9 @@ protected:
         control.user = 1;
         data.TarvelServer().connection().open(test::schemaDatabase());
         test::runFixture(conn(), "desktop/core/fiscal/branch.sql");
-        core::setSqlSession(&control);
         presenter = std::make_unique<core::ScopedMessagePresenter>(messages);
         for (int m = 1; m < 8; ++m) fm.SetSituacaoApuracao(81, 1, QDate(2024, m, 1), "2");
     }
-    void TearDown() override { core::setSqlSession(nullptr); }
     db::Connection& conn() { return data.database(); }
     core::FormContext context() { return core::FormContext{&conn(), &control, nullptr, test::tempDir()}; }
     static QList<int> ids(const std::vector<db::Row>& rows)

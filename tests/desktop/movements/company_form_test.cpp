@@ -56,13 +56,11 @@ protected:
         control.year = 2024;
         control.month = 3;
         control.user = 1;
-        setSqlSession(&control);
         const db::Coordinates where = test::schemaDatabase();
         data.TarvelServer().connection().open(where);
         data.TarvelConection().connection().open(where);
         for (const char* s : kFixture) db().execute(QString::fromUtf8(s));
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     db::Connection& db() { return data.database(); }
     db::Connection& tarvel() { return data.TarvelConection().connection(); }

@@ -86,13 +86,11 @@ protected:
         control.year = 2024;
         control.month = 3;
         control.user = 1;
-        setSqlSession(&control);
         data.TarvelServer().connection().open(test::schemaDatabase());
         for (const char* s : test::kEntryCompanyRows) db().execute(QString::fromUtf8(s));
         for (const char* s : kFixture) db().execute(QString::fromUtf8(s));
         fm.LoadCurrentRegime();
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     db::Connection& db() { return data.database(); }
 

@@ -108,7 +108,6 @@ int main(int argc, char** argv)
     control.year = 2024;
     control.month = 3;
     control.user = 1;
-    setSqlSession(&control);
     TsysDataModules data{control};
     try {
         data.TarvelServer().connection().open(coordinatesOf(database));
@@ -202,6 +201,5 @@ int main(int argc, char** argv)
     std::printf("conflitos %d\nfalhas %d\ntempo_ms %lld\n", conflicts, failures,
                 static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);
-    setSqlSession(nullptr);
     return failures == 0 ? 0 : 1;
 }

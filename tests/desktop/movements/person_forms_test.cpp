@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/locate_file.h"
+#include "forms/locate_page.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -37,7 +38,6 @@ public:
         control.user = 2;
         control.company = 1;
         control.branch = 1;
-        setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);
         for (const char* s : {
                  "UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (1, 'EMPRESA TESTE') MATCHING (ID_EMPRESA)",
@@ -49,7 +49,6 @@ public:
              })
             database.execute(s);
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     template <class Form>
     std::unique_ptr<Form> make()
@@ -409,6 +408,9 @@ TEST_F(PersonRegistries, AFailedReinfUpdateIsToldAndThePersonStaysSaved)
 // only while a saved product is shown, it asks for that product.
 TEST_F(PersonRegistries, TheRecalculationButtonIsForASavedProduct)
 {
+    // The working month the window opens on.
+    control.year = 2024;
+    control.month = 5;
     TDlgCadProduto window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
     window.show();
     auto& form = static_cast<ProdutoForm&>(window.logic());
@@ -422,8 +424,6 @@ TEST_F(PersonRegistries, TheRecalculationButtonIsForASavedProduct)
     window.run([&] { form.SaveRecord(); });
     ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
     EXPECT_TRUE(window.recalculation()->isEnabled());
-    control.year = 2024;
-    control.month = 5;
     int asked = 0;
     QObject::connect(&window, &TDlgCadProduto::recalculationRequested, [&](int product) { asked = product; });
     window.recalculation()->click();
@@ -726,6 +726,113 @@ TEST_F(PersonRegistries, TheAccountantsMunicipalityIsListedAndSearched)
     window.run([&] { form.SaveRecord(); });
     ASSERT_TRUE(form.defTable.errors().empty()) << form.defTable.errors()[0].message.toStdString();
     EXPECT_EQ(count("select ID_MUNICIPIO from CONTADOR where CO_NOME = 'CONTADOR DA LISTA'"), 99103);
+}
+
+// The descriptions a cost-centre form's search lists for "*", sorted.
+QStringList listedCentres(CentroCustoForm& f)
+{
+    f.defTable.setDisplayFields({QStringLiteral("CU_DESCRICAO")});
+    LocatePage page(f);
+    page.LoadDisplaySettings(false);
+    LocateCriteria all;
+    all.field = QStringLiteral("CU_DESCRICAO");
+    page.BuildLocateSQL(all);
+    QStringList out;
+    TSysQuery& q = f.defQueryLocate;
+    for (q.first(); !q.eof(); q.next()) out << q.fieldByName("CU_DESCRICAO").asString().trimmed();
+    out.sort();
+    return out;
+}
+
+// Two forms of one process opened on two companies: each stores its
+// records in its own company, its search lists only them and a key of the
+// other company is not found, whatever the settings choose meanwhile.
+TEST_F(PersonRegistries, TwoFormsOnTwoCompaniesEachWorkOnlyOnTheirOwnRows)
+{
+    database.execute("UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (2, 'OUTRA EMPRESA') "
+                     "MATCHING (ID_EMPRESA)");
+    const WorkingContext first = CurrentChoice(control);
+    ASSERT_EQ(first.company, 1);
+    WorkingContext second = first;
+    second.company = 2;
+    const auto open = [&](const WorkingContext& working) {
+        auto f = std::make_unique<CentroCustoForm>(
+            FormContext{&database, &control, nullptr, test::tempDir(), working}, true, 31);
+        f->Initialize();
+        f->pause = [](int) {};
+        return f;
+    };
+    const auto save = [](CentroCustoForm& f, const char* description) {
+        f.acNew();
+        f.defTable.fieldByName("CU_DESCRICAO").setValue(description);
+        f.SaveRecord();
+        return f.defTable.fieldByName("ID_CUSTO").value().toInt();
+    };
+    const auto stored = [&](int company) {
+        QStringList out;
+        const QString sql = QStringLiteral("select CU_DESCRICAO from CENTRO_CUSTO where ID_EMPRESA = :E");
+        for (const db::Row& r : database.selectAll(sql, {{"E", company}}))
+            out << r.at(0).toString().trimmed();
+        out.sort();
+        return out;
+    };
+
+    auto one = open(first);
+    auto two = open(second);
+    // A form opened on the settings' choice keeps it after the choice moves.
+    auto fromSettings = make<CentroCustoForm>();
+    const int comercial = save(*one, "COMERCIAL");
+    const int fabrica = save(*two, "FABRICA");
+    const int financeiro = save(*one, "FINANCEIRO");
+    control.company = 2;
+    const int compras = save(*fromSettings, "COMPRAS");
+
+    EXPECT_EQ(count("select count(*) from CENTRO_CUSTO where ID_EMPRESA = 1 and ID_CUSTO in (:A, :B, :C)",
+                    {{"A", comercial}, {"B", financeiro}, {"C", compras}}),
+              3);
+    EXPECT_EQ(stored(2), QStringList{"FABRICA"});
+    EXPECT_TRUE(stored(1).contains("COMERCIAL") && stored(1).contains("COMPRAS") && !stored(1).contains("FABRICA"));
+
+    EXPECT_EQ(listedCentres(*one), stored(1));
+    EXPECT_EQ(listedCentres(*two), QStringList{"FABRICA"});
+    EXPECT_EQ(listedCentres(*fromSettings), stored(1));
+
+    // Each form reads its own company's row by key, never the other's.
+    one->LoadRecord({"ID_CUSTO"}, {comercial});
+    EXPECT_EQ(one->defQuery.fieldByName("CU_DESCRICAO").asString().trimmed(), "COMERCIAL");
+    two->LoadRecord({"ID_CUSTO"}, {fabrica});
+    EXPECT_EQ(two->defQuery.fieldByName("ID_EMPRESA").value().toInt(), 2);
+    ASSERT_NE(financeiro, fabrica);
+    EXPECT_THROW(two->LoadRecord({"ID_CUSTO"}, {financeiro}), EsysDatabaseError);
+
+    // The change and the delete of the second form reach its company's row
+    // only, also when the first company holds a row of the same code.
+    const db::Params twinKey{{"F", fabrica}};
+    if (count("select count(*) from CENTRO_CUSTO where ID_EMPRESA = 1 and ID_CUSTO = :F", twinKey) == 0)
+        database.execute("insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, ID_CUSTO_CONTABIL, "
+                         "ID_USUARIO, DT_UPDATE) values (1, :F, 'GEMEO', :F, 2, current_timestamp)",
+                         twinKey);
+    const auto twin = [&] {
+        return database.selectOne("select CU_DESCRICAO from CENTRO_CUSTO where ID_EMPRESA = 1 and ID_CUSTO = :F",
+                                  twinKey)
+            .at(0)
+            .toString();
+    };
+    const QString twinBefore = twin();
+    TDataSet keys;
+    keys.addField("ID_CUSTO", FieldType::Integer);
+    keys.appendRow({fabrica});
+    keys.open();
+    two->SelectRecord(keys);
+    ASSERT_EQ(two->defTable.fieldByName("CU_DESCRICAO").asString().trimmed(), "FABRICA");
+    two->EditRecord();
+    two->defTable.fieldByName("CU_DESCRICAO").setValue("FABRICA NOVA");
+    two->SaveRecord();
+    EXPECT_EQ(stored(2), QStringList{"FABRICA NOVA"});
+    EXPECT_EQ(twin(), twinBefore);
+    two->DeleteRecord();
+    EXPECT_EQ(stored(2), QStringList());
+    EXPECT_EQ(twin(), twinBefore);
 }
 
 }  // namespace

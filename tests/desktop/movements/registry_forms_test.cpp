@@ -29,7 +29,6 @@ public:
         control.user = 2;
         control.company = 1;
         control.branch = 1;
-        setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);
         for (const char* s : {
                  "UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (1, 'EMPRESA TESTE') MATCHING (ID_EMPRESA)",
@@ -38,7 +37,6 @@ public:
              })
             database.execute(s);
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     template <class Form>
     std::unique_ptr<Form> make()

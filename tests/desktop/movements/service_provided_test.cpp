@@ -98,14 +98,12 @@ protected:
         control.year = 2024;
         control.month = 3;
         control.user = 1;
-        setSqlSession(&control);
         data.TarvelServer().connection().open(test::schemaDatabase());
         for (const char* s : test::kEntryCompanyRows) db().execute(QString::fromUtf8(s));
         for (const char* s : kProvidedFixture) db().execute(QString::fromUtf8(s));
         tarvel.open(db().coordinates());
         fm.LoadCurrentRegime();
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     ScriptedMessages boxes;
     ScopedMessagePresenter scope{boxes};

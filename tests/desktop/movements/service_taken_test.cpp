@@ -99,14 +99,12 @@ protected:
         control.year = 2024;
         control.month = 3;
         control.user = 1;
-        setSqlSession(&control);
         data.TarvelServer().connection().open(test::schemaDatabase());
         for (const char* s : test::kEntryCompanyRows) db().execute(QString::fromUtf8(s));
         for (const char* s : kServiceFixture) db().execute(QString::fromUtf8(s));
         tarvel.open(db().coordinates());
         fm.LoadCurrentRegime();
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     // No box of the shared helpers opens: their questions are answered here.
     ScriptedMessages boxes;

@@ -31,10 +31,8 @@ protected:
         control.user = 2;
         control.company = 1;
         control.branch = 1;
-        setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     std::unique_ptr<CadForm> makeForm(int rights = 31)
     {

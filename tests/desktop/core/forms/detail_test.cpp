@@ -63,9 +63,7 @@ protected:
     {
         database.open(test::schemaDatabase());
         control.user = 2;
-        setSqlSession(&control);
     }
-    void TearDown() override { setSqlSession(nullptr); }
     std::vector<QString> cities()
     {
         std::vector<QString> out;

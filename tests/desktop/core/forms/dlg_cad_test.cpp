@@ -33,7 +33,6 @@ protected:
         // The window on a database without countries (a new one holds Brasil).
         database.execute("delete from PAIS");
         control.user = 2;
-        setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);
         window = std::make_unique<TDlgCad>(countriesDescription(),
                                            FormContext{&database, &control, &audit, test::tempDir()}, true, 31);
@@ -42,7 +41,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        setSqlSession(nullptr);
     }
     QLineEdit* edit(const char* field) { return qobject_cast<QLineEdit*>(window->editor(field)); }
     void trigger(const char* name) { window->action(name)->trigger(); }

@@ -28,7 +28,6 @@ protected:
         database.open(test::schemaDatabase());
         database.execute("delete from PAIS");  // a new database holds Brasil
         control.user = 2;
-        setSqlSession(&control);
         presenter = std::make_unique<ScopedMessagePresenter>(messages);
         database.execute("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values "
                          "(7, '1058', 'Brasil', 2, current_timestamp)");
@@ -37,7 +36,6 @@ protected:
         database.execute("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values "
                          "(11, '0640', 'Armenia', 2, current_timestamp)");
     }
-    void TearDown() override { setSqlSession(nullptr); }
 
     LocateFileInputs countries()
     {

@@ -178,7 +178,7 @@ TEST(SqlBuilders, RunAgainstTheDatabase)
     c.execute("insert into PAIS (ID_PAIS, PA_CODIGO, PA_DESCRICAO, ID_USUARIO, DT_UPDATE) values "
               "(9, '0639', 'Argentina', 2, current_timestamp)");
     TSysQuery q(&c);
-    EXPECT_TRUE(CreateSQLSelect(q, "PAIS", false, LabelArray{{"PA_DESCRICAO", "Descrição"}}, {}, {}, {},
+    EXPECT_TRUE(CreateSQLSelect(q, {}, "PAIS", false, LabelArray{{"PA_DESCRICAO", "Descrição"}}, {}, {}, {},
                                 ValueArray{7}, QStringList{"ID_PAIS"}, {}, false));
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldByName("PA_DESCRICAO").asString(), "Brasil");
@@ -189,12 +189,12 @@ TEST(SqlBuilders, RunAgainstTheDatabase)
     // A typed text reaches the statement only as a value.
     SelectRequest like{"PAIS", false, {}, {}, {}, {}, ValueArray{QString("Arg' or 1=1 --")},
                        QStringList{"PA_DESCRICAO"}, {}, false};
-    EXPECT_FALSE(CreateSQLSelectLike(q, like));
+    EXPECT_FALSE(CreateSQLSelectLike(q, {}, like));
     like.andValues = ValueArray{QString("Arg")};
-    EXPECT_TRUE(CreateSQLSelectLike(q, like));
+    EXPECT_TRUE(CreateSQLSelectLike(q, {}, like));
     EXPECT_EQ(q.fieldByName("ID_PAIS").value().toInt(), 9);
 
-    EXPECT_TRUE(CreateSQLLast(q, "PAIS", false, {"ID_PAIS"}, false));
+    EXPECT_TRUE(CreateSQLLast(q, {}, "PAIS", false, {"ID_PAIS"}, false));
     EXPECT_EQ(q.fieldByName("ID_PAIS").value().toInt(), 9);
 
     // The insert procedure: P inputs from the fields, the new id from its R output.
@@ -223,9 +223,9 @@ TEST(SqlBuilders, RunAgainstTheDatabase)
     rec.edit();
     rec.fieldByName("PA_DESCRICAO").setValue("Chile (CL)");
     rec.fieldByName("DT_UPDATE").setValue(QDateTime::currentDateTime());
-    EXPECT_EQ(UpdateSQL(q, "PAIS", false, {"ID_PAIS"}, rec, false), 1);
+    EXPECT_EQ(UpdateSQL(q, {}, "PAIS", false, {"ID_PAIS"}, rec, false), 1);
     EXPECT_EQ(c.selectOne("select PA_DESCRICAO from PAIS where ID_PAIS = 10").at(0).toString(), "Chile (CL)");
-    EXPECT_EQ(DeleteSQL(q, "PAIS", false, {10}, {"ID_PAIS"}, false), 1);
+    EXPECT_EQ(DeleteSQL(q, {}, "PAIS", false, {10}, {"ID_PAIS"}, false), 1);
     EXPECT_EQ(c.selectOne("select count(*) from PAIS").at(0).toInt(), 2);
 }
 

@@ -251,6 +251,61 @@ TEST(SysTable, AutoIncrementRenumbersADuplicate)
     EXPECT_EQ(messages(t), (QStringList{"O valor no campo [Código] estava duplicado e foi alterado de [7] para [8]"}));
 }
 
+// Two tables of one process on two companies: each new record takes its
+// own company and branch, its generated code follows its own company's last
+// one, and a code stored only in the other company is no duplicate.
+TEST(SysTable, EachTableWorksOnTheCompanyItWasGiven)
+{
+    db::Connection c;
+    c.open(test::schemaDatabase());
+    for (int company : {1, 2})
+        c.execute("UPDATE OR INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (:E, 'EMPRESA') MATCHING (ID_EMPRESA)",
+                  {{"E", company}});
+    c.execute("delete from CENTRO_CUSTO where ID_EMPRESA in (1, 2)");
+    const QString centre = QStringLiteral(
+        "insert into CENTRO_CUSTO (ID_EMPRESA, ID_CUSTO, CU_DESCRICAO, ID_CUSTO_CONTABIL, ID_USUARIO, DT_UPDATE) "
+        "values (:E, :C, :D, :C, 2, current_timestamp)");
+    c.execute(centre, {{"E", 1}, {"C", 5}, {"D", QStringLiteral("ADMINISTRATIVO")}});
+    c.execute(centre, {{"E", 2}, {"C", 1}, {"D", QStringLiteral("FABRICA")}});
+
+    struct Case {
+        CompanyBranch working;
+        int generated;       // the next code of that company
+        bool oneIsTaken;     // code 1 stored in that company
+    };
+    for (const Case& k : {Case{{1, 3}, 6, false}, Case{{2, 4}, 2, true}}) {
+        SCOPED_TRACE(k.working.company);
+        TSysQuery q(&c, "defQuery");
+        TSysTable t;
+        t.tableName = "CENTRO_CUSTO";
+        t.multiEmpresa = true;
+        t.companyBranch = k.working;
+        t.query = &q;
+        t.addField("ID_EMPRESA", FieldType::Integer, "Empresa");
+        t.addField("ID_FILIAL", FieldType::Integer, "Filial");
+        t.addField("ID_CUSTO", FieldType::Integer, "Código");
+        t.addField("CU_DESCRICAO", FieldType::String, "Descrição");
+        auto& id = t.addCommand("ID_CUSTO", voKey | voAutoIncrement | voDisplayAuto | voMultiEmpresa);
+        id.validTable = "CENTRO_CUSTO";
+        t.showMessage = [](const QString&) {};
+        t.setRightsItem(true, 31);
+        t.open();
+        t.append();
+        EXPECT_EQ(t.fieldByName("ID_EMPRESA").value().toInt(), k.working.company);
+        EXPECT_EQ(t.fieldByName("ID_FILIAL").value().toInt(), k.working.branch);
+        EXPECT_EQ(t.fieldByName("ID_CUSTO").value().toInt(), k.generated);
+
+        t.fieldByName("ID_CUSTO").setValue(1);
+        t.fieldByName("CU_DESCRICAO").setValue("NOVO");
+        t.ValidateRecord();
+        EXPECT_EQ(t.fieldByName("ID_CUSTO").value().toInt(), k.oneIsTaken ? k.generated : 1);
+        EXPECT_EQ(messages(t), k.oneIsTaken ? QStringList{QStringLiteral("O valor no campo [Código] estava duplicado e "
+                                                                         "foi alterado de [1] para [%1]")
+                                                              .arg(k.generated)}
+                                            : QStringList());
+    }
+}
+
 TEST(SysTable, DisplaySettingsFile)
 {
     const QString folder = test::tempDir();
