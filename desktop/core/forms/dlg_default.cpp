@@ -42,6 +42,36 @@ namespace fiscal::core {
 
 namespace {
 
+// A box reached from the keyboard (Tab, or Enter moving on as Tab does) has
+// its text selected, so that typing replaces what the form put there (the
+// final number copied from the initial one) instead of going after it; a
+// click places the cursor where it was clicked.
+class SelectOnEntry : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn) return false;
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (edit && edit->inputMask().isEmpty() && reason != Qt::MouseFocusReason &&
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            edit->selectAll();
+        return false;
+    }
+};
+
+void selectOnEntry(QLineEdit* edit)
+{
+    static const char* const name = "selectOnEntry";
+    if (edit->findChild<SelectOnEntry*>(QLatin1String(name), Qt::FindDirectChildrenOnly)) return;
+    auto* filter = new SelectOnEntry(edit);
+    filter->setObjectName(QLatin1String(name));
+    edit->installEventFilter(filter);
+}
+
 // A number typed the way people here type it: "20,50", "0,65", "1.234,56"
 // or "20.50", with no more decimals than the column keeps. A lone "-" is
 // a number being typed, not an error.
@@ -618,6 +648,7 @@ void TDlgDefault::bindLineEdit(QLineEdit* edit, const QString& field)
         fieldTyped(edit, field, text.isEmpty() ? db::Value() : db::Value(text));
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
+    selectOnEntry(edit);
     TField& f = logic_->defTable.fieldByName(field);
     if (f.size > 0) edit->setMaxLength(f.size);
     if (isIntegerType(f.dataType())) {
@@ -642,6 +673,7 @@ void TDlgDefault::bindNumberEdit(QLineEdit* edit, const QString& field, int deci
     });
     // Shown in its own form once the person leaves it, not under the keys.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
+    selectOnEntry(edit);
     bindings_.push_back({edit, field, [this, edit, field] {
                              const TField* f = logic_->defTable.findField(field);
                              edit->setText(f && !f->isNull() ? f->value().toCurrency().toString() : QString());

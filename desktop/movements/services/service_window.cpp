@@ -576,6 +576,12 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> built, const Q
         form().ValorAliquota(l);
         editAliq->setText(moneyText(l.rate));
     });
+    // The tax value follows base and rate as they are typed.
+    for (QLineEdit* box : {editBase, editAliq})
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            const Currency rate = money(editAliq);
+            if (rate > Currency()) editImpostoValor->setText(moneyText(serviceLineTax(money(editBase), rate)));
+        });
     connect(btnIncluirItem, &QPushButton::clicked, this, [this] { act([this] { postEditedLine(-1); }); });
     connect(btnAlterarItem, &QPushButton::clicked, this, [this] { act([this] { postEditedLine(GridItem->currentRow()); }); });
     connect(btnExcluirItem, &QPushButton::clicked, this, [this] {
