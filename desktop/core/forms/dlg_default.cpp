@@ -3,6 +3,7 @@
 #include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
 #include "forms/data_viewer.h"
+#include "forms/grid_columns.h"
 #include "table/action_runner.h"
 #include "forms/locate_page.h"
 #include "settings/sys_control.h"
@@ -268,9 +269,11 @@ public:
         for (int r = 0; r < q.recordCount(); ++r) {
             for (size_t c = 0; c < shown.size(); ++c)
                 grid_->setItem(r, static_cast<int>(c),
-                               new QTableWidgetItem(q.fields()[static_cast<size_t>(shown[c])]->displayText()));
+                               new QTableWidgetItem(form_.LocateCellText(
+                                   columns_[c], q.fields()[static_cast<size_t>(shown[c])]->displayText())));
             rows.next();
         }
+        FitColumnsToTitles(grid_);
     }
 
     void pick(int row)
@@ -794,6 +797,24 @@ void TDlgDefault::bindCombo(QComboBox* combo, const QString& field, const QStrin
                              const QString v = f ? f->asString().trimmed() : QString();
                              combo->setCurrentIndex(v.isEmpty() ? -1 : combo->findData(v));
                          }});
+}
+
+QString TDlgDefault::LocateCellText(const QString& field, const QString& value) const
+{
+    const QString code = value.trimmed();
+    if (code.isEmpty()) return value;
+    for (const Binding& b : bindings_) {
+        auto* combo = qobject_cast<QComboBox*>(b.widget);
+        if (!combo || b.field.compare(field, Qt::CaseInsensitive) != 0) continue;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemData(i).toString().trimmed() != code) continue;
+            const QString text = combo->itemText(i).trimmed();
+            // A list whose items are their own codes says nothing more.
+            if (text.isEmpty() || text.compare(code, Qt::CaseInsensitive) == 0) return value;
+            return code + QStringLiteral(" - ") + text;
+        }
+    }
+    return value;
 }
 
 void TDlgDefault::bindLookupCombo(QComboBox* combo, const QString& field, TSysQuery& list, const QString& keyColumn,

@@ -143,7 +143,13 @@ void TaxLinesEditor::showLines()
     for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
         const TaxLine& l = lines[static_cast<std::size_t>(r)];
         const TaxInfo* tax = engine.context().tax(l.taxId);
-        const QStringList cells = {tax ? tax->description : QString::number(l.taxId),
+        // A tax of the picker that the side's own list lacks (the exits pick
+        // from every tax) still shows its name, not its number.
+        const int picked = cboImposto->findData(l.taxId);
+        const QString name = tax ? tax->description
+                             : picked >= 0 ? cboImposto->itemText(picked)
+                                           : QString::number(l.taxId);
+        const QStringList cells = {name,
                                    l.cfop,
                                    moneyText(l.base),
                                    moneyText(l.rate),
