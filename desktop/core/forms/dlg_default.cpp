@@ -603,9 +603,11 @@ void TDlgDefault::showEvent(QShowEvent* event)
     // The locate dates start on the working month.
     const TsysControl* control = logic_->context().control;
     if (!control || control->year <= 0 || control->month < 1 || control->month > 12) return;
-    if (auto* from = findChild<QDateEdit*>(QStringLiteral("def_datInicial")))
+    // The search page is out of the window while the record's page shows:
+    // its dates are looked for in the page itself.
+    if (auto* from = tabLocate_->findChild<QDateEdit*>(QStringLiteral("def_datInicial")))
         from->setDate(FirstDayOfPeriod(control->year, control->month));
-    if (auto* to = findChild<QDateEdit*>(QStringLiteral("def_datFinal")))
+    if (auto* to = tabLocate_->findChild<QDateEdit*>(QStringLiteral("def_datFinal")))
         to->setDate(LastDayOfPeriod(control->year, control->month));
 }
 

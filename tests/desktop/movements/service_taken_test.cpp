@@ -598,6 +598,28 @@ TEST_F(ServiceTakenTest, TypedThroughTheWindowWithAnIncomeNatureAndSaved)
 // The search grid shows the invoice numbers with seven digits and draws the
 // imported invoices in blue, with the legend on an imported current row, also
 // when "Imp." is not one of the search columns.
+// The search opens on the working month, not on today: a search run at once
+// lists the month's invoices and leaves out those of the months around it.
+TEST_F(ServiceTakenTest, TheSearchOpensOnTheWorkingMonth)
+{
+    stored(1, 8, 42, QDate(2024, 3, 1), false);
+    stored(2, 8, 43, QDate(2024, 3, 31), false);
+    stored(3, 8, 44, QDate(2024, 4, 1), false);
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acLocate")->trigger();
+    auto* from = w.findChild<QDateEdit*>("def_datInicial");
+    auto* to = w.findChild<QDateEdit*>("def_datFinal");
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(to->date(), QDate(2024, 3, 31));
+    auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(fields->findText("Data Saída"));
+    w.action("acExecuteLocate")->trigger();
+    EXPECT_EQ(w.findChild<QTableWidget*>("gridLocate")->rowCount(), 2);
+}
+
 TEST_F(ServiceTakenTest, SearchGridPadsTheNumbersAndMarksTheImportedInvoices)
 {
     stored(1, 8, 42, QDate(2024, 3, 10), false);
