@@ -513,6 +513,29 @@ TEST_F(ServiceTakenTest, R4000RowByThePersonsDocumentAndTheBranchsRegime)
 
 // The window: an invoice with an ISS and an IRRF line typed through its
 // editors, an income nature picked on the R4000 tab, saved.
+// The tax value follows base and rate as they are typed, at the services'
+// rule, before the line is kept.
+TEST_F(ServiceTakenTest, TheTaxValueFollowsBaseAndRateAsTyped)
+{
+    regime(1);
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acNew")->trigger();
+    const struct {
+        const char *base, *rate, *shown;
+    } cases[] = {{"1000,00", "2,00", "20,00"}, {"33,33", "5", "1,67"}, {"1.234,56", "1,5", "18,52"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        w.editBase->clear();
+        w.editAliq->clear();
+        w.editImpostoValor->clear();
+        QTest::keyClicks(w.editBase, c.base);
+        QTest::keyClicks(w.editAliq, c.rate);
+        EXPECT_EQ(w.editImpostoValor->text(), c.shown);
+    }
+}
+
 TEST_F(ServiceTakenTest, TypedThroughTheWindowWithAnIncomeNatureAndSaved)
 {
     regime(1);
