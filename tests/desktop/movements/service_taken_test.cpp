@@ -643,6 +643,31 @@ TEST_F(ServiceTakenTest, TheSearchOpensOnTheWorkingMonth)
     EXPECT_EQ(w.findChild<QTableWidget*>("gridLocate")->rowCount(), 2);
 }
 
+// A line of a regime's tax that these invoices do not offer (ICMS, brought
+// by an import) is shown by the tax's name, not by its number.
+TEST_F(ServiceTakenTest, ALineOfATaxNotOfferedHereShowsItsName)
+{
+    stored(1, 8, 42, QDate(2024, 3, 10), false);
+    db().execute("INSERT INTO ITEM_LANCAMENTO_SERVICO_ENT (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, "
+                 "IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL) "
+                 "VALUES (91, 1, 1, 5, 100, 18, 18, 0, 0, 0)");
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acLocate")->trigger();
+    auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(fields->findText("Data Saída"));
+    w.action("acExecuteLocate")->trigger();
+    auto* grid = w.findChild<QTableWidget*>("gridLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    emit grid->cellDoubleClicked(0, 0);
+    ASSERT_EQ(w.GridItem->rowCount(), 2);
+    QStringList names;
+    for (int r = 0; r < 2; ++r) names << w.GridItem->item(r, 0)->text();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ICMS", "ISS SERVICO TOMADO"}));
+}
+
 TEST_F(ServiceTakenTest, SearchGridPadsTheNumbersAndMarksTheImportedInvoices)
 {
     stored(1, 8, 42, QDate(2024, 3, 10), false);
