@@ -621,6 +621,30 @@ TEST_F(ExitFormTest, TheTaxValueFollowsBaseAndRateAndTabReachesIt)
     EXPECT_EQ(w.form().lines().lines()[1].tax, test::money("2.3331"));
 }
 
+// The exits pick from every tax: a line of one that the exits' own list
+// lacks shows its name in the grid, not its number.
+TEST_F(ExitFormTest, ALineOfATaxOutsideTheExitsListShowsItsName)
+{
+    TDlgSaida w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm);
+    w.form().pause = [](int) {};
+    w.setAsker(&answers);
+    w.show();
+    w.action("acNew")->trigger();
+    TaxLinesEditor& e = *w.linesEditor;
+    const int pis = e.cboImposto->findText("PIS");
+    ASSERT_GE(pis, 0);
+    const int id = e.cboImposto->itemData(pis).toInt();
+    ASSERT_EQ(w.form().lines().context().tax(id), nullptr);
+    e.showNewLine();
+    e.cboImposto->setCurrentIndex(pis);
+    e.editCfop->setText("6.102");
+    QTest::keyClicks(e.editBase, "100");
+    QTest::keyClicks(e.editAliq, "1,65");
+    e.btnIncluirItem->click();
+    ASSERT_EQ(e.GridItem->rowCount(), 1);
+    EXPECT_EQ(e.GridItem->item(0, TaxLinesEditor::ColImposto)->text(), "PIS");
+}
+
 // ---- The grand-total dialog -------------------------------------------------------
 
 TEST_F(ExitFormTest, GrandTotalDialog)
