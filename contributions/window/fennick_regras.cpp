@@ -165,6 +165,15 @@ QString ValorReceita(const QString& item)
     return item.section(QLatin1Char('|'), 0, 0);
 }
 
+QString TextoReceita(const QString& item)
+{
+    const QChar bar(QLatin1Char('|'));
+    QString texto = item.section(bar, 0, 0) + QStringLiteral(" - ") + item.section(bar, 1, 1);
+    const QDate fim = QDate::fromString(item.section(bar, 3, 3), QStringLiteral("ddMMyyyy"));
+    if (fim.isValid()) texto += QStringLiteral(" (até %1)").arg(fim.toString(QStringLiteral("dd/MM/yyyy")));
+    return texto;
+}
+
 // ---- Folder list ---------------------------------------------------------------
 
 std::vector<TEntradaPasta> EntradasDaPasta(const QString& pasta)

@@ -64,6 +64,9 @@ const QStringList& ReceitasPis();
 const QStringList& ReceitasCofins();
 // An item's value: its code, the text before the first "|".
 QString ValorReceita(const QString& item);
+// What the list shows of an item: its code and description and, for a code
+// no longer in force, its last day ("067901 - ... (até 30/04/2015)").
+QString TextoReceita(const QString& item);
 
 // ---- Folder list ---------------------------------------------------------------
 

@@ -57,7 +57,12 @@ QComboBox* listaReceitas(const char* nome, const QStringList& itens, QWidget* pa
 {
     auto* cb = new QComboBox(parent);
     cb->setObjectName(heap(nome));
-    for (const QString& item : itens) cb->addItem(heap(item), heap(ValorReceita(item)));
+    // Each code with its description; the whole row, with the first day and
+    // the periodicity, as the item's hint.
+    for (const QString& item : itens) {
+        cb->addItem(heap(TextoReceita(item)), heap(ValorReceita(item)));
+        cb->setItemData(cb->count() - 1, heap(item), Qt::ToolTipRole);
+    }
     cb->setCurrentIndex(-1);
     // The descriptions are long: the list keeps the window's width and its
     // drop-down shows as much as fits.

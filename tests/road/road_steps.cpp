@@ -2522,6 +2522,8 @@ void efdReinf(Road& r)
     r.locate(c, kCompany);
     r.click(c, QStringLiteral("Editar"));
     r.then(QStringLiteral("a página da filial"), tabPage(c, QStringLiteral("Detalhe Filial")));
+    // The records open below the branch's fields when asked for.
+    r.click(c, QStringLiteral("EFD-Reinf"));
     r.click(c, QStringLiteral("EFD - R1000"));
     r.pick(c, QStringLiteral("R1000_TPINSC"), QStringLiteral("CNPJ"));
     r.typeInto(c, QStringLiteral("R1000_NRINSC"), QStringLiteral("11222333000181"));

@@ -3,6 +3,7 @@
 #include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
 #include "forms/data_viewer.h"
+#include "forms/grid_columns.h"
 #include "table/action_runner.h"
 #include "forms/locate_page.h"
 #include "settings/sys_control.h"
@@ -41,6 +42,36 @@
 namespace fiscal::core {
 
 namespace {
+
+// A box reached from the keyboard (Tab, or Enter moving on as Tab does) has
+// its text selected, so that typing replaces what the form put there (the
+// final number copied from the initial one) instead of going after it; a
+// click places the cursor where it was clicked.
+class SelectOnEntry : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn) return false;
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (edit && edit->inputMask().isEmpty() && reason != Qt::MouseFocusReason &&
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            edit->selectAll();
+        return false;
+    }
+};
+
+void selectOnEntry(QLineEdit* edit)
+{
+    static const char* const name = "selectOnEntry";
+    if (edit->findChild<SelectOnEntry*>(QLatin1String(name), Qt::FindDirectChildrenOnly)) return;
+    auto* filter = new SelectOnEntry(edit);
+    filter->setObjectName(QLatin1String(name));
+    edit->installEventFilter(filter);
+}
 
 // A number typed the way people here type it: "20,50", "0,65", "1.234,56"
 // or "20.50", with no more decimals than the column keeps. A lone "-" is
@@ -238,9 +269,11 @@ public:
         for (int r = 0; r < q.recordCount(); ++r) {
             for (size_t c = 0; c < shown.size(); ++c)
                 grid_->setItem(r, static_cast<int>(c),
-                               new QTableWidgetItem(q.fields()[static_cast<size_t>(shown[c])]->displayText()));
+                               new QTableWidgetItem(form_.LocateCellText(
+                                   columns_[c], q.fields()[static_cast<size_t>(shown[c])]->displayText())));
             rows.next();
         }
+        FitColumnsToTitles(grid_);
     }
 
     void pick(int row)
@@ -571,9 +604,11 @@ void TDlgDefault::showEvent(QShowEvent* event)
     const FormContext& context = logic_->context();
     const WorkingContext& w = context.working;
     if (!context.control || w.year <= 0 || w.month < 1 || w.month > 12) return;
-    if (auto* from = findChild<QDateEdit*>(QStringLiteral("def_datInicial")))
+    // The search page is out of the window while the record's page shows:
+    // its dates are looked for in the page itself.
+    if (auto* from = tabLocate_->findChild<QDateEdit*>(QStringLiteral("def_datInicial")))
         from->setDate(FirstDayOfPeriod(w.year, w.month));
-    if (auto* to = findChild<QDateEdit*>(QStringLiteral("def_datFinal")))
+    if (auto* to = tabLocate_->findChild<QDateEdit*>(QStringLiteral("def_datFinal")))
         to->setDate(LastDayOfPeriod(w.year, w.month));
 }
 
@@ -619,6 +654,7 @@ void TDlgDefault::bindLineEdit(QLineEdit* edit, const QString& field)
         fieldTyped(edit, field, text.isEmpty() ? db::Value() : db::Value(text));
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
+    selectOnEntry(edit);
     TField& f = logic_->defTable.fieldByName(field);
     if (f.size > 0) edit->setMaxLength(f.size);
     if (isIntegerType(f.dataType())) {
@@ -643,6 +679,7 @@ void TDlgDefault::bindNumberEdit(QLineEdit* edit, const QString& field, int deci
     });
     // Shown in its own form once the person leaves it, not under the keys.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showBinding(edit); });
+    selectOnEntry(edit);
     bindings_.push_back({edit, field, [this, edit, field] {
                              const TField* f = logic_->defTable.findField(field);
                              edit->setText(f && !f->isNull() ? f->value().toCurrency().toString() : QString());
@@ -763,6 +800,24 @@ void TDlgDefault::bindCombo(QComboBox* combo, const QString& field, const QStrin
                              const QString v = f ? f->asString().trimmed() : QString();
                              combo->setCurrentIndex(v.isEmpty() ? -1 : combo->findData(v));
                          }});
+}
+
+QString TDlgDefault::LocateCellText(const QString& field, const QString& value) const
+{
+    const QString code = value.trimmed();
+    if (code.isEmpty()) return value;
+    for (const Binding& b : bindings_) {
+        auto* combo = qobject_cast<QComboBox*>(b.widget);
+        if (!combo || b.field.compare(field, Qt::CaseInsensitive) != 0) continue;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemData(i).toString().trimmed() != code) continue;
+            const QString text = combo->itemText(i).trimmed();
+            // A list whose items are their own codes says nothing more.
+            if (text.isEmpty() || text.compare(code, Qt::CaseInsensitive) == 0) return value;
+            return code + QStringLiteral(" - ") + text;
+        }
+    }
+    return value;
 }
 
 void TDlgDefault::bindLookupCombo(QComboBox* combo, const QString& field, TSysQuery& list, const QString& keyColumn,

@@ -87,6 +87,9 @@ public:
     static void SetComboValue(QComboBox* combo, const TField& field);
     // Puts the record's values into every editor.
     void showRecord();
+    // What a search grid shows for a field's value: a code the record's page
+    // picks from a list comes with the list's text ("02 - ICMS Normal").
+    QString LocateCellText(const QString& field, const QString& value) const;
 
     QTabWidget* pageControl() const { return pages_; }
     QWidget* tabMain() const { return tabMain_; }

@@ -1,5 +1,7 @@
 #include "forms/locate_file.h"
 
+#include "forms/grid_columns.h"
+
 #include "dialogs/message_boxes.h"
 
 #include <QComboBox>
@@ -151,6 +153,7 @@ void TDlgLocateFile::execute()
                                new QTableWidgetItem(q.fields()[static_cast<size_t>(shown[c])]->displayText()));
             q.next();
         }
+        FitColumnsToTitles(grid_);
         if (rows) {
             grid_->setFocus();
             grid_->selectRow(0);

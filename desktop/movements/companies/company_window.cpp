@@ -2,6 +2,10 @@
 
 #include "entries/tax_line_dialogs.h"
 
+#include "forms/grid_columns.h"
+
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
@@ -110,9 +114,19 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     bindLineEdit(editCodigo, QStringLiteral("ID_EMPRESA"));
     bindLineEdit(editRazao, QStringLiteral("EM_NOMERAZAO"));
     bindLineEdit(editFantasia, QStringLiteral("EM_FANTASIA"));
-    header->addRow(QStringLiteral("Código"), editCodigo);
-    header->addRow(QStringLiteral("Razão Social"), editRazao);
-    header->addRow(QStringLiteral("Nome Fantasia"), editFantasia);
+    // The company on one line: the height goes to its branch's fields.
+    header->setContentsMargins(0, 0, 0, 0);
+    auto* company = new QHBoxLayout;
+    editCodigo->setMaximumWidth(editCodigo->fontMetrics().horizontalAdvance(QStringLiteral("9999999")) + 16);
+    const std::pair<const char*, QLineEdit*> companyFields[] = {
+        {"Código", editCodigo}, {"Razão Social", editRazao}, {"Nome Fantasia", editFantasia}};
+    for (const auto& [text, edit] : companyFields) {
+        auto* label = new QLabel(QString::fromUtf8(text), tabMain());
+        label->setBuddy(edit);
+        company->addWidget(label);
+        company->addWidget(edit, edit == editCodigo ? 0 : 1);
+    }
+    header->addRow(company);
     main->addLayout(header);
 
     pgFilial = new QTabWidget(tabMain());
@@ -128,7 +142,9 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     buttons->addStretch();
     pageLayout->addLayout(buttons);
 
-    auto* split = new QSplitter(Qt::Horizontal, page);
+    // The branches above their fields: the list holds a few rows, and the
+    // forty fields of the one chosen get the page's whole width, in columns.
+    auto* split = new QSplitter(Qt::Vertical, page);
     GridFilial = new QTableWidget(0, 4, split);
     GridFilial->setHorizontalHeaderLabels(
         {QStringLiteral("Estabelecimento"), QStringLiteral("C.N.P.J."), QStringLiteral("Exercício"),
@@ -151,14 +167,32 @@ TDlgCadEmpresa::TDlgCadEmpresa(core::FormContext context, bool rightsPresent, in
     inspectorLayout->addWidget(scroll, 1);
     split->addWidget(GridFilial);
     split->addWidget(inspector);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
+    const int gridRows = GridFilial->horizontalHeader()->sizeHint().height() +
+                         3 * GridFilial->verticalHeader()->defaultSectionSize() + 4;
+    GridFilial->setMinimumHeight(gridRows);
+    split->setSizes({gridRows, 10 * gridRows});
     pageLayout->addWidget(split, 1);
     auto* propertiesPage = new QWidget;
     pgFilial->addTab(propertiesPage, QStringLiteral("Propriedade Empresa"));
     addPropertyEditors(propertiesPage);
     addReinfPanel(page);
     pageLayout->addWidget(pnlReinf, 1);
+    // The EFD-Reinf records open below the branch when asked for (this
+    // button, or a double click on the branch) and close by their own
+    // image: shown from the start they took half of the branch's fields.
+    btnPainelReinf = new QPushButton(QStringLiteral("EFD-Reinf"), page);
+    btnPainelReinf->setObjectName(QStringLiteral("btnPainelReinf"));
+    buttons->insertWidget(3, btnPainelReinf);
+    connect(btnPainelReinf, &QPushButton::clicked, this, [this] {
+        if (pnlReinf->isVisible()) pnlReinf->hide();
+        else showReinfPage(pgReinf->currentIndex());
+    });
+    // The import of companies stays in sight with the panel closed.
+    buttons->addWidget(imgImportar);
+    pnlReinf->hide();
     pageLayout->addWidget(DicasQuillon);
 
     auto makeAction = [this](const QString& text, const QKeySequence& key, std::function<void()> f) {
@@ -332,13 +366,25 @@ QWidget* TDlgCadEmpresa::branchEditor(const QString& field) const
 
 void TDlgCadEmpresa::addBranchEditors(QWidget* page)
 {
-    auto* layout = new QFormLayout(page);
-    // Long labels go above their editors rather than squeeze them.
-    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Three columns of fields, in their order down the first and then the
+    // next, so that most of them are in sight at once.
+    auto* columns = new QHBoxLayout(page);
+    QFormLayout* halves[3];
+    for (QFormLayout*& half : halves) {
+        half = new QFormLayout;
+        // Long labels go above their editors rather than squeeze them.
+        half->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        half->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        columns->addLayout(half, 1);
+    }
     CompanyForm& f = form();
+    int shown = 0;
+    for (const auto& field : f.tbFilial.fields())
+        if (field->visible && !field->displayLabel().isEmpty()) ++shown;
+    int placed = 0;
     for (const auto& field : f.tbFilial.fields()) {
         if (!field->visible || field->displayLabel().isEmpty()) continue;
+        QFormLayout* layout = halves[std::min(2, placed++ / ((shown + 2) / 3))];
         const QString name = field->fieldName();
         QWidget* w = nullptr;
         const auto list = valueLists().find(name);
@@ -470,6 +516,7 @@ void TDlgCadEmpresa::refreshBranches()
         for (int c = 0; c < 4; ++c) GridFilial->setItem(r, c, new QTableWidgetItem);
         GridFilial->selectRow(r);
     }
+    core::FitColumnsToTitles(GridFilial);
     showing_ = false;
     acAlterarFilial->setEnabled(!editing);
     btnAlterarFilial->setEnabled(!editing);

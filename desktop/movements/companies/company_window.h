@@ -34,6 +34,7 @@ public:
     QComboBox* cboConsumidor = nullptr;
     QLabel* lblExercicio;
     QPushButton *btnNovaFilial, *btnAlterarFilial, *btnExcluirFilial;
+    QPushButton* btnPainelReinf;  // opens and closes the EFD-Reinf panel
     QAction *acNovaFilial, *acAlterarFilial, *acExcluirFilial, *acExcluirRegistro;
     // The editor of a branch field.
     QWidget* branchEditor(const QString& field) const;

@@ -105,15 +105,26 @@ TaxLinesEditor::TaxLinesEditor(TaxLinesHost host, const std::vector<std::pair<QS
                                                       editImpostoValor, editIsentas, editOutras, cboCusto,
                                                       editObservacao})
         w->installEventFilter(this);
-    // From the rate the cursor skips the tax value, which follows base and rate.
+    // The tax value follows base and rate as they are typed, and the cursor
+    // passes through it from the rate: a person sees the figure and may type
+    // another over it.
     QWidget::setTabOrder(cboImposto, editCfop);
     QWidget::setTabOrder(editCfop, editBase);
     QWidget::setTabOrder(editBase, editAliq);
-    QWidget::setTabOrder(editAliq, editIsentas);
+    QWidget::setTabOrder(editAliq, editImpostoValor);
+    QWidget::setTabOrder(editImpostoValor, editIsentas);
     QWidget::setTabOrder(editIsentas, editOutras);
     QWidget::setTabOrder(editOutras, cboCusto);
     QWidget::setTabOrder(cboCusto, editObservacao);
-    QWidget::setTabOrder(editObservacao, editImpostoValor);
+    for (QLineEdit* box : {editBase, editAliq})
+        connect(box, &QLineEdit::textEdited, this, [this] { showComputedTax(); });
+    connect(editImpostoValor, &QLineEdit::textEdited, this, [this] { taxTyped_ = true; });
+}
+
+void TaxLinesEditor::showComputedTax()
+{
+    taxTyped_ = false;
+    if (const auto tax = lineTax(money(editBase), money(editAliq))) editImpostoValor->setText(moneyText(*tax));
 }
 
 bool TaxLinesEditor::isLineEditor(QObject* w) const
@@ -132,7 +143,13 @@ void TaxLinesEditor::showLines()
     for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
         const TaxLine& l = lines[static_cast<std::size_t>(r)];
         const TaxInfo* tax = engine.context().tax(l.taxId);
-        const QStringList cells = {tax ? tax->description : QString::number(l.taxId),
+        // A tax of the picker that the side's own list lacks (the exits pick
+        // from every tax) still shows its name, not its number.
+        const int picked = cboImposto->findData(l.taxId);
+        const QString name = tax ? tax->description
+                             : picked >= 0 ? cboImposto->itemText(picked)
+                                           : QString::number(l.taxId);
+        const QStringList cells = {name,
                                    l.cfop,
                                    moneyText(l.base),
                                    moneyText(l.rate),
@@ -159,6 +176,7 @@ void TaxLinesEditor::showInEditor(const TaxLine& l)
     editOutras->setText(moneyText(l.other));
     cboCusto->setCurrentIndex(cboCusto->findData(l.costCentre));
     editObservacao->setText(l.note);
+    taxTyped_ = false;
 }
 
 void TaxLinesEditor::showNewLine()
@@ -185,16 +203,20 @@ void TaxLinesEditor::postEditedLine(int index)
         line.taxId = cboImposto->currentData().toInt();
         lines.setCfop(line, editCfop->text().trimmed());
         const Currency base = money(editBase), rate = money(editAliq);
-        // Base or rate typed: the tax follows them; otherwise the typed tax stays.
-        const bool typed = !existing || base != line.base || rate != line.rate;
+        // Base or rate typed: the tax follows them, kept at four decimals
+        // (the box shows cents). A tax typed over them stays, and so does the
+        // box's figure when there is no rate to compute from; a line shown
+        // and kept as it was keeps its own tax.
+        const bool changed = !existing || base != line.base || rate != line.rate;
+        const bool computed = changed && !taxTyped_ && rate > Currency();
         line.base = base;
         line.rate = rate;
-        if (!typed) line.tax = money(editImpostoValor);
+        if (taxTyped_ || (changed && !computed)) line.tax = money(editImpostoValor);
         line.exempt = money(editIsentas);
         line.other = money(editOutras);
         line.note = editObservacao->text();
         if (cboCusto->currentIndex() >= 0) line.costCentre = cboCusto->currentData().toInt();
-        host_.postLine(line, existing ? index : -1, typed);
+        host_.postLine(line, existing ? index : -1, computed);
     });
 }
 

@@ -68,8 +68,12 @@ protected:
 
 private:
     void lineSelected();
+    // base x rate / 100 into the tax box as base or rate is typed.
+    void showComputedTax();
 
     TaxLinesHost host_;
+    // The tax box was typed into after base and rate.
+    bool taxTyped_ = false;
 };
 
 // Fills a combo with the company's products (PR_NOME shown, ID_PRODUTO as

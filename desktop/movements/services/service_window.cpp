@@ -576,6 +576,12 @@ ServiceWindow::ServiceWindow(std::unique_ptr<core::DataEntryForm> built, const Q
         form().ValorAliquota(l);
         editAliq->setText(moneyText(l.rate));
     });
+    // The tax value follows base and rate as they are typed.
+    for (QLineEdit* box : {editBase, editAliq})
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            const Currency rate = money(editAliq);
+            if (rate > Currency()) editImpostoValor->setText(moneyText(serviceLineTax(money(editBase), rate)));
+        });
     connect(btnIncluirItem, &QPushButton::clicked, this, [this] { act([this] { postEditedLine(-1); }); });
     connect(btnAlterarItem, &QPushButton::clicked, this, [this] { act([this] { postEditedLine(GridItem->currentRow()); }); });
     connect(btnExcluirItem, &QPushButton::clicked, this, [this] {
@@ -763,7 +769,14 @@ void ServiceWindow::showLines()
     for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
         const TaxLine& l = lines[static_cast<std::size_t>(r)];
         const TaxInfo* tax = form().lines().tax(l.taxId);
-        const QString cells[] = {tax ? tax->description : QString::number(l.taxId), moneyText(l.base), moneyText(l.rate),
+        // A tax of the regime not shown on these invoices (an imported line)
+        // still shows its name, not its number.
+        QString name = tax ? tax->description : QString::number(l.taxId);
+        if (!tax)
+            for (const db::Row& row : form().fiscal().tbImposto())
+                if (row.value(QStringLiteral("ID_IMPOSTO")).toInt() == l.taxId)
+                    name = row.value(QStringLiteral("IM_DESCRICAO")).toString().trimmed();
+        const QString cells[] = {name, moneyText(l.base), moneyText(l.rate),
                                  moneyText(l.tax), moneyText(l.exempt), moneyText(l.other), l.note,
                                  moneyText(l.accountingValue)};
         for (int c = 0; c < 8; ++c) GridItem->setItem(r, c, new QTableWidgetItem(cells[c]));

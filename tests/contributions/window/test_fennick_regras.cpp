@@ -156,6 +156,29 @@ TEST(Fennick, RevenueCodeValueIsTheTextBeforeTheFirstBar)
         }
 }
 
+// The lists show a code with its description, not the raw row; a code no
+// longer in force says until when it was.
+TEST(Fennick, RevenueCodeShownWithItsDescription)
+{
+    struct Case {
+        const char *item, *shown;
+    };
+    const Case cases[] = {
+        {"810902|PIS/Pasep - Faturamento - PJ em geral (cumulativo)|01012014||Mensal",
+         "810902 - PIS/Pasep - Faturamento - PJ em geral (cumulativo)"},
+        {"067901|PIS/Pasep - Regime Especial de Tributação - Cervejas (art. 32 Lei nº 11.727/2008)|01012014|30042015|Mensal",
+         "067901 - PIS/Pasep - Regime Especial de Tributação - Cervejas (art. 32 Lei nº 11.727/2008) (até 30/04/2015)"},
+        {"778401|Cofins - Cumulativa - Trans Navios|01012015||-", "778401 - Cofins - Cumulativa - Trans Navios"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextoReceita(QString::fromUtf8(c.item)), QString::fromUtf8(c.shown)) << c.item;
+    for (const QStringList* lista : {&ReceitasPis(), &ReceitasCofins()})
+        for (const QString& item : *lista) {
+            EXPECT_FALSE(TextoReceita(item).contains(QLatin1Char('|'))) << qPrintable(item);
+            EXPECT_TRUE(TextoReceita(item).startsWith(ValorReceita(item) + QStringLiteral(" - "))) << qPrintable(item);
+        }
+}
+
 TEST(Fennick, PeriodIsTheWholeMonthOfTheExercise)
 {
     struct Caso {

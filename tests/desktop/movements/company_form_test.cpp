@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QDir>
@@ -798,6 +799,39 @@ TEST(CorvaneLaunch, AStandInReceivesFiscalAndTheClientCodeEvenUnderAFolderWithBl
     QFile got(out);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(got.readAll()), "Fiscal\nCLI01\n");
+}
+
+// In the working area of a 1366 by 768 screen (beside the side panel, under
+// the menus) most of the branch's fields are in sight without scrolling; the
+// EFD-Reinf panel that took half of them opens when asked and closes again.
+TEST_F(CompanyFormTest, TheBranchsFieldsAreInSightAndTheReinfPanelOpensWhenAsked)
+{
+    TDlgCadEmpresa w(FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31, fm);
+    w.form().setTarvelConnection(&tarvel());
+    w.resize(1366 - 240, 768 - 120);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_FALSE(w.pnlReinf->isVisible());
+    QWidget* first = w.branchEditor("FL_NOME");
+    ASSERT_NE(first, nullptr);
+    QWidget* viewport = first->parentWidget();
+    while (viewport && !qobject_cast<QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
+    ASSERT_NE(viewport, nullptr);
+    int fields = 0, inSight = 0;
+    for (const auto& field : w.form().tbFilial.fields()) {
+        QWidget* e = w.branchEditor(field->fieldName());
+        if (!e || !field->visible) continue;
+        ++fields;
+        const QRect r(e->mapTo(viewport, QPoint(0, 0)), e->size());
+        if (viewport->rect().contains(r)) ++inSight;
+    }
+    ASSERT_GE(fields, 30);
+    EXPECT_GE(inSight, 24) << inSight << " of " << fields;
+
+    w.btnPainelReinf->click();
+    EXPECT_TRUE(w.pnlReinf->isVisible());
+    w.btnPainelReinf->click();
+    EXPECT_FALSE(w.pnlReinf->isVisible());
 }
 
 TEST_F(CompanyFormTest, TheReinfPanelShowsItsPagesAndTheHintOfADoubleClickedLabel)

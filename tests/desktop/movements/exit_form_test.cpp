@@ -537,6 +537,112 @@ TEST_F(ExitFormTest, TypedThroughTheWindowAndSaved)
     EXPECT_EQ(w.cboECF->currentText(), "CAIXA 1");
 }
 
+// The final number copied from the initial one is replaced by what is typed
+// over it, whether the cursor came by Enter or by Tab; a click keeps the
+// cursor where it went.
+TEST_F(ExitFormTest, TypingOverTheCopiedFinalNumberReplacesIt)
+{
+    TDlgSaida w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm);
+    w.setAsker(&answers);
+    w.resize(1200, 760);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.action("acNew")->trigger();
+    for (Qt::Key move : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(move == Qt::Key_Tab ? "Tab" : "Enter");
+        w.editNotaInicial->setFocus();
+        w.editNotaInicial->selectAll();
+        QTest::keyClicks(w.editNotaInicial, "100");
+        QTest::keyClick(w.editNotaInicial, move);
+        ASSERT_EQ(w.focusWidget(), w.editNotaFinal);
+        EXPECT_EQ(w.editNotaFinal->text(), "100");
+        QTest::keyClicks(w.editNotaFinal, "105");
+        EXPECT_EQ(w.editNotaFinal->text(), "105");
+        w.editSaida->setFocus();
+        EXPECT_EQ(w.form().defTable.fieldByName("LA_NOTA_FISCAL_FINAL").value().toInt(), 105);
+    }
+    // A click on the box places the cursor: no selection to type over.
+    w.editSaida->setFocus();
+    QTest::mouseClick(w.editNotaFinal, Qt::LeftButton, {}, QPoint(w.editNotaFinal->width() - 4, 5));
+    EXPECT_FALSE(w.editNotaFinal->hasSelectedText());
+}
+
+// The tax value follows base and rate as they are typed, Tab from the rate
+// reaches it, and a tax typed over it is the one kept; the line keeps the
+// four decimals of base x rate / 100 where the box shows cents.
+TEST_F(ExitFormTest, TheTaxValueFollowsBaseAndRateAndTabReachesIt)
+{
+    TDlgSaida w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm);
+    w.form().pause = [](int) {};
+    w.setAsker(&answers);
+    w.resize(1200, 760);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.action("acNew")->trigger();
+    TaxLinesEditor& e = *w.linesEditor;
+
+    struct Case {
+        const char *base, *rate, *shown, *typedTax;
+        Currency kept;
+    };
+    const Case cases[] = {
+        {"1000", "12", "120,00", nullptr, test::money("120")},
+        {"33,33", "7", "2,33", nullptr, test::money("2.3331")},
+        {"1.234,56", "18", "222,22", "222,00", test::money("222")},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        e.showNewLine();
+        e.cboImposto->setCurrentIndex(e.cboImposto->findData(5));
+        e.editCfop->setText("6.102");
+        e.editBase->setFocus();
+        QTest::keyClicks(e.editBase, c.base);
+        QTest::keyClick(e.editBase, Qt::Key_Tab);
+        ASSERT_EQ(w.focusWidget(), e.editAliq);
+        QTest::keyClicks(e.editAliq, c.rate);
+        EXPECT_EQ(e.editImpostoValor->text(), c.shown);
+        QTest::keyClick(e.editAliq, Qt::Key_Tab);
+        ASSERT_EQ(w.focusWidget(), e.editImpostoValor);
+        if (c.typedTax) QTest::keyClicks(e.editImpostoValor, c.typedTax);
+        e.btnIncluirItem->click();
+        ASSERT_EQ(w.form().lines().lines().size(), static_cast<std::size_t>(row + 1));
+        EXPECT_EQ(w.form().lines().lines()[static_cast<std::size_t>(row)].tax, c.kept);
+        ++row;
+    }
+    // A line shown and kept unchanged keeps its four decimals.
+    e.GridItem->selectRow(1);
+    EXPECT_EQ(e.editImpostoValor->text(), "2,33");
+    e.btnAlterarItem->click();
+    EXPECT_EQ(w.form().lines().lines()[1].tax, test::money("2.3331"));
+}
+
+// The exits pick from every tax: a line of one that the exits' own list
+// lacks shows its name in the grid, not its number.
+TEST_F(ExitFormTest, ALineOfATaxOutsideTheExitsListShowsItsName)
+{
+    TDlgSaida w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm);
+    w.form().pause = [](int) {};
+    w.setAsker(&answers);
+    w.show();
+    w.action("acNew")->trigger();
+    TaxLinesEditor& e = *w.linesEditor;
+    const int pis = e.cboImposto->findText("PIS");
+    ASSERT_GE(pis, 0);
+    const int id = e.cboImposto->itemData(pis).toInt();
+    ASSERT_EQ(w.form().lines().context().tax(id), nullptr);
+    e.showNewLine();
+    e.cboImposto->setCurrentIndex(pis);
+    e.editCfop->setText("6.102");
+    QTest::keyClicks(e.editBase, "100");
+    QTest::keyClicks(e.editAliq, "1,65");
+    e.btnIncluirItem->click();
+    ASSERT_EQ(e.GridItem->rowCount(), 1);
+    EXPECT_EQ(e.GridItem->item(0, TaxLinesEditor::ColImposto)->text(), "PIS");
+}
+
 // ---- The grand-total dialog -------------------------------------------------------
 
 TEST_F(ExitFormTest, GrandTotalDialog)

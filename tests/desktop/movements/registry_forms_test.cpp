@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <QAction>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QTest>
 
@@ -417,6 +422,43 @@ TEST_F(Registries, EveryDetailGridColumnHasItsHeading)
             EXPECT_FALSE(heading.contains(u'_')) << heading.toStdString();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The taxes' search lists a tax's kind with its name, as its page shows it,
+// and no column title is cut.
+TEST_F(Registries, TheTaxSearchShowsKindsByNameUnderWholeTitles)
+{
+    database.execute("insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TIPO, ID_USUARIO, DT_UPDATE) values "
+                     "(902, 'ICMS DO TESTE', '02', 2, current_timestamp)");
+    database.execute("insert into IMPOSTO (ID_IMPOSTO, IM_DESCRICAO, IM_TIPO, ID_USUARIO, DT_UPDATE) values "
+                     "(903, 'TAXA DO TESTE', '98', 2, current_timestamp)");
+    TDlgCadImposto window(FormContext{&database, &control, nullptr, test::tempDir()}, true, 31);
+    window.resize(900, 600);
+    window.show();
+    window.action("acExecuteLocate")->trigger();
+    ASSERT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
+    auto* grid = window.findChild<QTableWidget*>("gridLocate");
+    ASSERT_NE(grid, nullptr);
+    int kind = -1, name = -1;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString title = grid->horizontalHeaderItem(c)->text();
+        if (title == "Tipo") kind = c;
+        if (title == QString::fromUtf8("Descrição")) name = c;
+        // The title fits its column.
+        EXPECT_GE(grid->columnWidth(c),
+                  grid->horizontalHeader()->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+    ASSERT_GE(kind, 0);
+    ASSERT_GE(name, 0);
+    std::map<QString, QString> kinds;
+    for (int r = 0; r < grid->rowCount(); ++r) kinds[grid->item(r, name)->text()] = grid->item(r, kind)->text();
+    EXPECT_EQ(kinds["ICMS DO TESTE"], "02 - ICMS Normal");
+    // A code the list does not hold is shown as it is stored.
+    EXPECT_EQ(kinds["TAXA DO TESTE"], "98");
 }
 
 }  // namespace

@@ -511,6 +511,29 @@ TEST_F(ServiceTakenTest, R4000RowByThePersonsDocumentAndTheBranchsRegime)
 
 // The window: an invoice with an ISS and an IRRF line typed through its
 // editors, an income nature picked on the R4000 tab, saved.
+// The tax value follows base and rate as they are typed, at the services'
+// rule, before the line is kept.
+TEST_F(ServiceTakenTest, TheTaxValueFollowsBaseAndRateAsTyped)
+{
+    regime(1);
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acNew")->trigger();
+    const struct {
+        const char *base, *rate, *shown;
+    } cases[] = {{"1000,00", "2,00", "20,00"}, {"33,33", "5", "1,67"}, {"1.234,56", "1,5", "18,52"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        w.editBase->clear();
+        w.editAliq->clear();
+        w.editImpostoValor->clear();
+        QTest::keyClicks(w.editBase, c.base);
+        QTest::keyClicks(w.editAliq, c.rate);
+        EXPECT_EQ(w.editImpostoValor->text(), c.shown);
+    }
+}
+
 TEST_F(ServiceTakenTest, TypedThroughTheWindowWithAnIncomeNatureAndSaved)
 {
     regime(1);
@@ -596,6 +619,53 @@ TEST_F(ServiceTakenTest, TypedThroughTheWindowWithAnIncomeNatureAndSaved)
 // The search grid shows the invoice numbers with seven digits and draws the
 // imported invoices in blue, with the legend on an imported current row, also
 // when "Imp." is not one of the search columns.
+// The search opens on the working month, not on today: a search run at once
+// lists the month's invoices and leaves out those of the months around it.
+TEST_F(ServiceTakenTest, TheSearchOpensOnTheWorkingMonth)
+{
+    stored(1, 8, 42, QDate(2024, 3, 1), false);
+    stored(2, 8, 43, QDate(2024, 3, 31), false);
+    stored(3, 8, 44, QDate(2024, 4, 1), false);
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acLocate")->trigger();
+    auto* from = w.findChild<QDateEdit*>("def_datInicial");
+    auto* to = w.findChild<QDateEdit*>("def_datFinal");
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(to->date(), QDate(2024, 3, 31));
+    auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(fields->findText("Data Saída"));
+    w.action("acExecuteLocate")->trigger();
+    EXPECT_EQ(w.findChild<QTableWidget*>("gridLocate")->rowCount(), 2);
+}
+
+// A line of a regime's tax that these invoices do not offer (ICMS, brought
+// by an import) is shown by the tax's name, not by its number.
+TEST_F(ServiceTakenTest, ALineOfATaxNotOfferedHereShowsItsName)
+{
+    stored(1, 8, 42, QDate(2024, 3, 10), false);
+    db().execute("INSERT INTO ITEM_LANCAMENTO_SERVICO_ENT (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, "
+                 "IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL) "
+                 "VALUES (91, 1, 1, 5, 100, 18, 18, 0, 0, 0)");
+    TDlgServicoEnt w(FormContext{&db(), &control, &audit, test::tempDir()}, true, 31, fm, &tarvel);
+    w.setAsker(&answers);
+    w.show();
+    w.action("acLocate")->trigger();
+    auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
+    fields->setCurrentIndex(fields->findText("Data Saída"));
+    w.action("acExecuteLocate")->trigger();
+    auto* grid = w.findChild<QTableWidget*>("gridLocate");
+    ASSERT_EQ(grid->rowCount(), 1);
+    emit grid->cellDoubleClicked(0, 0);
+    ASSERT_EQ(w.GridItem->rowCount(), 2);
+    QStringList names;
+    for (int r = 0; r < 2; ++r) names << w.GridItem->item(r, 0)->text();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ICMS", "ISS SERVICO TOMADO"}));
+}
+
 TEST_F(ServiceTakenTest, SearchGridPadsTheNumbersAndMarksTheImportedInvoices)
 {
     stored(1, 8, 42, QDate(2024, 3, 10), false);
