@@ -404,7 +404,7 @@ TEST_F(ApuracaoICMS, PrintFromThePreviewWritesTheCounterAndThePdfShowsTheSummary
 }
 
 // Both templates head the book with the company (not the branch) after
-// "FIRMA:" and the CNPJ through its mask, as the other books do.
+// "FIRMA:" and the CNPJ through its mask, on A4 paper, as the other books do.
 TEST_F(ApuracaoICMS, BothTemplatesNameTheCompanyAndMaskTheCnpj)
 {
     mesMensal();
@@ -427,6 +427,11 @@ TEST_F(ApuracaoICMS, BothTemplatesNameTheCompanyAndMaskTheCnpj)
         EXPECT_FALSE(page.contains(QStringLiteral("FIRMA: LOJA MENSAL"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("CNPJ: 11.222.333/0001-81"))) << page.toStdString();
         EXPECT_FALSE(page.contains(QStringLiteral("11222333000181"))) << page.toStdString();
+        // A4 as the other books, the right-hand column and the sheet number
+        // still on the page.
+        EXPECT_EQ(report_tests::pdfPageSizeMm(printed), QStringLiteral("210x297"));
+        EXPECT_TRUE(page.contains(QStringLiteral("FOLHA: 0010"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("TOTAL 1.800,00 1.800,00 264,00 0,00 0,00"))) << page.toStdString();
         form->close();
     }
 }
