@@ -1224,6 +1224,25 @@ void readBack(const QString& file, const QStringList& expected)
 
 // A book through its template, exported to PDF from its window reached by
 // the menu, and read back.
+// Every book prints on A4, upright or lying: the first page's size as
+// pdfinfo reads it, in whole millimetres.
+void expectA4(const QString& file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0) throw RoadFailure(("pdfinfo falhou com " + file).toStdString());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
+    const auto mm = [&m](int i) { return qRound(m.captured(i).toDouble() * 25.4 / 72.0); };
+    const bool a4 = m.hasMatch() && ((mm(1) == 210 && mm(2) == 297) || (mm(1) == 297 && mm(2) == 210));
+    if (!a4)
+        throw RoadFailure(QStringLiteral("a folha de %1 não é A4: %2 x %3 mm")
+                              .arg(file)
+                              .arg(m.hasMatch() ? mm(1) : 0)
+                              .arg(m.hasMatch() ? mm(2) : 0)
+                              .toStdString());
+}
+
 void bookPdf(Road& r, const QString& w, const QString& item, const QString& name, const QStringList& expected)
 {
     r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), item});
@@ -1236,6 +1255,7 @@ void bookPdf(Road& r, const QString& w, const QString& item, const QString& name
     const QString file = QDir(r.values().outputFolder).filePath(name);
     r.exportPdf(w, file);
     r.then(QStringLiteral("o PDF lido de volta"), [file, expected] { readBack(file, expected); });
+    r.then(QStringLiteral("as folhas em A4"), [file] { expectA4(file); });
     r.click(w, QStringLiteral("Fechar"));
 }
 
@@ -1476,6 +1496,18 @@ void icmsBookText(Road& r)
                            QStringLiteral("005-POR ENTRADAS/AQUISICOES COM CREDITO DO IMPOSTO && 800,00")});
     });
     r.click(w, QStringLiteral("Fechar"));
+}
+
+// The ICMS assessment book through its template, exported to PDF: the
+// company after "FIRMA:", the CNPJ through its mask, the road's entry under
+// its CFOP and the summary's credit line.
+void icmsBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroICMS"), QStringLiteral("Apuração do ICMS"),
+            QStringLiteral("apuracao-icms.pdf"),
+            {QStringLiteral("LIVRO REGISTRO DE APURAÇÃO DO ICMS"), QStringLiteral("FIRMA: && ") + kCompany,
+             QStringLiteral("CNPJ: && ") + kCnpj, QStringLiteral("2.102 && 10.000,00 && 10.000,00 && 800,00"),
+             QStringLiteral("005 && Por entradas/aquisições com crédito do imposto && 800,00")});
 }
 
 // The taxes of substitution and of IPI joined to the regime after the
@@ -2970,6 +3002,7 @@ const std::vector<Step>& roadSteps()
         {"registro-servicos-pdf", servicesBookPdf},
         {"termo-pdf", termPdf},
         {"apuracao-icms-texto", icmsBookText},
+        {"apuracao-icms-pdf", icmsBookPdf},
         {"impostos-subst-ipi", substitutionAndIpiTaxes},
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
