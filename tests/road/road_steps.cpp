@@ -1510,6 +1510,46 @@ void icmsBookPdf(Road& r)
              QStringLiteral("005 && Por entradas/aquisições com crédito do imposto && 800,00")});
 }
 
+// The other revenues of a month never assessed (September): choosing it
+// computes and saves its row at once, the percentages left at zero taken
+// from the general parameters, and the boxes show them as saved.
+void revenuesOfAMonthNeverAssessed(Road& r)
+{
+    const QString w = QStringLiteral("TDlgOutraReceita");
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Outras Receitas Fiscais")});
+    r.waitWindow(w);
+    r.act(QStringLiteral("escolher setembro na árvore"),
+          [w] {
+              auto* tree = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("TreeViewMeses")));
+              return tree && tree->isVisible() && tree->topLevelItem(0) && tree->topLevelItem(0)->childCount() == 12;
+          },
+          [w] {
+              auto* tree = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("TreeViewMeses")));
+              QTreeWidgetItem* setembro = tree->topLevelItem(0)->child(8);
+              tree->scrollToItem(setembro);
+              QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(setembro).center());
+          });
+    r.waitUntil(QStringLiteral("a linha de setembro na tela"), [w] {
+        auto* e = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("OR_PER_MERCADORIA")));
+        return e && e->isEnabled() && !e->text().isEmpty();
+    });
+    r.screenshot(QStringLiteral("setembro"));
+    r.then(QStringLiteral("as porcentagens como gravadas"), [w] {
+        const struct {
+            const char* field;
+            const char* shown;
+        } boxes[] = {{"OR_PER_MERCADORIA", "8,00%"}, {"OR_PER_COMBUSTIVEL", "1,60%"}, {"OR_PER_MATERIA_PRIMA", "8,00%"}};
+        QStringList wrong;
+        for (const auto& b : boxes) {
+            auto* e = qobject_cast<QLineEdit*>(Road::widget(w, QLatin1String(b.field)));
+            const QString shown = e ? e->text() : QStringLiteral("<sem campo>");
+            if (shown != QLatin1String(b.shown)) wrong << QStringLiteral("%1 \"%2\"").arg(QLatin1String(b.field), shown);
+        }
+        if (!wrong.isEmpty()) throw RoadFailure(("setembro mostra " + wrong.join(QStringLiteral(", "))).toStdString());
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
 // The taxes of substitution and of IPI joined to the regime after the
 // month's work, so no step before sees them: the assessment books of both
 // then find their tax.
@@ -3027,6 +3067,8 @@ const std::vector<Step>& roadSteps()
         // After the Brovik integration, whose cost centre 4 its file posts to;
         // last but the end, since its postings reopen the working month.
         {"importacao-lancamentos", exchangeImport},
+        // It saves September and so reopens the months after it.
+        {"receitas-mes-novo", revenuesOfAMonthNeverAssessed},
         {"sair", leave},
     };
     return steps;
