@@ -468,6 +468,14 @@ void paymentDocument(Road& r, const QString& kind, const QString& tax, const QSt
         if (!vencimento || vencimento->text() != due)
             throw RoadFailure(QStringLiteral("vencimento \"%1\"").arg(vencimento ? vencimento->text() : QString()).toStdString());
     });
+    // The form's template by its file name, not the installation's path.
+    r.then(QStringLiteral("o nome do formulário da guia"), [w, kind] {
+        auto* guia = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("Formulário / Guia")));
+        const QString expected = kind == QStringLiteral("DAE") ? QStringLiteral("Dae.rtm") : QStringLiteral("Darf.rtm");
+        if (!guia || guia->text() != expected)
+            throw RoadFailure(QStringLiteral("formulário \"%1\"").arg(guia ? guia->text() : QString()).toStdString());
+    });
+    r.screenshot(QStringLiteral("formulario-") + kind.toLower());
     if (preview) r.preview(w, kind.toLower());
     const QString file = QDir(r.values().outputFolder).filePath(kind + QStringLiteral("-") + code + QStringLiteral(".pdf"));
     r.exportPdf(w, file);
