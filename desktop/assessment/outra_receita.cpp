@@ -107,6 +107,26 @@ void TDlgOutraReceita::Seleciona(int month)
         }
     }
 
+    leLinha(date);
+    if (fresh && noted) {
+        if (servico1 > Currency()) setValue(QStringLiteral("OR_PER_SERVICO1"), servico1);
+        if (servico2 > Currency()) setValue(QStringLiteral("OR_PER_SERVICO2"), servico2);
+    }
+    modified_ = false;
+    if (fresh) {
+        modified_ = true;
+        Post();
+        // The save fills the percentages left at zero from the general
+        // parameters: show the row as it was stored.
+        leLinha(date);
+    } else {
+        AtualizaMeses();
+    }
+}
+
+void TDlgOutraReceita::leLinha(const QDate& date)
+{
+    row_.clear();
     fiscal_.ExisteOutraReceita(company_, branch_, false, date);
     const Row& out = fiscal_.outraReceitaOutputs();
     row_.emplace_back(QStringLiteral("ID_EMPRESA"), Value(company_));
@@ -116,17 +136,7 @@ void TDlgOutraReceita::Seleciona(int month)
         const int i = out.indexOf(QLatin1Char('R') + f);
         row_.emplace_back(f, i < 0 ? Value() : out.at(i));
     }
-    if (fresh && noted) {
-        if (servico1 > Currency()) setValue(QStringLiteral("OR_PER_SERVICO1"), servico1);
-        if (servico2 > Currency()) setValue(QStringLiteral("OR_PER_SERVICO2"), servico2);
-    }
     modified_ = false;
-    if (fresh) {
-        modified_ = true;
-        Post();
-    } else {
-        AtualizaMeses();
-    }
 }
 
 void TDlgOutraReceita::Recalcula()

@@ -60,6 +60,8 @@ public:
 
 private:
     void save();
+    // The stored row of the month as the database gives it back.
+    void leLinha(const QDate& date);
     QDate firstDay(int m) const { return QDate(year_, m, 1); }
 
     core::TsysDataModules_Fiscal& fiscal_;

@@ -468,6 +468,14 @@ void paymentDocument(Road& r, const QString& kind, const QString& tax, const QSt
         if (!vencimento || vencimento->text() != due)
             throw RoadFailure(QStringLiteral("vencimento \"%1\"").arg(vencimento ? vencimento->text() : QString()).toStdString());
     });
+    // The form's template by its file name, not the installation's path.
+    r.then(QStringLiteral("o nome do formulário da guia"), [w, kind] {
+        auto* guia = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("Formulário / Guia")));
+        const QString expected = kind == QStringLiteral("DAE") ? QStringLiteral("Dae.rtm") : QStringLiteral("Darf.rtm");
+        if (!guia || guia->text() != expected)
+            throw RoadFailure(QStringLiteral("formulário \"%1\"").arg(guia ? guia->text() : QString()).toStdString());
+    });
+    r.screenshot(QStringLiteral("formulario-") + kind.toLower());
     if (preview) r.preview(w, kind.toLower());
     const QString file = QDir(r.values().outputFolder).filePath(kind + QStringLiteral("-") + code + QStringLiteral(".pdf"));
     r.exportPdf(w, file);
@@ -1224,6 +1232,25 @@ void readBack(const QString& file, const QStringList& expected)
 
 // A book through its template, exported to PDF from its window reached by
 // the menu, and read back.
+// Every book prints on A4, upright or lying: the first page's size as
+// pdfinfo reads it, in whole millimetres.
+void expectA4(const QString& file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0) throw RoadFailure(("pdfinfo falhou com " + file).toStdString());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
+    const auto mm = [&m](int i) { return qRound(m.captured(i).toDouble() * 25.4 / 72.0); };
+    const bool a4 = m.hasMatch() && ((mm(1) == 210 && mm(2) == 297) || (mm(1) == 297 && mm(2) == 210));
+    if (!a4)
+        throw RoadFailure(QStringLiteral("a folha de %1 não é A4: %2 x %3 mm")
+                              .arg(file)
+                              .arg(m.hasMatch() ? mm(1) : 0)
+                              .arg(m.hasMatch() ? mm(2) : 0)
+                              .toStdString());
+}
+
 void bookPdf(Road& r, const QString& w, const QString& item, const QString& name, const QStringList& expected)
 {
     r.menu({QStringLiteral("Relatórios"), QStringLiteral("Registros Entrada/Saída"), item});
@@ -1236,6 +1263,7 @@ void bookPdf(Road& r, const QString& w, const QString& item, const QString& name
     const QString file = QDir(r.values().outputFolder).filePath(name);
     r.exportPdf(w, file);
     r.then(QStringLiteral("o PDF lido de volta"), [file, expected] { readBack(file, expected); });
+    r.then(QStringLiteral("as folhas em A4"), [file] { expectA4(file); });
     r.click(w, QStringLiteral("Fechar"));
 }
 
@@ -1474,6 +1502,58 @@ void icmsBookText(Road& r)
     r.then(QStringLiteral("a impressão lida de volta"), [printed] {
         readBack(printed, {QStringLiteral("LIVRO DE REGISTROS DE APURACAO DO ICMS (MENSAL)"), QStringLiteral("FOLHA/LIVRO"),
                            QStringLiteral("005-POR ENTRADAS/AQUISICOES COM CREDITO DO IMPOSTO && 800,00")});
+    });
+    r.click(w, QStringLiteral("Fechar"));
+}
+
+// The ICMS assessment book through its template, exported to PDF: the
+// company after "FIRMA:", the CNPJ through its mask, the road's entry under
+// its CFOP and the summary's credit line.
+void icmsBookPdf(Road& r)
+{
+    bookPdf(r, QStringLiteral("TRpt_RegistroICMS"), QStringLiteral("Apuração do ICMS"),
+            QStringLiteral("apuracao-icms.pdf"),
+            {QStringLiteral("LIVRO REGISTRO DE APURAÇÃO DO ICMS"), QStringLiteral("FIRMA: && ") + kCompany,
+             QStringLiteral("CNPJ: && ") + kCnpj, QStringLiteral("2.102 && 10.000,00 && 10.000,00 && 800,00"),
+             QStringLiteral("005 && Por entradas/aquisições com crédito do imposto && 800,00")});
+}
+
+// The other revenues of a month never assessed (September): choosing it
+// computes and saves its row at once, the percentages left at zero taken
+// from the general parameters, and the boxes show them as saved.
+void revenuesOfAMonthNeverAssessed(Road& r)
+{
+    const QString w = QStringLiteral("TDlgOutraReceita");
+    r.menu({QStringLiteral("Movimentação"), QStringLiteral("Outras Receitas Fiscais")});
+    r.waitWindow(w);
+    r.act(QStringLiteral("escolher setembro na árvore"),
+          [w] {
+              auto* tree = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("TreeViewMeses")));
+              return tree && tree->isVisible() && tree->topLevelItem(0) && tree->topLevelItem(0)->childCount() == 12;
+          },
+          [w] {
+              auto* tree = qobject_cast<QTreeWidget*>(Road::widget(w, QStringLiteral("TreeViewMeses")));
+              QTreeWidgetItem* setembro = tree->topLevelItem(0)->child(8);
+              tree->scrollToItem(setembro);
+              QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(setembro).center());
+          });
+    r.waitUntil(QStringLiteral("a linha de setembro na tela"), [w] {
+        auto* e = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("OR_PER_MERCADORIA")));
+        return e && e->isEnabled() && !e->text().isEmpty();
+    });
+    r.screenshot(QStringLiteral("setembro"));
+    r.then(QStringLiteral("as porcentagens como gravadas"), [w] {
+        const struct {
+            const char* field;
+            const char* shown;
+        } boxes[] = {{"OR_PER_MERCADORIA", "8,00%"}, {"OR_PER_COMBUSTIVEL", "1,60%"}, {"OR_PER_MATERIA_PRIMA", "8,00%"}};
+        QStringList wrong;
+        for (const auto& b : boxes) {
+            auto* e = qobject_cast<QLineEdit*>(Road::widget(w, QLatin1String(b.field)));
+            const QString shown = e ? e->text() : QStringLiteral("<sem campo>");
+            if (shown != QLatin1String(b.shown)) wrong << QStringLiteral("%1 \"%2\"").arg(QLatin1String(b.field), shown);
+        }
+        if (!wrong.isEmpty()) throw RoadFailure(("setembro mostra " + wrong.join(QStringLiteral(", "))).toStdString());
     });
     r.click(w, QStringLiteral("Fechar"));
 }
@@ -2970,6 +3050,7 @@ const std::vector<Step>& roadSteps()
         {"registro-servicos-pdf", servicesBookPdf},
         {"termo-pdf", termPdf},
         {"apuracao-icms-texto", icmsBookText},
+        {"apuracao-icms-pdf", icmsBookPdf},
         {"impostos-subst-ipi", substitutionAndIpiTaxes},
         {"apuracao-subst-pdf", substitutionBookPdf},
         {"apuracao-ipi-pdf", ipiBookPdf},
@@ -2994,6 +3075,8 @@ const std::vector<Step>& roadSteps()
         // After the Brovik integration, whose cost centre 4 its file posts to;
         // last but the end, since its postings reopen the working month.
         {"importacao-lancamentos", exchangeImport},
+        // It saves September and so reopens the months after it.
+        {"receitas-mes-novo", revenuesOfAMonthNeverAssessed},
         {"sair", leave},
     };
     return steps;

@@ -336,7 +336,14 @@ void TRpt_Guia::NomeTemplate()
     if (nome.isEmpty()) return;
     report_.setTemplateFile(nome);
     SetReport(&report_);
-    FileNameGuia->setText(report_.templateFile());
+    defineArquivoGuia(report_.templateFile());
+}
+
+void TRpt_Guia::defineArquivoGuia(const QString& caminho)
+{
+    arquivoGuia_ = caminho;
+    FileNameGuia->setText(QFileInfo(caminho).fileName());
+    FileNameGuia->setToolTip(caminho);
 }
 
 void TRpt_Guia::escolheArquivo()
@@ -345,7 +352,7 @@ void TRpt_Guia::escolheArquivo()
         this, QStringLiteral("Formulário / Guia"), reportsFolder(),
         QStringLiteral("Todos os arquivos (*.*);;Arquivos de Relatório(*.rtm)"));
     if (f.isEmpty() || !QFileInfo::exists(f)) return;
-    FileNameGuia->setText(f);
+    defineArquivoGuia(f);
 }
 
 void TRpt_Guia::escolheEmpresas()
@@ -421,7 +428,7 @@ void TRpt_Guia::MontaGuia()
 
 void TRpt_Guia::PrepareReport()
 {
-    if (!FileNameGuia->text().isEmpty()) report_.setTemplateFile(FileNameGuia->text());
+    if (!arquivoGuia_.isEmpty()) report_.setTemplateFile(arquivoGuia_);
     AntesMontarGuia();
     MontaGuia();
     fontes_.vincula(report_, fiscal_.database());

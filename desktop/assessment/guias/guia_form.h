@@ -52,6 +52,11 @@ public:
     declarations::TsysDlgSelManyEmp& selecaoEmpresas();
     void setRepresentantes(std::vector<int> r) { representantes_ = std::move(r); }
 
+    // The template the document prints from: the box shows its file name,
+    // the whole path stays here (and in the box's tip).
+    const QString& arquivoGuia() const { return arquivoGuia_; }
+    void defineArquivoGuia(const QString& caminho);
+
     GuiaFontes& fontes() { return fontes_; }
     report::Report& relatorio() { return report_; }
 
@@ -96,6 +101,7 @@ private:
     int anoExercicio() const;
     int mesSelecionado() const;
 
+    QString arquivoGuia_;
     core::TsysDataModules_Fiscal& fiscal_;
     GuiaBuilder builder_;
     GuiaFontes fontes_;

@@ -399,6 +399,42 @@ TEST_F(FiscalMonths, AMonthNeverAssessedIsComputedMarkedAndTakesThePreviousServi
     EXPECT_EQ(dlg.total("TOTAL_PRESUMIDO"), dlg.mes(8).lucro.lucro);
 }
 
+// A month without postings has no row until the first save, which fills
+// the percentages left at zero from the general parameters; the window
+// shows the row so stored.
+TEST_F(FiscalMonths, AMonthNeverAssessedShowsThePercentagesItsSaveStored)
+{
+    for (int m = 1; m <= 10; ++m) fm.SetSituacaoApuracao(81, 1, QDate(2024, m, 1), "2");
+    ASSERT_TRUE(conn().selectOne("select 1 from OUTRA_RECEITA where ID_EMPRESA = 81 and ID_FILIAL = 1"
+                                 " and OR_EXERCICIO = '2024-11-01'")
+                    .isEmpty());
+    OutraReceitaWindow w(fm, 81, 1, 2024);
+    w.show();
+    w.selectMonth(11);
+    for (const auto& s : messages.shown()) ADD_FAILURE() << s.text.toStdString();
+    const db::Row r = conn().selectOne("select OR_PER_MERCADORIA, OR_PER_COMBUSTIVEL, OR_PER_MATERIA_PRIMA,"
+                                       " OR_PER_SERVICO1, OR_PER_SERVICO2"
+                                       " from OUTRA_RECEITA where ID_EMPRESA = 81 and ID_FILIAL = 1"
+                                       " and OR_EXERCICIO = '2024-11-01'");
+    ASSERT_FALSE(r.isEmpty());
+    const struct {
+        const char* field;
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"OR_PER_MERCADORIA", "8", "8,00%"},
+                 {"OR_PER_COMBUSTIVEL", "1.6", "1,60%"},
+                 {"OR_PER_MATERIA_PRIMA", "8", "8,00%"},
+                 {"OR_PER_SERVICO1", "16", "16,00%"},
+                 {"OR_PER_SERVICO2", "32", "32,00%"}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(cases[i].field);
+        EXPECT_EQ(r.at(i).toCurrency(), test::money(cases[i].stored));
+        EXPECT_EQ(w.model().value(cases[i].field), test::money(cases[i].stored));
+        EXPECT_EQ(w.box(cases[i].field)->text(), cases[i].shown);
+    }
+    EXPECT_FALSE(w.model().modified());
+}
+
 TEST_F(FiscalMonths, AMonthAlreadyPreparedShowsItsStoredRowUntilF5)
 {
     fm.SetSituacaoApuracao(81, 1, QDate(2024, 8, 1), "1");

@@ -403,6 +403,39 @@ TEST_F(ApuracaoICMS, PrintFromThePreviewWritesTheCounterAndThePdfShowsTheSummary
     form->close();
 }
 
+// Both templates head the book with the company (not the branch) after
+// "FIRMA:" and the CNPJ through its mask, on A4 paper, as the other books do.
+TEST_F(ApuracaoICMS, BothTemplatesNameTheCompanyAndMaskTheCnpj)
+{
+    mesMensal();
+    escolhe(1, 3);
+    for (int tipo : {0, 1}) {
+        SCOPED_TRACE(tipo == 0 ? "RegICMSP9.rtm" : "RegICMSP92.rtm");
+        auto* form = new TRpt_RegistroICMSForm(control, fm);
+        form->rgTipoRelItens->button(tipo)->click();
+        const QString printed = test::tempDir() + QStringLiteral("/raicms-firma-%1.pdf").arg(tipo);
+        form->ppReport1().printer().setOutputFormat(QPrinter::PdfFormat);
+        form->ppReport1().printer().setOutputFileName(printed);
+        form->ppReport1().setShowPrintDialog(false);
+        form->PrepareReport();
+        const report::Document doc = form->ppReport1().generate();
+        ASSERT_TRUE(form->ppReport1().printOnPrinter(doc));
+        const QStringList pages = pdfPages(printed);
+        ASSERT_FALSE(pages.isEmpty());
+        const QString& page = pages[0];
+        EXPECT_TRUE(page.contains(QStringLiteral("FIRMA: APURACAO DE TESTE LTDA"))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("FIRMA: LOJA MENSAL"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("CNPJ: 11.222.333/0001-81"))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("11222333000181"))) << page.toStdString();
+        // A4 as the other books, the right-hand column and the sheet number
+        // still on the page.
+        EXPECT_EQ(report_tests::pdfPageSizeMm(printed), QStringLiteral("210x297"));
+        EXPECT_TRUE(page.contains(QStringLiteral("FOLHA: 0010"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("TOTAL 1.800,00 1.800,00 264,00 0,00 0,00"))) << page.toStdString();
+        form->close();
+    }
+}
+
 // Ten days, "2º Decendio": every query reads sub-period 2, the previous
 // balance is the first part's and the book starts two pages after the
 // month's first.

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -42,6 +43,20 @@ inline QStringList pdfPages(const QString& file)
     for (QString& p : pages) p = p.simplified();
     pages.removeAll(QString());
     return pages;
+}
+
+// The first page's size in whole millimetres, width by height, as
+// pdfinfo reads it ("210x297" for A4 portrait); empty when unreadable.
+inline QString pdfPageSizeMm(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(30000)) return {};
+    const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch m = size.match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!m.hasMatch()) return {};
+    const auto mm = [](const QString& pts) { return qRound(pts.toDouble() * 25.4 / 72.0); };
+    return QStringLiteral("%1x%2").arg(mm(m.captured(1))).arg(mm(m.captured(2)));
 }
 
 // Whether one line of the text holds every piece.

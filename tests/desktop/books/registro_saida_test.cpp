@@ -32,6 +32,7 @@
 namespace fiscal::books {
 namespace {
 
+using report_tests::pdfPageSizeMm;
 using report_tests::pdfPages;
 using test::money;
 
@@ -669,7 +670,13 @@ TEST_F(RegistroSaidaDatabase, TemplatesOverTwoMonthsWriteBothCountersAndPrintThe
         for (const QString& p : pages) EXPECT_TRUE(p.contains(QStringLiteral("LIVRO DE REGISTRO DE SAIDAS")));
         EXPECT_TRUE(pages[0].contains(QStringLiteral("FOLHA/LIVRO: 0022/0003"))) << pages[0].toStdString();
         EXPECT_TRUE(pages[0].contains(QStringLiteral("INSCR. C.N.P.J.: 11.222.333/0001-81"))) << pages[0].toStdString();
-        EXPECT_TRUE(pages[0].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")));
+        // A4, portrait or landscape, as the other books.
+        EXPECT_EQ(pdfPageSizeMm(printed), tipo == 0 ? QStringLiteral("210x297") : QStringLiteral("297x210"));
+        // Upright, March's documents fill the first page and its totals open
+        // the second, so no page under a document says it continues; the
+        // lower landscape page breaks among the documents.
+        EXPECT_EQ(pages[0].contains(QStringLiteral("CONTINUA NA PRÓXIMA FOLHA")), tipo == 1);
+        if (tipo == 0) EXPECT_TRUE(pages[1].contains(QStringLiteral("TOTAL DO MÊS 11.321,25"))) << pages[1].toStdString();
         const QString fim = pages.mid(0, marco).join(u' ');
         for (const char* esperado : {"11.321,25", "11.021,25", "1.669,55", "TOTAL POR ESTADO (UF)", "BA 5.950,00",
                                      "SP 5.331,25", "5.102 5.950,00", "6.102 5.371,25", "000101 A 000101"})

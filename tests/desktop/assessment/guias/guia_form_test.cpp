@@ -65,7 +65,8 @@ TEST_F(GuiaForm, DaeOfIcms)
     EXPECT_EQ(form.comboReceita->currentText(), "0759");
     EXPECT_EQ(form.editReceitaDescricao->text(), "ICMS NORMAL");
     EXPECT_EQ(form.Dt_Vencimento->text(), "09/06/2024");
-    EXPECT_EQ(form.FileNameGuia->text(), reports + "Dae.rtm");
+    EXPECT_EQ(form.FileNameGuia->text(), "Dae.rtm");
+    EXPECT_EQ(form.arquivoGuia(), reports + "Dae.rtm");
     EXPECT_FALSE(form.editMinimo->isEnabled());
     form.editValor[0]->setText("10,00");
     form.editValor[1]->setText("2,50");
@@ -80,6 +81,28 @@ TEST_F(GuiaForm, DaeOfIcms)
     EXPECT_EQ(page.count(QStringLiteral("1.247,07")), 2) << "one amount on each copy";
 }
 
+// A template picked from another folder: the box shows its name, the
+// document prints from the file picked, not from the reports folder.
+TEST_F(GuiaForm, TemplateFromAnotherFolderShowsItsNameAndPrintsFromItsPath)
+{
+    const QString outra = test::tempDir() + QStringLiteral("/Guias da Casa/");
+    QDir().mkpath(outra);
+    QFile::remove(outra + "MinhaDae.rtm");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GUIAS_TEMPLATES "/Dae.rtm"), outra + "MinhaDae.rtm"));
+    TRpt_Guia form(control, fm);
+    form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Dae));
+    form.escolheImposto(kIcms);
+    form.defineArquivoGuia(outra + "MinhaDae.rtm");
+    EXPECT_EQ(form.FileNameGuia->text(), "MinhaDae.rtm");
+    EXPECT_EQ(form.FileNameGuia->toolTip(), outra + "MinhaDae.rtm");
+    // Not in the reports folder: printing from a name alone would fail.
+    EXPECT_FALSE(QFile::exists(reports + "MinhaDae.rtm"));
+    const QStringList pages = pdfPages(form);
+    EXPECT_EQ(form.relatorio().templateFile(), outra + "MinhaDae.rtm");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QString::fromUtf8("DAE - DOCUMENTO DE ARRECADAÇÃO ESTADUAL"))) << pages[0].toStdString();
+}
+
 // The due day 31 after May lands on 30 June; the document shows it.
 TEST_F(GuiaForm, DarfOfPisWithTheDueDayCut)
 {
@@ -88,7 +111,8 @@ TEST_F(GuiaForm, DarfOfPisWithTheDueDayCut)
     form.escolheImposto(kPis);
     EXPECT_EQ(form.Dt_Vencimento->text(), "30/06/2024");
     EXPECT_TRUE(form.editMinimo->isEnabled());
-    EXPECT_EQ(form.FileNameGuia->text(), reports + "Darf.rtm");
+    EXPECT_EQ(form.FileNameGuia->text(), "Darf.rtm");
+    EXPECT_EQ(form.arquivoGuia(), reports + "Darf.rtm");
 
     const QStringList pages = pdfPages(form);
     ASSERT_EQ(pages.size(), 1);
@@ -149,7 +173,8 @@ TEST_F(GuiaForm, EachDocumentShowsItsOwnBranch)
     form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::DarfSimples));
     form.escolheImposto(kCsll);
     EXPECT_EQ(form.cbo_Periodo->currentText(), "1º Trimestre");
-    EXPECT_EQ(form.FileNameGuia->text(), reports + "Darf_simples.rtm");
+    EXPECT_EQ(form.FileNameGuia->text(), "Darf_simples.rtm");
+    EXPECT_EQ(form.arquivoGuia(), reports + "Darf_simples.rtm");
 
     const QStringList pages = pdfPages(form);
     ASSERT_EQ(pages.size(), 2);
@@ -187,14 +212,16 @@ TEST_F(GuiaForm, TemplateFollowsKindAndOptions)
     form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Dam));
     form.ckbContinuo->setChecked(true);
     form.ckbValor->setChecked(true);
-    EXPECT_EQ(form.FileNameGuia->text(), reports + "Dam_continuo_zerado.rtm");
+    EXPECT_EQ(form.FileNameGuia->text(), "Dam_continuo_zerado.rtm");
+    EXPECT_EQ(form.arquivoGuia(), reports + "Dam_continuo_zerado.rtm");
     form.cboTipo->setCurrentIndex(static_cast<int>(TipoGuia::Darf));
     form.ckbContinuo->setChecked(false);
     form.ckbValor->setChecked(false);
     form.rbNota->setChecked(true);
     form.editParcela->setCurrentIndex(2);
     EXPECT_EQ(form.NumeroParcelas, 3);
-    EXPECT_EQ(form.FileNameGuia->text(), reports + "Darf_periodoParcela.rtm");
+    EXPECT_EQ(form.FileNameGuia->text(), "Darf_periodoParcela.rtm");
+    EXPECT_EQ(form.arquivoGuia(), reports + "Darf_periodoParcela.rtm");
     EXPECT_FALSE(form.def_cboMes->isEnabled());
     EXPECT_TRUE(form.per_Inicial->isEnabled());
     EXPECT_TRUE(form.chkModoTexto->isHidden());
