@@ -129,6 +129,18 @@ QString OnlyDigits(const QString& text)
     return out;
 }
 
+bool IsBlank(const QString& text)
+{
+    for (QChar ch : text)
+        if (ch.unicode() > u' ') return false;
+    return true;
+}
+
+bool ContainsText(const QString& part, const QString& text)
+{
+    return !part.isEmpty() && text.contains(part, Qt::CaseInsensitive);
+}
+
 bool IsAllDigits(const QString& text)
 {
     for (QChar ch : text)

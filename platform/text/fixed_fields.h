@@ -35,6 +35,10 @@ QString FloatDigits(Currency value, int integerDigits, int decimals);
 // The characters 0 to 9 of the text, in order.
 QString OnlyDigits(const QString& text);
 bool IsAllDigits(const QString& text);  // true for an empty text
+// Nothing but blanks and control characters.
+bool IsBlank(const QString& text);
+// Case-insensitive; an empty part is never contained.
+bool ContainsText(const QString& part, const QString& text);
 // "ddmmyyyy" (characters 1-2, 3-4, 5-8) as that day; an invalid date when it
 // is none. A year of one or two digits reads in the current century.
 QDate DateFromDDMMYYYY(const QString& text);

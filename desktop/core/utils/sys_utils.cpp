@@ -57,22 +57,6 @@ WrapParts WrapSplit(const QString& text, int width)
     return {part(0, width), part(width)};
 }
 
-namespace {
-bool isTrimmed(QChar ch) { return ch.unicode() <= u' '; }
-}  // namespace
-
-bool IsBlank(const QString& text)
-{
-    for (QChar ch : text)
-        if (!isTrimmed(ch)) return false;
-    return true;
-}
-
-bool ContainsText(const QString& part, const QString& text)
-{
-    return !part.isEmpty() && text.contains(part, Qt::CaseInsensitive);
-}
-
 bool ContainsStr(const QString& part, const QString& text)
 {
     return !part.isEmpty() && text.contains(part, Qt::CaseSensitive);

@@ -28,6 +28,8 @@ using text::MoneyDigits;
 using text::FloatDigits;
 using text::OnlyDigits;
 using text::IsAllDigits;
+using text::IsBlank;
+using text::ContainsText;
 using text::DateFromDDMMYYYY;
 using text::IsValidDDMMYYYY;
 
@@ -52,9 +54,6 @@ WrapParts WrapSplit(const QString& text, int width);
 
 // ---- Text, number and date utilities -------------------------------------
 
-bool IsBlank(const QString& text);
-// Case-insensitive; an empty part is never contained.
-bool ContainsText(const QString& part, const QString& text);
 bool ContainsStr(const QString& part, const QString& text);
 // Replaces until no occurrence is left, so replacements that form a new
 // occurrence are replaced too ("   " with "  " -> " " collapses any run).

@@ -1,7 +1,7 @@
 #include "sintegra_generator/sintegra_composer.h"
 
 #include "sintegra/sintegra_layout.h"
-#include "sintegra_generator/sintegra_text.h"
+#include "text/fixed_fields.h"
 #include "text/fixed_fields.h"
 
 #include <QHash>
@@ -77,25 +77,25 @@ QString cfopDigits(const QString& cfop)
 
 QString model50(const QString& species)
 {
-    if (occursIn(species, "NEE")) return QStringLiteral("06");
-    if (occursIn(species, "NF") || occursIn(species, "NFF")) return QStringLiteral("01");
-    if (occursIn(species, "NFE")) return QStringLiteral("55");
+    if (text::ContainsText(species, "NEE")) return QStringLiteral("06");
+    if (text::ContainsText(species, "NF") || text::ContainsText(species, "NFF")) return QStringLiteral("01");
+    if (text::ContainsText(species, "NFE")) return QStringLiteral("55");
     return QStringLiteral("00");
 }
 
 QString model70(const QString& species)
 {
-    if (occursIn(species, "CTE")) return QStringLiteral("57");
-    if (occursIn(species, "CTR")) return QStringLiteral("08");
-    if (occursIn(species, "CA")) return QStringLiteral("10");
-    if (occursIn(species, "CTA")) return QStringLiteral("09");
+    if (text::ContainsText(species, "CTE")) return QStringLiteral("57");
+    if (text::ContainsText(species, "CTR")) return QStringLiteral("08");
+    if (text::ContainsText(species, "CA")) return QStringLiteral("10");
+    if (text::ContainsText(species, "CTA")) return QStringLiteral("09");
     return QStringLiteral("07");
 }
 
 QString model71(const QString& species)
 {
-    if (occursIn(species, "CTR")) return QStringLiteral("08");
-    if (occursIn(species, "CA")) return QStringLiteral("10");
+    if (text::ContainsText(species, "CTR")) return QStringLiteral("08");
+    if (text::ContainsText(species, "CA")) return QStringLiteral("10");
     return QStringLiteral("09");
 }
 
@@ -146,7 +146,7 @@ private:
     QString campoFilial(const QString& column, int width, bool zeroFill)
     {
         QString value = c_.source_.branch.value(column).left(width);
-        if (isBlank(value)) {
+        if (text::IsBlank(value)) {
             value.clear();
             if (!warned_.contains(column)) {
                 warned_.insert(column);
@@ -159,7 +159,7 @@ private:
     void record10()
     {
         // Blank, the state refuses the whole file: nothing is written.
-        if (isBlank(c_.source_.branch.value(QStringLiteral("FL_INSCRICAOESTADUAL"))))
+        if (text::IsBlank(c_.source_.branch.value(QStringLiteral("FL_INSCRICAOESTADUAL"))))
             throw SintegraFieldError(missingRegistrationMessage());
         LineBuilder b(layout10(), QStringLiteral("registro 10"));
         b.text("CNPJ", campoFilial(QStringLiteral("FL_CGC"), 14, false))
@@ -232,10 +232,10 @@ private:
     void close(Movement movement, const char* type, const QString& taxKind, const TaxLineRow& r, const Sums& sums)
     {
         const std::string_view t(type);
-        if (occursIn(r.species, "PDV_ECF_PV_CMR_BPR") || r.taxKind != taxKind) return;
+        if (text::ContainsText(r.species, "PDV_ECF_PV_CMR_BPR") || r.taxKind != taxKind) return;
         if (t == "71") {
-            if (movement == Movement::Exits && (occursIn(r.species, "CTR") || occursIn(r.species, "CTA") ||
-                                                occursIn(r.species, "CA")))
+            if (movement == Movement::Exits && (text::ContainsText(r.species, "CTR") || text::ContainsText(r.species, "CTA") ||
+                                                text::ContainsText(r.species, "CA")))
                 write(QStringLiteral("71"), record71(r));
             checkCancel();
             return;
@@ -243,8 +243,8 @@ private:
         if (t == "70") {
             if (r.cfopClass != u"07") return;
         } else if (r.cfopClass == u"07" ||
-                   !(occursIn(r.species, "NF") || occursIn(r.species, "NEE") || occursIn(r.species, "NFF") ||
-                     occursIn(r.species, "NFE")) ||
+                   !(text::ContainsText(r.species, "NF") || text::ContainsText(r.species, "NEE") || text::ContainsText(r.species, "NFF") ||
+                     text::ContainsText(r.species, "NFE")) ||
                    r.series.contains(u'D', Qt::CaseInsensitive)) {
             return;
         }

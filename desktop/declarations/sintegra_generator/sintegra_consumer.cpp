@@ -1,7 +1,7 @@
 #include "sintegra_generator/sintegra_consumer.h"
 
 #include "sintegra/sintegra_layout.h"
-#include "sintegra_generator/sintegra_text.h"
+#include "text/fixed_fields.h"
 #include "text/fixed_fields.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ Currency cents(const TagValue& value, const char* tag, const QString& observatio
 
 QString cashRegisterModel(const QString& species)
 {
-    if (occursIn(species, QStringLiteral("ECF_CMR"))) return QStringLiteral("2D");
+    if (text::ContainsText(species, QStringLiteral("ECF_CMR"))) return QStringLiteral("2D");
     if (species.contains(QStringLiteral("PDV"), Qt::CaseInsensitive)) return QStringLiteral("2C");
     return QStringLiteral("01");
 }
