@@ -28,8 +28,10 @@ namespace fiscal::events::teste {
 inline const QString kXs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
 // One restriction of an element's type: its enumeration, its patterns (any
-// one matching the whole text) and its lengths (-1: none).
+// one matching the whole text) and its lengths (-1: none). A union or list
+// type (the dates of some returns) is not read: it allows no code here.
 struct CamadaDoTipo {
+    bool naoLida = false;
     QStringList enumeracao;
     QStringList padroes;
     int tamanho = -1;
@@ -66,6 +68,8 @@ struct DeclaracaoDeElemento {
 inline bool Aceita(const DeclaracaoDeElemento& d, const QString& texto)
 {
     for (const auto& c : d.camadas) {
+        if (c.naoLida)
+            return false;
         if (!c.enumeracao.isEmpty() && !c.enumeracao.contains(texto))
             return false;
         if (!c.padroes.isEmpty()) {
@@ -297,8 +301,10 @@ private:
         const auto filhos = tipo.childNodes();
         for (int i = 0; i < filhos.count(); ++i) {
             const Node r = filhos.item(i);
-            if (ehXs(r, "union") || ehXs(r, "list"))
-                throw fiscal::xml::Error(QStringLiteral("Tipo por união ou lista não lido"), r.fileName(), r.line());
+            if (ehXs(r, "union") || ehXs(r, "list")) {
+                camadas << CamadaDoTipo{.naoLida = true};
+                continue;
+            }
             if (!ehXs(r, "restriction"))
                 continue;
             const QString base = atributo(r, "base");
@@ -396,6 +402,33 @@ inline QStringList FaltasDaLinha(const LinhaDeCodigos& linha, const QList<const 
             faltas << QStringLiteral("%1: \"%2\" consta como fora dos leiautes, mas a tabela não o tem")
                           .arg(linha.tabela, it.key());
     return faltas;
+}
+
+// The codes of the row that some layout allows but the last one of the list
+// (the newest) no longer does, as "table \"code\"": its writer must leave
+// them to the events of the older layouts.
+inline QStringList RetiradosNoUltimo(const LinhaDeCodigos& linha, const QList<const EsquemasDoLeiaute*>& leiautes)
+{
+    const auto aceitaEm = [&linha](const EsquemasDoLeiaute* l, const QString& codigo) {
+        for (const auto& elemento : linha.elementos)
+            for (const auto& d : l->declaracoes(elemento))
+                if (Aceita(d, codigo))
+                    return true;
+        return false;
+    };
+    QStringList retirados;
+    if (leiautes.isEmpty())
+        return retirados;
+    for (const auto& c : linha.codigos) {
+        if (c.isEmpty() || aceitaEm(leiautes.last(), c))
+            continue;
+        for (const auto* l : leiautes)
+            if (l != leiautes.last() && aceitaEm(l, c)) {
+                retirados << QStringLiteral("%1 \"%2\"").arg(linha.tabela, c);
+                break;
+            }
+    }
+    return retirados;
 }
 
 }  // namespace fiscal::events::teste

@@ -211,6 +211,14 @@ TEST(EventCodesInSchemas, EveryCodeWrittenIsOneTheLayoutsListForItsElement)
     RecordProperty("enumeracoes", enumeracoes);
 }
 
+TEST(EventCodesInSchemas, TheCodesTheNewestLayoutDroppedAreKnown)
+{
+    QStringList retirados;
+    for (const auto& linha : Linhas())
+        retirados << fiscal::events::teste::RetiradosNoUltimo(linha, Leiautes());
+    EXPECT_EQ(retirados, QStringList{}) << qPrintable(retirados.join(QLatin1Char('\n')));
+}
+
 TEST(EventCodesInSchemas, EveryTableIsCheckedOrSaysWhyNot)
 {
     QSet<QString> comLinha;
