@@ -302,7 +302,9 @@ private:
         for (int i = 0; i < filhos.count(); ++i) {
             const Node r = filhos.item(i);
             if (ehXs(r, "union") || ehXs(r, "list")) {
-                camadas << CamadaDoTipo{.naoLida = true};
+                CamadaDoTipo composta;
+                composta.naoLida = true;
+                camadas << composta;
                 continue;
             }
             if (!ehXs(r, "restriction"))
@@ -429,6 +431,76 @@ inline QStringList RetiradosNoUltimo(const LinhaDeCodigos& linha, const QList<co
             }
     }
     return retirados;
+}
+
+// What went wrong reading the layouts, or a layout with fewer events than
+// it should have: the table named none of its files, say.
+inline QStringList FaltasDosLeiautes(const QList<const EsquemasDoLeiaute*>& leiautes, int minimoDeEventos)
+{
+    QStringList faltas;
+    for (const auto* l : leiautes) {
+        if (!l->erro().isEmpty())
+            faltas << QStringLiteral("%1: %2").arg(l->codigo(), l->erro());
+        if (l->eventos() < minimoDeEventos)
+            faltas << QStringLiteral("%1: %2 eventos").arg(l->codigo()).arg(l->eventos());
+    }
+    return faltas;
+}
+
+// The faults of every row, one line each.
+inline QStringList FaltasDasLinhas(const QList<LinhaDeCodigos>& linhas, const QList<const EsquemasDoLeiaute*>& leiautes)
+{
+    QStringList faltas;
+    for (const auto& linha : linhas)
+        faltas << FaltasDaLinha(linha, leiautes);
+    return faltas;
+}
+
+// The codes of every row that the newest layout dropped.
+inline QStringList RetiradosNoUltimo(const QList<LinhaDeCodigos>& linhas, const QList<const EsquemasDoLeiaute*>& leiautes)
+{
+    QStringList retirados;
+    for (const auto& linha : linhas)
+        retirados << RetiradosNoUltimo(linha, leiautes);
+    return retirados;
+}
+
+// The row of a code table (TabelaQuillon<E> or TabelaReinf<E>: its name and
+// its {value, code} pairs) written into the elements.
+template <typename Tabela>
+LinhaDeCodigos LinhaDaTabela(QStringList elementos, QHash<QString, QString> foraDosLeiautes = {})
+{
+    LinhaDeCodigos linha;
+    linha.tabela = QString::fromLatin1(Tabela::nome);
+    for (const auto& par : Tabela::codigos)
+        linha.codigos << QString::fromLatin1(par.codigo);
+    linha.elementos = std::move(elementos);
+    linha.foraDosLeiautes = std::move(foraDosLeiautes);
+    return linha;
+}
+
+// Whether every table of the family is accounted for: a row, or a reason
+// why it has none, never both, and no table with two rows. tabelas are the
+// family's table names; compartilhadas, the rows of another family's
+// tables that this family writes as well.
+inline QStringList FaltasDaCobertura(const QList<LinhaDeCodigos>& linhas, const QHash<QString, QString>& semLinha,
+                                     const QStringList& tabelas, const QStringList& compartilhadas = {})
+{
+    QStringList faltas;
+    QStringList comLinha;
+    for (const auto& linha : linhas) {
+        if (comLinha.contains(linha.tabela))
+            faltas << QStringLiteral("%1 tem duas linhas").arg(linha.tabela);
+        if (!compartilhadas.contains(linha.tabela))
+            comLinha << linha.tabela;
+    }
+    for (const auto& tabela : tabelas)
+        if (comLinha.contains(tabela) == semLinha.contains(tabela))
+            faltas << QStringLiteral("%1: uma linha ou uma razão, e não as duas").arg(tabela);
+    for (const auto& tabela : comLinha + semLinha.keys())
+        if (!tabelas.contains(tabela))
+            faltas << QStringLiteral("%1 não é tabela da família").arg(tabela);
+    return faltas;
 }
 
 }  // namespace fiscal::events::teste

@@ -7,14 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QSet>
-
-#include <array>
-
 using namespace fiscal::events;
-using fiscal::events::teste::EsquemasDoLeiaute;
-using fiscal::events::teste::FaltasDaLinha;
-using fiscal::events::teste::LinhaDeCodigos;
+using namespace fiscal::events::teste;
 
 namespace {
 
@@ -33,13 +27,7 @@ const QList<const EsquemasDoLeiaute*>& Leiautes()
 template <typename E>
 LinhaDeCodigos Linha(QStringList elementos, QHash<QString, QString> foraDosLeiautes = {})
 {
-    LinhaDeCodigos linha;
-    linha.tabela = QString::fromLatin1(TabelaQuillon<E>::nome);
-    for (const auto& par : TabelaQuillon<E>::codigos)
-        linha.codigos << QString::fromLatin1(par.codigo);
-    linha.elementos = std::move(elementos);
-    linha.foraDosLeiautes = std::move(foraDosLeiautes);
-    return linha;
+    return LinhaDaTabela<TabelaQuillon<E>>(std::move(elementos), std::move(foraDosLeiautes));
 }
 
 // Codes of the 2.x layouts, which the S-1.x ones dropped; the repository
@@ -186,52 +174,33 @@ const QHash<QString, QString>& SemLinha()
     return tabelas;
 }
 
-#define FIS_QN_NOME_DA_TABELA(E) #E,
-constexpr std::array kTodasAsTabelas{FIS_QN_ENUMERACOES_COM_CODIGO(FIS_QN_NOME_DA_TABELA)};
+QStringList TodasAsTabelas()
+{
+#define FIS_QN_NOME_DA_TABELA(E) QStringLiteral(#E),
+    return {FIS_QN_ENUMERACOES_COM_CODIGO(FIS_QN_NOME_DA_TABELA)};
 #undef FIS_QN_NOME_DA_TABELA
+}
 
 }  // namespace
 
-TEST(EventCodesInSchemas, TheInstalledLayoutsAreRead)
-{
-    for (const auto* l : Leiautes()) {
-        EXPECT_TRUE(l->erro().isEmpty()) << qPrintable(l->codigo()) << ": " << qPrintable(l->erro());
-        EXPECT_GT(l->eventos(), 40) << qPrintable(l->codigo());
-    }
-}
-
 TEST(EventCodesInSchemas, EveryCodeWrittenIsOneTheLayoutsListForItsElement)
 {
-    int enumeracoes = 0;
-    for (const auto& linha : Linhas()) {
-        const QStringList faltas = FaltasDaLinha(linha, Leiautes());
-        EXPECT_TRUE(faltas.isEmpty()) << qPrintable(faltas.join(QLatin1Char('\n')));
-        ++enumeracoes;
-    }
-    RecordProperty("enumeracoes", enumeracoes);
+    const QStringList faltas = FaltasDosLeiautes(Leiautes(), 40) +
+                               FaltasDasLinhas(Linhas(), Leiautes());
+    EXPECT_TRUE(faltas.isEmpty()) << qPrintable(faltas.join(QLatin1Char('\n')));
+    RecordProperty("enumeracoes", static_cast<int>(Linhas().size()));
 }
 
-TEST(EventCodesInSchemas, TheCodesTheNewestLayoutDroppedAreKnown)
+TEST(EventCodesInSchemas, NoCodeWrittenIsOneTheNewestLayoutDropped)
 {
-    QStringList retirados;
-    for (const auto& linha : Linhas())
-        retirados << fiscal::events::teste::RetiradosNoUltimo(linha, Leiautes());
-    EXPECT_EQ(retirados, QStringList{}) << qPrintable(retirados.join(QLatin1Char('\n')));
+    const QStringList retirados = RetiradosNoUltimo(Linhas(), Leiautes());
+    EXPECT_TRUE(retirados.isEmpty()) << qPrintable(retirados.join(QLatin1Char('\n')));
 }
 
 TEST(EventCodesInSchemas, EveryTableIsCheckedOrSaysWhyNot)
 {
-    QSet<QString> comLinha;
-    for (const auto& linha : Linhas()) {
-        EXPECT_FALSE(comLinha.contains(linha.tabela)) << qPrintable(linha.tabela) << " tem duas linhas";
-        comLinha.insert(linha.tabela);
-    }
-    for (const char* nome : kTodasAsTabelas) {
-        const QString tabela = QString::fromLatin1(nome);
-        EXPECT_NE(comLinha.contains(tabela), SemLinha().contains(tabela))
-            << qPrintable(tabela) << ": uma linha ou uma razão, e não as duas";
-    }
-    EXPECT_EQ(comLinha.size() + SemLinha().size(), static_cast<qsizetype>(kTodasAsTabelas.size()));
+    const QStringList faltas = FaltasDaCobertura(Linhas(), SemLinha(), TodasAsTabelas());
+    EXPECT_TRUE(faltas.isEmpty()) << qPrintable(faltas.join(QLatin1Char('\n')));
 }
 
 TEST(EventCodesInSchemas, NormalIncomeTaxAssessmentIsZeroAsTheSchemaDocumentsIt)
@@ -243,7 +212,7 @@ TEST(EventCodesInSchemas, NormalIncomeTaxAssessmentIsZeroAsTheSchemaDocumentsIt)
         const auto declaracoes = l->declaracoes(QStringLiteral("evtRemun/itensRemun/indApurIR"));
         ASSERT_FALSE(declaracoes.isEmpty()) << qPrintable(l->codigo());
         for (const auto& d : declaracoes)
-            EXPECT_TRUE(fiscal::events::teste::Aceita(d, QStringLiteral("0"))) << qPrintable(d.onde());
+            EXPECT_TRUE(Aceita(d, QStringLiteral("0"))) << qPrintable(d.onde());
     }
 }
 

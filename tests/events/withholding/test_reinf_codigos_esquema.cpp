@@ -7,14 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QSet>
-
-#include <array>
-
 using namespace fiscal::events::reinf;
-using fiscal::events::teste::EsquemasDoLeiaute;
-using fiscal::events::teste::FaltasDaLinha;
-using fiscal::events::teste::LinhaDeCodigos;
+using namespace fiscal::events::teste;
 
 namespace {
 
@@ -31,13 +25,7 @@ const QList<const EsquemasDoLeiaute*>& Leiautes()
 template <typename E, typename Tabela = TabelaReinf<E>>
 LinhaDeCodigos Linha(QStringList elementos, QHash<QString, QString> foraDosLeiautes = {})
 {
-    LinhaDeCodigos linha;
-    linha.tabela = QString::fromLatin1(Tabela::nome);
-    for (const auto& par : Tabela::codigos)
-        linha.codigos << QString::fromLatin1(par.codigo);
-    linha.elementos = std::move(elementos);
-    linha.foraDosLeiautes = std::move(foraDosLeiautes);
-    return linha;
+    return LinhaDaTabela<Tabela>(std::move(elementos), std::move(foraDosLeiautes));
 }
 
 // The value an event holds before its writer is given one: whoever builds
@@ -108,30 +96,21 @@ const QHash<QString, QString>& SemLinha()
     return tabelas;
 }
 
-#define FIS_RF_NOME_DA_TABELA(E, ...) #E,
-constexpr std::array kTodasAsTabelas{FIS_RF_ENUMERACOES_COM_CODIGO(FIS_RF_NOME_DA_TABELA)
-                                         FIS_RF_ENUMERACOES_SO_LEITURA(FIS_RF_NOME_DA_TABELA)};
+QStringList TodasAsTabelas()
+{
+#define FIS_RF_NOME_DA_TABELA(E, ...) QStringLiteral(#E),
+    return {FIS_RF_ENUMERACOES_COM_CODIGO(FIS_RF_NOME_DA_TABELA) FIS_RF_ENUMERACOES_SO_LEITURA(FIS_RF_NOME_DA_TABELA)};
 #undef FIS_RF_NOME_DA_TABELA
+}
 
 }  // namespace
 
-TEST(ReinfCodesInSchemas, TheInstalledLayoutsAreRead)
-{
-    for (const auto* l : Leiautes()) {
-        EXPECT_TRUE(l->erro().isEmpty()) << qPrintable(l->codigo()) << ": " << qPrintable(l->erro());
-        EXPECT_GT(l->eventos(), 20) << qPrintable(l->codigo());
-    }
-}
-
 TEST(ReinfCodesInSchemas, EveryCodeIsOneTheLayoutsAllowForItsElement)
 {
-    int enumeracoes = 0;
-    for (const auto& linha : Linhas()) {
-        const QStringList faltas = FaltasDaLinha(linha, Leiautes());
-        EXPECT_TRUE(faltas.isEmpty()) << qPrintable(faltas.join(QLatin1Char('\n')));
-        ++enumeracoes;
-    }
-    RecordProperty("enumeracoes", enumeracoes);
+    const QStringList faltas = FaltasDosLeiautes(Leiautes(), 20) +
+                               FaltasDasLinhas(Linhas(), Leiautes());
+    EXPECT_TRUE(faltas.isEmpty()) << qPrintable(faltas.join(QLatin1Char('\n')));
+    RecordProperty("enumeracoes", static_cast<int>(Linhas().size()));
 }
 
 TEST(ReinfCodesInSchemas, TheCodesTheNewestLayoutDroppedAreKnown)
@@ -139,26 +118,17 @@ TEST(ReinfCodesInSchemas, TheCodesTheNewestLayoutDroppedAreKnown)
     // 2.1.2 dropped the exemption for income without withholding and the
     // normal taxation of the exemption-or-immunity indicator: the writers
     // of its R-4010 and R-4020 must not write them.
-    QStringList retirados;
-    for (const auto& linha : Linhas())
-        retirados << fiscal::events::teste::RetiradosNoUltimo(linha, Leiautes());
+    const QStringList retirados = RetiradosNoUltimo(Linhas(), Leiautes());
     EXPECT_EQ(retirados, (QStringList{QStringLiteral("TtpIsencao \"9\""), QStringLiteral("TtpIsencaoImunidade \"1\"")}))
         << qPrintable(retirados.join(QLatin1Char('\n')));
 }
 
 TEST(ReinfCodesInSchemas, EveryTableIsCheckedOrSaysWhyNot)
 {
-    QSet<QString> comLinha;
-    for (const auto& linha : Linhas())
-        comLinha.insert(linha.tabela);
     // The tax classification is the payroll events' table.
-    comLinha.remove(QStringLiteral("tpClassTrib"));
-    for (const char* nome : kTodasAsTabelas) {
-        const QString tabela = QString::fromLatin1(nome);
-        EXPECT_NE(comLinha.contains(tabela), SemLinha().contains(tabela))
-            << qPrintable(tabela) << ": uma linha ou uma razão, e não as duas";
-    }
-    EXPECT_EQ(comLinha.size() + SemLinha().size(), static_cast<qsizetype>(kTodasAsTabelas.size()));
+    const QStringList faltas = FaltasDaCobertura(
+        Linhas(), SemLinha(), TodasAsTabelas(), {QStringLiteral("tpClassTrib")});
+    EXPECT_TRUE(faltas.isEmpty()) << qPrintable(faltas.join(QLatin1Char('\n')));
 }
 
 TEST(ReinfCodesInSchemas, APatternRefusesACodeOutsideIt)
