@@ -45,13 +45,8 @@ struct DeclaracaoDeElemento {
     QStringList caminho;   // element names from the root down to it
     QList<CamadaDoTipo> camadas;  // empty: a plain built-in type
 
-    bool enumerado() const
-    {
-        for (const auto& c : camadas)
-            if (!c.enumeracao.isEmpty())
-                return true;
-        return false;
-    }
+    // Whether the type lists its codes or their patterns, which a code can
+    // be checked against; lengths alone or a plain type cannot tell.
     bool restrito() const
     {
         for (const auto& c : camadas)
@@ -115,9 +110,10 @@ inline bool CaminhoCombina(const QStringList& caminho, const QString& pedido)
 class EsquemasDoLeiaute {
 public:
     // The rows of the layout table (government file, layout code, installed
-    // name) with that layout code whose file declares an event (a root
-    // element other than the batch and signature schemas'). The files lie
-    // under the table's folder. A fault reading them is left in erro().
+    // name) with that layout code, less the shared types (tipos.xsd, read
+    // through the events that include it) and the signature schema: one
+    // event each. The files lie under the table's folder. A fault reading
+    // them is left in erro().
     EsquemasDoLeiaute(const QString& tabela, const QString& codigo) : codigo_(codigo)
     {
         QFile arquivo(tabela);
