@@ -174,12 +174,14 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The status as every benchmark's: 1 past the bar, 2 when the run
+    // itself failed.
     if (o.count < 1) return 2;
     try {
         Bench bench(o);
         const Run one = bench.run(1);
         const Run two = bench.run(2);
-        if (!one.ok || !two.ok) return 1;
+        if (!one.ok || !two.ok) return 2;
         const double ratio = double(two.wallMs) / double(one.wallMs);
         std::printf("%s%s, %d documentos por escritor\n", o.embedded ? "embutido" : "servidor",
                     o.forcedWrites ? " com escrita forçada" : "", o.count);
@@ -187,9 +189,9 @@ int main(int argc, char** argv)
         std::printf("dois escritores: %lld ms, conflitos %d e %d\n", static_cast<long long>(two.wallMs),
                     two.conflicts[0], two.conflicts[1]);
         std::printf("razão %.2f (limite 1,40): %s\n", ratio, ratio <= 1.4 ? "dentro" : "fora");
-        return ratio <= 1.4 ? 0 : 3;
+        return ratio <= 1.4 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return 2;
     }
 }
