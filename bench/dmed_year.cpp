@@ -127,14 +127,9 @@ int main(int argc, char** argv)
     db::useEngineConfig(QStringLiteral(FISCAL_BUILD_FIREBIRD_CONF));
     QTemporaryDir temp;
     const QString dir = options->folder.isEmpty() ? temp.path() : options->folder;
-    QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/dmed-bench.fdb");
-    QFile::remove(file);
-    if (!QFile::copy(QStringLiteral(FISCAL_TEMPLATE_DIR "/fiscal.fdb"), file)) {
-        std::fprintf(stderr, "sem o banco modelo %s\n", FISCAL_TEMPLATE_DIR "/fiscal.fdb");
-        return 2;
-    }
-    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString file =
+        bench::copyOfTemplate(QStringLiteral(FISCAL_TEMPLATE_DIR "/fiscal.fdb"), dir, QStringLiteral("dmed-bench.fdb"));
+    if (file.isEmpty()) return 2;
 
     try {
         db::Connection c;
