@@ -29,14 +29,6 @@ int proximaSequencia()
     return atual;
 }
 
-QString digitos(const QString& texto)
-{
-    QString s;
-    for (const QChar c : texto)
-        if (c >= u'0' && c <= u'9') s += c;
-    return s;
-}
-
 bool empregadorPorNumeroInteiro(TEmpregador tipo)
 {
     switch (tipo) {
@@ -105,7 +97,7 @@ QString TQuillonEvento::GerarChaveQuillon(const QDateTime& emissao, const QStrin
     if (sequencial == 0)
         sequencial = proximaSequencia();
     const bool inteiro = empregadorPorNumeroInteiro(fisQuillon_->Configuracoes().Geral().TipoEmpregador());
-    const QString numero = digitos(inteiro ? CNPJF : CNPJF.left(8)).leftJustified(14, u'0', true);
+    const QString numero = InscricaoDoId(inteiro ? CNPJF : CNPJF.left(8));
     const QString tipo = (CNPJF.size() == 8 || CNPJF.size() == 14) ? QStringLiteral("1") : QStringLiteral("2");
     const QString sequencia = QString::number(sequencial).rightJustified(5, u'0').left(5);
     return QStringLiteral("ID") + tipo + numero + emissao.toString(QStringLiteral("yyyyMMddHHmmss")) + sequencia;

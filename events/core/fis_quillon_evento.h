@@ -46,8 +46,7 @@ public:
     // The layout the event is written for, copied from the settings by
     // GerarXML.
     TVersaoQuillon VersaoDF = TVersaoQuillon::veS01_02_00;
-    // The event's own field writer; its output is never emptied, so an
-    // event is generated once.
+    // The event's own field writer; each generation starts it afresh.
     TGerador Gerador;
     TQuillonSchema schema = TQuillonSchema::schErro;
 
@@ -74,7 +73,9 @@ public:
     // whose namespace tag is Namespace ("evtAdmissao").
     void GerarCabecalho(const QString& Namespace);
     void GerarRodape();
-    // The event Id: "ID", the inscription kind, 14 digits of the employer,
+    // The event Id: "ID", the inscription kind, 14 characters of the
+    // employer (its letters and digits: an alphanumeric CNPJ keeps its
+    // letters),
     // the emission as yyyyMMddhhmmss and 5 digits of sequence. An Id of 36
     // characters already held is kept.
     QString GerarChaveQuillon(const QDateTime& emissao, const QString& CNPJF, int sequencial);
@@ -98,8 +99,8 @@ public:
 protected:
     TFisQuillon& FisQuillon() const { return *fisQuillon_; }
 
-    // What every event's GerarXML does, in this order: the base step, the
-    // Id from the component's clock, the employer's inscription and
+    // What every event's GerarXML does, in this order: the base step, a
+    // fresh writer, the Id from the component's clock, the employer's inscription and
     // Sequencial, the head, the event element (Elemento with its Id), the
     // groups Grupos writes, the closing tags and the foot; then XML holds
     // the writer's text. Any failure throws EFisException with
@@ -110,6 +111,7 @@ protected:
     {
         try {
             TQuillonEvento::GerarXML();
+            Gerador.Iniciar();
             Id = GerarChaveQuillon(agora(), Inscricao, Sequencial);
             GerarCabecalho(Namespace);
             Gerador.wGrupo(Elemento + QStringLiteral(" Id=\"") + Id + QStringLiteral("\""));

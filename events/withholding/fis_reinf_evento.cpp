@@ -19,15 +19,6 @@ bool contribuintePorNumeroInteiro(TContribuinte tipo)
 
 bool retificacao(TIndRetificacao ind) { return IndRetificacaoToStr(ind) == QStringLiteral("2"); }
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-#define FR_CS(tipo, tag, mn, mx, oc, expr, cond)                                            \
-    {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; },                    \
-     [](const G& x, TVersaoReinf v) -> bool {                                               \
-         (void)x;                                                                           \
-         (void)v;                                                                           \
-         return cond;                                                                       \
-     }}
-
 namespace ideEvento {
 using G = TIdeEvento;
 const TCampoReinf<G> campos[] = {
@@ -67,9 +58,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
 };
 }  // namespace idePeriodo
-
-#undef FR_CS
-#undef FR_C
 
 QString nomeModo(TTipoOperacao modo)
 {
@@ -112,17 +100,6 @@ bool TReinfEvento::GerarXML()
     Gerador.Opcoes.RetirarEspacos = geral.RetirarEspacos();
     Gerador.Opcoes.IdentarXML = geral.IdentarXML();
     return false;
-}
-
-void TReinfEvento::iniciarDocumento()
-{
-    // A second generation of the same event makes the document again
-    // instead of appending a second one to the first.
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.TagNivel.clear();
-    Gerador.IDNivel.clear();
-    Gerador.Opcoes.NivelIdentacao = 0;
 }
 
 QDateTime TReinfEvento::agora() const { return fisReinf_->Agora(); }
@@ -217,7 +194,7 @@ QString TReinfEvento::GerarChaveReinf(const QString& NrInsc, int sequencial, Ttp
     if (sequencial == 0)
         sequencial = fisReinf_->ProximaSequencia();
     const bool inteiro = contribuintePorNumeroInteiro(fisReinf_->Configuracoes().Geral().TipoContribuinte());
-    const QString numero = DigitosReinf(inteiro ? NrInsc : NrInsc.left(8)).leftJustified(14, u'0', true);
+    const QString numero = InscricaoDoId(inteiro ? NrInsc : NrInsc.left(8));
     const QString sequencia = QString::number(sequencial).rightJustified(5, u'0').left(5);
     return QStringLiteral("ID") + TpInscricaoToStr(TpInsc) + numero +
            emissao.toString(QStringLiteral("yyyyMMddHHmmss")) + sequencia;

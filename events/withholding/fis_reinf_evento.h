@@ -84,7 +84,8 @@ public:
     void GerarModoFechamento(TTipoOperacao modo);
     void GerarIdePeriodo(const TidePeriodo& idePeriodo, const QString& GroupName = QStringLiteral("idePeriodo"));
 
-    // "ID", the inscription kind, 14 characters of the contributor, the
+    // "ID", the inscription kind, 14 characters of the contributor (its
+    // letters and digits: an alphanumeric CNPJ keeps its letters), the
     // generation time as yyyyMMddhhmmss and 5 digits of sequence. An Id of
     // 36 characters already held is kept.
     QString GerarChaveReinf(const QString& NrInsc, int sequencial, TtpInsc TpInsc, const QDateTime& emissao);
@@ -141,7 +142,7 @@ protected:
         FisReinf().SchemaHostValido();
         try {
             LerConfiguracoes();
-            iniciarDocumento();
+            Gerador.Iniciar();
             Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, agora());
             GerarCabecalho(SchemaNamespace);
             Gerador.wGrupo(Elemento + QStringLiteral(" id=\"") + Id + QStringLiteral("\""));
@@ -169,7 +170,6 @@ protected:
 
 private:
     QDateTime agora() const;
-    void iniciarDocumento();
     [[noreturn]] void falhaGeracao(const EFisException& causa) const;
     void lerId();
 

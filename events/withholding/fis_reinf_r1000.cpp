@@ -8,8 +8,6 @@ namespace {
 
 using enum TFisTipoCampo;
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-
 constexpr int kMaximoSoftwareHouses = 99;
 
 namespace infoCadastro {
@@ -62,8 +60,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "cnpjEFR", 14, 14, 0, x.cnpjEFR),
 };
 }  // namespace infoEFR
-
-#undef FR_C
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "fis_reinf_r1050_r1070.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -70,10 +70,6 @@ const TCampoReinf<G> antes[] = {
     FR_C(tcInt, "codMunic", 7, 7, 1, x.codMunic),
 };
 }  // namespace dadosProcJud
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const TRepeticao<TinfoSuspCollectionItem> kInfoSusp{"infoSusp", 50, "Lista de Informações de Suspensão",
                                                     infoSusp::campos};

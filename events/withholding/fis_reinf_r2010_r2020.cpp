@@ -8,8 +8,6 @@ namespace {
 
 using enum TFisTipoCampo;
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-
 // The rows of each group, in the layout's order. Optional amounts (occurrence
 // 0) are left out when they are 0, optional texts when they are blank.
 
@@ -109,8 +107,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)),
 };
 }  // namespace ideTomador
-
-#undef FR_C
 
 const TRepeticao<TnfsCollectionItem> kNfs{"nfs", 999, "Lista de Notas Fiscais", nfs::campos};
 const TRepeticao<TinfoTpServCollectionItem> kInfoTpServ{

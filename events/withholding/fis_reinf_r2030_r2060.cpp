@@ -1,6 +1,6 @@
 #include "fis_reinf_r2030_r2060.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -93,10 +93,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrCPRBSusp", 1, 14, 1, x.vlrCPRBSusp),
 };
 }  // namespace infoProc2060
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const TRepeticao<r2030::TrecursosRecCollectionItem> kRecursosRec{"recursosRec", 999, "Lista de Recursos Recebidos",
                                                                  recursosRec::campos};

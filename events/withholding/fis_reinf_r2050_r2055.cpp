@@ -1,6 +1,6 @@
 #include "fis_reinf_r2050_r2055.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -78,10 +78,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrSenarNRet", 1, 14, 0, x.vlrSenarNRet),
 };
 }  // namespace infoProcJud
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const TRepeticao<r2050::TtipoComCollectionItem> kTipoCom{"tipoCom", 4, "Lista de Tipos de Comercialização",
                                                          tipoCom::campos};

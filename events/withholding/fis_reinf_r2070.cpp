@@ -1,6 +1,6 @@
 #include "fis_reinf_r2070.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -173,10 +173,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrRet", 1, 14, 1, x.vlrRet),
 };
 }  // namespace pgtoResidExt
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const TRepeticao<TideEstabCollectionItem> kIdeEstab{"ideEstab", 999, "Lista de Estabelecimentos", ideEstab::campos};
 const TRepeticao<TpgtoPFCollectionItem> kPgtoPF{"pgtoPF", 999, "Lista de Beneficiários PF", pgtoPF::campos};

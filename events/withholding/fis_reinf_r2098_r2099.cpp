@@ -6,8 +6,6 @@ namespace {
 
 using enum TFisTipoCampo;
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-
 namespace ideRespInf {
 using G = TideRespInf;
 const TCampoReinf<G> campos[] = {
@@ -36,8 +34,6 @@ const TCampoReinf<G> pagamentos[] = {
     FR_C(tcStr, "compSemMovto", 1, 7, 0, x.compSemMovto),
 };
 }  // namespace infoFech
-
-#undef FR_C
 
 // The various payments and the period without movement belong to the
 // periods up to October 2018 of the layouts up to v1_05_00; "yyyy-mm"

@@ -1,6 +1,6 @@
 #include "fis_reinf_r3010.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -72,10 +72,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrCPSusp", 1, 14, 1, x.vlrCPSusp),
 };
 }  // namespace infoProc
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 // The official schema takes 999 ticket sales and other revenues; it bounds
 // no bulletin list, which keeps the same 999.

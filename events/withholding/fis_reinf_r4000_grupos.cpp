@@ -1,6 +1,6 @@
 #include "fis_reinf_r4000_grupos.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -98,10 +98,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "telef", 1, 15, 0, x.telef),
 };
 }  // namespace endExt
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const TRepeticao<TidePgtoNatureza> kIdePgto{"idePgto", 100, "Identificação do rendimento", idePgto::campos};
 const TRepeticao<TinfoProcRetProcesso> kInfoProcRet{

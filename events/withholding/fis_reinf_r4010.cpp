@@ -1,6 +1,6 @@
 #include "fis_reinf_r4010.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -154,10 +154,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude),
 };
 }  // namespace infoDependPl
-
-#undef FR_CS
-#undef FR_V
-#undef FR_C
 
 const TRepeticao<TideDepCollectionItem> kIdeDep{"ideDep", 999, "Lista de Dependentes", ideDep::campos};
 const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{

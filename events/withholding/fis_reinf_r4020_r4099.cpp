@@ -1,6 +1,6 @@
 #include "fis_reinf_r4020_r4099.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -73,10 +73,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "fechRet", 1, 1, 1, tpFechRetToStr(x.fechRet)),
 };
 }  // namespace infoFech
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{
     "infoPgto", 999, "Informações relativas ao rendimento pago/creditado", infoPgto::campos};

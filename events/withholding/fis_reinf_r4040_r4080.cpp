@@ -1,6 +1,6 @@
 #include "fis_reinf_r4040_r4080.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -70,10 +70,6 @@ const TCampoReinf<G> campos[] = {
     FR_V(tcStr, "observ", 1, 200, 0, x.observ, TVersaoReinf::v2_01_02),
 };
 }  // namespace infoRec
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const char* const kPgtosNaoIdentificados = "Informações de pagamentos a beneficiários não indentificados";
 

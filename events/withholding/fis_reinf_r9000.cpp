@@ -1,6 +1,6 @@
 #include "fis_reinf_r9000.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 
 namespace fiscal::events::reinf {
 
@@ -16,10 +16,6 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "perApur", 7, 10, 1, x.perApur),
 };
 }  // namespace infoExclusao
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 }  // namespace
 
