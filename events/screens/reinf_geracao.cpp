@@ -136,13 +136,16 @@ TGeradorReinf::TGeradorReinf(db::Connection& conexao, TFisReinf& componente, TCo
 
 int TGeradorReinf::GerarEventos(const QString& codigo)
 {
-    if (codigo == QLatin1String("R-2010")) return GerarServicos(true);
-    if (codigo == QLatin1String("R-2020")) return GerarServicos(false);
-    if (codigo == QLatin1String("R-1000")) return GerarR1000();
-    if (codigo == QLatin1String("R-2098") || codigo == QLatin1String("R-2099") || codigo == QLatin1String("R-4099"))
-        return GerarFechamento(codigo);
-    if (codigo == QLatin1String("R-4010")) return GerarPagamentos(true);
-    if (codigo == QLatin1String("R-4020")) return GerarPagamentos(false);
+    const TTipoListaReinf* linha = LinhaTipoReinf(codigo);
+    if (!linha) return 0;
+    switch (linha->construtor) {
+    case TConstrutorReinf::Contribuinte: return GerarR1000();
+    case TConstrutorReinf::Servicos: return GerarServicos(linha->tipo == reinf::TTipoEvento::teR2010);
+    case TConstrutorReinf::Fechamento: return GerarFechamento(codigo);
+    case TConstrutorReinf::Pagamentos: return GerarPagamentos(linha->tipo == reinf::TTipoEvento::teR4010);
+    case TConstrutorReinf::Nenhum:
+    case TConstrutorReinf::SemLinhas: break;
+    }
     return 0;
 }
 

@@ -36,6 +36,13 @@ constexpr bool VersaoAPartirDe(TVersaoReinf versao, TVersaoReinf desde) { return
 // The decimal digits of a text, in order: what of an Id reaches file names.
 QString DigitosReinf(const QString& texto);
 
+// What a sent event's receipt is written back under: its period and its
+// party (the number of the receipt table's party column).
+struct TChaveReciboReinf {
+    QString perApur;
+    QString documento;
+};
+
 class TReinfEvento : public TReinf {
 public:
     // AFisReinf must be the component; none throws EFisReinfException
@@ -68,6 +75,9 @@ public:
     // writer options from the settings. The base writes nothing and answers
     // false.
     virtual bool GerarXML();
+    // The key of the receipt of a kind whose receipts are kept (its row in
+    // the kinds' table names the table); empty for the others.
+    virtual TChaveReciboReinf ChaveRecibo() const { return {}; }
 
     // "http://" + ReinfSchemaHost + "/schemas/" + Schema + "/v" + the
     // layout's namespace text, handed to the signer, then the declaration

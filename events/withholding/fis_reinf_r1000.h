@@ -86,12 +86,6 @@ private:
     void gerarInfoCadastro();
 };
 
-class TR1000CollectionItem : public TReinfCollectionItem<TevtInfoContri, TTipoEvento::teR1000> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtInfoContri& evtInfoContri() { return Evento(); }
-    const TevtInfoContri& evtInfoContri() const { return Evento(); }
-};
-using TR1000Collection = TReinfCollectionDe<TR1000CollectionItem>;
+FIS_REINF_COLECAO(R1000, TevtInfoContri, evtInfoContri)
 
 }  // namespace fiscal::events::reinf

@@ -107,20 +107,7 @@ private:
 
 // ---- The collections the component's container holds
 
-class TR1050CollectionItem : public TReinfCollectionItem<TevtTabLig, TTipoEvento::teR1050> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtTabLig& evtTabLig() { return Evento(); }
-    const TevtTabLig& evtTabLig() const { return Evento(); }
-};
-using TR1050Collection = TReinfCollectionDe<TR1050CollectionItem>;
-
-class TR1070CollectionItem : public TReinfCollectionItem<TevtTabProcesso, TTipoEvento::teR1070> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtTabProcesso& evtTabProcesso() { return Evento(); }
-    const TevtTabProcesso& evtTabProcesso() const { return Evento(); }
-};
-using TR1070Collection = TReinfCollectionDe<TR1070CollectionItem>;
+FIS_REINF_COLECAO(R1050, TevtTabLig, evtTabLig)
+FIS_REINF_COLECAO(R1070, TevtTabProcesso, evtTabProcesso)
 
 }  // namespace fiscal::events::reinf

@@ -103,6 +103,7 @@ public:
     TinfoServTom infoServTom;
 
     bool GerarXML() override;
+    TChaveReciboReinf ChaveRecibo() const override { return {ideEvento.perApur, infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}; }
 };
 
 // ---- R-2020
@@ -132,24 +133,12 @@ public:
     TinfoServPrest infoServPrest;
 
     bool GerarXML() override;
+    TChaveReciboReinf ChaveRecibo() const override { return {ideEvento.perApur, infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}; }
 };
 
 // ---- The collections the component's container holds
 
-class TR2010CollectionItem : public TReinfCollectionItem<TevtServTom, TTipoEvento::teR2010> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtServTom& evtServTom() { return Evento(); }
-    const TevtServTom& evtServTom() const { return Evento(); }
-};
-using TR2010Collection = TReinfCollectionDe<TR2010CollectionItem>;
-
-class TR2020CollectionItem : public TReinfCollectionItem<TevtServPrest, TTipoEvento::teR2020> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtServPrest& evtServPrest() { return Evento(); }
-    const TevtServPrest& evtServPrest() const { return Evento(); }
-};
-using TR2020Collection = TReinfCollectionDe<TR2020CollectionItem>;
+FIS_REINF_COLECAO(R2010, TevtServTom, evtServTom)
+FIS_REINF_COLECAO(R2020, TevtServPrest, evtServPrest)
 
 }  // namespace fiscal::events::reinf

@@ -185,28 +185,9 @@ public:
 
 // ---- The collections the component's container holds
 
-class TR2030CollectionItem : public TReinfCollectionItem<TevtAssocDespRec, TTipoEvento::teR2030> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtAssocDespRec& evtAssocDespRec() { return Evento(); }
-    const TevtAssocDespRec& evtAssocDespRec() const { return Evento(); }
-};
-using TR2030Collection = TReinfCollectionDe<TR2030CollectionItem>;
+FIS_REINF_COLECAO(R2030, TevtAssocDespRec, evtAssocDespRec)
+FIS_REINF_COLECAO(R2040, TevtAssocDespRep, evtAssocDespRep)
 
-class TR2040CollectionItem : public TReinfCollectionItem<TevtAssocDespRep, TTipoEvento::teR2040> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtAssocDespRep& evtAssocDespRep() { return Evento(); }
-    const TevtAssocDespRep& evtAssocDespRep() const { return Evento(); }
-};
-using TR2040Collection = TReinfCollectionDe<TR2040CollectionItem>;
-
-class TR2060CollectionItem : public TReinfCollectionItem<TevtCPRB, TTipoEvento::teR2060> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtCPRB& evtCPRB() { return Evento(); }
-    const TevtCPRB& evtCPRB() const { return Evento(); }
-};
-using TR2060Collection = TReinfCollectionDe<TR2060CollectionItem>;
+FIS_REINF_COLECAO(R2060, TevtCPRB, evtCPRB)
 
 }  // namespace fiscal::events::reinf

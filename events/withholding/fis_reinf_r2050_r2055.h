@@ -128,20 +128,7 @@ public:
 
 // ---- The collections the component's container holds
 
-class TR2050CollectionItem : public TReinfCollectionItem<TevtComProd, TTipoEvento::teR2050> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtComProd& evtComProd() { return Evento(); }
-    const TevtComProd& evtComProd() const { return Evento(); }
-};
-using TR2050Collection = TReinfCollectionDe<TR2050CollectionItem>;
-
-class TR2055CollectionItem : public TReinfCollectionItem<TevtAqProd, TTipoEvento::teR2055> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtAqProd& evtAqProd() { return Evento(); }
-    const TevtAqProd& evtAqProd() const { return Evento(); }
-};
-using TR2055Collection = TReinfCollectionDe<TR2055CollectionItem>;
+FIS_REINF_COLECAO(R2050, TevtComProd, evtComProd)
+FIS_REINF_COLECAO(R2055, TevtAqProd, evtAqProd)
 
 }  // namespace fiscal::events::reinf

@@ -179,12 +179,6 @@ public:
     bool GerarXML() override;
 };
 
-class TR2070CollectionItem : public TReinfCollectionItem<TevtPgtosDivs, TTipoEvento::teR2070> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtPgtosDivs& evtPgtosDivs() { return Evento(); }
-    const TevtPgtosDivs& evtPgtosDivs() const { return Evento(); }
-};
-using TR2070Collection = TReinfCollectionDe<TR2070CollectionItem>;
+FIS_REINF_COLECAO(R2070, TevtPgtosDivs, evtPgtosDivs)
 
 }  // namespace fiscal::events::reinf

@@ -63,20 +63,7 @@ void EscreverIdeRespInf(TGerador& g, TVersaoReinf versao, const TideRespInf& res
 
 // ---- The collections the component's container holds
 
-class TR2098CollectionItem : public TReinfCollectionItem<TevtReabreEvPer, TTipoEvento::teR2098> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtReabreEvPer& evtReabreEvPer() { return Evento(); }
-    const TevtReabreEvPer& evtReabreEvPer() const { return Evento(); }
-};
-using TR2098Collection = TReinfCollectionDe<TR2098CollectionItem>;
-
-class TR2099CollectionItem : public TReinfCollectionItem<TevtFechaEvPer, TTipoEvento::teR2099> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtFechaEvPer& evtFechaEvPer() { return Evento(); }
-    const TevtFechaEvPer& evtFechaEvPer() const { return Evento(); }
-};
-using TR2099Collection = TReinfCollectionDe<TR2099CollectionItem>;
+FIS_REINF_COLECAO(R2098, TevtReabreEvPer, evtReabreEvPer)
+FIS_REINF_COLECAO(R2099, TevtFechaEvPer, evtFechaEvPer)
 
 }  // namespace fiscal::events::reinf

@@ -92,12 +92,6 @@ public:
     bool GerarXML() override;
 };
 
-class TR3010CollectionItem : public TReinfCollectionItem<TevtEspDesportivo, TTipoEvento::teR3010> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtEspDesportivo& evtEspDesportivo() { return Evento(); }
-    const TevtEspDesportivo& evtEspDesportivo() const { return Evento(); }
-};
-using TR3010Collection = TReinfCollectionDe<TR3010CollectionItem>;
+FIS_REINF_COLECAO(R3010, TevtEspDesportivo, evtEspDesportivo)
 
 }  // namespace fiscal::events::reinf

@@ -103,6 +103,7 @@ public:
     r4020::TideEstab ideEstab;
 
     bool GerarXML() override;
+    TChaveReciboReinf ChaveRecibo() const override { return {ideEvento.perApur, ideEstab.ideBenef.cnpjBenef}; }
 
 private:
     void gerarInfoPgto(const r4020::TinfoPgtoCollectionItem& pgto);
@@ -133,20 +134,7 @@ public:
 
 // ---- The collections the component's container holds
 
-class TR4020CollectionItem : public TReinfCollectionItem<TevtRetPJ, TTipoEvento::teR4020> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtRetPJ& evtRetPJ() { return Evento(); }
-    const TevtRetPJ& evtRetPJ() const { return Evento(); }
-};
-using TR4020Collection = TReinfCollectionDe<TR4020CollectionItem>;
-
-class TR4099CollectionItem : public TReinfCollectionItem<TevtFech, TTipoEvento::teR4099> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtFech& evtFech() { return Evento(); }
-    const TevtFech& evtFech() const { return Evento(); }
-};
-using TR4099Collection = TReinfCollectionDe<TR4099CollectionItem>;
+FIS_REINF_COLECAO(R4020, TevtRetPJ, evtRetPJ)
+FIS_REINF_COLECAO(R4099, TevtFech, evtFech)
 
 }  // namespace fiscal::events::reinf

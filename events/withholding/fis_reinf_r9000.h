@@ -32,12 +32,6 @@ protected:
     QString MensagemFalha(const EFisException& causa) const override { return causa.message(); }
 };
 
-class TR9000CollectionItem : public TReinfCollectionItem<TevtExclusao, TTipoEvento::teR9000> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtExclusao& evtExclusao() { return Evento(); }
-    const TevtExclusao& evtExclusao() const { return Evento(); }
-};
-using TR9000Collection = TReinfCollectionDe<TR9000CollectionItem>;
+FIS_REINF_COLECAO(R9000, TevtExclusao, evtExclusao)
 
 }  // namespace fiscal::events::reinf
