@@ -4,6 +4,7 @@
 // signer through it.
 
 #include "fis_dfe_ssl.h"
+#include "fis_evento.h"
 #include "fis_quillon_configuracoes.h"
 #include "fis_quillon_conversao.h"
 #include "fis_quillon_lote.h"
@@ -20,12 +21,13 @@ namespace fiscal::events {
 class TEventos;
 class TWebServices;
 
-class TFisQuillon {
+// The component is the context of its events, batch and services.
+class TFisQuillon : public TContextoEventos {
 public:
     TFisQuillon();
     TFisQuillon(const TFisQuillon&) = delete;
     TFisQuillon& operator=(const TFisQuillon&) = delete;
-    virtual ~TFisQuillon();
+    ~TFisQuillon() override;
 
     TConfiguracoesQuillon& Configuracoes() { return configuracoes_; }
     const TConfiguracoesQuillon& Configuracoes() const { return configuracoes_; }
@@ -34,12 +36,15 @@ public:
     // its own object, which its events, signer and services hold on to.
     void SetConfiguracoes(const TConfiguracoesQuillon& AValue);
     TDFeSSL& SSL() { return ssl_; }
+    TDFeSSL& Assinador() override { return ssl_; }
+    const TGeralConf& GeralEventos() const override { return configuracoes_.Geral(); }
+    const TArquivosConf& ArquivosEventos() const override { return configuracoes_.Arquivos(); }
     // The component's payroll events, held by kind.
     TEventos& Eventos() { return *eventos_; }
 
     // The date and time new event Ids carry: the machine's clock, unless
     // another is set (the tests fix it).
-    QDateTime Agora() const;
+    QDateTime Agora() const override;
     void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
 
     // Generates, signs and validates every event held, then writes each to
@@ -67,7 +72,7 @@ public:
     // when the web-service setting Visualizar is on.
     std::function<void(const QString& linha)> OnGerarLog;
     std::function<void(const QString& texto)> OnVisualizar;
-    void GerarLog(const QString& texto) const;
+    void GerarLog(const QString& texto) const override;
 
     // The address of a service in the endpoint table for the environment
     // of the settings; empty when the table or the settings have none.

@@ -1,10 +1,5 @@
 #include "fis_reinf_evento.h"
 
-#include "fis_leitor.h"
-#include "text/replacing_file.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace fiscal::events::reinf {
 
@@ -69,7 +64,14 @@ QString nomeModo(TTipoOperacao modo)
     return QStringLiteral("inclusao");
 }
 
-const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+[[noreturn]] void falharReinf(const QString& mensagem) { throw EFisReinfException(mensagem); }
+
+TFisReinf& componente(TFisReinf* AFisReinf)
+{
+    if (!AFisReinf)
+        throw EFisReinfException(QStringLiteral("Parâmetro AFisReinf precisa ser do tipo TFisReinf."));
+    return *AFisReinf;
+}
 
 }  // namespace
 
@@ -82,27 +84,18 @@ QString DigitosReinf(const QString& texto)
     return s;
 }
 
-TReinfEvento::TReinfEvento(TFisReinf* AFisReinf) : fisReinf_(AFisReinf)
+const TFamiliaEvento kFamiliaReinf{"id", "id", ',', true, true, falharReinf};
+
+TReinfEvento::TReinfEvento(TFisReinf* AFisReinf) : TEventoBase(kFamiliaReinf, componente(AFisReinf)), fisReinf_(AFisReinf)
 {
-    if (!fisReinf_)
-        throw EFisReinfException(QStringLiteral("Parâmetro AFisReinf precisa ser do tipo TFisReinf."));
     Gerador.Opcoes.RetirarEspacos = true;
-    Gerador.Opcoes.DecimalChar = u',';
 }
 
 bool TReinfEvento::GerarXML()
 {
-    const TGeralConfReinf& geral = fisReinf_->Configuracoes().Geral();
-    VersaoDF = geral.VersaoDF();
-    Gerador.Opcoes.DecimalChar = u',';
-    Gerador.Opcoes.FormatoAlerta = geral.FormatoAlerta();
-    Gerador.Opcoes.RetirarAcentos = geral.RetirarAcentos();
-    Gerador.Opcoes.RetirarEspacos = geral.RetirarEspacos();
-    Gerador.Opcoes.IdentarXML = geral.IdentarXML();
-    return false;
+    VersaoDF = fisReinf_->Configuracoes().Geral().VersaoDF();
+    return TEventoBase::GerarXML();
 }
-
-QDateTime TReinfEvento::agora() const { return fisReinf_->Agora(); }
 
 QString TReinfEvento::MensagemFalha(const EFisException& causa) const
 {
@@ -118,14 +111,11 @@ QString TReinfEvento::VersaoReinfToStrHibrido() const
 
 void TReinfEvento::GerarCabecalho(const QString& Schema)
 {
-    const QString ns = QStringLiteral("http://") + fisReinf_->SchemaHostValido() + QStringLiteral("/schemas/") + Schema +
-                       QStringLiteral("/v") + VersaoReinfToStrHibrido();
-    fisReinf_->SSL().NameSpaceURI = ns;
-    Gerador.wGrupo(kDeclaracao.mid(1, kDeclaracao.size() - 2), QString(), false);
-    Gerador.wGrupo(QStringLiteral("Reinf xmlns=\"") + ns + QLatin1Char('"'));
+    AbrirDocumento(QStringLiteral("http://") + fisReinf_->SchemaHostValido() + QStringLiteral("/schemas/") + Schema +
+                   QStringLiteral("/v") + VersaoReinfToStrHibrido());
 }
 
-void TReinfEvento::GerarRodape() { Gerador.wGrupo(QStringLiteral("/Reinf")); }
+void TReinfEvento::GerarRodape() { Gerador.wGrupo(QStringLiteral("/") + ElementoRaiz()); }
 
 void TReinfEvento::GerarIdeEvento(const TIdeEvento& ideEvento, bool GeraGrupo)
 {
@@ -200,104 +190,26 @@ QString TReinfEvento::GerarChaveReinf(const QString& NrInsc, int sequencial, Ttp
            emissao.toString(QStringLiteral("yyyyMMddHHmmss")) + sequencia;
 }
 
-QString TReinfEvento::Assinar(const QString& XMLEvento, const QString& NomeEvento)
-{
-    XMLOriginal = XMLEvento.startsWith(QStringLiteral("<?xml")) ? XMLEvento : kDeclaracao + XMLEvento;
-    TDFeSSL& ssl = fisReinf_->SSL();
-    if (ssl.SSLCryptLib() != TSSLCryptLib::cryOpenSSL && ssl.SSLCryptLib() != TSSLCryptLib::cryWinCrypt)
-        throw EFisReinfException(QStringLiteral(
-            "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib."));
-    if (ssl.SSLXmlSignLib() != TSSLXmlSignLib::xsXmlSec && ssl.SSLXmlSignLib() != TSSLXmlSignLib::xsLibXml2)
-        throw EFisReinfException(QStringLiteral(
-            "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib."));
-
-    const QString assinado =
-        QString::fromUtf8(ssl.Assinar(XMLOriginal.toUtf8(), QStringLiteral("Reinf"), NomeEvento, QStringLiteral("id")));
-    XMLAssinado = assinado;
-    XMLOriginal = assinado;
-    QString semDeclaracao = assinado;
-    semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>"));
-    semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\"?>"));
-    return semDeclaracao;
-}
-
 void TReinfEvento::Validar(TReinfSchema Schema)
 {
     if (XMLAssinado.isEmpty()) {
         // Only what is signed is sent, so an event not signed yet is signed
         // as the event it holds before its document is checked.
         bool ok = false;
-        const TTipoEvento tipo = StringXMLToTipoEvento(ok, xml_);
-        xml_ = Assinar(xml_, TipoEventoToStrEvento(tipo));
+        const TTipoEvento tipo = StringXMLToTipoEvento(ok, XML());
+        DefinirXML(Assinar(XML(), TipoEventoToStrEvento(tipo)));
     }
-    const TConfiguracoesReinf& conf = fisReinf_->Configuracoes();
-    const QString nome = SchemaReinfToStr(Schema) + QStringLiteral("-v") + VersaoReinfToStrHibrido();
-    const xml::SchemaValidation resultado =
-        fisReinf_->SSL().Validar(XMLAssinado.toUtf8(), conf.Arquivos().PathSchemas(), nome + QStringLiteral(".xsd"));
-    if (resultado.valid) {
-        erroValidacao_.clear();
-        erroValidacaoCompleto_.clear();
-        return;
-    }
-    erroValidacao_ = QStringLiteral("Falha na validação dos dados do evento: ") + nome + QStringLiteral("\r\n");
-    erroValidacaoCompleto_ = erroValidacao_ + QStringLiteral("\r\n") + resultado.message;
-    throw EFisReinfException(conf.Geral().ExibirErroSchema() ? erroValidacaoCompleto_ : erroValidacao_);
+    ValidarContra(SchemaReinfToStr(Schema) + QStringLiteral("-v") + VersaoReinfToStrHibrido());
 }
 
-void TReinfEvento::lerId()
+void TReinfEvento::AssinarTexto()
 {
-    TLeitor leitor;
-    leitor.Arquivo = xml_;
-    leitor.Grupo = xml_;
-    Id = leitor.rAtributo(QStringLiteral("id="));
-}
-
-void TReinfEvento::SetXML(const QString& Value)
-{
-    xml_ = Value;
-    if (xml_.contains(QStringLiteral("<signature"), Qt::CaseInsensitive)) {
-        XMLAssinado = xml_;
-        if (Id.isEmpty())
-            lerId();
-        return;
-    }
     bool ok = false;
-    const TTipoEvento tipo = StringXMLToTipoEvento(ok, xml_);
-    xml_ = Assinar(xml_, TipoEventoToStrEvento(tipo));
+    const TTipoEvento tipo = StringXMLToTipoEvento(ok, XML());
+    DefinirXML(Assinar(XML(), TipoEventoToStrEvento(tipo)));
     if (Id.isEmpty())
-        lerId();
+        LerId();
     Validar(TipoEventiToSchemaReinf(tipo));
-}
-
-void TReinfEvento::SaveToFile(const QString& CaminhoArquivo) const
-{
-    const QFileInfo info(CaminhoArquivo);
-    const QString pasta = info.path();
-    const QString caminho = pasta + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xml");
-    CriarPastaReservada(pasta);
-    // Text lines, each ending with CR LF, whatever line ends the text had.
-    QString linhas = xml_;
-    linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    linhas.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!linhas.isEmpty() && !linhas.endsWith(QLatin1Char('\n')))
-        linhas += QLatin1Char('\n');
-    linhas.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    try {
-        text::TFisArquivoSubstituto arquivo;
-        // Contributors' numbers and amounts: the owner alone reads the file,
-        // whatever mode a file it replaces had.
-        arquivo.SetModo(0600);
-        QFile saida(arquivo.Begin(caminho));
-        const QByteArray bytes = linhas.toUtf8();
-        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) || saida.write(bytes) != bytes.size() ||
-            !saida.flush())
-            throw EFisReinfException(
-                QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, saida.errorString()));
-        saida.close();
-        arquivo.Commit();
-    } catch (const text::EFisArquivoErro& e) {
-        throw EFisReinfException(e.message());
-    }
 }
 
 }  // namespace fiscal::events::reinf

@@ -1,14 +1,9 @@
 #pragma once
-// The base of every EFD-Reinf event: its owner (the component), its own
-// field writer, the document frame (declaration, root element Reinf with the
-// namespace of the event's schema and layout, the event element with its
-// 36-character Id, closing tags), the identification groups, the signature
-// with the company's certificate, the validation against the government's
-// schema of the layout in force and the event's XML text.
-//
-// Texts are Unicode in memory and UTF-8 everywhere else: what is signed,
-// validated and saved are the UTF-8 bytes of the text held, which is what
-// the documents declare.
+// The EFD-Reinf family's name over the shared event base: the root element
+// Reinf with the namespace of the event's schema and layout, the 36-character
+// Id, the identification groups, and the schema file names of the layout in
+// force.
+#include "fis_evento.h"
 #include "fis_gerador.h"
 #include "fis_gerador_campos.h"
 #include "fis_quillon_exception.h"
@@ -43,38 +38,24 @@ struct TChaveReciboReinf {
     QString documento;
 };
 
-class TReinfEvento : public TReinf {
+// The withholding family: "id" in the event element, in the signature's
+// reference and read back, "," for decimals, a declaration put in front of
+// a text signed without one, and saved files in CR LF lines.
+extern const TFamiliaEvento kFamiliaReinf;
+
+class TReinfEvento : public TEventoBase {
 public:
     // AFisReinf must be the component; none throws EFisReinfException
     // "Parâmetro AFisReinf precisa ser do tipo TFisReinf.".
     explicit TReinfEvento(TFisReinf* AFisReinf);
-    TReinfEvento(const TReinfEvento&) = delete;
-    TReinfEvento& operator=(const TReinfEvento&) = delete;
 
-    // The last signed document, as the signer returned it.
-    QString XMLAssinado;
-    // The text last handed to signing, then the signed text.
-    QString XMLOriginal;
     // The layout in force at the last generation.
     TVersaoReinf VersaoDF = TVersaoReinf::v1_03_00;
-    // The event's own field writer; each generation starts it afresh.
-    TGerador Gerador;
-
-    QString ErroValidacao() const { return erroValidacao_; }
-    QString ErroValidacaoCompleto() const { return erroValidacaoCompleto_; }
-
-    // The event document: what GerarXML produced, or the signed text.
-    const QString& XML() const { return xml_; }
-    // Takes a document in: XML holds it at once. A text holding no
-    // signature is signed as the event it holds, its Id read, and validated
-    // against that event's schema; a signed one is kept as it is, its Id
-    // read when none is held.
-    void SetXML(const QString& Value);
 
     // Each event's writer calls the base first: it copies the layout and the
     // writer options from the settings. The base writes nothing and answers
     // false.
-    virtual bool GerarXML();
+    bool GerarXML() override;
     // The key of the receipt of a kind whose receipts are kept (its row in
     // the kinds' table names the table); empty for the others.
     virtual TChaveReciboReinf ChaveRecibo() const { return {}; }
@@ -102,23 +83,18 @@ public:
     // The layout's text in namespaces and schema file names.
     QString VersaoReinfToStrHibrido() const;
 
-    // Signs XMLEvento, whose event element is NomeEvento, with the
-    // component's certificate; answers the signed text without any XML
-    // declaration. Libraries that cannot sign with SHA-256 are refused with
-    // EFisReinfException before anything is signed.
-    QString Assinar(const QString& XMLEvento, const QString& NomeEvento);
     // Validates XMLAssinado (signing XML first when nothing is signed yet)
     // against the schema's file of the layout in force; a failure throws
     // EFisReinfException and is kept in ErroValidacao and
     // ErroValidacaoCompleto.
     void Validar(TReinfSchema Schema);
-    // Writes XML as UTF-8 with CR LF line ends to the path with its
-    // extension replaced by ".xml", readable by its owner only, replacing
-    // the file only once the new one is whole.
-    void SaveToFile(const QString& CaminhoArquivo) const;
 
 protected:
     TFisReinf& FisReinf() const { return *fisReinf_; }
+    QString ElementoRaiz() const override { return QStringLiteral("Reinf"); }
+    // A text taken in unsigned is signed as the event it holds, its Id read
+    // when none is held, and validated against that event's schema.
+    void AssinarTexto() override;
 
     // The first step of every generation: the base step, taking the layout
     // and the writer options from the settings. An event that keeps its own
@@ -153,13 +129,11 @@ protected:
         try {
             LerConfiguracoes();
             Gerador.Iniciar();
-            Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, agora());
+            Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, Contexto().Agora());
             GerarCabecalho(SchemaNamespace);
-            Gerador.wGrupo(Elemento + QStringLiteral(" id=\"") + Id + QStringLiteral("\""));
+            AbrirEvento(Elemento);
             grupos();
-            Gerador.wGrupo(QStringLiteral("/") + Elemento);
-            GerarRodape();
-            xml_ = Gerador.ArquivoFormatoXML;
+            FecharDocumento(Elemento);
         } catch (const EFisException& e) {
             falhaGeracao(e);
         }
@@ -179,14 +153,9 @@ protected:
     }
 
 private:
-    QDateTime agora() const;
     [[noreturn]] void falhaGeracao(const EFisException& causa) const;
-    void lerId();
 
     TFisReinf* fisReinf_;
-    QString erroValidacao_;
-    QString erroValidacaoCompleto_;
-    QString xml_;
 };
 
 }  // namespace fiscal::events::reinf
