@@ -2,6 +2,7 @@
 
 #include "fis_reinf_eventos.h"
 #include "fis_reinf_r2010_r2020.h"
+#include "services/inss_retido.h"
 
 namespace fiscal::events::telas {
 
@@ -21,16 +22,16 @@ struct TTabelasServico {
     const char* colunas;   // the establishment and party columns of the staging row
     const char* partido;   // the staging column holding the party's document
     const char* situacao;  // extra condition on the posting
-    const char* impostos;  // the tax lines read
+    bool prestados;        // the tax lines read: INSS withheld, and for services provided its own line too
 };
 
 const TTabelasServico kTomados{
     "R2010", "LANCAMENTO_SERVICO_ENT", "ITEM_LANCAMENTO_SERVICO_ENT",
-    "R.TPINSCESTAB, R.NRINSCESTAB, R.CNPJPRESTADOR, R.INDCPRB", "R.CNPJPRESTADOR", "", "ID_IMPOSTO = 20"};
+    "R.TPINSCESTAB, R.NRINSCESTAB, R.CNPJPRESTADOR, R.INDCPRB", "R.CNPJPRESTADOR", "", false};
 const TTabelasServico kPrestados{
     "R2020", "LANCAMENTO_SERVICO", "ITEM_LANCAMENTO_SERVICO",
     "R.TPINSCESTABPREST, R.NRINSCESTABPREST, R.NRINSCTOMADOR", "R.NRINSCTOMADOR",
-    " AND L.LA_SITUACAO IN ('R', 'P', 'L')", "ID_IMPOSTO IN (20, 22)"};
+    " AND L.LA_SITUACAO IN ('R', 'P', 'L')", true};
 
 QString ConsultaAgrupada(const TTabelasServico& t)
 {
@@ -70,8 +71,9 @@ QString ConsultaNotas(const TTabelasServico& t)
 QString ConsultaItem(const TTabelasServico& t)
 {
     return QStringLiteral("SELECT FIRST 1 IT_VALOR_BASE, IT_VALOR_IMPOSTO FROM %1 WHERE ID_EMPRESA = :ID_EMPRESA AND "
-                          "ID_FILIAL = :ID_FILIAL AND ID_LANCAMENTO = :ID_LANCAMENTO AND %2 ORDER BY ID_IMPOSTO")
-        .arg(QLatin1String(t.item), QLatin1String(t.impostos));
+                          "ID_FILIAL = :ID_FILIAL AND ID_LANCAMENTO = :ID_LANCAMENTO AND ID_IMPOSTO IN (:IMPOSTO, "
+                          ":IMPOSTO_PRESTADOS) ORDER BY ID_IMPOSTO")
+        .arg(QLatin1String(t.item));
 }
 
 TtpInsc InscricaoEstab(int tipo)
@@ -209,7 +211,10 @@ int TGeradorReinf::GerarServicos(bool tomados)
             const db::Row item = conexao_.selectOne(
                 ConsultaItem(t), {{QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa},
                                   {QStringLiteral("ID_FILIAL"), contexto_.idFilial},
-                                  {QStringLiteral("ID_LANCAMENTO"), n[QStringLiteral("ID_LANCAMENTO")]}});
+                                  {QStringLiteral("ID_LANCAMENTO"), n[QStringLiteral("ID_LANCAMENTO")]},
+                                  {QStringLiteral("IMPOSTO"), movements::kImpostoInssRetido},
+                                  {QStringLiteral("IMPOSTO_PRESTADOS"),
+                                   t.prestados ? movements::kImpostoInssRetidoPrestados : movements::kImpostoInssRetido}});
             TnfsCollectionItem& nf = servicos->nfs.New();
             nf.serie = QStringLiteral("0");
             nf.numDocto = n[QStringLiteral("ID_NOTA")].toString();
