@@ -14,45 +14,25 @@ bool contribuintePorNumeroInteiro(TContribuinte tipo)
 
 bool retificacao(TIndRetificacao ind) { return IndRetificacaoToStr(ind) == QStringLiteral("2"); }
 
-namespace ideEvento {
-using G = TIdeEvento;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEvento, TIdeEvento,
     FR_C(tcStr, "procEmi", 1, 1, 1, procEmiReinfToStr(x.ProcEmi)),
-    FR_C(tcStr, "verProc", 1, 20, 1, x.VerProc),
-};
-}  // namespace ideEvento
+    FR_C(tcStr, "verProc", 1, 20, 1, x.VerProc))
 
-namespace ideEvento2 {
-using G = TIdeEvento2;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEvento2, TIdeEvento2,
     FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
-    FR_C(tcStr, "perApur", 7, 7, 1, x.perApur),
-};
-}  // namespace ideEvento2
+    FR_C(tcStr, "perApur", 7, 7, 1, x.perApur))
 
-namespace ideEvento3 {
-using G = TIdeEvento3;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEvento3, TIdeEvento3,
     FR_C(tcStr, "indRetif", 1, 1, 1, IndRetificacaoToStr(x.indRetif)),
     FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
-    FR_C(tcDat, "dtApuracao", 10, 10, 1, x.dtApuracao),
-};
-}  // namespace ideEvento3
+    FR_C(tcDat, "dtApuracao", 10, 10, 1, x.dtApuracao))
 
-namespace infoComplContri {
-using G = TinfoComplContri;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "natJur", 1, 4, 0, x.natJur),
-};
-}  // namespace infoComplContri
+FR_TABELA(infoComplContri, TinfoComplContri,
+    FR_C(tcStr, "natJur", 1, 4, 0, x.natJur))
 
-namespace idePeriodo {
-using G = TidePeriodo;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(idePeriodo, TidePeriodo,
     FR_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
-    FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
-};
-}  // namespace idePeriodo
+    FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid))
 
 QString nomeModo(TTipoOperacao modo)
 {

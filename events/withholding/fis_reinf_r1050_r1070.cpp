@@ -40,28 +40,20 @@ const TCampoReinf<G> campos[] = {
 };
 }  // namespace ideEntLig
 
-namespace ideProcesso {
-using G = TideProcesso;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideProcesso, TideProcesso,
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
     FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
 };
 const TCampoReinf<G> autoria[] = {
-    FR_C(tcStr, "indAutoria", 1, 1, 0, indAutoriaToStr(x.indAutoria)),
-};
-}  // namespace ideProcesso
+    FR_C(tcStr, "indAutoria", 1, 1, 0, indAutoriaToStr(x.indAutoria)))
 
-namespace infoSusp {
-using G = TinfoSuspCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoSusp, TinfoSuspCollectionItem,
     FR_C(tcStr, "codSusp", 14, 14, 0, codigoSuspensao(x.codSusp)),
     FR_C(tcStr, "indSusp", 2, 2, 1, IndSuspToStr(x.indSusp)),
     FR_C(tcDat, "dtDecisao", 10, 10, 1, x.dtDecisao),
-    FR_C(tcStr, "indDeposito", 1, 1, 1, SimNaoToStr(x.indDeposito)),
-};
-}  // namespace infoSusp
+    FR_C(tcStr, "indDeposito", 1, 1, 1, SimNaoToStr(x.indDeposito)))
 
 namespace dadosProcJud {
 using G = TdadosProcJud;

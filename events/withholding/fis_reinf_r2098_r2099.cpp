@@ -6,15 +6,11 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace ideRespInf {
-using G = TideRespInf;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideRespInf, TideRespInf,
     FR_C(tcStr, "nmResp", 1, 70, 1, x.nmResp),
     FR_C(tcStr, "cpfResp", 11, 11, 1, x.cpfResp),
     FR_C(tcStr, "telefone", 1, 13, 0, x.telefone),
-    FR_C(tcStr, "email", 1, 60, 0, x.email),
-};
-}  // namespace ideRespInf
+    FR_C(tcStr, "email", 1, 60, 0, x.email))
 
 namespace infoFech {
 using G = TinfoFech;

@@ -8,14 +8,10 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace infoExclusao {
-using G = TinfoExclusao;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoExclusao, TinfoExclusao,
     FR_C(tcStr, "tpEvento", 6, 6, 1, x.tpEvento),
     FR_C(tcStr, "nrRecEvt", 1, 52, 1, x.nrRecEvt),
-    FR_C(tcStr, "perApur", 7, 10, 1, x.perApur),
-};
-}  // namespace infoExclusao
+    FR_C(tcStr, "perApur", 7, 10, 1, x.perApur))
 
 }  // namespace
 
