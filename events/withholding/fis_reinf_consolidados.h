@@ -9,6 +9,7 @@
 #include "fis_reinf_conversao.h"
 #include "fis_reinf_grupos.h"
 #include "fis_reinf_retorno_evtret.h"
+#include "fis_reinf_totais.h"
 #include "text/currency.h"
 
 #include <QString>
@@ -17,10 +18,12 @@ namespace fiscal::events::reinf {
 
 namespace totalcontrib {
 
-struct TinfoCRTomCollectionItem {
-    QString CRTom;
-    Currency VlrCRTom, VlrCRTomSusp;
-};
+// The groups both totals carry.
+using totais::TinfoCRTomCollectionItem;
+using totais::TRAquisCollectionItem;
+using totais::TRComlCollectionItem;
+using totais::TRCPRBCollectionItem;
+using totais::TRRecRepADCollectionItem;
 
 struct TRTomCollectionItem {
     QString cnpjPrestador;
@@ -33,31 +36,6 @@ struct TRPrestCollectionItem {
     TtpInsc tpInscTomador = TtpInsc::tiCNPJ;
     QString nrInscTomador;
     Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
-};
-
-struct TRRecRepADCollectionItem {
-    QString cnpjAssocDesp;
-    Currency vlrTotalRep, vlrTotalRet, vlrTotalNRet;
-    QString CRRecRepAD;
-    Currency vlrCRRecRepAD, vlrCRRecRepADSusp;
-};
-
-struct TRComlCollectionItem {
-    Currency vlrCPApur, vlrRatApur, vlrSenarApur, vlrCPSusp, vlrRatSusp, vlrSenarSusp;
-    QString CRComl;
-    Currency vlrCRComl, vlrCRComlSusp;
-};
-
-struct TRAquisCollectionItem {
-    QString CRAquis;
-    Currency vlrCRAquis, vlrCRAquisSusp;
-};
-
-struct TRCPRBCollectionItem {
-    int codRec = 0;
-    Currency vlrCPApurTotal, vlrCPRBSusp;
-    QString CRCPRB;
-    Currency vlrCRCPRB, vlrCRCPRBSusp;
 };
 
 struct TInfoTotalContrib {
