@@ -14,6 +14,16 @@ const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF
 
 }  // namespace
 
+QString ElementoOperacao(TOperacaoTabela operacao)
+{
+    switch (operacao) {
+    case TOperacaoTabela::Alteracao: return QStringLiteral("alteracao");
+    case TOperacaoTabela::Exclusao: return QStringLiteral("exclusao");
+    case TOperacaoTabela::Inclusao: break;
+    }
+    return QStringLiteral("inclusao");
+}
+
 TEventoBase::TEventoBase(const TFamiliaEvento& familia, TContextoEventos& contexto)
     : familia_(&familia), contexto_(&contexto)
 {

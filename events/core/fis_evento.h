@@ -64,6 +64,11 @@ struct TResultadoLeitura {
     bool Ok() const { return Situacao != TSituacao::Falhou; }
 };
 
+// The operation a table event states: its element "inclusao",
+// "alteracao" or "exclusao".
+enum class TOperacaoTabela { Inclusao, Alteracao, Exclusao };
+QString ElementoOperacao(TOperacaoTabela operacao);
+
 class TEventoBase {
 public:
     virtual ~TEventoBase() = default;
@@ -131,6 +136,22 @@ protected:
     // The event element's and the root's closing tags; then XML holds the
     // writer's text.
     void FecharDocumento(const QString& Elemento);
+    // The body of a table event (the payroll's and the withholding's table
+    // kinds alike): the group, the operation's element, what Corpo writes,
+    // on a change what NovaValidade writes (the validity the item moves to,
+    // when the event holds one), and the closing tags.
+    template <typename Corpo, typename NovaValidade>
+    void EscreverTabela(const QString& Grupo, TOperacaoTabela Operacao, Corpo&& corpo, NovaValidade&& novaValidade)
+    {
+        const QString elemento = ElementoOperacao(Operacao);
+        Gerador.wGrupo(Grupo);
+        Gerador.wGrupo(elemento);
+        corpo();
+        if (Operacao == TOperacaoTabela::Alteracao)
+            novaValidade();
+        Gerador.wGrupo(QStringLiteral("/") + elemento);
+        Gerador.wGrupo(QStringLiteral("/") + Grupo);
+    }
     // Validates XMLAssinado against NomeSchema + ".xsd" in the schema folder;
     // a failure raises the family's exception and is kept in ErroValidacao
     // and ErroValidacaoCompleto, a success empties them.

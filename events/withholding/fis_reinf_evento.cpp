@@ -34,15 +34,6 @@ FR_TABELA(idePeriodo, TidePeriodo,
     FR_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
     FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid))
 
-QString nomeModo(TTipoOperacao modo)
-{
-    switch (modo) {
-    case TTipoOperacao::toInclusao: return QStringLiteral("inclusao");
-    case TTipoOperacao::toAlteracao: return QStringLiteral("alteracao");
-    case TTipoOperacao::toExclusao: return QStringLiteral("exclusao");
-    }
-    return QStringLiteral("inclusao");
-}
 
 [[noreturn]] void falharReinf(const QString& mensagem) { throw EFisReinfException(mensagem); }
 
@@ -148,9 +139,22 @@ void TReinfEvento::GerarIdeContri(const TideContri& ideContri, bool GeraGrupo)
         Gerador.wGrupo(QStringLiteral("/ideContri"));
 }
 
-void TReinfEvento::GerarModoAbertura(TTipoOperacao modo) { Gerador.wGrupo(nomeModo(modo)); }
+TOperacaoTabela TReinfEvento::OperacaoTabela(TTipoOperacao modo)
+{
+    switch (modo) {
+    case TTipoOperacao::toAlteracao: return TOperacaoTabela::Alteracao;
+    case TTipoOperacao::toExclusao: return TOperacaoTabela::Exclusao;
+    case TTipoOperacao::toInclusao: break;
+    }
+    return TOperacaoTabela::Inclusao;
+}
 
-void TReinfEvento::GerarModoFechamento(TTipoOperacao modo) { Gerador.wGrupo(QStringLiteral("/") + nomeModo(modo)); }
+void TReinfEvento::GerarModoAbertura(TTipoOperacao modo) { Gerador.wGrupo(ElementoOperacao(OperacaoTabela(modo))); }
+
+void TReinfEvento::GerarModoFechamento(TTipoOperacao modo)
+{
+    Gerador.wGrupo(QStringLiteral("/") + ElementoOperacao(OperacaoTabela(modo)));
+}
 
 void TReinfEvento::GerarIdePeriodo(const TidePeriodo& periodo, const QString& GroupName)
 {

@@ -39,6 +39,18 @@ constexpr bool VersaoAPartirDe(TVersaoReinf versao, TVersaoReinf desde) { return
 // The decimal digits of a text, in order: what of an Id reaches file names.
 QString DigitosReinf(const QString& texto);
 
+// The validity a change of a table item moves it to: made on first touch
+// of its getter, written only by a change.
+class TNovaValidade {
+public:
+    TidePeriodo& novaValidade() { return novaValidade_.Get(); }
+    bool novaValidadeInst() const { return novaValidade_.Inst(); }
+    const TidePeriodo& novaValidadeExistente() const { return novaValidade_.Existente(); }
+
+private:
+    TGrupoOpcional<TidePeriodo> novaValidade_;
+};
+
 // What a sent event's receipt is written back under: its period and its
 // party (the number of the receipt table's party column).
 struct TChaveReciboReinf {
@@ -81,6 +93,17 @@ public:
     void GerarIdeContri(const TideContri& ideContri, bool GeraGrupo = true);
     void GerarModoAbertura(TTipoOperacao modo);
     void GerarModoFechamento(TTipoOperacao modo);
+    // A table event's body (R-1000, R-1050, R-1070): Grupo, the operation
+    // modo, what Corpo writes and, on a change, the novaValidade info holds.
+    template <typename Corpo>
+    void GerarTabela(const QString& Grupo, TTipoOperacao modo, const TNovaValidade& info, Corpo&& corpo)
+    {
+        EscreverTabela(Grupo, OperacaoTabela(modo), std::forward<Corpo>(corpo), [&] {
+            if (info.novaValidadeInst())
+                GerarIdePeriodo(info.novaValidadeExistente(), QStringLiteral("novaValidade"));
+        });
+    }
+    static TOperacaoTabela OperacaoTabela(TTipoOperacao modo);
     void GerarIdePeriodo(const TidePeriodo& idePeriodo, const QString& GroupName = QStringLiteral("idePeriodo"));
 
     // "ID", the inscription kind, 14 characters of the contributor (its

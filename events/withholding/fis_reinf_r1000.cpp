@@ -56,16 +56,11 @@ bool TevtInfoContri::GerarXML()
     return GerarDocumento(TReinfSchema::schevtInfoContribuinte, QStringLiteral("evtInfoContri"), ideContri, [this] {
         GerarIdeEvento(ideEvento);
         GerarIdeContri(ideContri);
-        Gerador.wGrupo(QStringLiteral("infoContri"));
-        GerarModoAbertura(ModoLancamento);
-        GerarIdePeriodo(infoContribuinte.idePeriodo);
-        if (ModoLancamento != TTipoOperacao::toExclusao) {
-            gerarInfoCadastro();
-            if (ModoLancamento == TTipoOperacao::toAlteracao && infoContribuinte.novaValidadeInst())
-                GerarIdePeriodo(infoContribuinte.novaValidadeExistente(), QStringLiteral("novaValidade"));
-        }
-        GerarModoFechamento(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("/infoContri"));
+        GerarTabela(QStringLiteral("infoContri"), ModoLancamento, infoContribuinte, [this] {
+            GerarIdePeriodo(infoContribuinte.idePeriodo);
+            if (ModoLancamento != TTipoOperacao::toExclusao)
+                gerarInfoCadastro();
+        });
     });
 }
 

@@ -56,19 +56,15 @@ struct TInfoCadastro {
 
 // idePeriodo always; infoCadastro and novaValidade made on first touch of
 // their getters.
-class TinfoContribuinte {
+class TinfoContribuinte : public TNovaValidade {
 public:
     TidePeriodo idePeriodo;
 
     TInfoCadastro& infoCadastro() { return infoCadastro_.Get(); }
     bool infoCadastroInst() const { return infoCadastro_.Inst(); }
-    TidePeriodo& novaValidade() { return novaValidade_.Get(); }
-    bool novaValidadeInst() const { return novaValidade_.Inst(); }
-    const TidePeriodo& novaValidadeExistente() const { return novaValidade_.Existente(); }
 
 private:
     TGrupoOpcional<TInfoCadastro> infoCadastro_;
-    TGrupoOpcional<TidePeriodo> novaValidade_;
 };
 
 class TevtInfoContri : public TReinfEvento {

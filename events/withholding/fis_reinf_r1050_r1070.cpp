@@ -73,17 +73,13 @@ bool TevtTabLig::GerarXML()
     return GerarDocumento(TReinfSchema::schevt1050TabLig, QStringLiteral("evtTabLig"), ideContri, [this] {
         GerarIdeEvento(ideEvento);
         GerarIdeContri(ideContri);
-        Gerador.wGrupo(QStringLiteral("infoLig"));
-        GerarModoAbertura(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("ideEntLig"));
-        if (ModoLancamento != TTipoOperacao::toExclusao)
-            EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::tipo);
-        EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::campos);
-        Gerador.wGrupo(QStringLiteral("/ideEntLig"));
-        if (ModoLancamento == TTipoOperacao::toAlteracao && infoLig.novaValidadeInst())
-            GerarIdePeriodo(infoLig.novaValidadeExistente(), QStringLiteral("novaValidade"));
-        GerarModoFechamento(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("/infoLig"));
+        GerarTabela(QStringLiteral("infoLig"), ModoLancamento, infoLig, [this] {
+            Gerador.wGrupo(QStringLiteral("ideEntLig"));
+            if (ModoLancamento != TTipoOperacao::toExclusao)
+                EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::tipo);
+            EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::campos);
+            Gerador.wGrupo(QStringLiteral("/ideEntLig"));
+        });
     });
 }
 
@@ -92,13 +88,7 @@ bool TevtTabProcesso::GerarXML()
     return GerarDocumento(TReinfSchema::schevtTabProcesso, QStringLiteral("evtTabProcesso"), ideContri, [this] {
         GerarIdeEvento(ideEvento);
         GerarIdeContri(ideContri);
-        Gerador.wGrupo(QStringLiteral("infoProcesso"));
-        GerarModoAbertura(ModoLancamento);
-        gerarIdeProcesso();
-        if (ModoLancamento == TTipoOperacao::toAlteracao && infoProcesso.novaValidadeInst())
-            GerarIdePeriodo(infoProcesso.novaValidadeExistente(), QStringLiteral("novaValidade"));
-        GerarModoFechamento(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("/infoProcesso"));
+        GerarTabela(QStringLiteral("infoProcesso"), ModoLancamento, infoProcesso, [this] { gerarIdeProcesso(); });
     });
 }
 

@@ -16,18 +16,6 @@
 
 namespace fiscal::events::reinf {
 
-// The validity a change moves the item to: made on first touch of its
-// getter, written only by a change.
-class TNovaValidade {
-public:
-    TidePeriodo& novaValidade() { return novaValidade_.Get(); }
-    bool novaValidadeInst() const { return novaValidade_.Inst(); }
-    const TidePeriodo& novaValidadeExistente() const { return novaValidade_.Existente(); }
-
-private:
-    TGrupoOpcional<TidePeriodo> novaValidade_;
-};
-
 // ---- R-1050
 
 struct TideEntLig {
