@@ -189,4 +189,24 @@ private:
     TFisReinf* fisReinf_;
 };
 
+// An event kind's base: the event with the identification groups every
+// kind holds, ideEvento (of the kind's form Ide) and ideContri.
+template <typename Ide>
+class TReinfEventoDe : public TReinfEvento {
+public:
+    using TReinfEvento::TReinfEvento;
+
+    Ide ideEvento;
+    TideContri ideContri;
+};
+
+// A table kind's base (R-1000, R-1050, R-1070): the operation it states,
+// written through GerarTabela.
+class TReinfEventoTabela : public TReinfEventoDe<TIdeEvento> {
+public:
+    using TReinfEventoDe::TReinfEventoDe;
+
+    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
+};
+
 }  // namespace fiscal::events::reinf

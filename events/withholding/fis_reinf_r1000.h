@@ -67,13 +67,10 @@ private:
     TGrupoOpcional<TInfoCadastro> infoCadastro_;
 };
 
-class TevtInfoContri : public TReinfEvento {
+class TevtInfoContri : public TReinfEventoTabela {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoTabela::TReinfEventoTabela;
 
-    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
-    TIdeEvento ideEvento;
-    TideContri ideContri;
     TinfoContribuinte infoContribuinte;
 
     bool GerarXML() override;

@@ -30,13 +30,10 @@ public:
     TideEntLig ideEntLig;
 };
 
-class TevtTabLig : public TReinfEvento {
+class TevtTabLig : public TReinfEventoTabela {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoTabela::TReinfEventoTabela;
 
-    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
-    TIdeEvento ideEvento;
-    TideContri ideContri;
     TinfoLig infoLig;
 
     bool GerarXML() override;
@@ -78,13 +75,10 @@ public:
     TideProcesso ideProcesso;
 };
 
-class TevtTabProcesso : public TReinfEvento {
+class TevtTabProcesso : public TReinfEventoTabela {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoTabela::TReinfEventoTabela;
 
-    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
-    TIdeEvento ideEvento;
-    TideContri ideContri;
     TinfoProcesso infoProcesso;
 
     bool GerarXML() override;

@@ -94,12 +94,10 @@ struct TinfoServTom {
     TideEstabObra ideEstabObra;
 };
 
-class TevtServTom : public TReinfEvento {
+class TevtServTom : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TinfoServTom infoServTom;
 
     bool GerarXML() override;
@@ -124,12 +122,10 @@ struct TinfoServPrest {
     TideEstabPrest ideEstabPrest;
 };
 
-class TevtServPrest : public TReinfEvento {
+class TevtServPrest : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TinfoServPrest infoServPrest;
 
     bool GerarXML() override;

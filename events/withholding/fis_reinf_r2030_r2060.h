@@ -100,12 +100,10 @@ struct TideEstab : TInscricaoEstab {
 // The association's own event keeps its writer's options (no indentation,
 // the default alert format, accents and double spaces removed) whatever the
 // component says: only the layout is taken from it.
-class TevtAssocDespRec : public TReinfEvento {
+class TevtAssocDespRec : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2030::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -114,12 +112,10 @@ protected:
     void LerConfiguracoes() override;
 };
 
-class TevtAssocDespRep : public TReinfEvento {
+class TevtAssocDespRep : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2040::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -172,12 +168,10 @@ struct TinfoCPRB {
 
 }  // namespace r2060
 
-class TevtCPRB : public TReinfEvento {
+class TevtCPRB : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2060::TinfoCPRB infoCPRB;
 
     bool GerarXML() override;

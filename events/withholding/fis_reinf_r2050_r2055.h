@@ -58,12 +58,10 @@ struct TinfoComProd {
 
 }  // namespace r2050
 
-class TevtComProd : public TReinfEvento {
+class TevtComProd : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2050::TinfoComProd infoComProd;
 
     bool GerarXML() override;
@@ -115,12 +113,10 @@ struct TinfoAquisProd {
 
 }  // namespace r2055
 
-class TevtAqProd : public TReinfEvento {
+class TevtAqProd : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2055::TinfoAquisProd infoAquisProd;
 
     bool GerarXML() override;

@@ -168,12 +168,10 @@ struct TideBenef {
 
 }  // namespace r2070
 
-class TevtPgtosDivs : public TReinfEvento {
+class TevtPgtosDivs : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2070::TideBenef ideBenef;
 
     bool GerarXML() override;

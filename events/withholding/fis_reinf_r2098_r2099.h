@@ -11,12 +11,10 @@ namespace fiscal::events::reinf {
 
 // ---- R-2098
 
-class TevtReabreEvPer : public TReinfEvento {
+class TevtReabreEvPer : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
 
     bool GerarXML() override;
 };
@@ -45,12 +43,10 @@ struct TinfoFech {
     QString compSemMovto;  // "yyyy-mm": the first period without movement
 };
 
-class TevtFechaEvPer : public TReinfEvento {
+class TevtFechaEvPer : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TideRespInf ideRespInf;
     TinfoFech infoFech;
 

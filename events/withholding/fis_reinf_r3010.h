@@ -81,12 +81,10 @@ using TideEstabCollection = TListaGrupos<TideEstabCollectionItem>;
 }  // namespace r3010
 
 // The establishments, a list in this event, are written inside ideContri.
-class TevtEspDesportivo : public TReinfEvento {
+class TevtEspDesportivo : public TReinfEventoDe<TIdeEvento3> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento3 ideEvento;
-    TideContri ideContri;
     r3010::TideEstabCollection ideEstab;
 
     bool GerarXML() override;

@@ -158,12 +158,10 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4010
 
-class TevtRetPF : public TReinfEvento {
+class TevtRetPF : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4010::TideEstab ideEstab;
 
     bool GerarXML() override;

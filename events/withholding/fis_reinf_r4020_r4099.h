@@ -94,12 +94,10 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4020
 
-class TevtRetPJ : public TReinfEvento {
+class TevtRetPJ : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4020::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -120,12 +118,10 @@ struct TinfoFech {
 }  // namespace r4099
 
 // The closing carries no indRetif; a rectification still writes its receipt.
-class TevtFech : public TReinfEvento {
+class TevtFech : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TideRespInf ideRespInf;
     r4099::TinfoFech infoFech;
 

@@ -57,12 +57,10 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4040
 
-class TevtBenefNId : public TReinfEvento {
+class TevtBenefNId : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4040::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -104,12 +102,10 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4080
 
-class TevtRetRec : public TReinfEvento {
+class TevtRetRec : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4080::TideEstab ideEstab;
 
     bool GerarXML() override;

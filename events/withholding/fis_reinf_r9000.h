@@ -15,12 +15,11 @@ struct TinfoExclusao {
     QString perApur;   // its period: a month or a date
 };
 
-class TevtExclusao : public TReinfEvento {
+// Of its ideEvento only ProcEmi and VerProc are written.
+class TevtExclusao : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;  // only ProcEmi and VerProc are written
-    TideContri ideContri;
     TinfoExclusao infoExclusao;
 
     // Writes, then hands the text to SetXML: XML holds the signed document
