@@ -98,6 +98,15 @@ QString OperacaoDoLote(int posicao)
     return posicao >= 0 && posicao < 3 ? QString::fromLatin1(nomes[posicao]) : QString();
 }
 
+db::Params ChaveDoMes(const TContextoGeracao& c)
+{
+    const QDate inicio(c.exercicio.year(), c.exercicio.month(), 1);
+    return {{QStringLiteral("ID_EMPRESA"), c.idEmpresa},
+            {QStringLiteral("ID_FILIAL"), c.idFilial},
+            {QStringLiteral("DATA_INICIAL"), inicio},
+            {QStringLiteral("DATA_FINAL"), inicio.addMonths(1).addDays(-1)}};
+}
+
 void IdentificacaoComum(TIdeEvento& ideEvento, TideContri& ideContri, const TContextoGeracao& c)
 {
     ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
@@ -156,11 +165,7 @@ int TGeradorReinf::GerarServicos(bool tomados)
     const TTabelasServico& t = tomados ? kTomados : kPrestados;
     const QString codigo = tomados ? QStringLiteral("R-2010") : QStringLiteral("R-2020");
     const QDate inicio(contexto_.exercicio.year(), contexto_.exercicio.month(), 1);
-    const QDate fim = inicio.addMonths(1).addDays(-1);
-    const db::Params chave{{QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa},
-                           {QStringLiteral("ID_FILIAL"), contexto_.idFilial},
-                           {QStringLiteral("DATA_INICIAL"), inicio},
-                           {QStringLiteral("DATA_FINAL"), fim}};
+    const db::Params chave = ChaveDoMes(contexto_);
 
     conexao_.executeRaw(QStringLiteral("ALTER SEQUENCE SQ_COUNT_LINHAS RESTART WITH 0"));
     db::Params grupo = chave;
