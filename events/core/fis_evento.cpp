@@ -14,6 +14,27 @@ const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF
 
 }  // namespace
 
+QString IdEventoDoLote(const QString& xml, const QString& atributo)
+{
+    const qsizetype p = xml.indexOf(atributo);
+    if (p < 0)
+        return {};
+    QString trecho = xml.mid(p + atributo.size() + 1, 38);
+    const qsizetype aspas = trecho.indexOf(QLatin1Char('"'));
+    QString valor = aspas < 0 ? trecho : trecho.left(aspas);
+    const QString depois = aspas < 0 ? QString() : trecho.mid(aspas);
+    if (valor.startsWith(QStringLiteral("ID")))
+        valor = valor.mid(2);
+    QString id = QStringLiteral("ID");
+    for (const QChar c : valor)
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+            id += c;
+    for (const QChar c : depois)
+        if (c >= u'0' && c <= u'9')
+            id += c;
+    return id;
+}
+
 QString ElementoOperacao(TOperacaoTabela operacao)
 {
     switch (operacao) {

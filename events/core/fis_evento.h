@@ -64,6 +64,14 @@ struct TResultadoLeitura {
     bool Ok() const { return Situacao != TSituacao::Falhou; }
 };
 
+// The Id a batch names an event's text by: "ID" and, of the 38 characters
+// after the first atributo ("Id=" or "id=") and its quote, the upper-case
+// letters and digits of the value after its own "ID" (an alphanumeric CNPJ
+// keeps its letters) and the digits after its closing quote; empty when the
+// text has no such attribute. Nothing else comes through, so the Id can
+// never break the batch's attribute.
+QString IdEventoDoLote(const QString& xml, const QString& atributo);
+
 // The operation a table event states: its element "inclusao",
 // "alteracao" or "exclusao".
 enum class TOperacaoTabela { Inclusao, Alteracao, Exclusao };
