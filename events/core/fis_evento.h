@@ -21,6 +21,8 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <utility>
 
 namespace fiscal::events {
 
@@ -36,6 +38,27 @@ public:
     virtual TDFeSSL& Assinador() = 0;
     virtual QDateTime Agora() const = 0;
     virtual void GerarLog(const QString& texto) const = 0;
+};
+
+// The frame both families' components stand on: the clock new Ids carry
+// (the machine's, unless another is set: the tests fix it) and the log of
+// their services. Each component adds its settings, signer, events and
+// services.
+class TComponenteEventos : public TContextoEventos {
+public:
+    QDateTime Agora() const override { return relogio_ ? relogio_() : QDateTime::currentDateTime(); }
+    void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
+
+    // The services' log, when assigned.
+    std::function<void(const QString& linha)> OnGerarLog;
+    void GerarLog(const QString& texto) const override
+    {
+        if (OnGerarLog)
+            OnGerarLog(texto);
+    }
+
+private:
+    std::function<QDateTime()> relogio_;
 };
 
 // One family of events, as the shared base sees it.

@@ -33,7 +33,7 @@ class TEventos;
 class TWebServices;
 
 // The component is the context of its events, batch and services.
-class TFisReinf : public TContextoEventos {
+class TFisReinf : public TComponenteEventos {
 public:
     using TTransmissaoEventos = std::function<void(const QString& mensagem, TEventosReinf tipo)>;
     using TStatusChange = std::function<void()>;
@@ -63,13 +63,7 @@ public:
     TDFeSSL& Assinador() override { return ssl_; }
     const TGeralConf& GeralEventos() const override { return configuracoes_.Geral(); }
     const TArquivosConf& ArquivosEventos() const override { return configuracoes_.Arquivos(); }
-    // The services' log, when assigned.
-    std::function<void(const QString& linha)> OnGerarLog;
-    void GerarLog(const QString& texto) const override
-    {
-        if (OnGerarLog)
-            OnGerarLog(texto);
-    }
+
 
     // The events the screen fills, by kind, and the files they were saved to.
     TEventos& Eventos() { return *eventos_; }
@@ -88,10 +82,8 @@ public:
                               const QString& cpfCnpjBenef, const QDateTime& dtApur, const QString& nrInscTomador,
                               const QString& cnpjPrestador, const QString& nrInscEstab);
 
-    // The date and time new event Ids carry: the machine's clock, unless
-    // another is set (the tests fix it).
-    QDateTime Agora() const override;
-    void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
+    // The date and time new event Ids carry: Agora, and SetRelogio for
+    // another clock, come with the frame.
     // The sequence part of the Ids of events given none: drawn once (0 to
     // 99998) from the random source and counted up per event, so that events
     // made in the same second never share an Id. A new source draws anew.
@@ -118,7 +110,6 @@ private:
     TConfiguracoesReinf configuracoes_;
     TStatusReinf status_ = TStatusReinf::stIdle;
     TDFeSSL ssl_;
-    std::function<QDateTime()> relogio_;
     std::function<int(int)> sorteio_;
     std::optional<int> sequencia_;
     std::unique_ptr<TEventos> eventos_;
