@@ -19,23 +19,17 @@ namespace fiscal::events::reinf {
 namespace totalcontrib {
 
 // The groups both totals carry.
-using totais::TinfoCRTomCollectionItem;
-using totais::TRAquisCollectionItem;
-using totais::TRComlCollectionItem;
-using totais::TRCPRBCollectionItem;
-using totais::TRRecRepADCollectionItem;
+using namespace totais;
 
-struct TRTomCollectionItem {
+struct TRTomCollectionItem : TTotaisRetencao {
     QString cnpjPrestador;
     QString cno;
-    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
     TListaDona<TinfoCRTomCollectionItem> infoCRTom;
 };
 
-struct TRPrestCollectionItem {
+struct TRPrestCollectionItem : TTotaisRetencao {
     TtpInsc tpInscTomador = TtpInsc::tiCNPJ;
     QString nrInscTomador;
-    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
 };
 
 struct TInfoTotalContrib {

@@ -21,22 +21,16 @@ namespace fiscal::events::reinf {
 namespace evttotal {
 
 // The groups both totals carry.
-using totais::TinfoCRTomCollectionItem;
-using totais::TRAquisCollectionItem;
-using totais::TRComlCollectionItem;
-using totais::TRCPRBCollectionItem;
-using totais::TRRecRepADCollectionItem;
+using namespace totais;
 
-struct TRTom {
+struct TRTom : TTotaisRetencao {
     QString cnpjPrestador;
-    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
     TListaDona<TinfoCRTomCollectionItem> infoCRTom;
 };
 
-struct TRPrest {
+struct TRPrest : TTotaisRetencao {
     TtpInsc tpInscTomador = TtpInsc::tiCNPJ;
     QString nrInscTomador;
-    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
 };
 
 struct TRRecEspetDesp {

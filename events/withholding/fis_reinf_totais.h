@@ -13,6 +13,11 @@
 
 namespace fiscal::events::reinf::totais {
 
+// The five withholding totals of a taker's or a provider's group.
+struct TTotaisRetencao {
+    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
+};
+
 struct TinfoCRTomCollectionItem {
     QString CRTom;
     Currency VlrCRTom, VlrCRTomSusp;
@@ -43,10 +48,8 @@ struct TRCPRBCollectionItem {
     Currency vlrCRCPRB, vlrCRCPRBSusp;
 };
 
-// The five withholding totals of a taker's or provider's group, read from
-// the current group.
-template <typename Item>
-void LerTotaisRetencao(const fiscal::events::TLeitor& l, Item& i)
+// The five withholding totals, read from the current group.
+inline void LerTotaisRetencao(const fiscal::events::TLeitor& l, TTotaisRetencao& i)
 {
     leitura::Decimal(l, QStringLiteral("vlrTotalBaseRet"), i.vlrTotalBaseRet);
     leitura::Decimal(l, QStringLiteral("vlrTotalRetPrinc"), i.vlrTotalRetPrinc);
