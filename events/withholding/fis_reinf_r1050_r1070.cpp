@@ -40,14 +40,18 @@ const TCampoReinf<G> campos[] = {
 };
 }  // namespace ideEntLig
 
-FR_TABELA(ideProcesso, TideProcesso,
+namespace ideProcesso {
+using G = TideProcesso;
+const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
     FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
 };
 const TCampoReinf<G> autoria[] = {
-    FR_C(tcStr, "indAutoria", 1, 1, 0, indAutoriaToStr(x.indAutoria)))
+    FR_C(tcStr, "indAutoria", 1, 1, 0, indAutoriaToStr(x.indAutoria)),
+};
+}  // namespace ideProcesso
 
 FR_TABELA(infoSusp, TinfoSuspCollectionItem,
     FR_C(tcStr, "codSusp", 14, 14, 0, codigoSuspensao(x.codSusp)),

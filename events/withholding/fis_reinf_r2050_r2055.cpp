@@ -32,14 +32,18 @@ FR_TABELA(infoProc2050, r2050::TinfoProcCollectionItem,
     FR_C(tcDe2, "vlrRatSusp", 1, 14, 0, x.vlrRatSusp),
     FR_C(tcDe2, "vlrSenarSusp", 1, 14, 0, x.vlrSenarSusp))
 
-FR_TABELA(adquirente, r2055::TideEstab,
+namespace adquirente {
+using G = r2055::TideEstab;
+const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "tpInscAdq", 1, 1, 1, TpInscricaoToStr(x.tpInscAdq)),
     FR_C(tcStr, "nrInscAdq", 1, 14, 1, x.nrInscAdq),
 };
 const TCampoReinf<G> produtor[] = {
     FR_C(tcStr, "tpInscProd", 1, 1, 1, TpInscricaoToStr(x.tpInscProd)),
     FR_C(tcStr, "nrInscProd", 1, 14, 1, x.nrInscProd),
-    FR_C(tcStr, "indOpcCP", 1, 1, 0, x.indOpcCP))
+    FR_C(tcStr, "indOpcCP", 1, 1, 0, x.indOpcCP),
+};
+}  // namespace adquirente
 
 FR_TABELA(detAquis, r2055::TtipoComCollectionItem,
     FR_C(tcStr, "indAquis", 1, 1, 1, detAquisToStr(x.indAquis)),
