@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 
 #include <map>
@@ -816,4 +817,42 @@ TEST(PayrollDatabase, InsertsAtOnceGetDifferentKeys)
                   .at(0)
                   .toInt(),
               0);
+}
+
+// The test host makes the database at a new path for a manual try of the
+// payroll screen, with the seeded month or empty, and refuses a path that
+// already holds a file.
+TEST(PayrollDatabase, TestHostMakesTheDatabaseWithOrWithoutTheSeed)
+{
+    const auto host = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral(QUILLON_HOST), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return std::make_pair(process.exitCode(), QString::fromUtf8(process.readAllStandardError()));
+    };
+    const QString seeded = test::tempDir() + QStringLiteral("/semeado.fdb");
+    const auto [seededCode, seededError] =
+        host({QStringLiteral("--criar-banco-folha"), seeded, QStringLiteral("--semente")});
+    ASSERT_EQ(seededCode, 0) << seededError.toStdString();
+    const QString empty = test::tempDir() + QStringLiteral("/vazio.fdb");
+    ASSERT_EQ(host({QStringLiteral("--criar-banco-folha"), empty}).first, 0);
+    {
+        Connection conn;
+        conn.open(db::Coordinates{seeded});
+        EXPECT_EQ(conn.selectOne("select count(*) from S1000").at(0).toInt(), 2);
+        EXPECT_EQ(conn.selectAll("select * from SP_FOLHA(1, 0, 0, '20261101', 'N')").size(), 12u);
+    }
+    {
+        Connection conn;
+        conn.open(db::Coordinates{empty});
+        EXPECT_TRUE(conn.tableExists(QStringLiteral("QUILLON_PROTOCOLOS")));
+        EXPECT_EQ(conn.selectOne("select count(*) from FUNCIONARIO").at(0).toInt(), 0);
+    }
+
+    const QFileInfo before(seeded);
+    const auto [again, message] = host({QStringLiteral("--criar-banco-folha"), seeded, QStringLiteral("--semente")});
+    EXPECT_EQ(again, 5);
+    EXPECT_TRUE(message.contains(QStringLiteral("já existe"))) << message.toStdString();
+    EXPECT_EQ(QFileInfo(seeded).size(), before.size());
+    EXPECT_EQ(host({QStringLiteral("--criar-banco-folha"), empty, QStringLiteral("--outra")}).first, 2);
 }
