@@ -6,6 +6,7 @@
 #include "payroll_database.h"
 #include "payroll_seed.h"
 #include "product_database.h"
+#include "column_type.h"
 #include "console_reporter.h"
 #include "testsupport.h"
 
@@ -46,36 +47,16 @@ struct Columns {
     const char* names;  // separated by blanks
 };
 
-// Firebird's codes of RDB$FIELDS.RDB$FIELD_TYPE.
-constexpr int kSmallint = 7, kInteger = 8, kBigint = 16, kDate = 12, kTimestamp = 35, kChar = 14, kVarchar = 37,
-              kBlob = 261;
-
-struct ColumnType {
-    bool found = false;
-    int type = 0;
-    int subType = 0;
-    int scale = 0;
-    int precision = 0;
-    int length = 0;
-};
-
-ColumnType columnType(Connection& conn, const QString& table, const QString& column)
-{
-    const Row r = conn.selectOne(
-        "select F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, F.RDB$FIELD_PRECISION,"
-        " F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS RF join RDB$FIELDS F"
-        " on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE where RF.RDB$RELATION_NAME = :T and RF.RDB$FIELD_NAME = :C",
-        {{"T", table}, {"C", column}});
-    ColumnType t;
-    if (r.isEmpty()) return t;
-    t.found = true;
-    t.type = r.at(0).toInt();
-    t.subType = r.at(1).isNull() ? 0 : r.at(1).toInt();
-    t.scale = r.at(2).isNull() ? 0 : r.at(2).toInt();
-    t.precision = r.at(3).isNull() ? 0 : r.at(3).toInt();
-    t.length = r.at(4).isNull() ? 0 : r.at(4).toInt();
-    return t;
-}
+using test::ColumnType;
+using test::columnType;
+using test::kBigint;
+using test::kBlob;
+using test::kChar;
+using test::kDate;
+using test::kInteger;
+using test::kSmallint;
+using test::kTimestamp;
+using test::kVarchar;
 
 bool hasKind(const ColumnType& t, Kind kind, int length)
 {
