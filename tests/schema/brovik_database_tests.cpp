@@ -39,14 +39,7 @@ struct Columns {
 
 using test::ColumnType;
 using test::columnType;
-using test::kBigint;
-using test::kBlob;
-using test::kChar;
-using test::kDate;
-using test::kInteger;
-using test::kSmallint;
-using test::kTimestamp;
-using test::kVarchar;
+using namespace test::field_types;
 
 bool takes(const ColumnType& t, Kind kind, int length)
 {

@@ -9,8 +9,10 @@
 namespace fiscal::test {
 
 // Firebird's codes of RDB$FIELDS.RDB$FIELD_TYPE.
+namespace field_types {
 inline constexpr int kSmallint = 7, kInteger = 8, kBigint = 16, kDate = 12, kTimestamp = 35, kChar = 14,
                      kVarchar = 37, kBlob = 261;
+}
 
 struct ColumnType {
     bool found = false;

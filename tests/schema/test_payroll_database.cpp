@@ -49,14 +49,7 @@ struct Columns {
 
 using test::ColumnType;
 using test::columnType;
-using test::kBigint;
-using test::kBlob;
-using test::kChar;
-using test::kDate;
-using test::kInteger;
-using test::kSmallint;
-using test::kTimestamp;
-using test::kVarchar;
+using namespace test::field_types;
 
 bool hasKind(const ColumnType& t, Kind kind, int length)
 {
