@@ -460,7 +460,7 @@ const std::vector<Procedure> kProcedures = {
      "RDE_PARENTESCO RDE_NOME RDE_NASCIMENTO RDE_REGISTRO RDE_DEPIRFF RDE_DEPSF RDE_INCTRAB RDE_PLANO_SAUDE"
      " RDE_PLANO_ODONTOLOGICO"},
     {"SP_FOLHA", "PID_EMPRESA PID_FILIAL PID_FUNCIONARIO PEXERCICIO PDEPENDENTES",
-     "ID_EMPRESA ID_FILIAL ID_FUNCIONARIO FU_CODIGO FH_CPF ID_EVENTO EV_DESCRICAO EV_TIPO EV_OPERACAO"
+     "ID_EMPRESA ID_FILIAL ID_FUNCIONARIO FH_CPF ID_EVENTO EV_DESCRICAO EV_TIPO EV_OPERACAO"
      " EV_LIQUIDO FH_QTDE FH_PROVENTO FH_DESCONTO"},
     {"SP_FOLHA_RESCISAO", "PID_EMPRESA PID_FILIAL PID_FUNCIONARIO PEXERCICIO POPERACAO",
      "RID_EVENTO RFH_QTDE RFH_PROVENTO RFH_DESCONTO"},
@@ -655,7 +655,6 @@ TEST(PayrollDatabase, PayrollProceduresReturnTheSeededMonth)
     for (const Row& r : ana) {
         EXPECT_EQ(r["ID_FUNCIONARIO"].toInt(), seed::kChanged);
         EXPECT_EQ(r["FH_CPF"].toString(), QStringLiteral("12345678909"));
-        EXPECT_EQ(r["FU_CODIGO"].toInt(), 101);
     }
     EXPECT_EQ(ana.front()["FH_PROVENTO"].toCurrency(), test::money("5200"));
     // Only the lines of a dependant.
@@ -829,4 +828,71 @@ TEST(PayrollDatabase, TestHostMakesTheDatabaseWithOrWithoutTheSeed)
     EXPECT_TRUE(message.contains(QStringLiteral("já existe"))) << message.toStdString();
     EXPECT_EQ(QFileInfo(seeded).size(), before.size());
     EXPECT_EQ(host({QStringLiteral("--criar-banco-folha"), empty, QStringLiteral("--outra")}).first, 2);
+}
+
+// The screen's queries, as its builders word them, run on the seeded month:
+// the remuneration rows with the worker's admission and registration, the
+// payroll branches of a worker found by CPF, and the terminations with
+// their dismissal totals.
+TEST(PayrollDatabase, ScreenQueriesRunOnTheSeededMonth)
+{
+    Connection conn;
+    conn.open(test::seededPayrollDatabase());
+    const QDate exercicio(2026, 11, 1);
+
+    const auto remuneracao = conn.selectAll(
+        "select first 50 s12.*, s2.*, fd.*, s2.ide_evento_nrrecibo as recibo2200 from s1200 s12"
+        " join s2200 s2 on s2.id_funcionario = s12.id_funcionario and s2.id_empresa = s12.id_empresa"
+        "  and s2.id_filial = s12.id_filial"
+        " join sp_locate_funcionario_dados(:ID_EMPRESA, :ID_FILIAL, :EXERCICIO) fd"
+        "  on fd.rid_funcionario = s12.id_funcionario and fd.rid_empresa = s12.id_empresa"
+        "  and fd.rid_filial = s12.id_filial"
+        " where s12.id_s1200 > :ID_START and s12.tipo_envio in ('P', 'R') and s12.perapur = :p_apuracao"
+        "  and s12.indapuracao = :ind_apuracao order by s12.id_s1200",
+        {{"ID_EMPRESA", seed::kCompany}, {"ID_FILIAL", seed::kHeadOffice}, {"EXERCICIO", exercicio},
+         {"ID_START", 0}, {"p_apuracao", QString::fromLatin1(seed::kMonth)}, {"ind_apuracao", 1}});
+    ASSERT_EQ(remuneracao.size(), 4u);
+    EXPECT_EQ(remuneracao.front()["RFU_CPF"].toString(), QStringLiteral("12345678909"));
+    EXPECT_EQ(remuneracao.front()["RECIBO2200"].toString(), QStringLiteral("1.2.0000000000000000101"));
+
+    // One row per branch and lotation in which the worker has rubrics.
+    const auto ramos = conn.selectAll(
+        "select fo.id_empresa, fo.id_filial, fs.tp_insc, fs.nrinsc_ideempregador,"
+        " upper(s20.idelotacao_codlotacao) as cod_lotacao, fo.id_funcionario, fu.fu_codigo, fh_cpf"
+        " from sp_folha(:ID_EMPRESA, 0, 0, :EXERCICIO, 'N') fo"
+        " join s1010 s10 on s10.id_evento_rubrica = fo.id_evento"
+        " join s1020 s20 on s20.id_empresa = fo.id_empresa and s20.id_filial = fo.id_filial"
+        " join funcionario fu on fu.id_empresa = fo.id_empresa and fu.id_filial = fo.id_filial"
+        "  and fu.id_funcionario = fo.id_funcionario"
+        " join folha_quillon fs on fs.id_empresa = fo.id_empresa and fs.id_filial = fo.id_filial"
+        " where (ev_liquido = 'S' or (ev_liquido = 'N' and dadosrubrica_tprubr = 3))"
+        "  and fo.id_evento not in (143, 162, 202) and fh_cpf = :Func_CPF"
+        " group by fo.id_empresa, fo.id_filial, fs.tp_insc, fs.nrinsc_ideempregador, cod_lotacao,"
+        "  fo.id_funcionario, fu.fu_codigo, fh_cpf order by fo.id_empresa, fo.id_filial",
+        {{"ID_EMPRESA", seed::kCompany}, {"EXERCICIO", QString::fromLatin1(seed::kPayrollPeriod)},
+         {"Func_CPF", QStringLiteral("12345678909")}});
+    ASSERT_EQ(ramos.size(), 1u);
+    EXPECT_EQ(ramos.front()["COD_LOTACAO"].toString(), QStringLiteral("LOT01"));
+    EXPECT_EQ(ramos.front()["FU_CODIGO"].toInt(), 101);
+    EXPECT_EQ(ramos.front()["NRINSC_IDEEMPREGADOR"].toString(), QStringLiteral("11222333000181"));
+
+    // Terminations: only the dismissed worker, with the month's totals.
+    const auto desligamentos = conn.selectAll(
+        "select first 50 s22.infocontrato_codcateg, s22.id_s2200, fd.*, s29.*, re.*"
+        " from s2299 s29"
+        " join s2200 s22 on s22.id_funcionario = s29.id_funcionario and s22.id_empresa = s29.id_empresa"
+        "  and s22.id_filial = s29.id_filial"
+        " join sp_locate_funcionario_dados(:id_empresa, :id_filial, :exercicio) fd"
+        "  on fd.rid_funcionario = s29.id_funcionario and fd.rid_empresa = s29.id_empresa"
+        "  and fd.rid_filial = s29.id_filial"
+        " left join sp_locate_rescisao_empresa(:id_empresa, :id_filial, :exercicio, 'N', 1, 1) re"
+        "  on re.rid_funcionario = s29.id_funcionario and re.rid_empresa = s29.id_empresa"
+        "  and re.rid_filial = s29.id_filial"
+        " where fd.rfu_situacao = '02' and s29.id_empresa = :id_empresa and s29.id_filial = :id_filial"
+        "  and s29.id_s2299 > :ID_START and s29.tipo_envio in ('P', 'R') order by s29.id_s2299",
+        {{"id_empresa", seed::kCompany}, {"id_filial", seed::kHeadOffice}, {"exercicio", QDate(2026, 11, 30)},
+         {"ID_START", 0}});
+    ASSERT_EQ(desligamentos.size(), 1u);
+    EXPECT_EQ(desligamentos.front()["MTVDESLIG"].toString(), QStringLiteral("02"));
+    EXPECT_EQ(desligamentos.front()["RRE_PROVENTOS"].toCurrency(), test::money("5000"));
 }
