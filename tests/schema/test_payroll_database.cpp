@@ -583,7 +583,8 @@ TEST(PayrollDatabase, CollectionRunAgainChangesNothing)
     {
         Connection conn;
         conn.open(where);
-        conn.execute("insert into S2240 (ID_EMPRESA, ID_FILIAL, ID_FUNCIONARIO, CODAGNOC) values (1, 1, 7, '09.01.001')");
+        conn.execute(
+            "insert into S2240 (ID_EMPRESA, ID_FILIAL, ID_FUNCIONARIO, CODAGNOC) values (1, 1, 7, '09.01.001')");
         conn.commitIfActive();
         before = metadata(conn);
     }
