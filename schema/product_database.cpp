@@ -2,13 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace fiscal::schema {
 
 namespace {
 
-// Passes everything on and keeps the last question, which names the failed
-// statement, for the error's text.
+// Passes everything on and keeps the number of the statement that the last
+// question names ("... no comando:  [3] ..."), for the error's text.
 class NamingReporter : public Reporter {
 public:
     explicit NamingReporter(Reporter& inner) : inner_(inner) {}
@@ -18,24 +19,33 @@ public:
     void progress(int position, int maximum) override { inner_.progress(position, maximum); }
     Answer ask(const QString& question) override
     {
-        question_ = question;
+        static const QRegularExpression number(QStringLiteral("\\[(\\d+)\\]"));
+        const QRegularExpressionMatch m = number.match(question);
+        statement_ = m.hasMatch() ? m.captured(1).toInt() : 0;
         return inner_.ask(question);
     }
     void message(const QString& text) override { inner_.message(text); }
 
-    // The question without its closing "go on?" line.
-    QString failure() const
-    {
-        QString text = question_;
-        const int end = text.lastIndexOf(QStringLiteral("\n\n\n"));
-        if (end >= 0) text.truncate(end);
-        return text;
-    }
+    int statement() const { return statement_; }
 
 private:
     Reporter& inner_;
-    QString question_;
+    int statement_ = 0;
 };
+
+// The statement's number and its first line that is neither a directive nor a
+// comment.
+QString statementText(const ScriptItem& item, int number)
+{
+    const std::vector<Statement> statements = splitStatements(item.lines);
+    if (number < 1 || number > int(statements.size())) return {};
+    for (const QString& line : statements[size_t(number - 1)].lines) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && !text.startsWith(QStringLiteral("/*#")) && !text.startsWith(QStringLiteral("--")))
+            return QStringLiteral("comando [%1] %2").arg(number).arg(text.left(80));
+    }
+    return QStringLiteral("comando [%1]").arg(number);
+}
 
 }  // namespace
 
@@ -45,13 +55,14 @@ QString createProductDatabase(const db::Coordinates& where, Reporter& reporter, 
     if (created) *created = false;
     bool made = false;
     NamingReporter naming(reporter);
-    QString running;
+    const ScriptItem* running = nullptr;
     const auto failedWith = [&](const QString& error) {
         if (made) QFile::remove(where.database);
-        const QString statement = naming.failure();
-        QString text = QStringLiteral("Erro no item ") + running;
-        text += statement.isEmpty() ? QStringLiteral(": ") + error : QStringLiteral(". ") + statement;
-        return text;
+        if (!running) return error;
+        QString text = QStringLiteral("Erro no item ") + (running->source.isEmpty() ? running->name : running->source);
+        const QString statement = statementText(*running, naming.statement());
+        if (!statement.isEmpty()) text += QStringLiteral(", ") + statement;
+        return text + QStringLiteral(": ") + error;
     };
     try {
         if (!QFileInfo::exists(where.database)) {
@@ -62,7 +73,7 @@ QString createProductDatabase(const db::Coordinates& where, Reporter& reporter, 
         connection.open(where);
         Updater updater(naming, items, errorFile);
         for (const ScriptItem& item : updater.items()) {
-            running = item.source.isEmpty() ? item.name : item.source;
+            running = &item;
             updater.ExecutaVersao(connection, item, false);
         }
         connection.commitIfActive();
@@ -70,10 +81,6 @@ QString createProductDatabase(const db::Coordinates& where, Reporter& reporter, 
     } catch (const FatalError& e) {
         return failedWith(e.message());
     } catch (const db::Error& e) {
-        if (running.isEmpty()) {
-            if (made) QFile::remove(where.database);
-            return e.message();
-        }
         return failedWith(e.message());
     } catch (const std::exception& e) {
         if (made) QFile::remove(where.database);

@@ -612,12 +612,15 @@ TEST(PayrollDatabase, FailedStatementNamesItsItemAndLeavesNothing)
     ASSERT_GE(items.size(), 2u);
     items.insert(items.begin() + 1,
                  schema::makeItem(QStringLiteral("1.0.0.0"),
-                                  QStringLiteral("/*#EXIST_TABLE: QUEBRADA*/\nCREATE TABLE QUEBRADA (X NOSUCHTYPE)@\n"),
+                                  QStringLiteral("-- Um comando que falha.\n/*#EXIST_TABLE: QUEBRADA*/\n"
+                                                 "CREATE TABLE QUEBRADA (X NOSUCHTYPE)@\n"),
                                   QStringLiteral("015-quebrado.sql")));
     const QString path = test::tempDir() + QStringLiteral("/quebrado.fdb");
     const QString error = schema::createProductDatabase(db::Coordinates{path}, reporter, items, QString());
     EXPECT_TRUE(error.contains(QStringLiteral("015-quebrado.sql"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("QUEBRADA"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("comando [1] CREATE TABLE QUEBRADA (X NOSUCHTYPE)")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("NOSUCHTYPE does not exist"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
 
     const QString nowhere = test::tempDir() + QStringLiteral("/falta/pasta/folha.fdb");
