@@ -526,6 +526,14 @@ QStringList metadata(Connection& conn)
     return out;
 }
 
+// An embedded database file.
+db::Coordinates embedded(const QString& path)
+{
+    db::Coordinates where;
+    where.database = path;
+    return where;
+}
+
 // The new key of an insert, in the connection's open transaction.
 int insertReturningKey(Connection& conn, const QString& sql)
 {
@@ -545,10 +553,11 @@ TEST(PayrollDatabase, EveryColumnTheScreenNamesIsThereWithTheChosenType)
         for (const QString& column : names(c.names)) {
             const ColumnType t = columnType(conn, QString::fromLatin1(c.table), column);
             EXPECT_TRUE(t.found) << c.table << "." << column.toStdString() << " falta";
-            if (t.found)
+            if (t.found) {
                 EXPECT_TRUE(hasKind(t, c.kind, c.length))
                     << c.table << "." << column.toStdString() << " não é " << kindName(c.kind).toStdString()
                     << (c.kind == Kind::Text ? " de " + std::to_string(c.length) : std::string());
+            }
             ++checked;
         }
     }
@@ -575,7 +584,7 @@ TEST(PayrollDatabase, EveryColumnTheScreenNamesIsThereWithTheChosenType)
 TEST(PayrollDatabase, CollectionRunAgainChangesNothing)
 {
     schema::ConsoleReporter reporter;
-    const db::Coordinates where{test::tempDir() + QStringLiteral("/folha.fdb")};
+    const db::Coordinates where = embedded(test::tempDir() + QStringLiteral("/folha.fdb"));
     bool created = false;
     ASSERT_EQ(schema::createPayrollDatabase(where, reporter, QString(), &created), QString());
     EXPECT_TRUE(created);
@@ -616,7 +625,7 @@ TEST(PayrollDatabase, FailedStatementNamesItsItemAndLeavesNothing)
                                                  "CREATE TABLE QUEBRADA (X NOSUCHTYPE)@\n"),
                                   QStringLiteral("015-quebrado.sql")));
     const QString path = test::tempDir() + QStringLiteral("/quebrado.fdb");
-    const QString error = schema::createProductDatabase(db::Coordinates{path}, reporter, items, QString());
+    const QString error = schema::createProductDatabase(embedded(path), reporter, items, QString());
     EXPECT_TRUE(error.contains(QStringLiteral("015-quebrado.sql"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("comando [1] CREATE TABLE QUEBRADA (X NOSUCHTYPE)")))
         << error.toStdString();
@@ -624,7 +633,7 @@ TEST(PayrollDatabase, FailedStatementNamesItsItemAndLeavesNothing)
     EXPECT_FALSE(QFileInfo::exists(path));
 
     const QString nowhere = test::tempDir() + QStringLiteral("/falta/pasta/folha.fdb");
-    EXPECT_NE(schema::createPayrollDatabase(db::Coordinates{nowhere}, reporter, QString()), QString());
+    EXPECT_NE(schema::createPayrollDatabase(embedded(nowhere), reporter, QString()), QString());
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
@@ -815,13 +824,13 @@ TEST(PayrollDatabase, TestHostMakesTheDatabaseWithOrWithoutTheSeed)
     ASSERT_EQ(host({QStringLiteral("--criar-banco-folha"), empty}).first, 0);
     {
         Connection conn;
-        conn.open(db::Coordinates{seeded});
+        conn.open(embedded(seeded));
         EXPECT_EQ(conn.selectOne("select count(*) from S1000").at(0).toInt(), 2);
         EXPECT_EQ(conn.selectAll("select * from SP_FOLHA(1, 0, 0, '20261101', 'N')").size(), 12u);
     }
     {
         Connection conn;
-        conn.open(db::Coordinates{empty});
+        conn.open(embedded(empty));
         EXPECT_TRUE(conn.tableExists(QStringLiteral("QUILLON_PROTOCOLOS")));
         EXPECT_EQ(conn.selectOne("select count(*) from FUNCIONARIO").at(0).toInt(), 0);
     }

@@ -38,7 +38,8 @@ int criarBancoFolha(const QString& path, bool semente)
         return 5;
     }
     fiscal::db::useFirstEngineConfig({QStringLiteral(FISCAL_BUILD_FIREBIRD_DIR)});
-    const fiscal::db::Coordinates where{file};
+    fiscal::db::Coordinates where;
+    where.database = file;
     fiscal::schema::ConsoleReporter reporter;
     QString error = fiscal::schema::createPayrollDatabase(where, reporter, QString());
     if (error.isEmpty() && semente) {
