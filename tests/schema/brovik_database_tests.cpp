@@ -30,12 +30,7 @@ enum class Kind {
     Any,      // copied from the same table: only its presence counts
 };
 
-struct Columns {
-    const char* table;
-    Kind kind;
-    int length;
-    const char* names;  // separated by blanks
-};
+using Columns = test::ColumnsOf<Kind>;
 
 using test::ColumnType;
 using test::columnType;

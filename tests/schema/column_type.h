@@ -24,6 +24,16 @@ struct ColumnType {
     bool nullable = true;
 };
 
+// One line of a test's table: the columns of a table that take one kind of
+// value (the test's own enumeration).
+template <class Kind>
+struct ColumnsOf {
+    const char* table;
+    Kind kind;
+    int length;
+    const char* names;  // separated by blanks
+};
+
 inline ColumnType columnType(db::Connection& conn, const QString& table, const QString& column)
 {
     const db::Row r = conn.selectOne(

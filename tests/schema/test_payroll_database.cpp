@@ -40,12 +40,7 @@ enum class Kind {
     Memo,     // a text of any length (text blob)
 };
 
-struct Columns {
-    const char* table;
-    Kind kind;
-    int length;
-    const char* names;  // separated by blanks
-};
+using Columns = test::ColumnsOf<Kind>;
 
 using test::ColumnType;
 using test::columnType;
