@@ -1,6 +1,7 @@
 #include "nfcom_notas.h"
 
 #include "nfcom_tipos.h"
+#include "text/arquivo_comum.h"
 #include "text/cp1252.h"
 #include "xml/xml_document.h"
 
@@ -63,21 +64,12 @@ bool TNotaFiscal::LerXML(const QString& AXML)
 
 bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFCom)
 {
-    QFile arquivo(CaminhoArquivo);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível abrir o arquivo da NFCom \"%1\": %2")
-                       .arg(CaminhoArquivo, arquivo.errorString()));
-    const auto grandeDemais = [&](qint64 tamanho) {
-        return Erro(QStringLiteral("O arquivo da NFCom \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
-                        .arg(CaminhoArquivo, QString::number(tamanho), QString::number(xml::kMaxDocumentBytes)));
-    };
-    if (arquivo.size() > xml::kMaxDocumentBytes) throw grandeDemais(arquivo.size());
-    // A file that grows while it is read is cut at the limit plus one byte.
-    const QByteArray bytes = arquivo.read(xml::kMaxDocumentBytes + 1);
-    if (bytes.size() > xml::kMaxDocumentBytes) throw grandeDemais(bytes.size());
-    if (arquivo.error() != QFileDevice::NoError)
-        throw Erro(QStringLiteral("Não foi possível ler o arquivo da NFCom \"%1\": %2")
-                       .arg(CaminhoArquivo, arquivo.errorString()));
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(CaminhoArquivo, xml::kMaxDocumentBytes, CaminhoArquivo);
+    } catch (const text::ErroArquivoComum& e) {
+        throw Erro(e.message());
+    }
 
     const int antes = Count();
     const bool algum = carregarTexto(text::fromCp1252(bytes), AGerarNFCom, CaminhoArquivo);

@@ -1,6 +1,8 @@
 #include "xml/xml_document.h"
 #include "xml/xml_parse.h"
 
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -103,28 +105,73 @@ Error::Error(const QString& message, QString fileName, int line)
 
 Document Document::fromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Não foi possível abrir o arquivo XML \"%1\": %2").arg(path, file.errorString()),
-                    path);
-    const auto tooLarge = [&](qint64 size) {
-        return Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
-                         .arg(path, QString::number(size), QString::number(kMaxDocumentBytes)),
-                     path);
-    };
-    if (file.size() > kMaxDocumentBytes) throw tooLarge(file.size());
-    // A file that grows while it is read is cut at the limit plus one byte.
-    const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
-    if (bytes.size() > kMaxDocumentBytes) throw tooLarge(bytes.size());
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Não foi possível ler o arquivo XML \"%1\": %2").arg(path, file.errorString()),
-                    path);
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(path, kMaxDocumentBytes, path);
+    } catch (const text::ErroArquivoComum& e) {
+        throw Error(e.message(), path);
+    }
     return fromBytes(bytes, path);
+}
+
+int maxAttributesOfAnElement(const QByteArray& text)
+{
+    // Inside a tag every attribute has one "=" outside its quotes.
+    int most = 0;
+    const char* p = text.constData();
+    const char* end = p + text.size();
+    const auto skipPast = [&](const char* mark) {
+        const std::size_t n = std::strlen(mark);
+        const char* found = static_cast<const char*>(memmem(p, static_cast<std::size_t>(end - p), mark, n));
+        p = found ? found + n : end;
+    };
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+        if (!p) break;
+        ++p;
+        if (end - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
+            skipPast("-->");
+            continue;
+        }
+        if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0) {
+            skipPast("]]>");
+            continue;
+        }
+        if (p < end && (*p == '?' || *p == '!')) {
+            skipPast(">");
+            continue;
+        }
+        int attributes = 0;
+        char quote = 0;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                ++attributes;
+            } else if (c == '>') {
+                ++p;
+                break;
+            }
+        }
+        if (attributes > most) most = attributes;
+    }
+    return most;
 }
 
 namespace detail {
 
 QString displayName(const QString& name) { return name.isEmpty() ? QStringLiteral("(memória)") : name; }
+
+void refuseManyAttributes(const QByteArray& bytes, const QString& shown, const QString& name)
+{
+    if (maxAttributesOfAnElement(bytes) > kMaxAttributes)
+        throw Error(QStringLiteral("O arquivo \"%1\" não pode ser lido: um elemento tem mais de %2 atributos.")
+                        .arg(shown, QString::number(kMaxAttributes)),
+                    name);
+}
 
 xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doctype)
 {
@@ -133,6 +180,7 @@ xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doct
         throw Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
                         .arg(shown, QString::number(bytes.size()), QString::number(kMaxDocumentBytes)),
                     name);
+    refuseManyAttributes(bytes, shown, name);
     initLibrary();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Error(QStringLiteral("Sem memória para ler o arquivo XML \"%1\".").arg(shown), name);
@@ -196,6 +244,7 @@ void Document::forEachElement(const QByteArray& bytes, const QString& name, int 
         throw Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
                         .arg(shown, QString::number(bytes.size()), QString::number(kMaxDocumentBytes)),
                     name);
+    detail::refuseManyAttributes(bytes, shown, name);
     initLibrary();
     const QByteArray url = QFile::encodeName(name);
     xmlTextReaderPtr reader = xmlReaderForMemory(bytes.constData(), static_cast<int>(bytes.size()),

@@ -7,6 +7,8 @@
 #include "text/record_layout.h"
 
 #include <QDir>
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 
 namespace fiscal::sintegra {
@@ -231,14 +233,15 @@ RetornoImportacao GravaCupomFiscal::Executa(const TarECF_60M& dias)
 RetornoImportacao ImportaCupomFiscal(core::TsysDataModules_Fiscal& fiscal, exchange::ErrorList& erros,
                                      const OpcoesImportacao& opcoes, const QString& arquivo)
 {
-    QFile file(arquivo);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(arquivo, text::kLimiteArquivoTexto, QDir::toNativeSeparators(arquivo));
+    } catch (const text::ErroArquivoComum& e) {
         RetornoImportacao ret;
-        ret.mensagem = prefixoFalha() + QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                                            .arg(QDir::toNativeSeparators(arquivo), file.errorString());
+        ret.mensagem = prefixoFalha() + e.message();
         return ret;
     }
-    QString texto = text::fromCp1252(file.readAll());
+    QString texto = text::fromCp1252(bytes);
     texto.remove(QLatin1Char('\r'));
     return GravaCupomFiscal(fiscal, erros, opcoes).Executa(LeCupomFiscal(texto.split(QLatin1Char('\n'))));
 }

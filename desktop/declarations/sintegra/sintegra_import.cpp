@@ -6,6 +6,9 @@
 #include "login/user_access.h"
 #include "settings/sys_data_modules.h"
 
+#include "text/arquivo_comum.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -57,8 +60,14 @@ QString soDigitos(const QString& t)
 QStringList validaArquivo(const QString& arquivo)
 {
     QStringList erros;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return erros;  // the loader reports it
+    QByteArray conteudo;
+    try {
+        conteudo = text::lerArquivoComum(arquivo, text::kLimiteArquivoTexto);
+    } catch (const text::ErroArquivoComum&) {
+        return erros;  // the loader reports it
+    }
+    QBuffer f(&conteudo);
+    f.open(QIODevice::ReadOnly);
     // An empty file, or one of another kind, would otherwise end as a
     // finished import of nothing.
     static const QStringList tiposSintegra = QStringLiteral(

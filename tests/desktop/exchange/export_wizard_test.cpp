@@ -478,7 +478,9 @@ TEST_F(ExportWizardTest, AnImportFileGoneBeforeTheRunIsReportedAndNothingKept)
     ASSERT_TRUE(QFile::remove(file));
     w.btnAvancar()->click();
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Erro: linha 00002:: Não foi possível ler o arquivo ")))
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Erro: linha 00002:: O arquivo \"%1\" não pode ser lido: o arquivo não existe.")
+                  .arg(QDir::toNativeSeparators(file)))
         << messages.shown()[0].text.toStdString();
     EXPECT_EQ(w.notebook()->currentIndex(), pgExportar);
     EXPECT_EQ(namesOf(2), before);

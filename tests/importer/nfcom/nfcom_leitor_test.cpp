@@ -598,7 +598,7 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
         const char* inicioDaFalha;        // %1 stands for the path
     };
     const Caso casos[] = {
-        {"inexistente", std::nullopt, 0, "Não foi possível abrir o arquivo da NFCom \"%1\": "},
+        {"inexistente", std::nullopt, 0, "O arquivo \"%1\" não pode ser lido: o arquivo não existe."},
         {"vazio", QByteArray(), 0, nullptr},
         {"binário", binario, 0, nullptr},
         {"binário com marca de fim", binario + "</NFCom>" + binario, 1,
@@ -662,7 +662,7 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
     }
     TNotasFiscais lista;
     EXPECT_EQ(erroDe([&] { lista.LoadFromFile(enorme); }),
-              QStringLiteral("O arquivo da NFCom \"%1\" tem 67108865 bytes, acima do limite de 67108864 bytes.")
+              QStringLiteral("O arquivo \"%1\" não pode ser lido: tem 67108865 bytes, acima do limite de 67108864 bytes.")
                   .arg(enorme));
     EXPECT_EQ(lista.Count(), 0);
 }

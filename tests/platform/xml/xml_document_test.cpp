@@ -260,7 +260,7 @@ TEST(XmlDocument, BadFilesFailNamingTheFile)
     const QString missing = QDir(fiscal::test::tempDir()).filePath(QStringLiteral("nao_existe.xml"));
     EXPECT_TRUE(errorOf([&] { Document::fromFile(missing); })
                     .message()
-                    .startsWith(QStringLiteral("Não foi possível abrir o arquivo XML \"%1\": ").arg(missing)));
+                    .startsWith(QStringLiteral("O arquivo \"%1\" não pode ser lido: o arquivo não existe.").arg(missing)));
 }
 
 TEST(XmlDocument, FileAboveTheSizeCapIsRefusedUnread)
@@ -269,7 +269,8 @@ TEST(XmlDocument, FileAboveTheSizeCapIsRefusedUnread)
     QFile file(path);
     ASSERT_TRUE(file.resize(fiscal::xml::kMaxDocumentBytes + 1));  // sparse: nothing is written
     EXPECT_EQ(errorOf([&] { Document::fromFile(path); }).message(),
-              QStringLiteral("O arquivo XML \"%1\" tem 67108865 bytes, acima do limite de 67108864 bytes.").arg(path));
+              QStringLiteral("O arquivo \"%1\" não pode ser lido: tem 67108865 bytes, acima do limite de 67108864 bytes.")
+                  .arg(path));
 
     // A file of the cap's size is handed to the parser.
     const QString exact = writeFile(QStringLiteral("no_limite.xml"), "<A/>");
