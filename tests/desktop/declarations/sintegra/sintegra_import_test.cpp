@@ -23,7 +23,11 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fiscal;
 using namespace fiscal::sintegra;
@@ -94,6 +98,10 @@ const char* const k50b =
 const char* const k51 =
     "513344455500016698765         20240305SP1  00471111020000000123000000000000500000000000000000000000000000                    N";
 
+// The closing record 90 of the branch.
+const char* const k90 =
+    "901122233300018112345678      5000000001                                                                                     1";
+
 QString campo(const char* linha, int primeiro, int tamanho, const QString& novo)
 {
     QString l = QString::fromLatin1(linha);
@@ -117,10 +125,12 @@ protected:
 
     db::Connection& db() { return data.database(); }
 
+    // The lines, closed by the record 90 a whole file ends with.
     QString arquivo(const QStringList& linhas)
     {
         static int n = 0;
-        return test::writeTempFile(QStringLiteral("sintegra%1.txt").arg(++n), (linhas.join("\r\n") + "\r\n").toLatin1());
+        return test::writeTempFile(QStringLiteral("sintegra%1.txt").arg(++n),
+                                   ((linhas + QStringList{QString::fromLatin1(k90)}).join("\r\n") + "\r\n").toLatin1());
     }
 
     RetornoImportacao importa(const QStringList& linhas, std::function<bool(const QString&)> confirma = {})
@@ -337,8 +347,46 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
         {"data-invalida.txt", ResultadoImportacao::Falhou, {},
          "Ocorreu um erro durante a importação! Campo Data de Emissão ou Recebimento com valor inválido"},
         {"utf8.txt", ResultadoImportacao::ComErros, {"Linha 1 (registro 10): tem 127 caracteres, e não 126"}, ""},
-        {"truncado.txt", ResultadoImportacao::ComErros, {"Linha 2 (registro 50): tem 60 caracteres, e não 126"}, ""},
+        {"truncado.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): tem 60 caracteres, e não 126",
+          "O arquivo truncado.txt não termina com o registro 90: o arquivo está incompleto"},
+         ""},
+        {"data-9999.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo DataEmissao \"99991231\" está fora do período do arquivo (01/03/2024 a "
+          "31/03/2024)"},
+         ""},
+        {"data-0001.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo DataEmissao \"00010101\" está fora do período do arquivo (01/03/2024 a "
+          "31/03/2024)"},
+         ""},
+        {"data-fora-do-periodo.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo DataEmissao \"20240405\" está fora do período do arquivo (01/03/2024 a "
+          "31/03/2024)"},
+         ""},
+        {"registro-repetido.txt", ResultadoImportacao::ComErros,
+         {"Linha 3 (registro 50): repete o documento da linha 2 (mesmo emitente, data, modelo, série, número e CFOP)"},
+         ""},
+        {"icms-maior-que-base.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo ValorICMS (99.999,99) é maior que o campo BaseICMS (1.000,00)"}, ""},
+        {"sem-registro-10.txt", ResultadoImportacao::ComErros,
+         {"O arquivo sem-registro-10.txt não tem o registro 10: sem ele não se sabe de que estabelecimento é o "
+          "arquivo"},
+         ""},
+        {"sem-registro-90.txt", ResultadoImportacao::ComErros,
+         {"O arquivo sem-registro-90.txt não termina com o registro 90: o arquivo está incompleto"}, ""},
+        // Made below: a pipe, a device and a folder.
+        {"!fifo.txt", ResultadoImportacao::Falhou, {},
+         "Ocorreu um erro durante a importação! O arquivo %1 não pode ser lido: não é um arquivo comum."},
+        {"!zero.txt", ResultadoImportacao::Falhou, {},
+         "Ocorreu um erro durante a importação! O arquivo %1 não pode ser lido: não é um arquivo comum."},
+        {"!pasta.txt", ResultadoImportacao::Falhou, {},
+         "Ocorreu um erro durante a importação! O arquivo %1 não pode ser lido: não é um arquivo comum."},
     };
+    QTemporaryDir feitos;
+    ASSERT_TRUE(feitos.isValid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(feitos.filePath("fifo.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), feitos.filePath("zero.txt")));
+    ASSERT_TRUE(QDir().mkpath(feitos.filePath("pasta.txt")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         erros = std::make_unique<exchange::ErrorList>();
@@ -349,10 +397,16 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
         o.regime = 995;
         o.referencia = QDate(2024, 4, 1);
         SintegraImport run(data, fm, *erros, o);
-        const RetornoImportacao r =
-            run.Executa(QStringLiteral(FISCAL_FAULTS_DIR "/sintegra/") + QLatin1String(c.file));
+        const bool feito = c.file[0] == '!';
+        const QString caminho = feito ? feitos.filePath(QLatin1String(c.file + 1))
+                                      : QStringLiteral(FISCAL_FAULTS_DIR "/sintegra/") + QLatin1String(c.file);
+        QElapsedTimer relogio;
+        relogio.start();
+        const RetornoImportacao r = run.Executa(caminho);
+        EXPECT_LT(relogio.elapsed(), 1000);
         EXPECT_EQ(int(r.resultado), int(c.result)) << r.mensagem.toStdString();
-        EXPECT_EQ(r.mensagem, QString::fromUtf8(c.message));
+        EXPECT_EQ(r.mensagem, QString::fromUtf8(c.message).replace("%1", "\"" + QDir::toNativeSeparators(caminho) + "\""))
+            << r.mensagem.toStdString();
         EXPECT_EQ(textos(), c.errors) << textos().join("|").toStdString();
         EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 0);
         EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
@@ -680,13 +734,45 @@ TEST_F(CupomFiscalTest, WhatStopsTheRunWritesNothing)
          ResultadoImportacao::ComErros, {}, {"Registro 60M da linha 4 com data de emissão inválida"}},
         {"unknown totalizer", {r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "X1", 1000)},
          ResultadoImportacao::ComErros, {}, {"Registro 60A da linha 2 com totalizador desconhecido: \"X1\""}},
+        {"the same day twice",
+         {k10, r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "1700", 1000),
+          r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "1700", 1000)},
+         ResultadoImportacao::ComErros, {}, {"Registro 60M da linha 4 repete o dia 12/03/2024 do ECF BE0101 da linha 2"}},
+        {"day 9999", {k10, r60M("99991231", "BE0101", 1, 9, 1000)}, ResultadoImportacao::ComErros, {},
+         {"Registro 60M da linha 2 com data de emissão inválida"}},
+        {"day 0001", {k10, r60M("00010101", "BE0101", 1, 9, 1000)}, ResultadoImportacao::ComErros, {},
+         {"Registro 60M da linha 2 com data de emissão inválida"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const RetornoImportacao r = importaCupons(c.linhas);
         EXPECT_EQ(r.resultado, c.resultado);
         EXPECT_EQ(r.mensagem, c.mensagem);
-        EXPECT_EQ(textos(), c.erros);
+        EXPECT_EQ(textos(), c.erros) << textos().join('|').toStdString();
+        EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
+    }
+
+    // A pipe and a device are refused at once, unread.
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString fifo = pasta.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = pasta.filePath("zero.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& caminho : {fifo, zero}) {
+        erros = std::make_unique<exchange::ErrorList>();
+        OpcoesImportacao o;
+        o.empresa = 95;
+        o.filial = 1;
+        o.usuario = 1;
+        o.regime = 995;
+        QElapsedTimer relogio;
+        relogio.start();
+        const RetornoImportacao r = ImportaCupomFiscal(fm, *erros, o, caminho);
+        EXPECT_LT(relogio.elapsed(), 1000);
+        EXPECT_EQ(r.mensagem, QStringLiteral("Ocorreu um erro durante a importação! O arquivo \"%1\" não pode ser "
+                                             "lido: não é um arquivo comum.")
+                                  .arg(QDir::toNativeSeparators(caminho)));
         EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
     }
 
