@@ -186,8 +186,10 @@ void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quanti
 {
     const xml::Node raiz = documento.documentElement();
     const QString leiaute = nomeLayout(LayoutXML);
+    // The root by its name as written or, without the prefix the file
+    // gives it, by the name alone.
     const auto exigirNome = [&](const char* nome) {
-        if (raiz.name() != QLatin1String(nome))
+        if (raiz.name() != QLatin1String(nome) && raiz.localName() != QLatin1String(nome))
             throw Erro(QStringLiteral("O arquivo \"%1\" não segue o leiaute de %2: o elemento raiz é \"%3\", e não \"%4\".")
                            .arg(documento.fileName(), leiaute, raiz.name(), QString::fromUtf8(nome)));
     };
