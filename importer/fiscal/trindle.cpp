@@ -87,7 +87,9 @@ void TTrindle::Serializa_Notas_Servico()
     }
     parser_.SerializaNFSe();
     parser_.liberarDocumento();
-    // NFCom documents come checked by their authority.
+    // An NFCom file comes from outside as a service note does: what no
+    // layout may post is refused in it too.
+    for (nfse::TNFSe& nota : parser_.Notas) nfse::verificarNota(nota);
     LogErros = parser_.ErrosSerializacao.mid(antes);
 }
 

@@ -1,11 +1,13 @@
 #include "nfcom_notas.h"
 
 #include "nfcom_tipos.h"
+#include "nfse/nfse_convert.h"
 #include "text/arquivo_comum.h"
 #include "text/cp1252.h"
 #include "xml/xml_document.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
 
@@ -176,7 +178,15 @@ void TNotasFiscais::serializar(nfse::TLayoutXML_Base& parser)
 {
     // The first document and its first item are read before anything
     // changes: a file without either leaves the parser's notes as they were.
+    const QString arquivo = QFileInfo(parser.ArquivoXML).fileName();
+    if (Count() == 0)
+        throw Erro(QStringLiteral("O arquivo \"%1\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro "
+                                  "tipo.")
+                       .arg(arquivo));
     const TNFCom& nfcom = Items(0).NFCom();
+    if (nfcom.Det.Count() == 0)
+        throw Erro(QStringLiteral("A NFCom %1 do arquivo \"%2\" não traz nenhum item (det).")
+                       .arg(QString::number(nfcom.Ide.nNF), arquivo));
     const TProd& prod = nfcom.Det.Items(0).Prod;
     const QString cfop = textoCfop(prod.CFOP);
 
@@ -272,6 +282,7 @@ void TNotasFiscais::serializar(nfse::TLayoutXML_Base& parser)
     servico.ValorOutrasRetencoes = nota.ValorOutrasRetencoes;
     servico.ValorICMS = nota.ValorICMS;
     nota.Servicos.push_back(std::move(servico));
+    for (const auto& [campo, motivo] : nfcom.Recusas) nfse::recusarCampo(nota, campo, motivo);
     parser.concluirNota();
 }
 

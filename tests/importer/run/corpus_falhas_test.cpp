@@ -92,6 +92,12 @@ const std::vector<Leitor>& leitores()
          },
          "select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1",
          "select count(*) from representante where id_empresa = 2"},
+        {"NFCom doc", "nfcom",
+         [](db::Connection& c, const QString& a, const QString& l) {
+             return importarNfse(c, a, l, 0, true, /*nfcom=*/true);
+         },
+         "select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1",
+         "select count(*) from representante where id_empresa = 2"},
         {"NFS-e Pojuca", "nfse",
          [](db::Connection& c, const QString& a, const QString& l) { return importarNfse(c, a, l, 6, false); },
          "select count(*) from lancamento_servico where id_empresa = 2 and id_filial = 1",
@@ -190,6 +196,23 @@ const Caso kCasos[] = {
     {"NFS-e", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
     {"NFS-e", "!pasta.xml", Fim::ArquivoRecusado, "O arquivo \"pasta.xml\" não pode ser lido: não é um arquivo comum.", 0,
      0},
+    // The NFCom documents: what the posting takes is judged as the layout
+    // writes it, and a file without a whole document is named.
+    {"NFCom doc", "vnf-20-algarismos.xml", Fim::NotaRecusada,
+     "o campo vNF \"12345678901234567890\" não é um valor de até 13 algarismos e 2 decimais", 0, 0},
+    {"NFCom doc", "vnf-acima-da-coluna.xml", Fim::NotaRecusada,
+     "o campo vNF \"999999999999999.99\" não é um valor de até 13 algarismos e 2 decimais", 0, 0},
+    {"NFCom doc", "vnf-com-letra.xml", Fim::NotaRecusada,
+     "o campo vNF \"1O0.00\" não é um valor de até 13 algarismos e 2 decimais", 0, 0},
+    {"NFCom doc", "vnf-negativo.xml", Fim::NotaRecusada,
+     "o campo vNF \"-149.90\" é negativo, e o leiaute não tem valor negativo", 0, 0},
+    {"NFCom doc", "sem-nnf.xml", Fim::NotaRecusada, "o campo nNF não foi informado", 0, 0},
+    {"NFCom doc", "dhemi-9999.xml", Fim::NotaRecusada,
+     "o campo dhEmi \"9999-12-31\" está fora do período aceito (1900 a 2100)", 0, 0},
+    {"NFCom doc", "vazio.xml", Fim::Logado,
+     "O arquivo \"vazio.xml\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro tipo.", 0, 0},
+    {"NFCom doc", "cortado.xml", Fim::Logado,
+     "O arquivo \"cortado.xml\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro tipo.", 0, 0},
     {"NFCom", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
     {"NFS-e", "!enorme.xml", Fim::ArquivoRecusado, "acima do limite de 67108864 bytes", 0, 0},
 };
