@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <libxml/xmlreader.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -386,6 +387,18 @@ QString Node::text() const
                             .arg(qualifiedName(n), displayName(tree_->fileName),
                                  QString::number(xmlGetLineNo(n))),
                         tree_->fileName, static_cast<int>(xmlGetLineNo(n)));
+        // An entity that lives outside the document is never fetched: the
+        // text would be read as empty, and a party without its name
+        // registered. The text is refused instead.
+        if (c->type == XML_ENTITY_REF_NODE) {
+            const xmlEntityPtr entity = xmlGetDocEntity(n->doc, c->name);
+            if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY)
+                throw Error(QStringLiteral("O elemento \"%1\" usa a entidade externa \"%2\", que não é lida "
+                                           "(arquivo \"%3\", linha %4).")
+                                .arg(qualifiedName(n), fromXml(c->name), displayName(tree_->fileName),
+                                     QString::number(xmlGetLineNo(n))),
+                            tree_->fileName, static_cast<int>(xmlGetLineNo(n)));
+        }
     }
     xmlChar* content = xmlNodeGetContent(n);
     QString result = fromXml(content);

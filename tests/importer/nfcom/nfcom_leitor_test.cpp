@@ -417,12 +417,11 @@ TEST(NfcomLeitura, FilesGiveTheirDocumentsOrFailAsTheirFaultSays)
              EXPECT_EQ(termos.Items(1).NroTermAdic, QStringLiteral("1133334402"));
              EXPECT_EQ(termos.Items(1).cUFAdic, 35);
          }},
-        // The DOCTYPE's outside file and entity are never fetched.
-        {"c1_doctype.xml", 1, nullptr,
-         [](const TNotasFiscais& l, const QString&) {
-             EXPECT_EQ(l.Items(0).NFCom().procNFCom.xMotivo, QStringLiteral("Autorizado o uso da NFCom"));
-             EXPECT_EQ(l.Items(0).NFCom().procNFCom.cStat, 100);
-         }},
+        // The DOCTYPE's outside file and entity are never fetched, and the
+        // text that uses the entity is refused rather than read without it.
+        {"c1_doctype.xml", 1,
+         "O elemento \"xMotivo\" usa a entidade externa \"segredo\", que não é lida (arquivo \"%1\", linha 155).",
+         nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.arquivo);

@@ -162,8 +162,10 @@ const Caso kCasos[] = {
     // its bytes, and the note reads whole.
     {"NFS-e", "utf16.xml", Fim::Postado, "", 1, 1, "Prestador da Falha Ltda"},
     {"NFS-e", "entidades-em-cascata.xml", Fim::ArquivoRecusado, "Detected an entity reference loop", 0, 0},
-    // The entity is never fetched: the name stays empty.
-    {"NFS-e", "entidade-externa.xml", Fim::Postado, "", 1, 1, ""},
+    // The entity is never fetched, and the name that uses it is refused:
+    // logged, and no party registered without its name.
+    {"NFS-e", "entidade-externa.xml", Fim::Logado,
+     "O elemento \"RazaoSocial\" usa a entidade externa \"segredo\", que não é lida", 0, 0},
     {"NFS-e", "aninhamento-profundo.xml", Fim::ArquivoRecusado, "não pôde ser lido", 0, 0},
     {"NFS-e", "muitos-atributos.xml", Fim::ArquivoRecusado,
      "O arquivo \"muitos-atributos.xml\" não pode ser lido: um elemento tem mais de 256 atributos.", 0, 0},

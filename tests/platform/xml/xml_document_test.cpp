@@ -320,7 +320,8 @@ TEST(XmlDocument, OutsideEntitiesAreNeverOpened)
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS), 0);
 
-    // The document is read, without what the entities would bring.
+    // The document is read, without what the entities would bring; the
+    // text that uses one is refused, rather than read as empty.
     Document parsed;
     EXPECT_NO_THROW(parsed = Document::fromFile(doc));
     char events[4096];
@@ -330,8 +331,17 @@ TEST(XmlDocument, OutsideEntitiesAreNeverOpened)
 
     ASSERT_FALSE(parsed.isEmpty());
     const NodeList campos = parsed.documentElement().childNodes();
-    EXPECT_EQ(campos.item(QStringLiteral("Razao")).text(), "");
-    EXPECT_EQ(campos.item(QStringLiteral("Rede")).text(), "");
+    for (const auto& [campo, entidade] : {std::pair{"Razao", "segredo"}, std::pair{"Rede", "rede"}}) {
+        try {
+            (void)campos.item(QString::fromLatin1(campo)).text();
+            ADD_FAILURE() << campo << " read";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("O elemento \"%1\" usa a entidade externa \"%2\", que não é "
+                                                              "lida (arquivo \"%3\", linha ")
+                                                   .arg(QLatin1String(campo), QLatin1String(entidade), doc)))
+                << e.message().toStdString();
+        }
+    }
 }
 
 namespace {
@@ -397,13 +407,15 @@ TEST(XmlDocument, ForEachElementRefusesWhatFromBytesRefuses)
         }
         EXPECT_LE(vistos.size(), parar < 0 ? 2 : 1);
     }
-    // An entity on a file is never fetched.
+    // An entity on a file is never fetched, and the text that uses it is
+    // refused.
     const QByteArray externa = "<!DOCTYPE r [<!ENTITY s SYSTEM \"file:///etc/passwd\">]><r><l><n>&s;</n></l></r>";
-    QStringList vistos;
+    int vistos = 0;
     Document::forEachElement(externa, {}, 2, [&](Document d) {
-        vistos << d.documentElement().childNodes().first().childNodes().first().text();
+        ++vistos;
+        EXPECT_THROW((void)d.documentElement().childNodes().first().childNodes().first().text(), Error);
         return true;
     });
-    EXPECT_EQ(vistos, QStringList{QString()});
+    EXPECT_EQ(vistos, 1);
     EXPECT_THROW(Document::forEachElement(QByteArray(), {}, 1, [](Document) { return true; }), Error);
 }
