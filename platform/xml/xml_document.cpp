@@ -67,6 +67,54 @@ void initLibrary()
     std::call_once(once, [] { xmlInitParser(); });
 }
 
+// The parser's reason in Portuguese, by its code; the code itself where no
+// text of ours says it.
+QString motivo(const xmlError* error)
+{
+    if (!error) return {};
+    const QString original = QString::fromUtf8(error->message ? error->message : "");
+    switch (error->code) {
+    case XML_ERR_DOCUMENT_EMPTY: return QStringLiteral("o documento está vazio");
+    case XML_ERR_DOCUMENT_START: return QStringLiteral("o documento não começa por um elemento");
+    case XML_ERR_DOCUMENT_END: return QStringLiteral("há conteúdo depois do fim do documento");
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_CHARREF: return QStringLiteral("há um caractere que o XML não admite");
+    case XML_ERR_INVALID_ENCODING:
+    case XML_ERR_UNKNOWN_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING: return QStringLiteral("o texto não está na codificação que declara");
+    case XML_ERR_ENTITY_LOOP: return QStringLiteral("as entidades se referem umas às outras sem fim");
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY: return QStringLiteral("uma entidade usada não foi declarada");
+    case XML_ERR_ATTRIBUTE_REDEFINED: return QStringLiteral("um elemento repete um atributo");
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED: return QStringLiteral("um atributo não tem o seu valor entre aspas");
+    case XML_ERR_LT_IN_ATTRIBUTE: return QStringLiteral("um atributo contém o caractere \"<\"");
+    case XML_ERR_TAG_NAME_MISMATCH: return QStringLiteral("um elemento é fechado com o nome de outro");
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED: return QStringLiteral("um elemento não foi fechado: o arquivo está cortado ou mal formado");
+    case XML_ERR_NAME_REQUIRED: return QStringLiteral("falta o nome de um elemento");
+    case XML_ERR_STRING_NOT_CLOSED:
+    case XML_ERR_STRING_NOT_STARTED: return QStringLiteral("um texto entre aspas não foi fechado");
+    case XML_ERR_COMMENT_NOT_FINISHED: return QStringLiteral("um comentário não foi fechado");
+    case XML_ERR_CDATA_NOT_FINISHED: return QStringLiteral("um bloco CDATA não foi fechado");
+    case XML_ERR_RESERVED_XML_NAME: return QStringLiteral("a declaração XML não está no começo do arquivo");
+    case XML_ERR_NO_MEMORY: return QStringLiteral("sem memória para ler o documento");
+    case XML_ERR_INTERNAL_ERROR:
+        if (original.contains(QLatin1String("depth"), Qt::CaseInsensitive))
+            return QStringLiteral("os elementos estão aninhados em níveis demais");
+        break;
+    default: break;
+    }
+    if (original.contains(QLatin1String("depth"), Qt::CaseInsensitive))
+        return QStringLiteral("os elementos estão aninhados em níveis demais");
+    if (original.contains(QLatin1String("amplification"), Qt::CaseInsensitive) ||
+        (original.contains(QLatin1String("entity"), Qt::CaseInsensitive) && original.contains(QLatin1String("loop"))))
+        return QStringLiteral("as entidades se referem umas às outras sem fim");
+    return QStringLiteral("o documento não é XML bem formado (erro %1 do leitor XML)").arg(error->code);
+}
+
 // What the parser reported: the first error, with its line.
 struct ParseReport {
     QString message;
@@ -80,7 +128,7 @@ void collectError(void* userData, xmlErrorPtr error)
     auto* report = ctxt ? static_cast<ParseReport*>(ctxt->_private) : nullptr;
     if (!report || !error || report->seen || error->level < XML_ERR_ERROR) return;
     report->seen = true;
-    report->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+    report->message = motivo(error);
     report->line = error->line;
 }
 
@@ -201,7 +249,7 @@ xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doct
     const bool wellFormed = ctxt->wellFormed != 0;
     if (!report.seen) {
         if (const xmlError* last = xmlCtxtGetLastError(ctxt); last && last->level >= XML_ERR_ERROR) {
-            report.message = QString::fromUtf8(last->message ? last->message : "").trimmed();
+            report.message = motivo(last);
             report.line = last->line;
             report.seen = true;
         }
@@ -258,7 +306,7 @@ void Document::forEachElement(const QByteArray& bytes, const QString& name, int 
             auto* r = static_cast<ParseReport*>(userData);
             if (!error || r->seen || error->level < XML_ERR_ERROR) return;
             r->seen = true;
-            r->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+            r->message = motivo(error);
             r->line = error->line;
         },
         &report);

@@ -161,7 +161,7 @@ const Caso kCasos[] = {
     // Written in UTF-16 under a UTF-8 declaration: the parser knows it by
     // its bytes, and the note reads whole.
     {"NFS-e", "utf16.xml", Fim::Postado, "", 1, 1, "Prestador da Falha Ltda"},
-    {"NFS-e", "entidades-em-cascata.xml", Fim::ArquivoRecusado, "Detected an entity reference loop", 0, 0},
+    {"NFS-e", "entidades-em-cascata.xml", Fim::ArquivoRecusado, "as entidades se referem umas às outras sem fim", 0, 0},
     // The entity is never fetched, and the name that uses it is refused:
     // logged, and no party registered without its name.
     {"NFS-e", "entidade-externa.xml", Fim::Logado,
