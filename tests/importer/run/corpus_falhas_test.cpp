@@ -216,17 +216,22 @@ const Caso kCasos[] = {
     {"NFCom doc", "cortado.xml", Fim::Logado,
      "O arquivo \"cortado.xml\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro tipo.", 0, 0},
     {"NFCom", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
+    {"NFS-e", "!zero.xml", Fim::ArquivoRecusado, "O arquivo \"zero.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
+    {"NFCom", "!zero.xml", Fim::ArquivoRecusado, "O arquivo \"zero.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
+    {"NFCom", "!pasta.xml", Fim::ArquivoRecusado, "O arquivo \"pasta.xml\" não pode ser lido: não é um arquivo comum.", 0,
+     0},
     {"NFS-e", "!enorme.xml", Fim::ArquivoRecusado, "acima do limite de 67108864 bytes", 0, 0},
 };
 
-// The files the repository cannot hold: a pipe, a folder and a file past
-// the size limit (sparse, so it costs no disk).
+// The files the repository cannot hold: a pipe, a link to /dev/zero, a
+// folder and a file past the size limit (sparse, so it costs no disk).
 QString fazer(const QString& pasta, const QString& nome)
 {
     const QString caminho = QDir(pasta).filePath(nome);
     const QByteArray nativo = QFile::encodeName(caminho);
     if (nome == QLatin1String("fifo.xml")) ::mkfifo(nativo.constData(), 0600);
     if (nome == QLatin1String("pasta.xml")) QDir().mkpath(caminho);
+    if (nome == QLatin1String("zero.xml")) QFile::link(QStringLiteral("/dev/zero"), caminho);
     if (nome == QLatin1String("enorme.xml")) {
         QFile f(caminho);
         if (f.open(QIODevice::WriteOnly)) f.resize(65LL * 1024 * 1024);
@@ -267,6 +272,8 @@ TEST(CorpusDeFalhas, EveryReaderRefusesLogsOrPostsEachBadFileAsItsRowSays)
         // No case may hold the run: a pipe is not waited on, and a heap of
         // attributes is refused before the parser spends minutes on them.
         EXPECT_LT(t.elapsed(), 20000);
+        // What is no file at all is refused before anything is read.
+        if (nome.startsWith(u'!') && nome != QLatin1String("!enorme.xml")) EXPECT_LT(t.elapsed(), 1000);
         const QString mensagem = QString::fromUtf8(caso.mensagem);
         switch (caso.fim) {
         case Fim::ArquivoRecusado:
