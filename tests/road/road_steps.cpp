@@ -2037,7 +2037,7 @@ void sintegraImport(Road& r)
         QStringList seen;
         for (const db::Row& row : postings) seen << rowText(row);
         const QString want = QStringLiteral(
-            "4711|NFE|2021-06-15|120.000|1000.000|2.102|1000.000|12.00|120.000|33444555000166|33444555000166");
+            "4711|NFE|2021-06-15|120.000|1000.000|2.102|1000.000|12.00|120.000|33444566000161|33444566000161");
         if (seen != QStringList{want})
             throw RoadFailure(("a importação gravou " + seen.join(QStringLiteral(" / ")) + ", e não " + want).toStdString());
     });

@@ -7,6 +7,7 @@
 #include "settings/sys_data_modules.h"
 
 #include "text/arquivo_comum.h"
+#include "text/documento_fiscal.h"
 #include "text/fixed_fields.h"
 
 #include <QBuffer>
@@ -140,6 +141,14 @@ QStringList validaArquivo(const QString& arquivo)
             }
             continue;
         }
+        // The other side's CNPJ, or its CPF after three zeros, as the import
+        // registers it; zeros alone are the layout's "no registration"
+        // (abroad, or a person without a CPF).
+        const QString documento = campo("CNPJ");
+        if (documento.size() == 14 && documento != QString(14, u'0') && !text::cnpjValido(documento) &&
+            !(documento.startsWith(QLatin1String("000")) && text::cpfValido(documento.mid(3))))
+            erro(QStringLiteral("o campo CNPJ \"%1\" não é um CNPJ nem um CPF: os dígitos verificadores não conferem")
+                     .arg(documento));
         // A document's date lies in the file's period.
         const QString data = campo("DataEmissao");
         const QDate d = dia(data);

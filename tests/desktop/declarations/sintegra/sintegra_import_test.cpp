@@ -88,15 +88,15 @@ const char* const kSubstituicao =
 // Record 10 of the branch itself.
 const char* const k10 =
     "101122233300018112345678      EMPRESA SINTEGRA                   SALVADOR                      BA00000000002024030120240331331";
-// Invoice 4711 of 05/03/2024 from supplier 33444555000166 (SP, registration
+// Invoice 4711 of 05/03/2024 from supplier 33444566000161 (SP, registration
 // 98765), CFOP 1102: base 1000.00 at 17% (ICMS 170.00) and base 500.00 at
 // 12% (ICMS 60.00), and its IPI of 50.00.
 const char* const k50a =
-    "503344455500016698765         20240305SP011  0047111102T000000012300000000001000000000000017000000000000000000000000000001700N";
+    "503344456600016198765         20240305SP011  0047111102T000000012300000000001000000000000017000000000000000000000000000001700N";
 const char* const k50b =
-    "503344455500016698765         20240305SP011  0047111102T000000005600000000000500000000000006000000000000000000000000000001200N";
+    "503344456600016198765         20240305SP011  0047111102T000000005600000000000500000000000006000000000000000000000000000001200N";
 const char* const k51 =
-    "513344455500016698765         20240305SP1  00471111020000000123000000000000500000000000000000000000000000                    N";
+    "513344456600016198765         20240305SP1  00471111020000000123000000000000500000000000000000000000000000                    N";
 
 // The closing record 90 of the branch.
 const char* const k90 =
@@ -257,8 +257,8 @@ TEST_F(SintegraImportTest, OneInvoiceOfTwoRatesAndItsIpiBecomesOneEntryPosting)
         QStringLiteral("select ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CGC, RE_CPF, ID_MUNICIPIO, ID_REGIME, RE_TIPO "
                        "from REPRESENTANTE where ID_EMPRESA = 95"));
     EXPECT_EQ(person["ID_REPRESENTANTE"].toInt(), p["ID_REPRESENTANTE"].toInt());
-    EXPECT_EQ(person["RE_RAZAO_SOCIAL"].toString(), "33444555000166");
-    EXPECT_EQ(person["RE_CGC"].toString().trimmed(), "33444555000166");
+    EXPECT_EQ(person["RE_RAZAO_SOCIAL"].toString(), "33444566000161");
+    EXPECT_EQ(person["RE_CGC"].toString().trimmed(), "33444566000161");
     EXPECT_EQ(person["RE_CPF"].toString().trimmed(), "");
     // Adamantina, the lowest IBGE code of São Paulo.
     EXPECT_EQ(person["ID_MUNICIPIO"].toInt(), 3500105);
@@ -274,7 +274,7 @@ TEST_F(SintegraImportTest, OneInvoiceOfTwoRatesAndItsIpiBecomesOneEntryPosting)
     EXPECT_EQ(again.resultado, ResultadoImportacao::ComErros);
     const int id = db().selectOne("select ID_LANCAMENTO from LANCAMENTO_ENTRADA where ID_EMPRESA = 95").at(0).toInt();
     EXPECT_EQ(textos(),
-              QStringList{QStringLiteral("Já lançada (entrada %1): nota 4711 série 1 de 05/03/2024 (33444555000166)").arg(id)});
+              QStringList{QStringLiteral("Já lançada (entrada %1): nota 4711 série 1 de 05/03/2024 (33444566000161)").arg(id)});
     EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 1);
     EXPECT_EQ(conta("ITEM_LANCAMENTO_ENTRADA"), 3);
     EXPECT_EQ(conta("REPRESENTANTE"), 1);
@@ -284,7 +284,7 @@ TEST_F(SintegraImportTest, WhatStopsTheRunIsListedAndNothingIsWritten)
 {
     // Record 53 of the invoice: base 200.00, ICMS withheld 34.00.
     const QString r53 = QStringLiteral(
-        "533344455500016698765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
+        "533344456600016198765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
     const QString r53b = campo(r53.toLatin1().constData(), 46, 6, "004712");
     struct Case {
         const char* name;
@@ -366,6 +366,12 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
         {"registro-repetido.txt", ResultadoImportacao::ComErros,
          {"Linha 3 (registro 50): repete o documento da linha 2 (mesmo emitente, data, modelo, série, número e CFOP)"},
          ""},
+        {"cnpj-digitos-errados.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo CNPJ \"33444555000167\" não é um CNPJ nem um CPF: os dígitos verificadores "
+          "não conferem",
+          "Linha 3 (registro 50): o campo CNPJ \"00012345678900\" não é um CNPJ nem um CPF: os dígitos verificadores "
+          "não conferem"},
+         ""},
         {"icms-maior-que-base.txt", ResultadoImportacao::ComErros,
          {"Linha 2 (registro 50): o campo ValorICMS (99.999,99) é maior que o campo BaseICMS (1.000,00)"}, ""},
         {"sem-registro-10.txt", ResultadoImportacao::ComErros,
@@ -419,14 +425,14 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
     db().execute(QString::fromUtf8(kSubstituicao));
     fm.LoadCurrentRegime();
     const QString r53 = QStringLiteral(
-        "533344455500016698765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
+        "533344456600016198765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
     // An exit to a person known by CPF (the "000" document), CFOP 5102.
     const QString exit50 = campo(campo(k50a, 3, 14, "00012345678909").toLatin1(), 52, 4, "5102");
     // Record 70, transport of base 100.00 and ICMS 12.50 at CFOP 1102, model
     // 08, from a carrier of Bahia not yet known.
     const QString r70 = campo(campo(
-        "703344455500016698765         20240306SP081  00081511020000000015000000000000100000000000000125000000000000000000000000000001N",
-        3, 14, "55666777000188").toLatin1(), 39, 2, "BA");
+        "703344456600016198765         20240306SP081  00081511020000000015000000000000100000000000000125000000000000000000000000000001N",
+        3, 14, "55666777000181").toLatin1(), 39, 2, "BA");
     // CFOP 4xxx: no posting. A cancelled invoice: a warning, not imported.
     const QString skipped = campo(campo(k50a, 46, 6, "004713").toLatin1(), 52, 4, "4102");
     const QString cancelled = campo(campo(k50a, 46, 6, "004714").toLatin1(), 126, 1, "S");
@@ -439,7 +445,7 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
 
     const RetornoImportacao r = importa({k10, k50a, exit50, skipped, cancelled, newCpf1, newCpf2, r53, r70});
     ASSERT_EQ(r.resultado, ResultadoImportacao::Concluida) << r.mensagem.toStdString() << textos().join("|").toStdString();
-    EXPECT_EQ(textos(), QStringList{"Cancelada, não importada: nota 4714 série 1 de 05/03/2024 (33444555000166)"});
+    EXPECT_EQ(textos(), QStringList{"Cancelada, não importada: nota 4714 série 1 de 05/03/2024 (33444566000161)"});
     EXPECT_EQ(erros->QtdeAdvertencias(), 1);
 
     const db::Row entry = db().selectOne(
@@ -498,7 +504,7 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
     // The supplier of the skipped CFOP is the same one; the CPF person was
     // known; the carrier of Bahia is in Salvador.
     EXPECT_EQ(conta("REPRESENTANTE"), 4);
-    EXPECT_EQ(db().selectOne("select ID_MUNICIPIO from REPRESENTANTE where ID_EMPRESA = 95 and RE_CGC = '55666777000188'")
+    EXPECT_EQ(db().selectOne("select ID_MUNICIPIO from REPRESENTANTE where ID_EMPRESA = 95 and RE_CGC = '55666777000181'")
                   .at(0)
                   .toInt(),
               2927408);
