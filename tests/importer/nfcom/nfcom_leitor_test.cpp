@@ -20,9 +20,9 @@ namespace xml = fiscal::xml;
 
 namespace {
 
-const QString kChave1 = QStringLiteral("29240112345678000199620010000012341012345678");
+const QString kChave1 = QStringLiteral("29240112345678000195620010000012341012345678");
 const QString kDeclaracaoEProcesso = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfcomProc ");
-const QString kChave2 = QStringLiteral("29240112345678000199620010000012351076543213");
+const QString kChave2 = QStringLiteral("29240112345678000195620010000012351076543213");
 
 QString fixture(const char* nome) { return testDataPath(QStringLiteral("nfcom/") + QLatin1StringView(nome)); }
 
@@ -345,9 +345,9 @@ TEST(NfcomLeitura, FilesGiveTheirDocumentsOrFailAsTheirFaultSays)
              EXPECT_EQ(n.Ide.tpAmb, TFisTipoAmbiente::taHomologacao);
              EXPECT_EQ(n.Ide.dhEmi, momento(2024, 1, 15, 9, 45, 30));
              EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiNao);  // absent
-             EXPECT_EQ(n.Emit.CNPJ, QStringLiteral("12345678000199"));
+             EXPECT_EQ(n.Emit.CNPJ, QStringLiteral("12345678000195"));
              EXPECT_EQ(n.Emit.EnderEmit.CEP, 1234567);
-             EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("98765432000155"));
+             EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("98765432000198"));
              EXPECT_EQ(n.Dest.indIEDest, TindIEDest::inNaoContribuinte);
              EXPECT_EQ(n.assinante.tpAssinante, TtpAssinante::taResidencial);
              ASSERT_EQ(n.Det.Count(), 1);
@@ -486,7 +486,7 @@ TEST(NfcomLeitura, OneChangeToAnAuthorisedDocument)
          [](const TNFCom& n) { EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiNao); }},
         {"indPrePago 1", {ide("</verProc>", "</verProc><indPrePago>1</indPrePago>")}, nullptr, false,
          [](const TNFCom& n) { EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiSim); }},
-        {"CPF do destinatário", {ide("<CNPJ>98765432000155</CNPJ>", "<CPF>12345678909</CPF>")}, nullptr, false,
+        {"CPF do destinatário", {ide("<CNPJ>98765432000198</CNPJ>", "<CPF>12345678909</CPF>")}, nullptr, false,
          [](const TNFCom& n) { EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("12345678909")); }},
         // "ide" is found by its name as written only; the other groups in
         // any namespace.

@@ -21,7 +21,7 @@ using fiscal::test::testDataPath;
 
 namespace {
 
-const QString kChave = QStringLiteral("29240112345678000199620010000012341012345678");
+const QString kChave = QStringLiteral("29240112345678000195620010000012341012345678");
 
 QString fixture(const char* nome) { return testDataPath(QStringLiteral("nfcom/") + QLatin1StringView(nome)); }
 
@@ -117,13 +117,13 @@ TEST(NfcomServico, AuthorisedFileGivesOneNoteWithEveryField)
     const QStringList esperado = {
         "NFSe_ID=1234", "Chave_NFSe=" + kChave, "DataEmissao=2024-01-15", "Serie=1", "ISS_Retido=2",
         "Tipo_ISS_Retido=N", "Cancelamento=0", "OrgaoGerador=", "SituacaodaNota=", "OptanteSimplesNacional=",
-        "Prestador.CPF_CNPJ=12345678000199", "Prestador.RazaoSocial=Telecom Exemplo Ltda",
+        "Prestador.CPF_CNPJ=12345678000195", "Prestador.RazaoSocial=Telecom Exemplo Ltda",
         "Prestador.Fantasia=Exemplo Net", "Prestador.InscricaoMunicipal=", "Prestador.InscricaoEstadual=123456789",
         "Prestador.Endereco=Rua das Antenas", "Prestador.Compelmento=Sala 2", "Prestador.Telefone=",
         "Prestador.Email=fiscal@exemplo.net", "Prestador.Numero=100", "Prestador.Bairro=Centro",
         // The leading zero of the document's CEP is kept.
         "Prestador.CEP=01234567", "Prestador.Municipio_ID=2927408", "Prestador.Municipio=Salvador", "Prestador.UF=BA",
-        "Tomador.CPF_CNPJ=98765432000155", "Tomador.RazaoSocial=Padaria Boa Massa", "Tomador.Fantasia=",
+        "Tomador.CPF_CNPJ=98765432000198", "Tomador.RazaoSocial=Padaria Boa Massa", "Tomador.Fantasia=",
         "Tomador.InscricaoMunicipal=55443", "Tomador.InscricaoEstadual=", "Tomador.Endereco=Avenida do Trigo",
         "Tomador.Compelmento=", "Tomador.Telefone=", "Tomador.Email=", "Tomador.Numero=", "Tomador.Bairro=Pituba",
         "Tomador.CEP=41830000", "Tomador.Municipio_ID=2927408", "Tomador.Municipio=Salvador", "Tomador.UF=BA",

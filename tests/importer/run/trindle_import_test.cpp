@@ -251,8 +251,8 @@ TEST(TrindleImport, TheDocumentKindOnTheCommandLineImportsAnNfcom)
     QFile f(test::testDataPath(QStringLiteral("nfcom/c1_autorizada.xml")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray texto = f.readAll();
-    ASSERT_TRUE(texto.contains("<CNPJ>12345678000199</CNPJ>"));
-    texto.replace("<CNPJ>12345678000199</CNPJ>", QByteArray("<CNPJ>") + seed::kBranchCnpj + "</CNPJ>");
+    ASSERT_TRUE(texto.contains("<CNPJ>12345678000195</CNPJ>"));
+    texto.replace("<CNPJ>12345678000195</CNPJ>", QByteArray("<CNPJ>") + seed::kBranchCnpj + "</CNPJ>");
     const QString arquivo = gravarArquivo(test::tempDir(), QStringLiteral("c1.xml"), texto);
     const QString log = test::tempDir();
     QStringList o{QStringLiteral("--database"), banco.database, QStringLiteral("--company"),

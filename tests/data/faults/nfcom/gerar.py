@@ -29,3 +29,8 @@ gravar("sem-nnf.xml", C1.replace("<nNF>1234</nNF>", ""))
 gravar("dhemi-9999.xml", C1.replace("2024-01-15T09:45:30-03:00", "9999-12-31T09:45:30-03:00"))
 gravar("vazio.xml", "")
 gravar("cortado.xml", C1[: len(C1) * 6 // 10])
+# The branch as the recipient, the issuer's CNPJ of wrong check digits: the
+# party is not registered, the note not posted, the block logged.
+gravar("emitente-digitos-errados.xml",
+       C1.replace("<CNPJ>98765432000198</CNPJ>", "<CNPJ>11222333000181</CNPJ>")
+         .replace("<CNPJ>12345678000195</CNPJ>", "<CNPJ>12345678000196</CNPJ>"))
