@@ -6,6 +6,7 @@
 
 #include "db/database.h"
 #include "fiscal/dm_fiscal.h"
+#include "text/fixed_fields.h"
 
 #include <QDate>
 
@@ -80,8 +81,13 @@ void TSysGerarNfe::BtImportarClick()
     // The branch's CNPJ in force on the day the document was issued.
     QDate dia = QDate::fromString(modelo.Identificacao.DataEmissao, QStringLiteral("yyyy-MM-dd"));
     if (!dia.isValid()) dia = QDate::currentDate();
-    const QString cnpjFilial =
+    QString cnpjFilial =
         fiscal_.GetValueFilial(company_, branch_, false, db::Value(), QStringLiteral("FL_CGC"), dia).toString();
+    // A document older than the branch's first data: the branch as it is.
+    if (text::OnlyDigits(cnpjFilial).isEmpty())
+        cnpjFilial = fiscal_.GetValueFilial(company_, branch_, false, db::Value(), QStringLiteral("FL_CGC"),
+                                            QDate::currentDate())
+                         .toString();
     if (!OrientaPelaFilial(modelo, cnpjFilial, motivo)) {
         core::ShowErrorMessage(motivo);
         return;
