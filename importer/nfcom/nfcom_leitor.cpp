@@ -3,6 +3,7 @@
 #include "nfcom_conversao.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <limits>
 #include <vector>
@@ -623,6 +624,16 @@ void verificarValores(const Grupo& inf, TNFCom& nfcom)
     if (nfcom.Ide.dhEmi.isValid() && (ano < 1900 || ano > 2100))
         recusar(QStringLiteral("dhEmi"), QStringLiteral("\"%1\" está fora do período aceito (1900 a 2100)")
                                              .arg(nfcom.Ide.dhEmi.date().toString(QStringLiteral("yyyy-MM-dd"))));
+    // The same item twice would be posted twice.
+    QSet<QString> itens;
+    for (const xml::Node& det : inf.todos("det")) {
+        const QString n = det.attribute(QStringLiteral("nItem")).value_or(QString()).trimmed();
+        if (n.isEmpty()) continue;
+        if (itens.contains(n))
+            recusar(QStringLiteral("nItem"),
+                    QStringLiteral("\"%1\" aparece em dois itens (det), que seriam contados duas vezes").arg(n.left(40)));
+        itens.insert(n);
+    }
     const xml::Node total = inf.filho("total");
     if (!total) return;
     const Grupo t(total);

@@ -211,6 +211,8 @@ const Caso kCasos[] = {
     {"NFCom doc", "sem-nnf.xml", Fim::NotaRecusada, "o campo nNF não foi informado", 0, 0},
     {"NFCom doc", "dhemi-9999.xml", Fim::NotaRecusada,
      "o campo dhEmi \"9999-12-31\" está fora do período aceito (1900 a 2100)", 0, 0},
+    {"NFCom doc", "item-repetido.xml", Fim::NotaRecusada,
+     "o campo nItem \"1\" aparece em dois itens (det), que seriam contados duas vezes", 0, 0},
     {"NFCom doc", "emitente-digitos-errados.xml", Fim::Logado,
      "==< Erros no cadastro do representante, CNPJ ou CPF com dígitos verificadores inválidos >==\n", 0, 0},
     {"NFCom doc", "emitente-digitos-errados.xml", Fim::Logado, "CNPJ                 : 12345678000196\n", 0, 0},

@@ -34,3 +34,7 @@ gravar("cortado.xml", C1[: len(C1) * 6 // 10])
 gravar("emitente-digitos-errados.xml",
        C1.replace("<CNPJ>98765432000198</CNPJ>", "<CNPJ>11222333000181</CNPJ>")
          .replace("<CNPJ>12345678000195</CNPJ>", "<CNPJ>12345678000196</CNPJ>"))
+# The same item twice: it would be posted twice.
+_INICIO = C1.index('      <det nItem="1">')
+_FIM = C1.index("      </det>\n", _INICIO) + len("      </det>\n")
+gravar("item-repetido.xml", C1[:_FIM] + C1[_INICIO:_FIM] + C1[_FIM:])
