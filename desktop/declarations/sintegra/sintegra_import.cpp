@@ -149,6 +149,10 @@ QStringList validaArquivo(const QString& arquivo)
             !(documento.startsWith(QLatin1String("000")) && text::cpfValido(documento.mid(3))))
             erro(QStringLiteral("o campo CNPJ \"%1\" não é um CNPJ nem um CPF: os dígitos verificadores não conferem")
                      .arg(documento));
+        // A document without its number is no document.
+        const QString numeroDoc = campo("Numero");
+        if (!numeroDoc.isEmpty() && numeroDoc.count(u'0') == numeroDoc.size())
+            erro(QStringLiteral("o campo Numero \"%1\" não traz o número do documento").arg(numeroDoc));
         // A document's date lies in the file's period.
         const QString data = campo("DataEmissao");
         const QDate d = dia(data);

@@ -366,6 +366,8 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
         {"registro-repetido.txt", ResultadoImportacao::ComErros,
          {"Linha 3 (registro 50): repete o documento da linha 2 (mesmo emitente, data, modelo, série, número e CFOP)"},
          ""},
+        {"sem-numero.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo Numero \"000000\" não traz o número do documento"}, ""},
         {"cnpj-digitos-errados.txt", ResultadoImportacao::ComErros,
          {"Linha 2 (registro 50): o campo CNPJ \"33444555000167\" não é um CNPJ nem um CPF: os dígitos verificadores "
           "não conferem",
