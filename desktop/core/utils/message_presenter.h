@@ -1,7 +1,8 @@
 #pragma once
 // The boxes through which the desktop program talks to the user. Every box
-// goes through one replaceable presenter, so that tests (and other
-// programs) can answer them without a display or a blocking loop.
+// goes through one replaceable presenter, so that the engine asks without
+// knowing of windows, and tests (and other programs) answer without a
+// display or a blocking loop. The Qt boxes live with the dialogs.
 
 #include <QString>
 #include <QStringList>
@@ -49,18 +50,6 @@ public:
     virtual std::optional<QString> saveFile(const SaveFileQuestion& question) = 0;
 };
 
-// The Qt boxes (modal, owned by the active window).
-class WidgetMessagePresenter : public MessagePresenter {
-public:
-    void showMessage(MessageKind kind, const QString& message) override;
-    bool confirmYesNo(const QString& message) override;
-    ConfirmResult confirmYesNoCancel(const QString& message) override;
-    std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial) override;
-    QString selectAlias(const QStringList& aliases, const QString& preselected) override;
-    bool editDuplicates(DuplicationsModel& model) override;
-    std::optional<QString> saveFile(const SaveFileQuestion& question) override;
-};
-
 // Answers given in advance and a record of what was shown. A question
 // without a prepared answer is answered as if the box was closed with Esc
 // (No, Cancel, cancelled input, nothing selected).
@@ -106,8 +95,12 @@ private:
     std::vector<Asked> asked_;
 };
 
-// The presenter in force (the Qt boxes unless replaced).
+// The presenter in force: the one a scope put in force, else the default
+// (the Qt boxes wherever the dialogs' library is loaded, the error output
+// in a program without it).
 MessagePresenter& messagePresenter();
+// The presenter in force where no scope put another; it must outlive its use.
+void SetDefaultMessagePresenter(MessagePresenter& presenter);
 // Puts a presenter in force for the life of this object.
 class ScopedMessagePresenter {
 public:
