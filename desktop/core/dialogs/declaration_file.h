@@ -1,10 +1,9 @@
 #pragma once
 // Where a declaration dialog writes its file: the name it offers first, the
 // file a typed name stands for (a bare name inside the client's folder in
-// the hosted mode) and the save-file picker. The writer itself, free of
-// windows, is the generators' own; it comes with this header.
-
-#include "writer/declaration_writer.h"
+// the hosted mode) and the save-file picker. The declarations and the
+// exchange files both ask it; the writer itself, free of windows, is the
+// generators' own (writer/declaration_writer.h).
 
 #include <QString>
 #include <QStringList>

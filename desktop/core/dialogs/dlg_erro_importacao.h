@@ -7,7 +7,7 @@
 // still reads the counts afterwards.
 
 #include "dialogs/form_dialog.h"
-#include "exchange/error_list.h"
+#include "utils/error_list.h"
 
 #include <QIcon>
 

@@ -4,7 +4,7 @@
 #include "exchange/document_lines.h"
 
 #include "actions/action_runner.h"
-#include "common/declaration_file.h"
+#include "dialogs/declaration_file.h"
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
