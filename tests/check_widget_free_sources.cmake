@@ -7,26 +7,8 @@
 #   cmake -DDEPS=<file as "ninja -t deps" prints it> [-DLIMIT=<n>] -P check_widget_free_sources.cmake
 # With LIMIT it fails when more sources than that are found; without, it
 # only tells.
-if(DEPS)
-  file(READ ${DEPS} _deps)
-elseif(NINJA AND BUILD AND OBJECTS)
-  file(STRINGS ${OBJECTS} _objects)
-  if(NOT _objects)
-    message(FATAL_ERROR "${OBJECTS} names no object: nothing was checked")
-  endif()
-  set(_names "")
-  foreach(_object IN LISTS _objects)
-    file(RELATIVE_PATH _name ${BUILD} ${_object})
-    list(APPEND _names ${_name})
-  endforeach()
-  execute_process(COMMAND ${NINJA} -C ${BUILD} -t deps ${_names}
-    OUTPUT_VARIABLE _deps ERROR_VARIABLE _errors RESULT_VARIABLE _result)
-  if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "${NINJA} -t deps failed: ${_errors}")
-  endif()
-else()
-  message(FATAL_ERROR "check_widget_free_sources.cmake: DEPS, or NINJA, BUILD and OBJECTS, are required")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/read_ninja_deps.cmake)
+fiscal_read_ninja_deps(check_widget_free_sources.cmake _deps)
 
 string(REPLACE ";" "\\;" _deps "${_deps}")
 string(REPLACE "\n" ";" _lines "${_deps}")
