@@ -6,11 +6,7 @@
 #   cmake -DNINJA=<ninja> -DBUILD=<build dir> -DOBJECTS=<file of object paths> -P check_headless_includes.cmake
 #   cmake -DDEPS=<file as "ninja -t deps" prints it> -P check_headless_includes.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/read_ninja_deps.cmake)
-fiscal_read_ninja_deps(check_headless_includes.cmake _deps)
-
-# One line per entry; a list separator in a path would split it.
-string(REPLACE ";" "\\;" _deps "${_deps}")
-string(REPLACE "\n" ";" _lines "${_deps}")
+fiscal_read_ninja_deps(check_headless_includes.cmake _lines)
 set(_problems "")
 set(_targets "")
 set(_objects 0)

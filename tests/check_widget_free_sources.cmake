@@ -8,10 +8,7 @@
 # With LIMIT it fails when more sources than that are found; without, it
 # only tells.
 include(${CMAKE_CURRENT_LIST_DIR}/read_ninja_deps.cmake)
-fiscal_read_ninja_deps(check_widget_free_sources.cmake _deps)
-
-string(REPLACE ";" "\\;" _deps "${_deps}")
-string(REPLACE "\n" ";" _lines "${_deps}")
+fiscal_read_ninja_deps(check_widget_free_sources.cmake _lines)
 set(_free "")
 set(_missing "")
 set(_objects 0)

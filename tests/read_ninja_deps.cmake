@@ -1,6 +1,7 @@
 # The headers the compiler recorded, as "ninja -t deps" prints them, for the
 # checks that read them: from -DDEPS=<file> (the checks' own fixtures), or
 # from -DNINJA, -DBUILD and -DOBJECTS=<file of object paths> of a build.
+# The out variable gets the list of its lines.
 #   fiscal_read_ninja_deps(<script name for the messages> <out variable>)
 function(fiscal_read_ninja_deps script out)
   if(DEPS)
@@ -23,5 +24,8 @@ function(fiscal_read_ninja_deps script out)
   else()
     message(FATAL_ERROR "${script}: DEPS, or NINJA, BUILD and OBJECTS, are required")
   endif()
-  set(${out} "${_deps}" PARENT_SCOPE)
+  # One line per entry; a list separator in a path would split it.
+  string(REPLACE ";" "\\;" _deps "${_deps}")
+  string(REPLACE "\n" ";" _lines "${_deps}")
+  set(${out} "${_lines}" PARENT_SCOPE)
 endfunction()
