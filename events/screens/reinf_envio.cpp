@@ -108,6 +108,16 @@ QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& h
             QStringLiteral("protocoloEnvio: Indefinido")};
 }
 
+QStringList RelatorioRespostaIlegivel(const QString& erro, int codigoHttp, const QString& resposta)
+{
+    QStringList r{QStringLiteral("Falha na recepção do lote: ") + erro,
+                  QStringLiteral("Código HTTP: ") + QString::number(codigoHttp)};
+    const QString texto = resposta.trimmed();
+    r << (texto.isEmpty() ? QStringLiteral("Resposta: (vazia)")
+                          : QStringLiteral("Resposta: ") + texto.left(kLarguraRespostaIlegivel));
+    return r;
+}
+
 TEnvioReinf::TEnvioReinf(db::Connection& conexao, TFisReinf& componente, TContextoEnvio contexto)
     : conexao_(conexao), componente_(componente), contexto_(std::move(contexto))
 {
@@ -199,7 +209,23 @@ bool TEnvioReinf::EnviarLote(const QString& codigo)
     Rotulo = QStringLiteral("Enviando Evento [ ") + NumeroLote(TotalLotes) + QStringLiteral(" ]...");
     TWebServices& ws = componente_.WebServices();
     ws.EnvioLote.Lote().CarregarXmlEventos();
-    componente_.Enviar();
+    try {
+        componente_.Enviar();
+    } catch (const EFisException& e) {
+        // The post reached the service and its answer could not be read:
+        // the batch may be held there, so it keeps a row saying what came
+        // back; the run stops with the message.
+        if (ws.EnvioLote.CodigoHttp == 0)
+            throw;
+        const QStringList relatorio = RelatorioRespostaIlegivel(e.message(), ws.EnvioLote.CodigoHttp,
+                                                                 ws.EnvioLote.RetornoWS);
+        UltimoProtocolo = inserirProtocolo(codigo, QString::fromUtf8(kProtocoloIndefinido), Agora(), 3, e.message(),
+                                           relatorio, ListaEventosEnviados);
+        MemoDados = relatorio;
+        StatusConsulta = 3;
+        MensagemConsulta = e.message();
+        throw;
+    }
 
     MemoDados.clear();
     Rotulo = QStringLiteral("Retorno do Evento [ ") + NumeroLote(TotalLotes) + QStringLiteral(" ]");

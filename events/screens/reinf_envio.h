@@ -113,6 +113,10 @@ private:
 
 // "LOTE-001".
 QString NumeroLote(int lote);
+// The report of a batch whose answer could not be read: the failure, the
+// HTTP code and the start of what came back.
+inline constexpr int kLarguraRespostaIlegivel = 1000;
+QStringList RelatorioRespostaIlegivel(const QString& erro, int codigoHttp, const QString& resposta);
 // The seven lines of a batch that came back without a protocol.
 QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& hoje);
 

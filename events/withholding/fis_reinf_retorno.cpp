@@ -126,11 +126,13 @@ bool TRetEnvioLote::LerXmlRetornadoWebService()
     const TextoCompleto completo(l);
     try {
         l.Grupo = l.Arquivo;
+        bool lido = false;
         Grupo(l, 1, QStringLiteral("retornoLoteEventos"), [&] {
             leitura::Id(l, Id);
             Grupo(l, 2, QStringLiteral("ideTransmissor"),
                   [&] { Texto(l, QStringLiteral("IdTransmissor"), IdeTransmissor.IdTransmissor); });
             Grupo(l, 2, QStringLiteral("status"), [&] {
+                lido = Presente(l, QStringLiteral("cdStatus"));
                 Inteiro(l, QStringLiteral("cdStatus"), Status.cdStatus);
                 Texto(l, QStringLiteral("descRetorno"), Status.descRetorno);
                 Grupo(l, 3, QStringLiteral("dadosRegistroOcorrenciaLote"), [&] {
@@ -145,7 +147,9 @@ bool TRetEnvioLote::LerXmlRetornadoWebService()
             });
             LerRetornoEventos();
         });
-        return true;
+        // An answer without the batch's status is no answer: an empty text,
+        // an error page or another document.
+        return lido;
     } catch (const std::exception&) {
         return false;
     }
@@ -157,12 +161,14 @@ bool TRetEnvioLote::LerXmlRetornadoAPIRest()
     const TextoCompleto completo(l);
     try {
         l.Grupo = l.Arquivo;
+        bool lido = false;
         const bool assincrono = Grupo(l, 1, QStringLiteral("retornoLoteEventosAssincrono"), [&] {
             Grupo(l, 2, QStringLiteral("ideContribuinte"), [&] {
                 Codigo(l, QStringLiteral("tpInsc"), IdeContribuinte.TpInsc, StrToTpInscricao);
                 Texto(l, QStringLiteral("nrInsc"), IdeContribuinte.NrInsc);
             });
             Grupo(l, 2, QStringLiteral("status"), [&] {
+                lido = Presente(l, QStringLiteral("cdResposta"));
                 TextoInteiro(l, QStringLiteral("cdResposta"), Status.cdStatus);
                 Texto(l, QStringLiteral("descResposta"), Status.descRetorno);
                 Grupo(l, 3, QStringLiteral("ocorrencias"), [&] {
@@ -191,13 +197,15 @@ bool TRetEnvioLote::LerXmlRetornadoAPIRest()
             // event stands for the batch's.
             Grupo(l, 1, QStringLiteral("Reinf"), [&] {
                 Grupo(l, 2, QStringLiteral("ideStatus"), [&] {
+                    lido = Presente(l, QStringLiteral("cdRetorno"));
                     TextoInteiro(l, QStringLiteral("cdRetorno"), Status.cdStatus);
                     Texto(l, QStringLiteral("descRetorno"), Status.descRetorno);
                 });
                 LerRetornoEventos();
             });
         }
-        return true;
+        // A bare <Reinf>, an empty text or an error page carries no status.
+        return lido;
     } catch (const std::exception&) {
         return false;
     }

@@ -160,10 +160,12 @@ void TReinfWebService::EnviarDados()
     if (!Rest())
         pedido.soapAction = SoapAction;
     http::Response resposta = cliente.send(pedido);
-    if (!Rest())
-        http::requireSoapStatus(resposta);
+    // Kept before the status is judged: the caller tells by them that the
+    // post reached the service and what it said.
     CodigoHttp = resposta.status;
     RetornoWS = QString::fromUtf8(resposta.body);
+    if (!Rest())
+        http::requireSoapStatus(resposta);
 }
 
 QString TReinfWebService::EnvelopeSoapDe(const QString& operacao, const QString& conteudo) const
@@ -237,6 +239,11 @@ void TReinfWebService::ExigirRaiz(const QStringList& raizes) const
     for (const QString& r : raizes)
         if (!ExtrairElemento(r).isEmpty())
             return;
+    RespostaNaoReconhecida();
+}
+
+void TReinfWebService::RespostaNaoReconhecida() const
+{
     throw EFisReinfException(QStringLiteral("Resposta do WebService sem conteúdo reconhecido (código HTTP %1): %2")
                                  .arg(CodigoHttp)
                                  .arg(http::displayUrl(URL)));
@@ -301,7 +308,8 @@ void TEnvioLote::TratarResposta()
         RetWS = ExtrairElemento(QStringLiteral("ReceberLoteEventosResult"));
     }
     ret_->Leitor.Arquivo = RetWS;
-    ret_->LerXml();
+    if (!ret_->LerXml())
+        RespostaNaoReconhecida();
     for (int i = 0; i < ret_->evento.Count(); ++i) {
         const TeventoCollectionItem& ev = ret_->evento.Items(i);
         if (!ev.ArquivoReinf.isEmpty())
@@ -319,7 +327,9 @@ QString TEnvioLote::GerarMsgLog() const
 
 QString TEnvioLote::GerarMsgErro() const
 {
-    return QStringLiteral("WebService: ") + Servico + QStringLiteral("\r\n")
+    // The address that was called: the SOAP action's names no host under
+    // the REST services.
+    return QStringLiteral("WebService: ") + http::displayUrl(URL) + QStringLiteral("\r\n")
            + QStringLiteral("- Inativo ou Inoperante tente novamente.");
 }
 
@@ -438,7 +448,8 @@ void TConsultar::TratarResposta()
         RetWS = QStringLiteral("<retornoLoteEventosAssincrono>") + conteudo
                 + QStringLiteral("</retornoLoteEventosAssincrono>");
         ret_->Leitor.Arquivo = RetWS;
-        ret_->LerXml();
+        if (!ret_->LerXml())
+            RespostaNaoReconhecida();
         for (int i = 0; i < ret_->evento.Count(); ++i) {
             const TeventoCollectionItem& ev = ret_->evento.Items(i);
             const QString& doc = ev.ArquivoReinf;

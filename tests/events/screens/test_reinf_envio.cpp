@@ -406,4 +406,69 @@ TEST_F(EnvioReinf, RecepcaoSoapComRetornosGravaOsRecibos)
         << Recibos().join(QLatin1Char('\n')).toStdString();
 }
 
+// The bad answers of the fault corpus at reception: the run stops with a
+// message naming the address called, and the batch, which the service may
+// hold, keeps a row saying what came back, never a status 0. At the consult
+// the row keeps its protocol, still in processing, with the message.
+TEST_F(EnvioReinf, RespostaIlegivelFicaNaLinhaDoLoteENomeiaOEndereco)
+{
+    struct Caso {
+        const char* arquivo;
+        int status;
+        const char* tipo;
+    };
+    const Caso casos[] = {
+        {"faults/reinf/vazio.xml", 200, "application/xml"},
+        {"faults/reinf/erro-servidor.html", 500, "text/html"},
+        {"faults/reinf/reinf-vazio.xml", 201, "application/xml"},
+        {"faults/reinf/reinf-sem-status.xml", 201, "application/xml"},
+    };
+    const QString recepcao = QStringLiteral("127.0.0.1:%1/recepcao/lotes").arg(servidor.port());
+    const QString consulta = QStringLiteral("127.0.0.1:%1/consulta/lotes/2.202403.1234567").arg(servidor.port());
+    for (const Caso& c : casos) {
+        for (const bool naConsulta : {false, true}) {
+            SCOPED_TRACE(std::string(c.arquivo) + (naConsulta ? " (consulta)" : " (recepção)"));
+            conexao.startTransactionIfNone();
+            conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_EVENTOS_LOTE"));
+            conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_PROTOCOLOS"));
+            conexao.commitIfActive();
+            const qsizetype pedidosAntes = servidor.requests().size();
+            const CannedAnswer ruim{c.status, c.tipo, QString::fromLatin1(c.arquivo)};
+            if (naConsulta) {
+                servidor.route("POST", "/recepcao/lotes",
+                               resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+                servidor.route("GET", kConsulta, ruim);
+            } else {
+                servidor.route("POST", "/recepcao/lotes", ruim);
+            }
+            QString erro;
+            try {
+                Rodar();
+            } catch (const EFisReinfException& e) {
+                erro = e.message();
+            }
+            EXPECT_TRUE(erro.contains(naConsulta ? consulta : recepcao)) << erro.toStdString();
+            const std::vector<db::Row> linhas = Protocolos();
+            ASSERT_EQ(linhas.size(), 1u);
+            const db::Row& l = linhas[0];
+            EXPECT_EQ(l[QStringLiteral("RET_MENSAGEM")].toString(), erro.left(kLarguraRetMensagem));
+            if (naConsulta) {
+                EXPECT_EQ(l[QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("2.202403.1234567"));
+                EXPECT_EQ(l[QStringLiteral("COD_RETORNO")].toInt64(), 1);
+            } else {
+                EXPECT_EQ(l[QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("Indefinido"));
+                EXPECT_EQ(l[QStringLiteral("COD_RETORNO")].toInt64(), 3);
+                const QString dados = l[QStringLiteral("DADOS_LOTE")].toString();
+                EXPECT_TRUE(dados.startsWith(QStringLiteral("Falha na recepção do lote: ") + erro))
+                    << dados.toStdString();
+                EXPECT_TRUE(dados.contains(QStringLiteral("Código HTTP: %1").arg(c.status))) << dados.toStdString();
+                EXPECT_FALSE(dados.contains(QStringLiteral("cdStatus"))) << dados.toStdString();
+                EXPECT_EQ(servidor.requests().size() - pedidosAntes, 1);
+            }
+            EXPECT_TRUE(pausas.empty());
+            EXPECT_EQ(componente.Eventos().Count(), 0);
+        }
+    }
+}
+
 }  // namespace
