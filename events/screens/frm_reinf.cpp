@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -267,6 +268,7 @@ void TFrmEFD::btn_EnviarClick()
     const TResultadoEnvio r = tela_->Enviar(p);
     lb_eventos->setText(tela_->RotuloEventos());
     if (r.despachado) {
+        protocolos->MemoDados->setPlainText(tela_->RelatorioDoEnvio().join(QLatin1Char('\n')));
         protocolos->AposEnvio();
         for (int i = 0; i < PgQuillon->count(); ++i)
             if (PgQuillon->tabText(i) == QLatin1String("Consulta Protocolo")) PgQuillon->setCurrentIndex(i);

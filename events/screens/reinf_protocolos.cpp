@@ -49,8 +49,13 @@ QStringList ModalidadesEvento()
     return {QStringLiteral("PRODUÇÃO"), QStringLiteral("HOMOLOGAÇÃO")};
 }
 
-TCorRetorno CorDoRetorno(int codRetorno)
+TCorRetorno CorDoRetorno(int codRetorno, int resultadoEventos)
 {
+    // The events' results count once the batch is processed.
+    if (codRetorno == 2 && resultadoEventos == kTodosEventosRejeitados)
+        return TCorRetorno::Vermelho;
+    if (codRetorno == 2 && resultadoEventos == kAlgunsEventosRejeitados)
+        return TCorRetorno::Laranja;
     if (codRetorno == 0 || codRetorno == 2)
         return TCorRetorno::Verde;
     if (codRetorno == 1)

@@ -393,6 +393,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
     listaID_.clear();
     rotuloEventos_.clear();
     tabelaLote_.Clear();
+    relatorio_.clear();
     // Checked before anything is built: the sending step cannot reach a
     // service without the state.
     if (p.uf.trimmed().isEmpty()) {
@@ -457,10 +458,19 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             if (r.lotes == 0 && !codigo.isEmpty() && codigo != QLatin1String("R-4080"))
                 r.mensagem = QString::fromUtf8(kSemEventos);
             listaID_ = gerador.ListaID_Lancamento();
+            if (proprio) {
+                relatorio_ = proprio->MemoDados;
+                const QString resumo = proprio->ResumoDaExecucao();
+                if (!resumo.isEmpty())
+                    r.mensagem = r.mensagem.isEmpty() ? resumo : r.mensagem + QLatin1Char('\n') + resumo;
+            }
             // The screen's own sending step empties the label after each
             // batch: a finished run shows no "Gerando Evento" any more.
             rotuloEventos_ = proprio ? proprio->Rotulo : gerador.Rotulo();
         } catch (...) {
+            // The report of the batch that stopped the run stays to be seen.
+            if (proprio)
+                relatorio_ = proprio->MemoDados;
             componente_.Eventos().Clear();
             throw;
         }

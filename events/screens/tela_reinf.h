@@ -194,8 +194,12 @@ public:
     const QString& RotuloEventos() const { return rotuloEventos_; }
     // The batch table of the run's last batch; empty before a run.
     const TTabelaLote& TabelaLote() const { return tabelaLote_; }
+    // The report of the run's last consult (or of its last batch's
+    // answer), for the page "Dados"; empty before a run.
+    const QStringList& RelatorioDoEnvio() const { return relatorio_; }
 
 private:
+    QStringList relatorio_;
     TTabelaLote tabelaLote_;
     QStringList listaID_;
     QString rotuloEventos_;

@@ -141,6 +141,7 @@ bool TRetEnvioLote::LerXmlRetornadoWebService()
                         Byte(l, QStringLiteral("tipo"), o.Tipo);
                         Texto(l, QStringLiteral("localizacaoErroAviso"), o.Localizacao);
                         Inteiro(l, QStringLiteral("codigo"), o.Codigo);
+                        Texto(l, QStringLiteral("codigo"), o.CodigoTexto);
                         Texto(l, QStringLiteral("descricao"), o.Descricao);
                     });
                 });
@@ -175,6 +176,7 @@ bool TRetEnvioLote::LerXmlRetornadoAPIRest()
                     Cada(l, 4, QStringLiteral("ocorrencia"), [&] {
                         auto& o = Status.Ocorrencias.New();
                         Inteiro(l, QStringLiteral("codigo"), o.Codigo);
+                        Texto(l, QStringLiteral("codigo"), o.CodigoTexto);
                         Texto(l, QStringLiteral("descricao"), o.Descricao);
                         Byte(l, QStringLiteral("tipo"), o.Tipo);
                         Texto(l, QStringLiteral("localizacao"), o.Localizacao);

@@ -623,6 +623,9 @@ bool TWebServices::Envia()
 
 bool TWebServices::Consulta(const QString& AProtocolo)
 {
+    // Each consult reads into fresh readers: the events of the batch
+    // consulted before are not this batch's.
+    Consultar.Clear();
     Consultar.Protocolo = AProtocolo;
     return Consultar.Executar();
 }

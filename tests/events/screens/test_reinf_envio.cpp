@@ -179,12 +179,13 @@ TEST_F(EnvioReinf, LoteEmProcessamentoNaoGravaReciboECortaAMensagem)
     EXPECT_EQ(Recibos(), QStringList{QStringLiteral("44555666000199 2024-03 500 12345-02-2010-2402-42 R")});
 }
 
-// No protocol in the reception: one row says so, with the seven lines,
-// and nothing is consulted.
+// No protocol in the reception, the batch refused: one row says so, its
+// report keeps the government's status and occurrences, nothing is
+// consulted, the run goes on and says at its end how many were refused.
 TEST_F(EnvioReinf, RecepcaoSemProtocoloGravaIndefinido)
 {
     servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-sem-protocolo-v1_00_00.xml"));
-    Rodar();
+    TEnvioReinf& e = Rodar();
     const std::vector<db::Row> linhas = Protocolos();
     ASSERT_EQ(linhas.size(), 4u);
     const db::Row& l = linhas[0];
@@ -196,11 +197,20 @@ TEST_F(EnvioReinf, RecepcaoSemProtocoloGravaIndefinido)
     EXPECT_EQ(l[QStringLiteral("DATA_PROC")].toDateTime(), kAgora);
     EXPECT_EQ(l[QStringLiteral("DADOS_LOTE")].toString(),
               QStringLiteral("ideTransmissor: CNPJ/CPF[ ") + test::testPki().client.cnpj
-                  + QStringLiteral(" ]\r\ncdsStatus     : 0\r\ndescRetorno   : Lote não foi procesado.\r\n")
+                  + QStringLiteral(" ]\r\ncdsStatus     : 3\r\ndescRetorno   : Lote não foi procesado. Lote não "
+                                   "recebido: erro na recepção.\r\n")
                   + QString(52, QLatin1Char('='))
-                  + QStringLiteral("\r\n**Ocorrencias\r\ndhRecepcao....: 02/04/2024\r\nprotocoloEnvio: Indefinido"));
+                  + QStringLiteral("\r\n**Ocorrencias\r\n   MS0017 - Serviço de recepção temporariamente indisponível. "
+                                   "[/Reinf/loteEventos]\r\ndhRecepcao....: 02/04/2024\r\nprotocoloEnvio: Indefinido"));
     for (const auto& p : servidor.requests()) EXPECT_EQ(p.method, "POST");
+    EXPECT_EQ(servidor.requests().size(), 4);
     EXPECT_TRUE(Recibos().size() == 1);
+    EXPECT_EQ(e.LotesRecusados, 4);
+    const QString resumo = e.ResumoDaExecucao();
+    EXPECT_TRUE(resumo.startsWith(QStringLiteral("4 lote(s) recusado(s) na recepção:\nLOTE-001: 3 - Lote não recebido: "
+                                                 "erro na recepção.\n   MS0017 - Serviço de recepção temporariamente "
+                                                 "indisponível. [/Reinf/loteEventos]\nLOTE-002: ")))
+        << resumo.toStdString();
 }
 
 // A consult that fails after the post: the row is there with its protocol,
@@ -469,6 +479,91 @@ TEST_F(EnvioReinf, RespostaIlegivelFicaNaLinhaDoLoteENomeiaOEndereco)
             EXPECT_EQ(componente.Eventos().Count(), 0);
         }
     }
+}
+
+// A batch the government calls processed whose events it rejected, all or
+// some: the row keeps its code, says what its events came to in its
+// message and COD_RESPOSTA, its colour follows, its list names each
+// rejected event with its occurrences, and no receipt is written.
+TEST_F(EnvioReinf, LoteComEventosRejeitadosNaoEVerde)
+{
+    struct Caso {
+        const char* arquivo;
+        int resultado;
+        TCorRetorno cor;
+        const char* mensagem;
+        const char* contagem;
+    };
+    const Caso casos[] = {
+        {"events/screens/reinf-consulta-rejeitado.xml", kTodosEventosRejeitados, TCorRetorno::Vermelho,
+         "Lote processado com todos os eventos rejeitados (1).", "1 de 1"},
+        {"events/screens/reinf-consulta-parcial.xml", kAlgunsEventosRejeitados, TCorRetorno::Laranja,
+         "Lote processado com 1 de 2 eventos rejeitados.", "1 de 2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        conexao.startTransactionIfNone();
+        conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_EVENTOS_LOTE"));
+        conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_PROTOCOLOS"));
+        conexao.execute(QStringLiteral("DELETE FROM R2010 WHERE CNPJPRESTADOR <> '11222333000181'"));
+        conexao.commitIfActive();
+        servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+        servidor.route("GET", kConsulta, resposta(c.arquivo));
+        TEnvioReinf& e = Rodar();
+        const std::vector<db::Row> linhas = Protocolos();
+        ASSERT_EQ(linhas.size(), 1u);
+        const TLinhaProtocolo l = LinhaProtocolo(linhas[0]);
+        EXPECT_EQ(l.codRetorno, 2);
+        EXPECT_EQ(l.codResposta, c.resultado);
+        EXPECT_EQ(l.retMensagem, QLatin1String(c.mensagem));
+        EXPECT_EQ(CorDoRetorno(l.codRetorno, l.codResposta), c.cor);
+        const QString rejeitado = QStringLiteral(
+            " Evento rejeitado: R-2010 ID1998887770000002024030514070900001\r\n   MS0592 - O CNPJ do prestador de "
+            "serviços não está ativo no cadastro. [/Reinf/evtServTom/infoServTom/ideEstabObra/idePrestServ/"
+            "cnpjPrestador]");
+        EXPECT_EQ(l.listaEventos, QStringLiteral("11222333000181\r\n**Eventos rejeitados: ") + QLatin1String(c.contagem)
+                                      + QStringLiteral("\r\n")
+                                      + (c.resultado == kTodosEventosRejeitados
+                                             ? QString(rejeitado).replace(QStringLiteral("900001"), QStringLiteral("900000"))
+                                             : rejeitado));
+        EXPECT_TRUE(LogMostraLista(l, false));
+        EXPECT_TRUE(l.dadosLote.contains(QStringLiteral(" **Eventos rejeitados: ") + QLatin1String(c.contagem)))
+            << l.dadosLote.toStdString();
+        EXPECT_EQ(e.LotesComRejeicoes, 1);
+        EXPECT_EQ(e.ResumoDaExecucao(),
+                  QStringLiteral("1 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."));
+        // A rejected event has no receipt to keep.
+        if (c.resultado == kTodosEventosRejeitados)
+            EXPECT_TRUE(Recibos().isEmpty()) << Recibos().join(u'\n').toStdString();
+    }
+}
+
+// "Gerar e Enviar" of batches whose events were rejected: the run's message
+// says so and the report of its last consult is there for the "Dados" page.
+TEST_F(EnvioReinf, GerarEEnviarDizOsLotesComRejeicoesEGuardaORelatorio)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-rejeitado.xml"));
+    const std::unique_ptr<TTelaReinf> telaDoServidor = TelaDoServidor();
+    TTelaReinf& tela = *telaDoServidor;
+    tela.Pausa = [](int) {};
+    TPedidoEnvio p;
+    p.salvar = false;
+    p.textoVersao = QStringLiteral("v2_01_02");
+    p.uf = QStringLiteral("SP");
+    p.ambiente = 1;
+    p.posicaoEvento = 2;
+    p.exercicio = QDate(2024, 3, 1);
+    p.caminho = test::testPki().client.pkcs12File;
+    p.senha = QString::fromLatin1(test::kTestPkcs12Password);
+    p.libs = LibsIniciais();
+    const TResultadoEnvio r = tela.Enviar(p);
+    EXPECT_EQ(r.mensagem,
+              QStringLiteral("4 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."));
+    const QStringList& relatorio = tela.RelatorioDoEnvio();
+    EXPECT_FALSE(relatorio.isEmpty());
+    EXPECT_TRUE(relatorio.contains(QStringLiteral(" **Eventos rejeitados: 1 de 1"))) << relatorio.join(u'\n').toStdString();
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("cdStatus      : 2")));
 }
 
 }  // namespace

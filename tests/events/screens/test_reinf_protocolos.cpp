@@ -208,6 +208,33 @@ TEST_F(PaginaProtocolos, VerificaStatusDeLoteProcessadoAtualizaALinhaEGravaOsRec
     EXPECT_EQ(p->dbg_eventos_enviados->item(3, 0)->background().color(), CorDaLinha(TCorRetorno::Verde));
 }
 
+// A batch processed with every event rejected is not green: after the
+// status check its row reads what its events came to, is painted red, and
+// its panel names the rejected event with its occurrence.
+TEST_F(PaginaProtocolos, VerificaStatusDeLoteComTodosOsEventosRejeitados)
+{
+    servidor.route("GET", "/consulta/lotes/2.202403.1234567",
+                   {200, "application/xml", QStringLiteral("events/screens/reinf-consulta-rejeitado.xml")});
+    Escolher(QStringLiteral("R-2010"), 1);
+    Selecionar(QStringLiteral("LOTE-001"));
+    p->VerificaStatus1->trigger();
+    EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
+    QTableWidget* g = p->dbg_eventos_enviados;
+    const int linha = g->currentRow();
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(Lotes()[linha], QStringLiteral("LOTE-001"));
+    EXPECT_EQ(g->item(linha, 4)->text(), QStringLiteral("2"));
+    EXPECT_EQ(g->item(linha, 5)->text(), QStringLiteral("Lote processado com todos os eventos rejeitados (1)."));
+    EXPECT_EQ(g->item(linha, 0)->background().color(), CorDaLinha(TCorRetorno::Vermelho));
+    EXPECT_TRUE(Recibos().isEmpty());
+    p->ListadeEventosEnviados1->trigger();
+    const QString painel = p->db_memo_log_eventos->toPlainText();
+    EXPECT_TRUE(painel.contains(QStringLiteral("Evento rejeitado: R-2010 ID1998887770000002024030514070900000")))
+        << painel.toStdString();
+    EXPECT_TRUE(painel.contains(QStringLiteral("MS0592 - O CNPJ do prestador de serviços não está ativo no cadastro.")))
+        << painel.toStdString();
+}
+
 // Still in processing: the row takes the new report and the status text
 // cut to its column, stays yellow, and nothing is consulted again nor
 // written to the staging rows.

@@ -575,3 +575,14 @@ TEST(ReinfRetorno, ManyEventsAreReadInLinearTime)
     const qint64 vinte = melhorTempo(resposta(20000), 20000);
     EXPECT_LE(double(vinte), 2.2 * double(dez)) << "10000: " << dez / 1000000 << " ms, 20000: " << vinte / 1000000 << " ms";
 }
+
+// The 2.x occurrence codes are texts: they are kept as the answer spells them.
+TEST(ReinfRetorno, OccurrenceCodesKeepTheirText)
+{
+    TRetEnvioLote r;
+    r.Leitor.Arquivo = textoDe("retornoLote-sem-protocolo-v1_00_00.xml");
+    ASSERT_TRUE(r.LerXml());
+    ASSERT_EQ(r.Status.Ocorrencias.Count(), 1);
+    EXPECT_EQ(r.Status.Ocorrencias.Items(0).CodigoTexto, QStringLiteral("MS0017"));
+    EXPECT_EQ(r.Status.Ocorrencias.Items(0).Localizacao, QStringLiteral("/Reinf/loteEventos"));
+}
