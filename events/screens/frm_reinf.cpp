@@ -200,6 +200,7 @@ void TFrmEFD::criar()
     connect(sbtnCaminhoCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnCaminhoCertClick(); }); });
     connect(cbVersaoDF, &QComboBox::currentIndexChanged, this, [this](int posicao) {
         core::RunAction([&] { tela_->AplicarVersao(posicao); });
+        OcultarEventosForaDoLeiaute();
     });
     connect(cbTEmpregador, &QComboBox::currentIndexChanged, this,
             [this] { core::RunAction([&] { vEmpregador = tela_->getEmpregador(); }); });
@@ -234,6 +235,16 @@ void TFrmEFD::cbSSLLibChange()
     if (cbSSLLib->currentIndex() < 0) return;
     AtualizarSSLLibsCombo(LibsDaFamilia(posicoesLibs(), cbSSLLib->currentIndex()));
     tela_->AplicarLibs(posicoesLibs());
+}
+
+void TFrmEFD::OcultarEventosForaDoLeiaute()
+{
+    for (int i = 0; i < rd_eventos->count(); ++i) {
+        const bool oferecido = EventoDoLeiaute(i, cbVersaoDF->currentIndex());
+        rd_eventos->item(i)->setHidden(!oferecido);
+        if (!oferecido && rd_eventos->currentRow() == i)
+            rd_eventos->setCurrentRow(-1);
+    }
 }
 
 void TFrmEFD::btn_EnviarClick()
@@ -391,6 +402,7 @@ bool TFrmEFD::Preparar(int abaEventos, int eventosAuto)
     PgQuillon->setCurrentIndex(0);
     if (abaEventos >= 0 && abaEventos < Pg_Tabelas->count()) Pg_Tabelas->setCurrentIndex(abaEventos);
     rd_eventos->setCurrentRow(eventosAuto >= 0 && eventosAuto < rd_eventos->count() ? eventosAuto : -1);
+    OcultarEventosForaDoLeiaute();
     return true;
 }
 

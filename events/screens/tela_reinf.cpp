@@ -387,6 +387,18 @@ QString CodigoDoEvento(int posicao)
     return com.contains(codigo) ? codigo : QString();
 }
 
+bool EventoDoLeiaute(int posicaoEvento, int posicaoVersao)
+{
+    if (posicaoEvento < 0 || posicaoEvento >= EventosReinf().size() || posicaoVersao < 0
+        || posicaoVersao >= kQuantidadeVersoesReinf)
+        return true;
+    const QString codigo = EventosReinf().at(posicaoEvento).left(6);
+    for (const TTipoListaReinf& t : kTiposListaReinf)
+        if (TipoEventoToStr(t.tipo) == codigo)
+            return !ForaDoLeiaute(t.tipo, static_cast<TVersaoReinf>(posicaoVersao));
+    return true;
+}
+
 TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
 {
     TResultadoEnvio r;

@@ -104,6 +104,9 @@ inline constexpr const char* kSemUF = "Selecione a UF do contribuinte antes de g
 // The code of the builder of an event-list position; empty for the kinds
 // without one.
 QString CodigoDoEvento(int posicao);
+// Whether the event list offers a position under a layout (a position of
+// the version list): R-2070 has no 2.x layout.
+bool EventoDoLeiaute(int posicaoEvento, int posicaoVersao);
 
 class TTelaReinf {
 public:

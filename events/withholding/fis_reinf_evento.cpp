@@ -127,6 +127,23 @@ void TReinfEvento::iniciarDocumento()
 
 QDateTime TReinfEvento::agora() const { return fisReinf_->Agora(); }
 
+QString TpProcDoLeiaute(TtpProc tipo, const QString& numero)
+{
+    if (tipo == TtpProc::tpSemProcesso)
+        throw EFisReinfException(QStringLiteral("O processo %1 tem o tipo 3, que o leiaute do EFD-Reinf não aceita: "
+                                                "informe 1 (administrativo) ou 2 (judicial).")
+                                     .arg(numero.trimmed().isEmpty() ? QStringLiteral("sem número") : numero.trimmed()));
+    return TpProcToStr(tipo);
+}
+
+void ExigirValor(TGerador& gerador, const QString& tag, const QString& descricao)
+{
+    gerador.wAlerta(QString(), tag, descricao, QStringLiteral("Nenhum valor informado"));
+    throw EFisReinfException(QStringLiteral("O campo %1 (%2) é obrigatório no leiaute e não foi informado: o evento "
+                                            "não foi enviado.")
+                                 .arg(descricao, tag));
+}
+
 QString TReinfEvento::MensagemFalha(const EFisException& causa) const
 {
     return QStringLiteral("ID: ") + Id + QStringLiteral("\r\n ") + causa.message();

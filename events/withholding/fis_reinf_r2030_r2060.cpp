@@ -44,7 +44,7 @@ const TCampoReinf<G> campos[] = {
 namespace infoProcAssoc {
 using G = associacao::TinfoProcCollectionItem;
 const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrNRet", 1, 14, 1, x.vlrNRet),
@@ -87,7 +87,7 @@ const TCampoReinf<G> campos[] = {
 namespace infoProc2060 {
 using G = r2060::TinfoProcCollectionItem;
 const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPRBSusp", 1, 14, 1, x.vlrCPRBSusp),

@@ -66,7 +66,7 @@ const TCampoReinf<G> campos[] = {
 namespace infoProc {
 using G = TinfoProcCollectionItem;
 const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPSusp", 1, 14, 1, x.vlrCPSusp),

@@ -21,14 +21,14 @@ namespace idePgto {
 using G = TidePgtoNatureza;
 const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
-    FR_C(tcStr, "observ", 1, 30, 0, x.observ),
+    FR_C(tcStr, "observ", 1, 200, 0, x.observ),
 };
 }  // namespace idePgto
 
 namespace infoProcRet {
 using G = TinfoProcRetProcesso;
 const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcToStr(x.tpProcRet)),
+    FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcDoLeiaute(x.tpProcRet, x.nrProcRet)),
     FR_C(tcStr, "nrProcRet", 1, 21, 1, x.nrProcRet),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
 };

@@ -235,6 +235,26 @@ TEST_F(PaginaProtocolos, VerificaStatusDeLoteComTodosOsEventosRejeitados)
         << painel.toStdString();
 }
 
+// R-2070 left the layouts in 2.x: the event list does not offer it under
+// them, and offers it again under a 1.x layout.
+TEST_F(PaginaProtocolos, OR2070SoEOferecidoNosLeiautes1)
+{
+    int posicao = -1;
+    for (int i = 0; i < form->rd_eventos->count(); ++i)
+        if (form->rd_eventos->item(i)->text().startsWith(QLatin1String("R-2070")))
+            posicao = i;
+    ASSERT_GE(posicao, 0);
+    for (int versao = 0; versao < fiscal::events::reinf::kQuantidadeVersoesReinf; ++versao) {
+        SCOPED_TRACE(versao);
+        form->cbVersaoDF->setCurrentIndex(versao);
+        const bool oferecido = versao < int(fiscal::events::reinf::TVersaoReinf::v2_01_01);
+        EXPECT_EQ(EventoDoLeiaute(posicao, versao), oferecido);
+        EXPECT_EQ(form->rd_eventos->item(posicao)->isHidden(), !oferecido);
+        EXPECT_FALSE(form->rd_eventos->item(posicao + 1)->isHidden());
+    }
+    EXPECT_TRUE(mensagens.shown().empty());
+}
+
 // Still in processing: the row takes the new report and the status text
 // cut to its column, stays yellow, and nothing is consulted again nor
 // written to the staging rows.

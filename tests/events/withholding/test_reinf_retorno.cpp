@@ -539,8 +539,10 @@ TEST(ReinfRetorno, TheFaultCorpusIsAFailedReading)
 }
 
 // An answer of many events is read in a time that grows with their number:
-// twice the events take at most 2.2 times as long (the best of a few runs
-// of each size, so that a busy machine does not decide).
+// twice the events take about twice as long (2.1 times measured here alone).
+// The bound is generous, so that a busy machine does not decide, and still
+// far below the four times of a reading that walks the answer again for
+// each event; each size is read three times, in turns, and the best counts.
 TEST(ReinfRetorno, ManyEventsAreReadInLinearTime)
 {
     const QString consulta = textoDe("retornoLote-consulta-v1_00_00.xml");
@@ -556,24 +558,26 @@ TEST(ReinfRetorno, ManyEventsAreReadInLinearTime)
             r += QString(evento).replace(QLatin1String("100001\""), QStringLiteral("%1\"").arg(i, 6, 10, QLatin1Char('0')));
         return r + QStringLiteral("</retornoEventos></retornoLoteEventosAssincrono></Reinf>");
     };
-    auto melhorTempo = [](const QString& texto, int eventos) {
-        qint64 melhor = std::numeric_limits<qint64>::max();
-        for (int vez = 0; vez < 3; ++vez) {
-            TRetEnvioLote r;
-            r.Leitor.Arquivo = texto;
-            QElapsedTimer relogio;
-            relogio.start();
-            EXPECT_TRUE(r.LerXml());
-            melhor = std::min(melhor, relogio.nsecsElapsed());
-            EXPECT_EQ(r.evento.Count(), eventos);
-            EXPECT_EQ(r.evento.Items(eventos - 1).evtTotal.InfoRecEv.nrRecArqBase,
-                      QStringLiteral("12345-02-2010-2402-12345"));
-        }
-        return melhor;
+    auto ler = [](const QString& texto, int eventos) {
+        TRetEnvioLote r;
+        r.Leitor.Arquivo = texto;
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_TRUE(r.LerXml());
+        const qint64 tempo = relogio.nsecsElapsed();
+        EXPECT_EQ(r.evento.Count(), eventos);
+        EXPECT_EQ(r.evento.Items(eventos - 1).evtTotal.InfoRecEv.nrRecArqBase, QStringLiteral("12345-02-2010-2402-12345"));
+        return tempo;
     };
-    const qint64 dez = melhorTempo(resposta(10000), 10000);
-    const qint64 vinte = melhorTempo(resposta(20000), 20000);
-    EXPECT_LE(double(vinte), 2.2 * double(dez)) << "10000: " << dez / 1000000 << " ms, 20000: " << vinte / 1000000 << " ms";
+    const QString menor = resposta(10000);
+    const QString maior = resposta(20000);
+    qint64 dez = std::numeric_limits<qint64>::max();
+    qint64 vinte = std::numeric_limits<qint64>::max();
+    for (int vez = 0; vez < 3; ++vez) {
+        dez = std::min(dez, ler(menor, 10000));
+        vinte = std::min(vinte, ler(maior, 20000));
+    }
+    EXPECT_LE(double(vinte), 3.0 * double(dez)) << "10000: " << dez / 1000000 << " ms, 20000: " << vinte / 1000000 << " ms";
 }
 
 // The 2.x occurrence codes are texts: they are kept as the answer spells them.
