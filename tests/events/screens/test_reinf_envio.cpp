@@ -78,6 +78,23 @@ protected:
         return tela;
     }
 
+    // "Gerar e Enviar" of R-2010 for March 2024 in restricted production,
+    // with the tests' certificate file.
+    static TPedidoEnvio PedidoR2010DeMarco()
+    {
+        TPedidoEnvio p;
+        p.salvar = false;
+        p.textoVersao = QStringLiteral("v2_01_02");
+        p.uf = QStringLiteral("SP");
+        p.ambiente = 1;
+        p.posicaoEvento = 2;
+        p.exercicio = QDate(2024, 3, 1);
+        p.caminho = test::testPki().client.pkcs12File;
+        p.senha = QString::fromLatin1(test::kTestPkcs12Password);
+        p.libs = LibsIniciais();
+        return p;
+    }
+
     // An R-2010 run of March 2024 whose batches go through the sending step.
     TEnvioReinf& Rodar()
     {
@@ -284,16 +301,7 @@ TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
     std::vector<int> pausasDaTela;
     tela.Pausa = [&](int ms) { pausasDaTela.push_back(ms); };
 
-    TPedidoEnvio p;
-    p.salvar = false;
-    p.textoVersao = QStringLiteral("v2_01_02");
-    p.uf = QStringLiteral("SP");
-    p.ambiente = 1;
-    p.posicaoEvento = 2;
-    p.exercicio = QDate(2024, 3, 1);
-    p.caminho = test::testPki().client.pkcs12File;
-    p.senha = QString::fromLatin1(test::kTestPkcs12Password);
-    p.libs = LibsIniciais();
+    const TPedidoEnvio p = PedidoR2010DeMarco();
     const TResultadoEnvio r = tela.Enviar(p);
     EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
     EXPECT_EQ(r.lotes, 4);
@@ -320,15 +328,10 @@ TEST_F(EnvioReinf, CertificadoDoRepositorioAssinaEEnvia)
     store.add(test::testPki().client.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
     ASSERT_EQ(store.list().size(), 1u);
 
-    TPedidoEnvio p;
-    p.salvar = false;
-    p.textoVersao = QStringLiteral("v2_01_02");
-    p.uf = QStringLiteral("SP");
-    p.ambiente = 1;
-    p.posicaoEvento = 2;
-    p.exercicio = QDate(2024, 3, 1);
+    TPedidoEnvio p = PedidoR2010DeMarco();
+    p.caminho.clear();
+    p.senha.clear();
     p.numSerie = store.list()[0].serial;
-    p.libs = LibsIniciais();
     const TResultadoEnvio r = tela.Enviar(p);
     EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
     EXPECT_EQ(Protocolos().size(), 4u);
@@ -547,16 +550,7 @@ TEST_F(EnvioReinf, GerarEEnviarDizOsLotesComRejeicoesEGuardaORelatorio)
     const std::unique_ptr<TTelaReinf> telaDoServidor = TelaDoServidor();
     TTelaReinf& tela = *telaDoServidor;
     tela.Pausa = [](int) {};
-    TPedidoEnvio p;
-    p.salvar = false;
-    p.textoVersao = QStringLiteral("v2_01_02");
-    p.uf = QStringLiteral("SP");
-    p.ambiente = 1;
-    p.posicaoEvento = 2;
-    p.exercicio = QDate(2024, 3, 1);
-    p.caminho = test::testPki().client.pkcs12File;
-    p.senha = QString::fromLatin1(test::kTestPkcs12Password);
-    p.libs = LibsIniciais();
+    const TPedidoEnvio p = PedidoR2010DeMarco();
     const TResultadoEnvio r = tela.Enviar(p);
     EXPECT_EQ(r.mensagem,
               QStringLiteral("4 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."));
