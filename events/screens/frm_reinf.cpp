@@ -194,7 +194,8 @@ void TFrmEFD::criar()
                 tela_->AplicarLibs(posicoesLibs());
             });
         });
-    connect(btn_Enviar, &QPushButton::clicked, this, [this]() { btn_EnviarClick(); });
+    // No failure of a run may leave the click: the action runner shows it.
+    connect(btn_Enviar, &QPushButton::clicked, this, [this]() { core::RunAction([&] { btn_EnviarClick(); }); });
     connect(btn_grava_configuracoes, &QPushButton::clicked, this,
             [this] { core::RunAction([&] { btn_grava_configuracoesClick(); }); });
     connect(sbtnCaminhoCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnCaminhoCertClick(); }); });

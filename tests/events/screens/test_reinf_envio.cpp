@@ -561,3 +561,4 @@ TEST_F(EnvioReinf, GerarEEnviarDizOsLotesComRejeicoesEGuardaORelatorio)
 }
 
 }  // namespace
+

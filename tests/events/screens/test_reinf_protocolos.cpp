@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -58,6 +59,7 @@ protected:
         TChamadaQuillon chamada;
         chamada.database = banco.database;
         chamada.exercicio = QDate(2024, 3, 1);
+        chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
         const QString raiz = test::tempDir() + QStringLiteral("/raiz/");
         TConfiguracaoQuillon config = LerConfiguracaoQuillon(raiz);
         QDir().mkpath(config.pastaConfiguracao);
@@ -253,6 +255,37 @@ TEST_F(PaginaProtocolos, OR2070SoEOferecidoNosLeiautes1)
         EXPECT_FALSE(form->rd_eventos->item(posicao + 1)->isHidden());
     }
     EXPECT_TRUE(mensagens.shown().empty());
+}
+
+// "Gerar e Enviar" of an R-2099 for a branch without its closing row: the
+// batch is sent and listed, and the screen goes on to the protocol page
+// instead of failing on the batch's empty table.
+TEST_F(PaginaProtocolos, GerarEEnviarFechamentoSemLinhaDaFilial)
+{
+    conexao.startTransactionIfNone();
+    conexao.execute(QStringLiteral("DELETE FROM R2099"));
+    // The fixture's rows take the keys the sequence gives first.
+    conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_EVENTOS_LOTE"));
+    conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_PROTOCOLOS"));
+    conexao.commitIfActive();
+    servidor.route("POST", "/recepcao/lotes",
+                   {201, "application/xml", QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
+    servidor.route("GET", "/consulta/lotes/2.202403.1234567", kProcessado);
+    form->Tela().Pausa = [](int) {};
+    form->cb_ambiente->setCurrentIndex(1);
+    int posicao = -1;
+    for (int i = 0; i < form->rd_eventos->count(); ++i)
+        if (form->rd_eventos->item(i)->text().startsWith(QLatin1String("R-2099")))
+            posicao = i;
+    ASSERT_GE(posicao, 0);
+    form->rd_eventos->setCurrentRow(posicao);
+    form->btn_Enviar->click();
+    EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
+    EXPECT_EQ(PaginaAtual(), QStringLiteral("Consulta Protocolo"));
+    ASSERT_GE(p->dbg_eventos_enviados->rowCount(), 1);
+    EXPECT_EQ(p->dbg_eventos_enviados->item(0, 0)->text(), QStringLiteral("R-2099"));
+    // The report of the run's consult is on "Dados".
+    EXPECT_TRUE(p->MemoDados->toPlainText().startsWith(QStringLiteral("ideTransmissor: "))) << p->MemoDados->toPlainText().toStdString();
 }
 
 // Still in processing: the row takes the new report and the status text
@@ -455,3 +488,4 @@ TEST(PaineisDoLote, EmpresaEFilialOuAsQuatroPrimeirasColunas)
 }
 
 }  // namespace
+
