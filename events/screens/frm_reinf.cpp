@@ -265,6 +265,7 @@ void TFrmEFD::btn_EnviarClick()
     p.senha = edtSenha->text();
     p.numSerie = edtNumSerie->text();
     p.libs = posicoesLibs();
+    tela_->ConfirmarFechamento = [](const QString& resumo) { return core::ConfirmYesNo(resumo); };
     tela_->EscolherCertificado = [this]() -> std::optional<QString> {
         return TfrmSelecionarCertificado::Escolher(tela_->CertificadosDoSeletor(), this);
     };

@@ -459,6 +459,13 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
                                       tabelaLote_ = tabela;
                                       envio(c, tabela, codigo, lote);
                                   });
+            // A closing the person declined is no month without events.
+            bool recusado = false;
+            if (ConfirmarFechamento)
+                gerador.ConfirmarFechamento = [this, &recusado](const QString& resumo) {
+                    recusado = !ConfirmarFechamento(resumo);
+                    return !recusado;
+                };
             gerador.Cadastro = {p.ambiente, p.zeraBase,
                                 {config_.softHouseCnpj, config_.softHouseRazao, config_.softHouseContato,
                                  config_.softHouseTelefone, config_.softHouseEmail}};
@@ -467,7 +474,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             // A run that found nothing of the month to send says so, rather
             // than leaving the accountant before an empty protocol page; the
             // R-4080 entry has no rows to look for.
-            if (r.lotes == 0 && !codigo.isEmpty() && codigo != QLatin1String("R-4080"))
+            if (r.lotes == 0 && !recusado && !codigo.isEmpty() && codigo != QLatin1String("R-4080"))
                 r.mensagem = QString::fromUtf8(kSemEventos);
             listaID_ = gerador.ListaID_Lancamento();
             if (proprio) {

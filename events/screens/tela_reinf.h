@@ -188,6 +188,8 @@ public:
     TResultadoEnvio Enviar(const TPedidoEnvio& pedido);
     // Asked for a serial number when neither one nor a file is configured.
     std::function<std::optional<QString>()> EscolherCertificado;
+    // Shown the flags of an R-2099 before it is sent; false sends nothing.
+    std::function<bool(const QString& resumo)> ConfirmarFechamento;
     // The sending step of each batch; unassigned, the screen's own: the
     // batch file in getCaminho, the post, the protocol row and the receipts.
     TEnvioLote EnvioLotes;

@@ -279,8 +279,13 @@ TEST_F(PaginaProtocolos, GerarEEnviarFechamentoSemLinhaDaFilial)
             posicao = i;
     ASSERT_GE(posicao, 0);
     form->rd_eventos->setCurrentRow(posicao);
+    // The flags are shown, and accepted, before the closing goes.
+    mensagens.answerYesNo(true);
     form->btn_Enviar->click();
     EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
+    ASSERT_EQ(mensagens.asked().size(), 1u);
+    EXPECT_TRUE(mensagens.asked()[0].text.startsWith(QStringLiteral("O fechamento R-2099 vai informar:\n")))
+        << mensagens.asked()[0].text.toStdString();
     EXPECT_EQ(PaginaAtual(), QStringLiteral("Consulta Protocolo"));
     ASSERT_GE(p->dbg_eventos_enviados->rowCount(), 1);
     EXPECT_EQ(p->dbg_eventos_enviados->item(0, 0)->text(), QStringLiteral("R-2099"));
