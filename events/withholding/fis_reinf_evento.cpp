@@ -39,7 +39,7 @@ const TCampoReinf<G> campos[] = {
 namespace ideEvento2 {
 using G = TIdeEvento2;
 const TCampoReinf<G> campos[] = {
-    FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
+    FR_CS(tcStr, "nrRecibo", 1, 52, 0, x.NrRecibo, retificacao(x.indRetif)),
     FR_C(tcStr, "perApur", 7, 7, 1, x.perApur),
 };
 }  // namespace ideEvento2
@@ -48,7 +48,7 @@ namespace ideEvento3 {
 using G = TIdeEvento3;
 const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "indRetif", 1, 1, 1, IndRetificacaoToStr(x.indRetif)),
-    FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
+    FR_CS(tcStr, "nrRecibo", 1, 52, 0, x.NrRecibo, retificacao(x.indRetif)),
     FR_C(tcDat, "dtApuracao", 10, 10, 1, x.dtApuracao),
 };
 }  // namespace ideEvento3
