@@ -109,9 +109,10 @@ bool TevtEspDesportivo::GerarXML()
             Gerador.wGrupo(QStringLiteral("/receitaTotal"));
             Gerador.wGrupo(QStringLiteral("/ideEstab"));
         }
-        if (ideEstab.Count() > 25)
+        // The official schema takes one establishment per event.
+        if (ideEstab.Count() > 1)
             Gerador.wAlerta(QString(), QStringLiteral("ideEstab"), QStringLiteral("Lista de Identificação de Estabelecimento"),
-                            kMsgOcorrenciasMaior + QStringLiteral("25"));
+                            kMsgOcorrenciasMaior + QStringLiteral("1"));
         Gerador.wGrupo(QStringLiteral("/ideContri"));
     });
 }
