@@ -518,7 +518,8 @@ QString falhaDe(const char* nome)
 // Reinf root, as the services hand it over.
 TEST(ReinfRetorno, TheFaultCorpusIsAFailedReading)
 {
-    for (const char* nome : {"vazio.xml", "erro-servidor.html", "reinf-vazio.xml", "reinf-sem-status.xml"}) {
+    for (const char* nome : {"vazio.xml", "erro-servidor.html", "reinf-vazio.xml", "reinf-sem-status.xml", "resposta-vazia.xml",
+                             "pagina-html-de-erro.xml", "reinf-sem-conteudo.xml"}) {
         const QString texto = falhaDe(nome);
         for (const bool soConteudo : {false, true}) {
             QString entrada = texto;
