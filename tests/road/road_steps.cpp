@@ -2593,7 +2593,8 @@ void servicesTakenForReinf(Road& r)
 // and the state saved on the certificate page; the screen closes to take
 // them, and opened again sends R-2010 to the tests' TLS server that the
 // road's script started on 127.0.0.1 with the library's settings naming it;
-// the receipt of the recorded answer lands in the staging row.
+// the receipt of the recorded answer lands in the staging row. The period's
+// R-4099 closing then goes too, and the stand-in rejects its event.
 void efdReinf(Road& r)
 {
     const QString c = QStringLiteral("TDlgCadEmpresa");
@@ -2697,6 +2698,54 @@ void efdReinf(Road& r)
                                   "PERAPUR, LISTA_EVENTOS_ENVIADOS from EFD_REINF_PROTOCOLOS"),
                    {QStringLiteral("R-2010|LOTE-001|2.202403.1234567|2|0|1|%1|11444777000161").arg(month)},
                    "o protocolo do lote");
+    });
+    // The period's R-4099 closing next: the stand-in receives the batch and
+    // its consult rejects the event with an occurrence. The run says so,
+    // the batch's row is red with the events' result, and the panel of the
+    // row lists the rejected event with the occurrence.
+    r.then(QStringLiteral("a página do EFD-Reinf de novo"), tabPage(w, QStringLiteral("EFD-Reinf")));
+    clickListRow(r, w, QStringLiteral("rd_eventos"), QStringLiteral("R-4099"));
+    r.click(w, QStringLiteral("Gerar e Enviar"));
+    r.waitUntil(QStringLiteral("a mensagem do envio do fechamento"), [] { return Road::messageBox() != nullptr; },
+                90000);
+    r.expectMessage(QStringLiteral("1 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."),
+                    QStringLiteral("OK"), QStringLiteral("fechamento-rejeitado"));
+    r.waitUntil(QStringLiteral("o lote do fechamento na página \"Consulta Protocolo\""), [w] {
+        auto* pages = qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("PgQuillon")));
+        QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
+        return pages && g && pages->tabText(pages->currentIndex()) == QStringLiteral("Consulta Protocolo")
+               && g->rowCount() == 1 && g->item(0, 0) && g->item(0, 0)->text() == QStringLiteral("R-4099");
+    });
+    r.then(QStringLiteral("a linha do lote rejeitado"), [w] {
+        QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
+        QStringList seen;
+        for (int c : {2, 4, 5}) seen << (g->item(0, c) ? g->item(0, c)->text() : QString());
+        if (seen != QStringList{QStringLiteral("2.202403.7654321"), QStringLiteral("2"),
+                                QStringLiteral("Lote processado com todos os eventos rejeitados (1).")})
+            throw RoadFailure(("a página de protocolos lista " + seen.join(u'|')).toStdString());
+        if (g->item(0, 0)->background().color() != QColor(255, 110, 110))
+            throw RoadFailure(("a linha do lote rejeitado tem a cor " + g->item(0, 0)->background().color().name())
+                                  .toStdString());
+    });
+    r.act(QStringLiteral("o painel do lote rejeitado"),
+          [w] { return Road::grid(w, QStringLiteral("dbg_eventos_enviados")) != nullptr; },
+          [w] {
+              QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
+              const QPoint ponto = g->visualItemRect(g->item(0, 1)).center();
+              QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto);
+              QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, ponto);
+          });
+    r.waitUntil(QStringLiteral("o evento rejeitado e a ocorrência no painel"), [w] {
+        auto* painel = qobject_cast<QPlainTextEdit*>(Road::widget(w, QStringLiteral("db_memo_log_eventos")));
+        const QString texto = painel && painel->isVisible() ? painel->toPlainText() : QString();
+        return texto.contains(QStringLiteral("Evento rejeitado: R-4099"))
+               && texto.contains(QStringLiteral("MS1234 - O CPF do responsável pelas informações não consta do cadastro."));
+    });
+    r.screenshot(QStringLiteral("lote-rejeitado"));
+    r.then(QStringLiteral("o resultado dos eventos gravado"), [] {
+        expectRows(QStringLiteral("select TP_EVENTO, NUM_PROTOCOLO, COD_RETORNO, COD_RESPOSTA from EFD_REINF_PROTOCOLOS "
+                                  "where TP_EVENTO = 'R-4099'"),
+                   {QStringLiteral("R-4099|2.202403.7654321|2|2")}, "o protocolo do fechamento rejeitado");
     });
     r.act(QStringLiteral("fechar a tela"), [w] { return Road::window(w) != nullptr; },
           [w] { Road::window(w)->close(); });
