@@ -100,6 +100,44 @@ TEST(AssessmentWindow, OpenedFileRunsOnOneSubPeriodAndLeavesTheStoredFormula)
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), "Apuracao.Valor := Apuracao.Valor_Base(9);");
 }
 
+// F9 on a month whose earlier months wait: the question names them; "Não"
+// changes nothing, "Sim" runs them in order with their progress, then the
+// month.
+TEST(AssessmentWindow, F9OffersTheEarlierMonthsAndRunsThemWithProgress)
+{
+    Window f;
+    QStringList asked, told;
+    bool answer = false;
+    f.w->ask = [&](const QString& t) {
+        asked << t;
+        return answer;
+    };
+    f.w->progress = [&](int m, int step, int steps) {
+        told << QStringLiteral("%1 %2/%3").arg(m).arg(step).arg(steps);
+        return true;
+    };
+    f.w->selectNode(NodeRef::ofMonth(4));
+    f.w->actionApurar->trigger();
+    EXPECT_EQ(asked, QStringList{"Os meses anteriores devem ser apurados !\n\n"
+                                 "Apurar agora, em ordem, os meses de janeiro a março e em seguida abril?"});
+    EXPECT_TRUE(f.data.results.empty());
+    EXPECT_TRUE(f.infos.isEmpty() && f.errors.isEmpty());
+
+    answer = true;
+    f.w->actionApurar->trigger();
+    EXPECT_EQ(f.errors, QStringList());
+    EXPECT_EQ(f.infos, QStringList{"Imposto(s) apurado(s) com sucesso !"});
+    EXPECT_EQ(told, QStringList({"1 0/4", "2 1/4", "3 2/4", "4 3/4"}));
+    for (int m = 1; m <= 4; ++m) EXPECT_EQ(f.data.GetSituacaoApuracao(1, 1, QDate(2024, m, 1)), "2") << m;
+    EXPECT_EQ(f.w->model().selected(), NodeRef::ofMonth(4));
+
+    // One month waiting is named alone.
+    f.w->selectNode(NodeRef::ofMonth(6));
+    f.w->actionApurar->trigger();
+    EXPECT_EQ(asked.back(), "Os meses anteriores devem ser apurados !\n\n"
+                            "Apurar agora, em ordem, o mês de maio e em seguida junho?");
+}
+
 TEST(AssessmentWindow, StatusPanelFollowsTheCaret)
 {
     FormulaEditor editor;

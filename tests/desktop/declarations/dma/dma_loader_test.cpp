@@ -327,13 +327,17 @@ TEST_F(DmaLoader, CreationChecksOfTheRegime)
     EXPECT_EQ(refusal(), QStringLiteral("SUBST deve ter o período de apuração igual ao ICMS !"));
     conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9736"));
     fm.RefreshCache(0);
-    EXPECT_EQ(refusal(), QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
+    // The Part's text first, then where to give the tax.
+    EXPECT_EQ(refusal().section(u'\n', 0, 0), QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("do tipo \"04 - COFINS\" em Cadastro → \"Regime Tributário\"")))
+        << refusal().toStdString();
     conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9735"));
     fm.RefreshCache(0);
-    EXPECT_EQ(refusal(), QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
+    EXPECT_EQ(refusal().section(u'\n', 0, 0), QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
     conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9734"));
     fm.RefreshCache(0);
-    EXPECT_EQ(refusal(), QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
+    EXPECT_EQ(refusal().section(u'\n', 0, 0), QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("\"00 - ICMS SUBST.\""))) << refusal().toStdString();
 }
 
 TEST_F(DmaLoader, TypedFiguresAreKeptPerBranchAndMonth)
