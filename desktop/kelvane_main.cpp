@@ -8,6 +8,7 @@
 #include "report/sys_report.h"
 #include "settings/sys_control.h"
 #include "utils/sys_format.h"
+#include "utils/drop_down_lists.h"
 #include "utils/termination.h"
 #include "settings/sys_startup.h"
 #ifdef KELVANE_FORMS
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
     fiscal::text::installQtPortuguese(app);
     fiscal::core::EndOnTerminationSignals();
+    fiscal::core::UseDropDownLists();
 
     // The embedded engine's configuration: the installation's copy in the
     // working folder, one beside the program, or the build's own.

@@ -310,7 +310,9 @@ void chooseCompany(Road& r)
     r.menu({QStringLiteral("Utilitários"), QStringLiteral("Seleções do Sistema"), QStringLiteral("Selecionar Empresa")});
     r.waitDialog(w);
     r.pick(w, QStringLiteral("cboNomeEmpresa"), kCompany);
-    r.pick(w, QStringLiteral("cboNomeFilial"), QStringLiteral("MATRIZ SALVADOR"));
+    // The branch list, of one item, opened and chosen with the mouse: it is
+    // drawn below its field under the window manager.
+    r.pickWithMouse(w, QStringLiteral("cboNomeFilial"), QStringLiteral("MATRIZ SALVADOR"), QStringLiteral("lista-filial"));
     r.pick(w, QStringLiteral("cboAno"), QString::number(workingMonth().year()));
     r.pick(w, QStringLiteral("cboMes"), QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(workingMonth().month()));
     r.screenshot(QStringLiteral("escolha"));
