@@ -647,6 +647,45 @@ TEST_F(CompanyFormTest, TheRegistriesOfTaxOfficesMunicipalitiesAndStatesSave)
     }
 }
 
+// The municipalities registry keeps the state's own code of a municipality
+// (what the DMA and the DME carry in five positions), read with the record.
+TEST_F(CompanyFormTest, TheMunicipalityKeepsTheStateCode)
+{
+    const CadDescription& d = municipioDescription();
+    ASSERT_TRUE(d.makeForm);
+    const auto code = [this] {
+        const auto r = db().selectOne(QStringLiteral("select ME_CODIGO, ID_UF from MUNICIPIO_ESTADUAL where MU_CODIGO_IBGE = 2919207"));
+        return r.isEmpty() ? QString() : r.at(0).toString().trimmed() + u'/' + r.at(1).toString().trimmed();
+    };
+    const auto open = [&] {
+        std::unique_ptr<CadForm> f = d.makeForm(d, FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31);
+        f->Initialize();
+        f->LoadRecord({"ID_MUNICIPIO"}, {db::Value(2919207)});
+        f->CopyQueryToTable(true, true);
+        return f;
+    };
+    // Lauro de Freitas comes from the IBGE table without one.
+    std::unique_ptr<CadForm> f = open();
+    EXPECT_EQ(f->defTable.fieldByName("MU_DESCRICAO").asString().trimmed().toUpper(), "LAURO DE FREITAS");
+    EXPECT_TRUE(f->defTable.fieldByName("ME_CODIGO").isNull());
+    f->acEdit();
+    f->defTable.fieldByName("ME_CODIGO").setValue("19A");
+    EXPECT_THROW(f->acSave(), SilentAbort);
+    ASSERT_FALSE(f->defTable.errors().empty());
+    EXPECT_TRUE(f->defTable.errors().front().message.startsWith("Código Estadual: até 5 algarismos"));
+    EXPECT_EQ(code(), QString());
+    f->defTable.fieldByName("ME_CODIGO").setValue("19100");
+    save(*f);
+    EXPECT_EQ(code(), "19100/BA");
+    EXPECT_EQ(open()->defTable.fieldByName("ME_CODIGO").asString(), "19100");
+    // Blanked, it goes.
+    f = open();
+    f->acEdit();
+    f->defTable.fieldByName("ME_CODIGO").setValue(db::Value());
+    save(*f);
+    EXPECT_EQ(code(), QString());
+}
+
 // The EFD-Reinf records of the company form, on the second connection.
 
 namespace {

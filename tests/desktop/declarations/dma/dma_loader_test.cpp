@@ -277,7 +277,26 @@ TEST_F(DmaLoader, BranchOutsideTheStatesTableStopsNamingIt)
     } catch (const DmaError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("DMA da empresa [ (73,1) - APURACAO DE TESTE LTDA ]: o município 97301 "
                                               "do estabelecimento não tem o código estadual de 5 posições "
-                                              "(registro 01, campo \"Município\")."));
+                                              "(registro 01, campo \"Município\").\nInforme-o em Cadastro → \"Municípios\", campo \"Código Estadual\" (o código do município na tabela do estado)."));
+    }
+}
+
+// A branch whose data start after the month's first day, or that has no
+// municipality: the branch data are named, never "o município 0".
+TEST_F(DmaLoader, BranchWithoutDataInForceNamesTheBranchData)
+{
+    month();
+    const DmaRequest r = request();
+    conn().execute(QStringLiteral("update FILIAL_DADOS set FL_EXERCICIO = '2024-03-15' where ID_EMPRESA = 73 and ID_FILIAL = 1"));
+    fm.RefreshCache(0);
+    try {
+        loadDmaContext(fm, r);
+        FAIL() << "no data in force on the first day";
+    } catch (const DmaError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A filial 1 da empresa 73 não tem dados em vigor em 01/03/2024: a DMA lê "
+                                              "deles o município, a Infaz e a inscrição estadual. Em Cadastro → "
+                                              "\"Empresas/Filiais\", a filial precisa de dados com \"Exercício\" até "
+                                              "01/03/2024."));
     }
 }
 
