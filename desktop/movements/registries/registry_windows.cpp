@@ -17,6 +17,27 @@
 
 namespace fiscal::movements {
 
+void searchByTyping(QComboBox* combo, std::function<void()> showAgain)
+{
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // Leaving a typed name of the list chooses it (the completion fills in
+    // the rest of a name typed from its start); a text that names no item
+    // is not a choice, and the record's value comes back. The list's own
+    // popup takes the focus as it opens: the choice is made there, and the
+    // record must not be shown again under it.
+    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo, showAgain] {
+        if (QApplication::activePopupWidget()) return;
+        const int i = combo->findText(combo->currentText().trimmed(), Qt::MatchFixedString);
+        if (i >= 0 && i != combo->currentIndex()) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+        } else if (showAgain) {
+            showAgain();
+        }
+    });
+}
+
 using core::FieldType;
 using core::TDataSet;
 using core::TField;
@@ -296,24 +317,8 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
         } else if (list) {
             const ListedField& l = listed->second;
             auto* combo = new QComboBox;
-            // Long lists are searched by typing part of a name.
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
+            searchByTyping(combo, [this] { showRecord(); });
             bindLookupCombo(combo, name, *list, l.keyColumn, l.textColumn);
-            // Leaving a typed name of the list chooses it; a text that names
-            // no item is not a choice, and the record's value comes back.
-            // The list's own popup takes the focus as it opens: the choice
-            // is made there, and the record must not be shown again under it.
-            connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] {
-                if (QApplication::activePopupWidget()) return;
-                const int i = combo->findText(combo->currentText().trimmed(), Qt::MatchFixedString);
-                if (i >= 0 && i != combo->currentIndex()) {
-                    combo->setCurrentIndex(i);
-                    emit combo->activated(i);
-                } else {
-                    showRecord();
-                }
-            });
             w = combo;
             if (!l.searchTable.isEmpty()) {
                 row = new QWidget;

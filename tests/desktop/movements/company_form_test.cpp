@@ -554,6 +554,28 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     w.btnNovaFilial->click();
     EXPECT_EQ(qobject_cast<QComboBox*>(w.branchEditor("FL_MATRIZ"))->currentData().toString(), "N");
     typeBranchIn("FILIAL", "11444777000161");
+    // The municipality found by typing its name, as in the other registries:
+    // "SALVADOR" completes to Salvador's item (never another "SAL...").
+    auto* town = qobject_cast<QComboBox*>(w.branchEditor("ID_MUNICIPIO"));
+    ASSERT_TRUE(town && town->isEditable());
+    town->setCurrentIndex(1);
+    emit town->activated(1);
+    ASSERT_NE(w.form().tbFilial.fieldByName("ID_MUNICIPIO").value().toInt(), 2927408);
+    // Typed as a person does, into the focused field of the active window.
+    QApplication::setActiveWindow(&w);
+    town->lineEdit()->setFocus();
+    ASSERT_TRUE(town->lineEdit()->hasFocus());
+    town->lineEdit()->selectAll();
+    QTest::keyClicks(town->lineEdit(), "SALVADOR");
+    QTest::keyClick(town->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(town->currentText(), "SALVADOR - BA");
+    EXPECT_EQ(w.form().tbFilial.fieldByName("ID_MUNICIPIO").value().toInt(), 2927408);
+    // A name of no municipality chooses nothing: the row keeps its own.
+    town->lineEdit()->selectAll();
+    QTest::keyClicks(town->lineEdit(), "NENHURES");
+    QTest::keyClick(town->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w.form().tbFilial.fieldByName("ID_MUNICIPIO").value().toInt(), 2927408);
+    EXPECT_EQ(town->currentText(), "SALVADOR - BA");
     choose(w.propertyEditor("EM_ATIV_COMERCIAL"), "4");
     choose(w.propertyEditor("ID_CONTADOR"), 7);
     w.action("acSave")->trigger();
