@@ -506,9 +506,20 @@ void Road::cell(const QString& windowName, const QString& gridName, int row, con
                 for (int i = 0; i < combo->count() && found < 0; ++i)
                     if (combo->itemText(i).contains(text, Qt::CaseInsensitive)) found = i;
                 if (found < 0) throw RoadFailure(QStringLiteral("a lista da célula não tem \"%1\"").arg(text).toStdString());
-                // The list's item taken with the arrow keys, as the keyboard does.
-                while (combo->currentIndex() < found) QTest::keyClick(combo, Qt::Key_Down);
-                while (combo->currentIndex() > found) QTest::keyClick(combo, Qt::Key_Up);
+                // The cell's arrows move in the grid, not in its list: Alt+Down
+                // opens the list below the cell, whose arrows take the item.
+                QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+                QAbstractItemView* list = combo->view();
+                if (!list || !list->isVisible())
+                    throw RoadFailure(QStringLiteral("Alt+Seta não abriu a lista da célula").toStdString());
+                for (int tries = 0; list->currentIndex().row() != found; ++tries) {
+                    if (tries > combo->count())
+                        throw RoadFailure(QStringLiteral("as setas não chegam a \"%1\" na lista").arg(text).toStdString());
+                    QTest::keyClick(list, list->currentIndex().row() < found ? Qt::Key_Down : Qt::Key_Up);
+                }
+                QTest::keyClick(list, Qt::Key_Return);
+                if (combo->currentIndex() != found)
+                    throw RoadFailure(QStringLiteral("a lista da célula não escolheu \"%1\"").arg(text).toStdString());
                 QTest::keyClick(combo, Qt::Key_Return);
                 return;
             }

@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace fiscal::movements {
 
@@ -63,9 +64,10 @@ std::optional<db::Value> typed(const TField& f, const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty()) return db::Value();
     if (f.dataType() == FieldType::Date || f.dataType() == FieldType::DateTime) {
-        const QDate d = QDate::fromString(t, "dd/MM/yyyy");
-        if (!d.isValid()) return std::nullopt;
-        return db::Value(d);
+        // As the date boxes take it: "01/01/2026" or its eight digits.
+        const std::optional<QDate> d = core::TDateEdit::parse(t);
+        if (!d || !d->isValid()) return std::nullopt;
+        return db::Value(*d);
     }
     if (core::isIntegerType(f.dataType())) {
         bool ok = false;
@@ -83,12 +85,34 @@ std::optional<db::Value> typed(const TField& f, const QString& text)
 
 // A list column is edited in a combo of the list's texts; the cell keeps
 // the chosen key beside the text it shows.
+// The list of a grid cell changes only by a choice: the arrow keys of a
+// closed list move in the grid (as in the other columns) instead of
+// stepping the cell's value in silence; Alt+Down, F4 or a click open it.
+class CellList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                           event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
+                           event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+        if (arrow && !(event->modifiers() & Qt::AltModifier)) {
+            event->ignore();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 class LookupDelegate : public QStyledItemDelegate {
 public:
     LookupDelegate(DetailGridView& view, QString column) : QStyledItemDelegate(&view), view_(view), column_(column) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new CellList(parent);
         combo->addItem(QString(), QString());
         for (const auto& [key, text] : view_.lookupItems(column_)) combo->addItem(text, key);
         return combo;
