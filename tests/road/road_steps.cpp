@@ -67,6 +67,8 @@ QString day(int d, int monthsAfter = 0) { return workingMonth().addMonths(months
 const QString kCompany = QStringLiteral("COMERCIAL BAIA DE TODOS OS SANTOS LTDA");
 const QString kCnpj = QStringLiteral("11.222.333/0001-81");
 const QString kResponsibleCpf = QStringLiteral("52998224725");
+// A number: a declaration's registration field holds digits, never "ISENTO".
+const QString kRegistration = QStringLiteral("12345663");
 const QString kCnpjWrongDigit = QStringLiteral("11.222.333/0001-82");
 const QString kSupplier = QStringLiteral("DISTRIBUIDORA PAULISTA DE ALIMENTOS S/A");
 const QString kSupplierCnpj = QStringLiteral("11.444.777/0001-61");
@@ -275,8 +277,8 @@ void company(Road& r)
     municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("BA"),
                  QStringLiteral("2927408"));
     // The state registration and the CEP: the declarations of the month
-    // (Sintegra, Ursik) carry them.
-    r.typeInto(w, QStringLiteral("FL_INSCRICAOESTADUAL"), QStringLiteral("ISENTO"));
+    // (Sintegra, Ursik, the DME's eight digits) carry them.
+    r.typeInto(w, QStringLiteral("FL_INSCRICAOESTADUAL"), kRegistration);
     r.typeInto(w, QStringLiteral("FL_CEP"), QStringLiteral("40015970"));
     r.typeInto(w, QStringLiteral("FL_RESPONSAVEL"), QStringLiteral("MARIA DAS GRACAS"));
     // The PGDAS-D program takes the responsible person's CPF.
@@ -2193,7 +2195,7 @@ void chooseBranch(Road& r, const QString& branch)
 }
 
 // A branch saved without its state registration is refused, as the
-// Sintegra's first record needs it; the branch keeps its "ISENTO".
+// Sintegra's first record needs it; the branch keeps its registration.
 void branchWithoutRegistration(Road& r)
 {
     const QString c = QStringLiteral("TDlgCadEmpresa");
@@ -2218,7 +2220,7 @@ void branchWithoutRegistration(Road& r)
     });
     r.then(QStringLiteral("a inscrição gravada continua"), [] {
         expectRows(QStringLiteral("select distinct FL_INSCRICAOESTADUAL from FILIAL_DADOS where FL_NOME = 'MATRIZ SALVADOR'"),
-                   {QStringLiteral("ISENTO")}, "a inscrição da matriz");
+                   {kRegistration}, "a inscrição da matriz");
     });
     r.click(c, QStringLiteral("Fechar"));
 }
@@ -2779,6 +2781,8 @@ void dme(Road& r)
         const QString identification = line("01");
         if (identification.size() != 128 || identification.mid(121, 7) != password)
             throw RoadFailure("o registro 01 da DME não traz a senha nas posições 122 a 128");
+        if (!identification.contains(kRegistration))
+            throw RoadFailure(("o registro 01 da DME não traz a inscrição da filial: " + identification).toStdString());
         if (line("05").size() != 43) throw RoadFailure("o registro 05 da DME não tem 43 posições");
         if (lines.last() != QStringLiteral("9900001"))
             throw RoadFailure(("o último registro da DME é " + lines.last()).toStdString());

@@ -282,7 +282,8 @@ bool KelvaneStartup::setUp()
     mainWindow_ = options_.mainWindow ? options_.mainWindow(*control_, *dataModules_)
                                       : std::make_unique<KelvaneMainWindow>(*control_, *dataModules_);
     if (options_.login) mainWindow_->setLoginStep(options_.login);
-    mainWindow_->show();
+    // The whole screen from the first moment, as after a company is chosen.
+    mainWindow_->showMaximized();
     return true;
 }
 

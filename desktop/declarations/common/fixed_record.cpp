@@ -40,6 +40,11 @@ FixedLine& FixedLine::prefix(const QDate& month, bool withMonth, const QString& 
     // A registration wider than its field loses its leading zeros only; a
     // cut one would name another taxpayer.
     QString r = registration.trimmed();
+    // The field holds the number: "ISENTO" would go out as "00ISENTO".
+    if (!core::IsAllDigits(r))
+        refuse(QStringLiteral("a inscrição estadual da filial (\"%1\") não é um número: a declaração leva o número "
+                              "da inscrição, informado na filial em Cadastro → \"Empresas/Filiais\".")
+                   .arg(r));
     while (r.size() > peek().width && r.startsWith(u'0')) r.remove(0, 1);
     if (r.size() > peek().width)
         refuse(QStringLiteral("a inscrição %1 não cabe em %2 posições.").arg(r).arg(peek().width));

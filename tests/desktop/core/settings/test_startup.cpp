@@ -114,6 +114,8 @@ TEST(Startup, StartsOnTheCurrentVersionWithAnIdenticalWorkingCopy)
     EXPECT_TRUE(dialog.shown.empty());
     ASSERT_NE(startup.mainWindow(), nullptr);
     EXPECT_TRUE(startup.mainWindow()->isVisible());
+    // The first window fills the screen.
+    EXPECT_TRUE(startup.mainWindow()->isMaximized());
     EXPECT_EQ(startup.mainWindow()->windowTitle(), QStringLiteral("ZoltuFiscal"));
     EXPECT_EQ(startup.control()->version, QStringLiteral("2.5.2.9"));
     EXPECT_TRUE(startup.dataModules()->database().isOpen());
