@@ -234,6 +234,12 @@ bool KelvaneStartup::setUp()
     } catch (const SettingsAccessError&) {
         return fail(1);  // its message was shown
     }
+    // A settings file that gives nothing (empty, not text) is said once;
+    // the program goes on with the defaults and writes them back at the end.
+    if (!control_->settingsProblem().isEmpty())
+        ShowWarningMessage(control_->settingsProblem() +
+                           QStringLiteral("\nO programa segue com os valores padrão (servidor, empresa, filial e mês "
+                                          "de trabalho), que grava no arquivo ao sair."));
     control_->productLabel = QStringLiteral("ZoltuFiscal");
     control_->version = options_.programVersion;
 

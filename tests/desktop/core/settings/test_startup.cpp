@@ -131,6 +131,30 @@ TEST(Startup, StartsOnTheCurrentVersionWithAnIdenticalWorkingCopy)
     EXPECT_EQ(HalloxLoader::instance().RemoveSplash, nullptr);
 }
 
+// An empty settings file reads as all defaults: the start says so once,
+// naming the file, and goes on.
+TEST(Startup, AnEmptySettingsFileIsToldOnceAndTheDefaultsServe)
+{
+    Installation inst;
+    {
+        QFile empty(inst.settings());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    ScriptedMessages messages;
+    ScopedMessagePresenter scope(messages);
+    ScriptedVersionDialog dialog;
+    KelvaneStartup startup(optionsFor(inst, dialog));
+    startup.setUp();
+    int told = 0;
+    for (const auto& m : messages.shown())
+        if (m.text.contains(QStringLiteral("O programa segue com os valores padrão"))) {
+            ++told;
+            EXPECT_EQ(m.kind, MessageKind::Warning);
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Fiscal.ini"))) << m.text.toStdString();
+        }
+    EXPECT_EQ(told, 1);
+}
+
 TEST(Startup, VersionTableDecidesWhetherTheProgramStarts)
 {
     struct Case {
