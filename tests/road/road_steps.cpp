@@ -2530,7 +2530,7 @@ void servicesTakenForReinf(Road& r)
     // The import takes the search's dates: the month's invoices are searched
     // by their date, its first and last day typed in.
     r.click(w, QStringLiteral("Localizar"));
-    r.pick(w, QStringLiteral("cboFieldLocate"), QStringLiteral("Data Saída"));
+    r.pick(w, QStringLiteral("cboFieldLocate"), QStringLiteral("Data Entrada"));
     const QDate first = workingMonth();
     const QDate last = first.addMonths(1).addDays(-1);
     for (const auto& [field, date] : {std::pair{QStringLiteral("def_datInicial"), first},
