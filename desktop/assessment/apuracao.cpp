@@ -391,7 +391,8 @@ QString TDlgApuracao::ApurarComAnteriores(const std::function<bool(int, int, int
         QString rest = text.startsWith(success) ? text.mid(success.size()).trimmed() : text;
         if (month(m).image != 2) {
             backToStart();
-            if (rest.isEmpty()) rest = QStringLiteral("o regime da filial não tem imposto neste mês.");
+            if (rest.isEmpty()) rest = QStringLiteral("o regime da filial não tem imposto neste mês; "
+                                                        "inclua-os em Cadastro → \"Regime Tributário\".");
             throw AssessmentError(
                 QStringLiteral("O mês de %1 não ficou apurado, e os meses seguintes esperam por ele:\n%2").arg(name, rest));
         }

@@ -151,12 +151,15 @@ ApuracaoWindow::ApuracaoWindow(AssessmentData& data, Context context, QWidget* p
             progress_->setAutoClose(false);
             progress_->setAutoReset(false);
         }
-        progress_->setMaximum(steps);
-        progress_->setValue(step);
+        // The text before the value: the value shows the window, sized to
+        // what it holds then.
         progress_->setLabelText(QStringLiteral("Apurando %1 (%2 de %3)...")
                                     .arg(TDlgApuracao::monthCaptions()[month - 1])
                                     .arg(step + 1)
                                     .arg(steps));
+        progress_->setMinimumWidth(progress_->fontMetrics().horizontalAdvance(windowTitle()) * 3);
+        progress_->setMaximum(steps);
+        progress_->setValue(step);
         progress_->show();
         QApplication::processEvents();
         return !progress_->wasCanceled();
@@ -346,6 +349,8 @@ void ApuracaoWindow::acApurar()
     }
     QApplication::restoreOverrideCursor();
     if (progress_) {
+        // Off the screen before the message: the deletion waits for the loop.
+        progress_->hide();
         progress_->deleteLater();
         progress_ = nullptr;
     }

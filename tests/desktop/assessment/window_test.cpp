@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -136,6 +137,28 @@ TEST(AssessmentWindow, F9OffersTheEarlierMonthsAndRunsThemWithProgress)
     f.w->actionApurar->trigger();
     EXPECT_EQ(asked.back(), "Os meses anteriores devem ser apurados !\n\n"
                             "Apurar agora, em ordem, o mês de maio e em seguida junho?");
+}
+
+// An earlier month that stores nothing: the window's own progress is off the
+// screen when the message comes, and the message says where the taxes go.
+TEST(AssessmentWindow, AFailedEarlierMonthHidesTheProgressAndSaysWhereTheTaxesGo)
+{
+    Window f;
+    f.data.taxes.clear();
+    f.w->ask = [](const QString&) { return true; };
+    QStringList shown;
+    f.w->error = [&](const QString& t) {
+        f.errors << t;
+        for (QProgressDialog* p : f.w->findChildren<QProgressDialog*>())
+            if (p->isVisible()) shown << p->labelText();
+    };
+    f.w->selectNode(NodeRef::ofMonth(3));
+    f.w->actionApurar->trigger();
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_EQ(f.errors[0], "O mês de janeiro não ficou apurado, e os meses seguintes esperam por ele:\n"
+                           "o regime da filial não tem imposto neste mês; "
+                           "inclua-os em Cadastro → \"Regime Tributário\".");
+    EXPECT_EQ(shown, QStringList());
 }
 
 TEST(AssessmentWindow, StatusPanelFollowsTheCaret)
