@@ -50,3 +50,28 @@ TEST(DropDownLists, AListOfOneItemOpensBelowItsFieldAndItsClickChoosesIt)
         EXPECT_FALSE(list->isVisible());
     }
 }
+
+// A list narrower than its items (a grid cell's) widens to them as it opens,
+// still below its field.
+TEST(DropDownLists, ANarrowFieldsListIsAsWideAsItsItems)
+{
+    UseDropDownLists();
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* box = new QComboBox;
+    const QString longest = QStringLiteral("ICMS SUBSTITUIÇÃO TRIBUTÁRIA");
+    box->addItems({QStringLiteral("ICMS"), longest, QStringLiteral("PIS")});
+    box->setFixedWidth(90);
+    layout->addWidget(box);
+    dialog.resize(400, 120);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    box->showPopup();
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    EXPECT_GE(box->view()->viewport()->width(), box->view()->fontMetrics().horizontalAdvance(longest));
+    const QRect field(box->mapToGlobal(QPoint(0, 0)), box->size());
+    EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(), field.bottom());
+    box->hidePopup();
+}
