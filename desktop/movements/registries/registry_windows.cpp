@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -214,6 +215,11 @@ void DetailGridView::refresh()
             setItemDelegateForColumn(static_cast<int>(c), new LookupDelegate(*this, name));
     }
     setHorizontalHeaderLabels(headers);
+    // Every column at least as wide as its title: a cut title hides what
+    // the column takes.
+    for (int c = 0; c < columnCount(); ++c)
+        if (columnWidth(c) < horizontalHeader()->sectionSizeHint(c))
+            setColumnWidth(c, horizontalHeader()->sectionSizeHint(c));
     setRowCount(q.active() ? q.recordCount() : 0);
     const int current = q.recNo();
     if (q.active() && !q.isEditing() && q.recordCount() > 0) {

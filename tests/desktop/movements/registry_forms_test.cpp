@@ -443,6 +443,8 @@ TEST_F(Registries, EveryDetailGridColumnHasItsHeading)
         for (int c = 0; c < grid->columnCount(); ++c) {
             const QString heading = grid->horizontalHeaderItem(c)->text();
             EXPECT_FALSE(heading.contains(u'_')) << heading.toStdString();
+            // And it is read whole: the column is as wide as its title.
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << heading.toStdString();
         }
     }
 }
