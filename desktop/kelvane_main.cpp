@@ -8,7 +8,7 @@
 #include "report/sys_report.h"
 #include "settings/sys_control.h"
 #include "utils/sys_format.h"
-#include "utils/drop_down_lists.h"
+#include "dialogs/drop_down_lists.h"
 #include "utils/termination.h"
 #include "settings/sys_startup.h"
 #ifdef KELVANE_FORMS

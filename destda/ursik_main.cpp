@@ -5,7 +5,7 @@
 // month the desktop program passes after the user.
 #include "db/engine_config.h"
 #include "ursik_menu.h"
-#include "utils/drop_down_lists.h"
+#include "dialogs/drop_down_lists.h"
 #include "utils/termination.h"
 
 #include "text/qt_portugues.h"

@@ -6,7 +6,7 @@
 #include "frm_menu.h"
 #include "run/importacao_janela.h"
 #include "text/qt_portugues.h"
-#include "utils/drop_down_lists.h"
+#include "dialogs/drop_down_lists.h"
 #include "utils/termination.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "utils/drop_down_lists.h"
+#include "dialogs/drop_down_lists.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

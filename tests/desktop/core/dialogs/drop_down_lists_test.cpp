@@ -1,7 +1,7 @@
 // The lists of combo boxes open below their field, also when they hold one
 // item, and a click on the opened list's item chooses it.
 
-#include "utils/drop_down_lists.h"
+#include "dialogs/drop_down_lists.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
