@@ -9,6 +9,7 @@
 #include "settings/sys_control.h"
 #include "startup/sys_startup.h"
 #include "utils/sys_format.h"
+#include "dialogs/drop_down_lists.h"
 #include "utils/termination.h"
 #ifdef KELVANE_FORMS
 #include "kelvane_forms.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
     fiscal::text::installQtPortuguese(app);
     fiscal::core::EndOnTerminationSignals();
+    fiscal::core::UseDropDownLists();
 
     // The embedded engine's configuration: the installation's copy in the
     // working folder, one beside the program, or the build's own.

@@ -5,6 +5,7 @@
 // month the desktop program passes after the user.
 #include "db/engine_config.h"
 #include "ursik_menu.h"
+#include "dialogs/drop_down_lists.h"
 #include "utils/termination.h"
 
 #include "text/qt_portugues.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ursik"));
     fiscal::text::installQtPortuguese(app);
     fiscal::core::EndOnTerminationSignals();
+    fiscal::core::UseDropDownLists();
 
     const QString pasta = QCoreApplication::applicationDirPath();
     // The embedded engine's configuration: the installation's copy beside

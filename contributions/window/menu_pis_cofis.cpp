@@ -225,7 +225,10 @@ TFrmPisCofis::TFrmPisCofis(QWidget* parent)
     grade->addWidget(memoTXT, 9, 2, 1, 3);
     grade->setRowStretch(9, 1);
     auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
+    lbl_gerado = new QLabel(corpo);
+    lbl_gerado->setObjectName(heap("lbl_gerado"));
+    lbl_gerado->setWordWrap(true);
+    botoes->addWidget(lbl_gerado, 1);
     botoes->addWidget(btn_Enviar);
     grade->addLayout(botoes, 10, 0, 1, 5);
     grade->setColumnStretch(3, 1);
@@ -313,6 +316,10 @@ void TFrmPisCofis::gerarSped(const QString& caminho)
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memoTXT->setPlainText(texto);
     arquivoGerado_ = caminho;
+    // Said where the file went: the memo alone looked like nothing happened.
+    lbl_gerado->setText(QStringLiteral("Sped gerado em %1 (%2 linhas).")
+                            .arg(QDir::toNativeSeparators(caminho))
+                            .arg(texto.count(u'\n') + (texto.endsWith(u'\n') || texto.isEmpty() ? 0 : 1)));
 }
 
 void TFrmPisCofis::Image1Click()

@@ -103,6 +103,8 @@ private:
     QComboBox* cb_cofis_recolher = nullptr;
     TListaPastas* edt_dir_arq = nullptr;
     QPlainTextEdit* memoTXT = nullptr;
+    // After "Gerar Sped": where the file went and its lines.
+    QLabel* lbl_gerado = nullptr;
     QPushButton* btn_Enviar = nullptr;
     QToolButton* Image1 = nullptr;
     QWidget* faixa_ = nullptr;  // the title strip the window is dragged by

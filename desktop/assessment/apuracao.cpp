@@ -347,6 +347,66 @@ QString TDlgApuracao::Apurar()
     return head + QStringLiteral("\n- ") + unassessed_.join(QStringLiteral("\n- "));
 }
 
+std::vector<int> TDlgApuracao::MesesAnterioresPendentes() const
+{
+    std::vector<int> pending;
+    if (selected_.kind == NodeRef::None || selected_.kind == NodeRef::Root) return pending;
+    int first = 0;
+    for (int m = 1; m < selected_.month && first == 0; ++m)
+        if (month(m).image != 2) first = m;
+    if (first > 0)
+        for (int m = first; m < selected_.month; ++m) pending.push_back(m);
+    return pending;
+}
+
+QString TDlgApuracao::ApurarComAnteriores(const std::function<bool(int, int, int)>& progress)
+{
+    const NodeRef start = selected_;
+    // A sub-period runs the editor's text, which the earlier months replace.
+    const QString startText = editorText();
+    const std::vector<int> pending = MesesAnterioresPendentes();
+    const int steps = int(pending.size()) + 1;
+    const QString success = QStringLiteral("Imposto(s) apurado(s) com sucesso !");
+    const auto backToStart = [&] {
+        Select(start);
+        if (start.kind == NodeRef::Sub) setEditorText(startText);
+    };
+    QStringList notes;
+    for (int i = 0; i < int(pending.size()); ++i) {
+        const int m = pending[i];
+        const QString name = monthCaptions()[m - 1];
+        if (progress && !progress(m, i, steps)) {
+            backToStart();
+            throw AssessmentError(QStringLiteral("Apuração interrompida em %1.").arg(name));
+        }
+        Select(NodeRef::ofMonth(m));
+        QString text;
+        try {
+            text = Apurar();
+        } catch (...) {
+            backToStart();
+            throw;
+        }
+        // What ran without storing a result, as the run of one month tells it.
+        QString rest = text.startsWith(success) ? text.mid(success.size()).trimmed() : text;
+        if (month(m).image != 2) {
+            backToStart();
+            if (rest.isEmpty()) rest = QStringLiteral("o regime da filial não tem imposto neste mês; "
+                                                        "inclua-os em Cadastro → \"Regime Tributário\".");
+            throw AssessmentError(
+                QStringLiteral("O mês de %1 não ficou apurado, e os meses seguintes esperam por ele:\n%2").arg(name, rest));
+        }
+        if (!rest.isEmpty()) notes << name + QStringLiteral(": ") + rest;
+    }
+    if (progress && !progress(start.month, steps - 1, steps)) {
+        backToStart();
+        throw AssessmentError(QStringLiteral("Apuração interrompida em %1.").arg(monthCaptions()[start.month - 1]));
+    }
+    backToStart();
+    const QString last = Apurar();
+    return notes.isEmpty() ? last : last + QStringLiteral("\n\n") + notes.join(QStringLiteral("\n"));
+}
+
 void TDlgApuracao::Atualizar()
 {
     PreparaMes(true, true);

@@ -142,6 +142,16 @@ public:
     // storing a result and why; errors are thrown (AssessmentError or the
     // formula's own).
     QString Apurar();
+    // The earlier months of the year that keep the selected month from
+    // running, in order: from the first one not assessed up to the month
+    // before the selection (the later ones are assessed again, as their
+    // balances carry from it). Empty when nothing waits.
+    std::vector<int> MesesAnterioresPendentes() const;
+    // The pending earlier months, each run as its own month node in order,
+    // then the selection itself; `progress` hears each month before it
+    // runs and may stop the run by returning false. A month left short of
+    // assessed stops the run, named in the error.
+    QString ApurarComAnteriores(const std::function<bool(int month, int step, int steps)>& progress);
     // F5.
     void Atualizar();
     void AtualizaSituacao();

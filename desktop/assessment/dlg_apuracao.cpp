@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -136,6 +137,33 @@ ApuracaoWindow::ApuracaoWindow(AssessmentData& data, Context context, QWidget* p
 
     information = [this](const QString& t) { QMessageBox::information(this, windowTitle(), t); };
     error = [this](const QString& t) { QMessageBox::critical(this, windowTitle(), t); };
+    ask = [this](const QString& t) {
+        return QMessageBox::question(this, windowTitle(), t, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+               QMessageBox::Yes;
+    };
+    progress = [this](int month, int step, int steps) {
+        if (!progress_) {
+            progress_ = new QProgressDialog(this);
+            progress_->setWindowTitle(windowTitle());
+            progress_->setCancelButtonText(QStringLiteral("&Interromper"));
+            progress_->setWindowModality(Qt::WindowModal);
+            progress_->setMinimumDuration(0);
+            progress_->setAutoClose(false);
+            progress_->setAutoReset(false);
+        }
+        // The text before the value: the value shows the window, sized to
+        // what it holds then.
+        progress_->setLabelText(QStringLiteral("Apurando %1 (%2 de %3)...")
+                                    .arg(TDlgApuracao::monthCaptions()[month - 1])
+                                    .arg(step + 1)
+                                    .arg(steps));
+        progress_->setMinimumWidth(progress_->fontMetrics().horizontalAdvance(windowTitle()) * 3);
+        progress_->setMaximum(steps);
+        progress_->setValue(step);
+        progress_->show();
+        QApplication::processEvents();
+        return !progress_->wasCanceled();
+    };
 
     model_.editorText = [this] { return editor_->text(); };
     model_.setEditorText = [this](const QString& t) { editor_->setText(t); };
@@ -285,11 +313,30 @@ void ApuracaoWindow::showSelection()
 
 void ApuracaoWindow::acApurar()
 {
+    // Earlier months not yet assessed: offered to run first, in order,
+    // instead of one F9 for each of them.
+    const std::vector<int> pending = model_.MesesAnterioresPendentes();
+    if (!pending.empty()) {
+        const QStringList& names = TDlgApuracao::monthCaptions();
+        const QString earlier = pending.size() == 1
+                                    ? QStringLiteral("o mês de %1").arg(names[pending.front() - 1])
+                                    : QStringLiteral("os meses de %1 a %2")
+                                          .arg(names[pending.front() - 1], names[pending.back() - 1]);
+        if (!ask(QStringLiteral("Os meses anteriores devem ser apurados !\n\n"
+                                "Apurar agora, em ordem, %1 e em seguida %2?")
+                     .arg(earlier, names[model_.selected().month - 1])))
+            return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString done, failed;
     int errorLine = 0;
+    int running = model_.selected().month;
+    const auto follow = [this, &running](int month, int step, int steps) {
+        running = month;
+        return !progress || progress(month, step, steps);
+    };
     try {
-        done = model_.Apurar();
+        done = pending.empty() ? model_.Apurar() : model_.ApurarComAnteriores(follow);
     } catch (const script::Error& e) {
         failed = e.message();
         errorLine = e.line();
@@ -301,6 +348,16 @@ void ApuracaoWindow::acApurar()
         failed = QString::fromUtf8(e.what());
     }
     QApplication::restoreOverrideCursor();
+    if (progress_) {
+        // Off the screen before the message: the deletion waits for the loop.
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    // A failure in an earlier month names it: the selection is another one.
+    if (!failed.isEmpty() && running > 0 && running != model_.selected().month &&
+        !failed.contains(TDlgApuracao::monthCaptions()[running - 1]))
+        failed = QStringLiteral("Apuração de %1: %2").arg(TDlgApuracao::monthCaptions()[running - 1], failed);
     rebuildTree();
     if (QTreeWidgetItem* item = itemOf(model_.selected())) {
         const QSignalBlocker block(tree_);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressDialog;
 class QStackedWidget;
 class QTabBar;
 class QTreeWidget;
@@ -33,6 +34,11 @@ public:
     // Messages; tests replace them.
     std::function<void(const QString&)> information;
     std::function<void(const QString&)> error;
+    // A yes-or-no question; tests answer it.
+    std::function<bool(const QString&)> ask;
+    // The month about to run in a run of several months (its place and
+    // their count); false stops the run. Tests replace it.
+    std::function<bool(int month, int step, int steps)> progress;
 
     QAction* actionApurar;
     QAction* actionAtualizar;
@@ -58,6 +64,7 @@ private:
     std::array<QLabel*, 3 * 7> boxes_{};
     FormulaEditor* editor_;
     bool rebuilding_ = false;
+    QProgressDialog* progress_ = nullptr;
 };
 
 }  // namespace fiscal::assessment

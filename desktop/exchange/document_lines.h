@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -94,6 +95,10 @@ private:
         Currency icms, outro, valorContabil;
         QString observacao;
         Currency devolucoes;
+        // What each rate's line gave the day's value, by the rate: a
+        // totaliser of a rate met again rewrites its line, and the value
+        // follows the lines, never adding the rate twice.
+        QMap<QString, Currency> porAliquota;
     } reducao_;
     int contadorDescricao_ = 0;
 };

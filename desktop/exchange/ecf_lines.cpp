@@ -366,11 +366,15 @@ void LinhasLancamento::ImportaTotalizador(ExecutaImportacao& run, const QString&
 
     const core::FlagsValorContabil flags = core::FlagsValorContabil::doImposto(*tax);
     switch (codigo) {
-    case Codigo::Aliquota:
-        if (flags.base) z.valorContabil += t.base;
-        if (flags.imposto) z.valorContabil += valor;
-        z.icms += valor;
+    case Codigo::Aliquota: {
+        Currency& antes = z.porAliquota[aliquota.toString(4)];
+        Currency contabil;
+        if (flags.base) contabil += t.base;
+        if (flags.imposto) contabil += valor;
+        z.valorContabil += contabil - antes;
+        antes = contabil;
         break;
+    }
     case Codigo::I:
         if (flags.isentas) z.valorContabil += valor;
         break;
@@ -385,6 +389,14 @@ void LinhasLancamento::ImportaTotalizador(ExecutaImportacao& run, const QString&
         if (flags.outras) z.valorContabil -= valor;
         break;
     }
+    // The day's ICMS is its lines' ICMS: a rate met again, or a return that
+    // lowered a line, is counted as the lines hold it.
+    z.icms = db.selectOne(QStringLiteral("select coalesce(sum(IT_VALOR_IMPOSTO), 0) from item_lancamento_saida"
+                                         " where id_empresa = :e and id_filial = :f and id_lancamento = :l"
+                                         " and id_imposto = :i"),
+                          {{"e", company}, {"f", branch}, {"l", z.lancamento}, {"i", imposto}})
+                 .at(0)
+                 .toCurrency();
     db.execute(QStringLiteral("update lancamento_saida set\nLA_TOT_ICMS =:tot_icms,\nLA_TOT_SUBST=:tot_subst,\n"
                               "LA_TOT_IPI  =:tot_ipi,\nLA_TOT_OUTRO=:tot_outro,\nLA_VALOR_CONTABIL=:valor_contabil") +
                    kOndeLancamento,

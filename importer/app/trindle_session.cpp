@@ -264,7 +264,9 @@ void TrindleSession::carregaEmpresa()
         filiais.clear();
         dadosFiliais = TEmpresa();
         produtos.clear();
-        avisar(empresaNaoEncontrada());
+        // A company of 0 is none chosen yet (a new installation's settings):
+        // the person chooses one, with nothing to report.
+        if (configuracao_->fEmpresa != 0) avisar(empresaNaoEncontrada());
         return;
     }
     mudarEmpresa(empresas.ItemIndex);

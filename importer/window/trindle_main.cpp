@@ -6,6 +6,7 @@
 #include "frm_menu.h"
 #include "run/importacao_janela.h"
 #include "text/qt_portugues.h"
+#include "dialogs/drop_down_lists.h"
 #include "utils/termination.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     // Qt's own dialogs and buttons in Portuguese, as the rest of the window.
     fiscal::text::installQtPortuguese(app);
     fiscal::core::EndOnTerminationSignals();
+    fiscal::core::UseDropDownLists();
 
     const QString pasta = QCoreApplication::applicationDirPath();
     // The embedded engine's configuration: the installation's copy beside

@@ -67,6 +67,8 @@ QString day(int d, int monthsAfter = 0) { return workingMonth().addMonths(months
 const QString kCompany = QStringLiteral("COMERCIAL BAIA DE TODOS OS SANTOS LTDA");
 const QString kCnpj = QStringLiteral("11.222.333/0001-81");
 const QString kResponsibleCpf = QStringLiteral("52998224725");
+// A number: a declaration's registration field holds digits, never "ISENTO".
+const QString kRegistration = QStringLiteral("12345663");
 const QString kCnpjWrongDigit = QStringLiteral("11.222.333/0001-82");
 const QString kSupplier = QStringLiteral("DISTRIBUIDORA PAULISTA DE ALIMENTOS S/A");
 const QString kSupplierCnpj = QStringLiteral("11.444.777/0001-61");
@@ -275,8 +277,8 @@ void company(Road& r)
     municipality(r, w, QStringLiteral("ID_MUNICIPIO"), QStringLiteral("SALVADOR"), QStringLiteral("BA"),
                  QStringLiteral("2927408"));
     // The state registration and the CEP: the declarations of the month
-    // (Sintegra, Ursik) carry them.
-    r.typeInto(w, QStringLiteral("FL_INSCRICAOESTADUAL"), QStringLiteral("ISENTO"));
+    // (Sintegra, Ursik, the DME's eight digits) carry them.
+    r.typeInto(w, QStringLiteral("FL_INSCRICAOESTADUAL"), kRegistration);
     r.typeInto(w, QStringLiteral("FL_CEP"), QStringLiteral("40015970"));
     r.typeInto(w, QStringLiteral("FL_RESPONSAVEL"), QStringLiteral("MARIA DAS GRACAS"));
     // The PGDAS-D program takes the responsible person's CPF.
@@ -310,7 +312,9 @@ void chooseCompany(Road& r)
     r.menu({QStringLiteral("Utilitários"), QStringLiteral("Seleções do Sistema"), QStringLiteral("Selecionar Empresa")});
     r.waitDialog(w);
     r.pick(w, QStringLiteral("cboNomeEmpresa"), kCompany);
-    r.pick(w, QStringLiteral("cboNomeFilial"), QStringLiteral("MATRIZ SALVADOR"));
+    // The branch list, of one item, opened and chosen with the mouse: it is
+    // drawn below its field under the window manager.
+    r.pickWithMouse(w, QStringLiteral("cboNomeFilial"), QStringLiteral("MATRIZ SALVADOR"), QStringLiteral("lista-filial"));
     r.pick(w, QStringLiteral("cboAno"), QString::number(workingMonth().year()));
     r.pick(w, QStringLiteral("cboMes"), QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(workingMonth().month()));
     r.screenshot(QStringLiteral("escolha"));
@@ -2192,7 +2196,7 @@ void chooseBranch(Road& r, const QString& branch)
 }
 
 // A branch saved without its state registration is refused, as the
-// Sintegra's first record needs it; the branch keeps its "ISENTO".
+// Sintegra's first record needs it; the branch keeps its registration.
 void branchWithoutRegistration(Road& r)
 {
     const QString c = QStringLiteral("TDlgCadEmpresa");
@@ -2217,7 +2221,7 @@ void branchWithoutRegistration(Road& r)
     });
     r.then(QStringLiteral("a inscrição gravada continua"), [] {
         expectRows(QStringLiteral("select distinct FL_INSCRICAOESTADUAL from FILIAL_DADOS where FL_NOME = 'MATRIZ SALVADOR'"),
-                   {QStringLiteral("ISENTO")}, "a inscrição da matriz");
+                   {kRegistration}, "a inscrição da matriz");
     });
     r.click(c, QStringLiteral("Fechar"));
 }
@@ -2529,7 +2533,7 @@ void servicesTakenForReinf(Road& r)
     // The import takes the search's dates: the month's invoices are searched
     // by their date, its first and last day typed in.
     r.click(w, QStringLiteral("Localizar"));
-    r.pick(w, QStringLiteral("cboFieldLocate"), QStringLiteral("Data Saída"));
+    r.pick(w, QStringLiteral("cboFieldLocate"), QStringLiteral("Data Entrada"));
     const QDate first = workingMonth();
     const QDate last = first.addMonths(1).addDays(-1);
     for (const auto& [field, date] : {std::pair{QStringLiteral("def_datInicial"), first},
@@ -2829,6 +2833,8 @@ void dme(Road& r)
         const QString identification = line("01");
         if (identification.size() != 128 || identification.mid(121, 7) != password)
             throw RoadFailure("o registro 01 da DME não traz a senha nas posições 122 a 128");
+        if (!identification.contains(kRegistration))
+            throw RoadFailure(("o registro 01 da DME não traz a inscrição da filial: " + identification).toStdString());
         if (line("05").size() != 43) throw RoadFailure("o registro 05 da DME não tem 43 posições");
         if (lines.last() != QStringLiteral("9900001"))
             throw RoadFailure(("o último registro da DME é " + lines.last()).toStdString());

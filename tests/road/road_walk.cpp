@@ -27,7 +27,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -393,6 +395,71 @@ void Road::pick(const QString& windowName, const QString& field, const QString& 
         });
 }
 
+void Road::pickWithMouse(const QString& windowName, const QString& field, const QString& words, const QString& label)
+{
+    const auto combo = [windowName, field] { return qobject_cast<QComboBox*>(widget(windowName, field)); };
+    act(QStringLiteral("abrir a lista %1 com o mouse").arg(field),
+        [combo] { return combo() && combo()->isEnabled() && reachable(combo()); },
+        [combo] { QTest::mouseClick(combo(), Qt::LeftButton, {}, combo()->rect().center()); });
+    auto opened = std::make_shared<qint64>(-1);
+    act(QStringLiteral("ver a lista %1 desenhada abaixo do campo").arg(field),
+        [combo, opened] {
+            QWidget* list = combo() ? combo()->view()->window() : nullptr;
+            if (!list || !list->isVisible() || !list->windowHandle() || !list->windowHandle()->isExposed())
+                return false;
+            if (*opened < 0) *opened = clock().elapsed();
+            return clock().elapsed() - *opened > 500;
+        },
+        [combo, field] {
+            QComboBox* box = combo();
+            QWidget* list = box->view()->window();
+            const QRect fieldRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+            const QRect listRect(list->mapToGlobal(QPoint(0, 0)), list->size());
+            if (listRect.top() < fieldRect.bottom())
+                throw RoadFailure(QStringLiteral("a lista %1 abriu sobre o campo (%2 acima de %3)")
+                                      .arg(field)
+                                      .arg(listRect.top())
+                                      .arg(fieldRect.bottom())
+                                      .toStdString());
+            // What the screen shows where the list lies is the list itself,
+            // not a window over it nor nothing.
+            const QImage screen = QGuiApplication::primaryScreen()
+                                      ->grabWindow(0, listRect.x(), listRect.y(), listRect.width(), listRect.height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            const QImage own = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            qint64 same = 0, all = 0;
+            for (int y = 0; y < std::min(screen.height(), own.height()); ++y)
+                for (int x = 0; x < std::min(screen.width(), own.width()); ++x, ++all)
+                    if (screen.pixel(x, y) == own.pixel(x, y)) ++same;
+            if (all == 0 || same * 10 < all * 9)
+                throw RoadFailure(QStringLiteral("a lista %1 não aparece na tela (%2 de %3 pontos iguais)")
+                                      .arg(field)
+                                      .arg(same)
+                                      .arg(all)
+                                      .toStdString());
+        });
+    screenshot(label);
+    act(QStringLiteral("clicar em \"%1\" na lista %2").arg(words, field), [combo] { return combo()->view()->isVisible(); },
+        [combo, field, words] {
+            QComboBox* box = combo();
+            int found = -1;
+            for (int i = 0; i < box->count() && found < 0; ++i)
+                if (box->itemText(i).contains(words, Qt::CaseInsensitive)) found = i;
+            if (found < 0) {
+                box->hidePopup();
+                throw RoadFailure(QStringLiteral("a lista %1 não tem \"%2\"").arg(field, words).toStdString());
+            }
+            QAbstractItemView* view = box->view();
+            const QModelIndex index = view->model()->index(found, box->modelColumn(), view->rootIndex());
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            if (box->currentIndex() != found || view->isVisible())
+                throw RoadFailure(
+                    QStringLiteral("o clique na lista %1 deixou \"%2\"").arg(field, box->currentText()).toStdString());
+        });
+}
+
 void Road::insertRow(const QString& windowName, const QString& gridName)
 {
     act(QStringLiteral("nova linha em %1").arg(gridName.isEmpty() ? windowName : gridName),
@@ -439,9 +506,20 @@ void Road::cell(const QString& windowName, const QString& gridName, int row, con
                 for (int i = 0; i < combo->count() && found < 0; ++i)
                     if (combo->itemText(i).contains(text, Qt::CaseInsensitive)) found = i;
                 if (found < 0) throw RoadFailure(QStringLiteral("a lista da célula não tem \"%1\"").arg(text).toStdString());
-                // The list's item taken with the arrow keys, as the keyboard does.
-                while (combo->currentIndex() < found) QTest::keyClick(combo, Qt::Key_Down);
-                while (combo->currentIndex() > found) QTest::keyClick(combo, Qt::Key_Up);
+                // The cell's arrows move in the grid, not in its list: Alt+Down
+                // opens the list below the cell, whose arrows take the item.
+                QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+                QAbstractItemView* list = combo->view();
+                if (!list || !list->isVisible())
+                    throw RoadFailure(QStringLiteral("Alt+Seta não abriu a lista da célula").toStdString());
+                for (int tries = 0; list->currentIndex().row() != found; ++tries) {
+                    if (tries > combo->count())
+                        throw RoadFailure(QStringLiteral("as setas não chegam a \"%1\" na lista").arg(text).toStdString());
+                    QTest::keyClick(list, list->currentIndex().row() < found ? Qt::Key_Down : Qt::Key_Up);
+                }
+                QTest::keyClick(list, Qt::Key_Return);
+                if (combo->currentIndex() != found)
+                    throw RoadFailure(QStringLiteral("a lista da célula não escolheu \"%1\"").arg(text).toStdString());
                 QTest::keyClick(combo, Qt::Key_Return);
                 return;
             }

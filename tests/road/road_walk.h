@@ -69,6 +69,11 @@ public:
     // An item that is not exactly the words must hold the words and also
     // the second ones, if given ("SALVADOR" and "BA").
     void pick(const QString& window, const QString& field, const QString& words, const QString& alsoWords = {});
+    // The same with the mouse only: a click on the field opens its list,
+    // which must be drawn on the screen below the field (the screen's pixels
+    // there are the list's), screenshot under the label, and a click on the
+    // item chooses it.
+    void pickWithMouse(const QString& window, const QString& field, const QString& words, const QString& label);
     void click(const QString& window, const QString& buttonText);
     // A detail grid (by object name; empty: the window's first grid): a
     // new row with Insert, and a cell edited as a double click opens it

@@ -361,7 +361,7 @@ db::Coordinates BrovikCoordinates(const TsysControl& control, const TsysDataModu
         return db::serverCoordinates(control.hostName, a.serverName.trimmed(),
                                      a.userName.isEmpty() ? QStringLiteral("SYSDBA") : a.userName, control.databasePassword);
     }
-    throw db::Error(QStringLiteral("Alias ") + alias + QStringLiteral(" não encontrado em ") + control.aliasesFilePath());
+    throw db::Error(missingAliasMessage(alias, control.aliasesFilePath()));
 }
 
 void RunBrovikCompanyCopy(TsysControl& control, TsysDataModules& dataModules)

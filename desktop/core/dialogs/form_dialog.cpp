@@ -122,6 +122,9 @@ FormDialog::FormDialog(QWidget* parent, bool stayOnTop)
     heading_->setFont(bold);
     description_->setObjectName(QStringLiteral("def_labDescComentario"));
     description_->setWordWrap(true);
+    // The placeholder is for the dialogs to replace: one that gives no
+    // description shows none rather than "Descrição do comentário".
+    description_->setVisible(false);
     auto* header = new QVBoxLayout(shape);
     header->addWidget(heading_);
     header->addWidget(description_);
@@ -142,7 +145,11 @@ FormDialog::FormDialog(QWidget* parent, bool stayOnTop)
 }
 
 void FormDialog::setHeading(const QString& text) { heading_->setText(text); }
-void FormDialog::setDescription(const QString& text) { description_->setText(text); }
+void FormDialog::setDescription(const QString& text)
+{
+    description_->setText(text);
+    description_->setVisible(!text.isEmpty());
+}
 
 void FormDialog::addButton(QPushButton* button)
 {

@@ -17,7 +17,25 @@ namespace fiscal::core {
 
 namespace {
 
-QWidget* owner() { return QApplication::activeWindow(); }
+// The window a box belongs to: the innermost modal dialog while one runs
+// (a wizard between two steps is not the active window in the moment its
+// file dialog has closed), else the active window.
+QWidget* owner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+// A box of a dialog kept above the other windows is kept above as well: the
+// window manager would otherwise stack it below its owner, out of sight,
+// and the owner would seem frozen.
+template <class Box>
+Box& aboveOwner(Box& box)
+{
+    const QWidget* o = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+    if (o && o->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box;
+}
 
 }  // namespace
 
@@ -29,7 +47,7 @@ void WidgetMessagePresenter::showMessage(MessageKind kind, const QString& messag
                                                                   : QMessageBox::Information;
     QMessageBox box(icon, messageTitle(kind), message, QMessageBox::Ok, owner());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    box.exec();
+    aboveOwner(box).exec();
 }
 
 bool WidgetMessagePresenter::confirmYesNo(const QString& message)
@@ -39,7 +57,7 @@ bool WidgetMessagePresenter::confirmYesNo(const QString& message)
     box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    box.exec();
+    aboveOwner(box).exec();
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
@@ -53,7 +71,7 @@ ConfirmResult WidgetMessagePresenter::confirmYesNoCancel(const QString& message)
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
+    aboveOwner(box).exec();
     if (box.clickedButton() == box.button(QMessageBox::Yes)) return ConfirmResult::Yes;
     if (box.clickedButton() == box.button(QMessageBox::No)) return ConfirmResult::No;
     return ConfirmResult::Cancel;
@@ -68,21 +86,21 @@ std::optional<QString> WidgetMessagePresenter::input(const QString& caption, con
     dlg.setTextValue(initial);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    if (aboveOwner(dlg).exec() != QDialog::Accepted) return std::nullopt;
     return dlg.textValue();
 }
 
 QString WidgetMessagePresenter::selectAlias(const QStringList& aliases, const QString& preselected)
 {
     SelectAliasDialog dlg(aliases, preselected, owner());
-    dlg.exec();
+    aboveOwner(dlg).exec();
     return dlg.choice().result();
 }
 
 bool WidgetMessagePresenter::editDuplicates(DuplicationsModel& model)
 {
     DuplicateDlg dlg(model, owner());
-    return dlg.exec() == QDialog::Accepted;
+    return aboveOwner(dlg).exec() == QDialog::Accepted;
 }
 
 std::optional<QString> WidgetMessagePresenter::saveFile(const SaveFileQuestion& question)
@@ -99,7 +117,7 @@ std::optional<QString> WidgetMessagePresenter::saveFile(const SaveFileQuestion& 
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (aboveOwner(dialog).exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();
 }
 

@@ -34,6 +34,7 @@ CadForm::CadForm(const CadDescription& description, FormContext context, bool ri
         TField& field = defTable.addField(f.name, f.type, f.label);
         field.size = f.width;
         field.visible = f.editor != CadEditor::Hidden;
+        field.calculated = f.calculated;
         if (f.options != 0 || !f.validTable.isEmpty()) {
             TValidCommand& c = defTable.addCommand(f.name, f.options);
             c.validTable = f.validTable.isEmpty() ? description_.tableName : f.validTable;

@@ -6,6 +6,8 @@
 #include "forms/data_entry.h"
 
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace fiscal::core {
@@ -24,7 +26,11 @@ struct CadField {
     // Combo: "value=caption" pairs. Lookup: the table, key and text columns.
     QStringList values;
     QString lookupTable, lookupKey, lookupText;
+    // Not a column of the table: the form reads and writes it itself.
+    bool calculated = false;
 };
+
+class CadForm;
 
 struct CadDescription {
     QString formName;  // e.g. "TDlgCadPais"
@@ -34,6 +40,10 @@ struct CadDescription {
     bool multiEmpresa = false;
     bool multiFilial = false;
     std::vector<CadField> fields;
+    // A registry with rules of its own makes its form here; none: the
+    // plain form of the description.
+    std::function<std::unique_ptr<CadForm>(const CadDescription&, FormContext, bool rightsPresent, int rights)>
+        makeForm;
 };
 
 // The countries registry (PAIS, SP_INSERT_PAIS).

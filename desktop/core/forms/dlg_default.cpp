@@ -920,7 +920,9 @@ void TDlgDefault::showRecord()
 TDlgCad::TDlgCad(const CadDescription& d, FormContext context, bool rightsPresent, int rights, QWidget* parent)
     : TDlgDefault(
           [&] {
-              auto f = std::make_unique<CadForm>(d, std::move(context), rightsPresent, rights);
+              std::unique_ptr<CadForm> f = d.makeForm
+                                               ? d.makeForm(d, std::move(context), rightsPresent, rights)
+                                               : std::make_unique<CadForm>(d, std::move(context), rightsPresent, rights);
               f->Initialize();
               return f;
           }(),

@@ -142,6 +142,7 @@ void TsysControl::ReadSettings(const QString& fileName)
 {
     CheckWriteAccess(fileName);
     const IniFile ini(fileName);
+    settingsProblem_ = ini.problem();
     const QString& s = systemName;
     auto text = [&](const char* key, const QString& def = {}) { return ini.readString(s, QLatin1String(key), def); };
     auto number = [&](const char* key, int def = 0) { return ini.readInteger(s, QLatin1String(key), def); };

@@ -67,6 +67,9 @@ public:
     // never tried in its place.
     void LoadSettings();
     void ReadSettings(const QString& fileName);
+    // Why the settings file last read gave only defaults (empty, not text,
+    // unreadable), naming it; empty when it was usable or missing.
+    const QString& settingsProblem() const { return settingsProblem_; }
     // Writes every key to the file under the root; failures are silent.
     void WriteSettings();
     // Opens the file for appending (creating it empty when missing). On
@@ -140,6 +143,7 @@ private:
     QString workingDirectory_;
     QString executableFolder_;
     bool loaded_ = false;
+    QString settingsProblem_;
     bool passwordReadable_ = true;
 };
 

@@ -118,6 +118,21 @@ bool TsysDataModules::IsValidClientCode(const QString& code)
     });
 }
 
+QString missingAliasMessage(const QString& alias, const QString& aliasesFile)
+{
+    QString text = QStringLiteral("Alias ") + alias + QStringLiteral(" não encontrado em ") + aliasesFile;
+    const bool brovik = alias.compare(QLatin1String("Automacao"), Qt::CaseInsensitive) == 0;
+    text += QStringLiteral("\n\nFalta nesse arquivo a seção [%1] com ServerName, o caminho do banco de dados%2 "
+                           "(e UserName=SYSDBA). Com o programa fechado, acrescente-a num editor de texto, por "
+                           "exemplo:\n[%1]\nServerName=%3\nUserName=SYSDBA\n")
+                .arg(alias, brovik ? QStringLiteral(" do sistema Brovik") : QString(),
+                     brovik ? QStringLiteral("/caminho/Dados/BROVIK.FDB") : QStringLiteral("/caminho/do/banco.FDB"));
+    if (brovik)
+        text += QStringLiteral("O README (\"Primeiros passos\") diz como; a instalação de demonstração "
+                               "(fiscal-install --demo-brovik) já o traz.");
+    return text;
+}
+
 void TsysDataModules::openAlias(AliasConnection& alias)
 {
     if (alias.connected()) return;
@@ -126,8 +141,7 @@ void TsysDataModules::openAlias(AliasConnection& alias)
         return a.name.compare(alias.aliasName, Qt::CaseInsensitive) == 0;
     });
     if (it == all.end() || it->serverName.trimmed().isEmpty())
-        throw db::Error(QStringLiteral("Alias ") + alias.aliasName + QStringLiteral(" não encontrado em ") +
-                        control_.aliasesFilePath());
+        throw db::Error(missingAliasMessage(alias.aliasName, control_.aliasesFilePath()));
     db::Coordinates where;
     where.database = it->serverName;
     where.user = !alias.userName.isEmpty() ? alias.userName : (!it->userName.isEmpty() ? it->userName : kAdministrator);

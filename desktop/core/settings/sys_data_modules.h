@@ -30,6 +30,10 @@ struct DatabaseAlias {
 // the alias list shows them).
 std::vector<DatabaseAlias> readDatabaseAliases(const QString& aliasesFile);
 
+// An alias missing from the aliases file (or without its database): the
+// file, the section and the key to write, and where the README tells it.
+QString missingAliasMessage(const QString& alias, const QString& aliasesFile);
+
 // A connection given by a server and a database file. The server
 // "localhost" (or none) with a plain path opens the file in this process;
 // any other server is reached over the network.

@@ -234,6 +234,12 @@ bool KelvaneStartup::setUp()
     } catch (const SettingsAccessError&) {
         return fail(1);  // its message was shown
     }
+    // A settings file that gives nothing (empty, not text) is said once;
+    // the program goes on with the defaults and writes them back at the end.
+    if (!control_->settingsProblem().isEmpty())
+        ShowWarningMessage(control_->settingsProblem() +
+                           QStringLiteral("\nO programa segue com os valores padrão (servidor, empresa, filial e mês "
+                                          "de trabalho), que grava no arquivo ao sair."));
     control_->productLabel = QStringLiteral("ZoltuFiscal");
     control_->version = options_.programVersion;
 
@@ -282,7 +288,8 @@ bool KelvaneStartup::setUp()
     mainWindow_ = options_.mainWindow ? options_.mainWindow(*control_, *dataModules_)
                                       : std::make_unique<KelvaneMainWindow>(*control_, *dataModules_);
     if (options_.login) mainWindow_->setLoginStep(options_.login);
-    mainWindow_->show();
+    // The whole screen from the first moment, as after a company is chosen.
+    mainWindow_->showMaximized();
     return true;
 }
 

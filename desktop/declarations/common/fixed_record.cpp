@@ -40,6 +40,11 @@ FixedLine& FixedLine::prefix(const QDate& month, bool withMonth, const QString& 
     // A registration wider than its field loses its leading zeros only; a
     // cut one would name another taxpayer.
     QString r = registration.trimmed();
+    // The field holds the number: "ISENTO" would go out as "00ISENTO".
+    if (!core::IsAllDigits(r))
+        refuse(QStringLiteral("a inscrição estadual da filial (\"%1\") não é um número: a declaração leva o número "
+                              "da inscrição, informado na filial em Cadastro → \"Empresas/Filiais\".")
+                   .arg(r));
     while (r.size() > peek().width && r.startsWith(u'0')) r.remove(0, 1);
     if (r.size() > peek().width)
         refuse(QStringLiteral("a inscrição %1 não cabe em %2 posições.").arg(r).arg(peek().width));
@@ -75,6 +80,26 @@ FixedLine& FixedLine::money(Currency v)
     return put(digits);
 }
 
+int branchMunicipality(bool inForce, bool hasMunicipality, int municipality, const QString& declaration, int company,
+                       int branch, const QDate& day)
+{
+    const QString date = day.toString(QStringLiteral("dd/MM/yyyy"));
+    if (!inForce)
+        throw RecordError(QStringLiteral("A filial %1 da empresa %2 não tem dados em vigor em %3: a %4 lê deles o "
+                                         "município, a Infaz e a inscrição estadual. Em Cadastro → \"Empresas/Filiais\", "
+                                         "a filial precisa de dados com \"Exercício\" até %3.")
+                              .arg(branch)
+                              .arg(company)
+                              .arg(date, declaration));
+    if (!hasMunicipality || municipality <= 0)
+        throw RecordError(QStringLiteral("A filial %1 da empresa %2 não tem o município nos dados em vigor em %3: "
+                                         "informe o \"Município\" da filial em Cadastro → \"Empresas/Filiais\".")
+                              .arg(branch)
+                              .arg(company)
+                              .arg(date));
+    return municipality;
+}
+
 QString FixedLine::stateCodeText(const QHash<int, QString>& codes, int municipality, const QString& whose) const
 {
     const FixedField& f = peek();
@@ -82,7 +107,8 @@ QString FixedLine::stateCodeText(const QHash<int, QString>& codes, int municipal
     const QString code = it == codes.constEnd() ? QString() : it->trimmed();
     if (code.isEmpty() || code.size() > f.width)
         throw RecordError(QStringLiteral("%1: o município %2 %3 não tem o código estadual de %4 posições "
-                                         "(registro %5, campo \"%6\").")
+                                         "(registro %5, campo \"%6\").\nInforme-o em Cadastro → \"Municípios\", "
+                                         "campo \"Código Estadual\" (o código do município na tabela do estado).")
                               .arg(who_)
                               .arg(municipality)
                               .arg(whose)

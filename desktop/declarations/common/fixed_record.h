@@ -27,6 +27,12 @@ private:
     QString message_;
 };
 
+// The municipality of the branch's data in force on the day: without such
+// data (`inForce` false) or without its municipality the declaration names
+// the branch data to give, instead of reaching its file as "município 0".
+int branchMunicipality(bool inForce, bool hasMunicipality, int municipality, const QString& declaration, int company,
+                       int branch, const QDate& day);
+
 struct FixedField {
     const char* name;  // as a refusal names it
     int first;         // column, from 1

@@ -16,6 +16,18 @@ int image(const QString& state)
     return state == QLatin1String("2") ? 2 : state == QLatin1String("1") ? 1 : 0;
 }
 
+// The DMA reads four taxes of the branch's regime, even without movement;
+// the refusal says where each one is given.
+DmaError missingFromRegime(const char* name, const char* kind)
+{
+    return DmaError(QStringLiteral("%1 não encontrado no Regime da Empresa !\n"
+                                   "A DMA lê do regime da filial o ICMS, a SUBST., o DIF. ALIQ. e a COFINS, mesmo "
+                                   "sem movimento: inclua no regime uma linha do imposto do tipo \"%2\" em "
+                                   "Cadastro → \"Regime Tributário\" (Insert na grade); o imposto, se faltar, "
+                                   "se cadastra em Cadastro → \"Impostos\".")
+                        .arg(QString::fromUtf8(name), QString::fromUtf8(kind)));
+}
+
 }  // namespace
 
 void markDeclarableMonths(core::TsysDataModules_Fiscal& fiscal, int company, int branch, int year, int icms,
@@ -88,9 +100,9 @@ void DmaForm::create()
     } refresh{*this};
     taxes_ = dmaTaxesOfRegime(fiscal_);
     if (taxes_.icms <= 0) return;
-    if (taxes_.subst <= 0) throw DmaError(QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
-    if (taxes_.difAliquota <= 0) throw DmaError(QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
-    if (taxes_.tax04 <= 0) throw DmaError(QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
+    if (taxes_.subst <= 0) throw missingFromRegime("SUBST.", "00 - ICMS SUBST.");
+    if (taxes_.difAliquota <= 0) throw missingFromRegime("DIF. ALIQ.", "01 - DIF. ALÍQUOTA");
+    if (taxes_.tax04 <= 0) throw missingFromRegime("COFINS", "04 - COFINS");
     markDeclarableMonths(fiscal_, company_, branch_, year_, taxes_.icms, taxes_.subst, months_);
 }
 

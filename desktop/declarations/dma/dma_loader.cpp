@@ -105,7 +105,9 @@ private:
             return fm_.GetValueFilial(r_.company, r_.branch, true, Value(), QString::fromLatin1(field), first_);
         };
         const Value m = filial("ID_MUNICIPIO");
-        b.municipality = m.isNull() ? 0 : m.toInt();
+        b.municipality = declarations::branchMunicipality(!m.isNull() || !filial("FL_EXERCICIO").isNull(), !m.isNull(),
+                                                          m.isNull() ? 0 : m.toInt(), QStringLiteral("DMA"),
+                                                          r_.company, r_.branch, first_);
         const Value infaz = filial("ID_INFAZ");
         b.infaz = infaz.isNull() ? 0 : infaz.toInt();
         const Value ie = filial("FL_INSCRICAOESTADUAL");

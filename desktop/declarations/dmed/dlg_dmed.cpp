@@ -1,4 +1,5 @@
 #include "dmed/dlg_dmed.h"
+#include "dmed/dmed_composer.h"
 
 #include "common/declaration_file.h"
 #include "dialogs/message_boxes.h"
@@ -22,12 +23,12 @@ namespace fiscal::dmed {
 
 namespace {
 
-QComboBox* yearCombo(QGroupBox* box, const QString& name, const QString& year)
+QComboBox* yearCombo(QGroupBox* box, const QString& name, const QString& year, const QStringList& years)
 {
     auto* combo = new QComboBox(box);
     combo->setObjectName(name);
     combo->setEditable(true);
-    combo->addItems(DmedForm::years());
+    combo->addItems(years);
     combo->setCurrentText(year);
     (new QHBoxLayout(box))->addWidget(combo);
     return combo;
@@ -69,10 +70,10 @@ TsysDlgDmed::TsysDlgDmed(db::Connection& connection, int company, int branch, co
 
     GroupBox2 = new QGroupBox(QStringLiteral("Ano/Movimento"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    cboAnoReferencia = yearCombo(GroupBox2, QStringLiteral("cboAnoReferencia"), form_.choices.movementYear);
+    cboAnoReferencia = yearCombo(GroupBox2, QStringLiteral("cboAnoReferencia"), form_.choices.movementYear, DmedForm::years());
     GroupBox1 = new QGroupBox(QStringLiteral("Ano/Layout/Calendario"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    cboAnoCalendario = yearCombo(GroupBox1, QStringLiteral("cboAnoCalendario"), form_.choices.calendarYear);
+    cboAnoCalendario = yearCombo(GroupBox1, QStringLiteral("cboAnoCalendario"), form_.choices.calendarYear, layoutYears());
     auto* years = new QHBoxLayout;
     years->addWidget(GroupBox2);
     years->addWidget(GroupBox1);

@@ -58,6 +58,22 @@ QString line(QStringList fields)
 
 }  // namespace
 
+QStringList layoutYears()
+{
+    QStringList years;
+    for (const auto& [y, id] : kLayouts) years << QString::fromLatin1(y);
+    return years;
+}
+
+QString latestLayoutYear(int workingYear)
+{
+    const QStringList years = layoutYears();
+    QString chosen = years.front();
+    for (const QString& y : years)
+        if (y.toInt() <= workingYear) chosen = y;
+    return chosen;
+}
+
 std::optional<QString> layoutIdentifier(const QString& calendarYear)
 {
     const QString year = calendarYear.trimmed();
@@ -81,8 +97,8 @@ QStringList composeDmed(const DmedChoices& choices, const DmedSource& source)
 {
     const std::optional<QString> identifier = layoutIdentifier(choices.calendarYear);
     if (!identifier)
-        throw DmedError(QStringLiteral("Não há leiaute da Dmed para o ano-calendário %1.")
-                            .arg(choices.calendarYear.trimmed()));
+        throw DmedError(QStringLiteral("Não há leiaute da Dmed para o ano-calendário %1. Anos com leiaute: %2.")
+                            .arg(choices.calendarYear.trimmed(), layoutYears().join(QStringLiteral(", "))));
     QStringList lines;
     lines << line({QStringLiteral("Dmed"), yearField(choices.calendarYear), yearField(choices.movementYear),
                    choices.rectifying ? QStringLiteral("S") : QStringLiteral("N"),

@@ -29,6 +29,11 @@ private:
 // The layout identifier of a calendar year; nothing for a year the program
 // has no layout of. An empty identifier is a year whose layout carries none.
 std::optional<QString> layoutIdentifier(const QString& calendarYear);
+// The calendar years the layout table knows, in order.
+QStringList layoutYears();
+// The latest of them not after the working year (the first one when every
+// year of the table is later).
+QString latestLayoutYear(int workingYear);
 
 // The choices of the dialog.
 struct DmedChoices {

@@ -1,4 +1,5 @@
 #include "dmed/dmed_form.h"
+#include "dmed/dmed_composer.h"
 
 #include "common/declaration_file.h"
 #include "db/database.h"
@@ -14,7 +15,9 @@ DmedForm::DmedForm(db::Connection& connection, int company, int branch, const QD
     : db_(connection), company_(company), branch_(branch), accountants_(loadAccountants(connection))
 {
     const QString year = QString::number(workingMonth.year());
-    choices.calendarYear = year;
+    // The calendar year of a layout: the working year's when the table knows
+    // it, else the latest one before (a new year's layout comes later).
+    choices.calendarYear = latestLayoutYear(workingMonth.year());
     choices.movementYear = year;
     choices.workingMonth = QDate(workingMonth.year(), workingMonth.month(), 1);
     if (!accountants_.empty()) accountant = accountants_.front().id;

@@ -131,13 +131,16 @@ private:
 
     static std::int64_t activity(const QString& text)
     {
-        if (text.isEmpty()) throw DmsError(QStringLiteral("Não foi informado o código de Atividade!!!"));
+        // Where the code is typed, after the refusal's own words.
+        const QString where = QStringLiteral("\nInforme-o na filial, em Cadastro → \"Empresas/Filiais\", campo "
+                                             "\"Código Atividade Municipal\".");
+        if (text.isEmpty()) throw DmsError(QStringLiteral("Não foi informado o código de Atividade!!!") + where);
         bool ok = false;
         const qlonglong code = text.toLongLong(&ok);
         // A code is a whole number of digits only: no sign, no separators.
         if (!ok || !core::IsAllDigits(text))
-            throw DmsError(QStringLiteral("O código de Atividade Municipal \"%1\" não é um número válido.").arg(text));
-        if (code == 0) throw DmsError(QStringLiteral("Não foi informado o código de Atividade!!!"));
+            throw DmsError(QStringLiteral("O código de Atividade Municipal \"%1\" não é um número válido.").arg(text) + where);
+        if (code == 0) throw DmsError(QStringLiteral("Não foi informado o código de Atividade!!!") + where);
         return code;
     }
 

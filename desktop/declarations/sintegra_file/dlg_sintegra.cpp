@@ -90,8 +90,9 @@ TsysDlgSintegra::TsysDlgSintegra(db::Connection& connection, int company, int br
     SpeedButton1 = new QToolButton(gbFile);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
-    // In the hosted mode only a name is typed: the folder is the client's.
-    EditArquivo->setReadOnly(!hosted);
+    // A path is typed or picked with "..."; in the hosted mode only a name
+    // is typed: the folder is the client's. (A read-only field took the
+    // typing without a word and wrote elsewhere.)
     SpeedButton1->setVisible(!hosted);
     auto* fileRow = new QHBoxLayout(gbFile);
     fileRow->addWidget(EditArquivo);

@@ -422,6 +422,7 @@ void TsysDlgExport_ImportFiscal::escolheArquivo()
 void TsysDlgExport_ImportFiscal::AtualizaBotoes()
 {
     TsysDlgExport_Import::AtualizaBotoes();
+    if (importado_) btnVoltar()->setEnabled(false);
     if (!exportType_) return;
     EstadoPagina e;
     e.pagina = paginas().paginaMostrada();
@@ -461,7 +462,7 @@ void TsysDlgExport_ImportFiscal::setBusy(bool busy)
     busy_ = busy;
     animacao_->setVisible(busy);
     aguarde_->setVisible(busy);
-    btnVoltar()->setEnabled(!busy && paginas().voltarHabilitado());
+    btnVoltar()->setEnabled(!busy && !importado_ && paginas().voltarHabilitado());
     btnAvancar()->setEnabled(!busy);
 }
 
@@ -561,7 +562,16 @@ void TsysDlgExport_ImportFiscal::ImportaArquivo(const QString& file)
     const std::optional<ArquivoImportacao> read =
         paginas().acao() == acImportar ? exchange::ImportaArquivo(bytes) : std::nullopt;
     if (!read) {
-        core::ShowInfoMessage(QStringLiteral("Erro !") + arquivoInvalidoText());
+        // The Part's words first, then what the import reads: the export of
+        // this same wizard writes another layout, which a user may try first.
+        core::ShowInfoMessage(
+            QStringLiteral("Erro !") + arquivoInvalidoText() +
+            QStringLiteral("\n\nArquivo: %1\nA importação lê o arquivo de movimento que o sistema emissor (a "
+                           "automação comercial) grava para o Fiscal: a primeira linha traz \"FISCAL\" nas posições "
+                           "13 a 72, o período e o nome do sistema exportador, e as linhas seguintes as filiais, "
+                           "participantes e documentos. O arquivo que a exportação deste assistente grava tem outro "
+                           "leiaute e não se importa aqui.")
+                .arg(QDir::toNativeSeparators(file)));
         return;
     }
     const auto date = [](const std::optional<QDate>& d) {
@@ -635,6 +645,8 @@ void TsysDlgExport_ImportFiscal::ImportaLancamentos(TsysDlgErroImportacao& erros
     }
     setBusy(false);
     if (!kept) throw core::EsysDatabaseError(QStringLiteral("Operação cancelada pelo usuário !!!"));
+    importado_ = true;
+    btnVoltar()->setEnabled(false);
     core::ShowInfoMessage(QStringLiteral("Importação efetuada com SUCESSO !"));
 }
 

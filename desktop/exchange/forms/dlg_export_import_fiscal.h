@@ -145,6 +145,8 @@ private:
     const int user_;
     const QDate workingMonth_;
     bool busy_ = false;
+    // The postings are in: going back would only import the file again.
+    bool importado_ = false;
     bool pumping_ = false;
     QElapsedTimer counterShown_;
     std::vector<ExecutaImportacao::Handler> importHandlers_;

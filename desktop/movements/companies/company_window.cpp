@@ -1,4 +1,5 @@
 #include "companies/company_window.h"
+#include "registries/registry_windows.h"
 
 #include "entries/tax_line_dialogs.h"
 
@@ -393,6 +394,10 @@ void TDlgCadEmpresa::addBranchEditors(QWidget* page)
             if (name == QLatin1String(l.field)) lookup = &l;
         if (list != valueLists().end() || lookup) {
             auto* combo = new QComboBox(page);
+            // The municipalities are thousands: searched by typing their
+            // name, as in the other registries, never by the first letters
+            // a closed list jumps to.
+            if (name == QLatin1String("ID_MUNICIPIO")) searchByTyping(combo, [this] { showBranch(); });
             combo->addItem(QString(), QVariant());
             if (lookup) {
                 auto q = std::make_unique<core::TSysQuery>(f.context().database, name);

@@ -8,14 +8,37 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace fiscal::movements {
+
+void searchByTyping(QComboBox* combo, std::function<void()> showAgain)
+{
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // Leaving a typed name of the list chooses it (the completion fills in
+    // the rest of a name typed from its start); a text that names no item
+    // is not a choice, and the record's value comes back. The list's own
+    // popup takes the focus as it opens: the choice is made there, and the
+    // record must not be shown again under it.
+    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo, showAgain] {
+        if (QApplication::activePopupWidget()) return;
+        const int i = combo->findText(combo->currentText().trimmed(), Qt::MatchFixedString);
+        if (i >= 0 && i != combo->currentIndex()) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+        } else if (showAgain) {
+            showAgain();
+        }
+    });
+}
 
 using core::FieldType;
 using core::TDataSet;
@@ -42,9 +65,10 @@ std::optional<db::Value> typed(const TField& f, const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty()) return db::Value();
     if (f.dataType() == FieldType::Date || f.dataType() == FieldType::DateTime) {
-        const QDate d = QDate::fromString(t, "dd/MM/yyyy");
-        if (!d.isValid()) return std::nullopt;
-        return db::Value(d);
+        // As the date boxes take it: "01/01/2026" or its eight digits.
+        const std::optional<QDate> d = core::TDateEdit::parse(t);
+        if (!d || !d->isValid()) return std::nullopt;
+        return db::Value(*d);
     }
     if (core::isIntegerType(f.dataType())) {
         bool ok = false;
@@ -62,12 +86,34 @@ std::optional<db::Value> typed(const TField& f, const QString& text)
 
 // A list column is edited in a combo of the list's texts; the cell keeps
 // the chosen key beside the text it shows.
+// The list of a grid cell changes only by a choice: the arrow keys of a
+// closed list move in the grid (as in the other columns) instead of
+// stepping the cell's value in silence; Alt+Down, F4 or a click open it.
+class CellList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                           event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
+                           event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+        if (arrow && !(event->modifiers() & Qt::AltModifier)) {
+            event->ignore();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 class LookupDelegate : public QStyledItemDelegate {
 public:
     LookupDelegate(DetailGridView& view, QString column) : QStyledItemDelegate(&view), view_(view), column_(column) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new CellList(parent);
         combo->addItem(QString(), QString());
         for (const auto& [key, text] : view_.lookupItems(column_)) combo->addItem(text, key);
         return combo;
@@ -169,6 +215,11 @@ void DetailGridView::refresh()
             setItemDelegateForColumn(static_cast<int>(c), new LookupDelegate(*this, name));
     }
     setHorizontalHeaderLabels(headers);
+    // Every column at least as wide as its title: a cut title hides what
+    // the column takes.
+    for (int c = 0; c < columnCount(); ++c)
+        if (columnWidth(c) < horizontalHeader()->sectionSizeHint(c))
+            setColumnWidth(c, horizontalHeader()->sectionSizeHint(c));
     setRowCount(q.active() ? q.recordCount() : 0);
     const int current = q.recNo();
     if (q.active() && !q.isEditing() && q.recordCount() > 0) {
@@ -296,24 +347,8 @@ RegistryWindow::RegistryWindow(std::unique_ptr<core::DataEntryForm> logic, const
         } else if (list) {
             const ListedField& l = listed->second;
             auto* combo = new QComboBox;
-            // Long lists are searched by typing part of a name.
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
+            searchByTyping(combo, [this] { showRecord(); });
             bindLookupCombo(combo, name, *list, l.keyColumn, l.textColumn);
-            // Leaving a typed name of the list chooses it; a text that names
-            // no item is not a choice, and the record's value comes back.
-            // The list's own popup takes the focus as it opens: the choice
-            // is made there, and the record must not be shown again under it.
-            connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] {
-                if (QApplication::activePopupWidget()) return;
-                const int i = combo->findText(combo->currentText().trimmed(), Qt::MatchFixedString);
-                if (i >= 0 && i != combo->currentIndex()) {
-                    combo->setCurrentIndex(i);
-                    emit combo->activated(i);
-                } else {
-                    showRecord();
-                }
-            });
             w = combo;
             if (!l.searchTable.isEmpty()) {
                 row = new QWidget;

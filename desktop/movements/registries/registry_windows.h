@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+class QComboBox;
 class QToolButton;
 class QVBoxLayout;
 
@@ -19,6 +20,12 @@ class TDlgLocateFile;
 }
 
 namespace fiscal::movements {
+
+// A long list searched by typing part of a name (the municipalities): the
+// combo becomes editable and completes what is typed from its items; leaving
+// it on a text that names an item chooses that item (activated), any other
+// text has showAgain put the record's value back.
+void searchByTyping(QComboBox* combo, std::function<void()> showAgain);
 
 class DetailGridView : public QTableWidget {
     Q_OBJECT

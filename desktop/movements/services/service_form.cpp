@@ -234,7 +234,8 @@ ServiceForm::~ServiceForm() = default;
 void ServiceForm::describeTable()
 {
     using namespace core;
-    describeKeyFields("Data Saída");
+    // The grid's title of the date, as the window's own label names it.
+    describeKeyFields(side_.provided ? "Data Saída" : "Data Entrada");
     addFields(defTable, {
                             {"LA_SERIE", FieldType::FixedChar, "Série", 3},
                             {"LA_SUB_SERIE", FieldType::String, "S.Série", 2},

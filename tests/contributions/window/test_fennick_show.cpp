@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -317,7 +318,7 @@ TEST_F(FennickShow, GerarSpedWritesTheMonthAndTheMemoShowsIt)
     QDir::setCurrent(pasta);  // the folder list opens on the working folder
 
     QString memo;
-    QString focoSemCodigo;
+    QString focoSemCodigo, gerado;
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -334,6 +335,7 @@ TEST_F(FennickShow, GerarSpedWritesTheMonthAndTheMemoShowsIt)
         cofins->setCurrentIndex(cofins->findData(QStringLiteral("217201")));
         gerar->click();
         if (auto* m = child<QPlainTextEdit>(*d, "memoTXT")) memo = m->toPlainText();
+        if (auto* l = child<QLabel>(*d, "lbl_gerado")) gerado = l->text();
         d->reject();
     });
     timer->start(10);
@@ -348,5 +350,9 @@ TEST_F(FennickShow, GerarSpedWritesTheMonthAndTheMemoShowsIt)
     const QString arquivo = QString::fromLatin1(f.readAll());
     EXPECT_TRUE(arquivo.contains(QStringLiteral("|A170|1|7|SERVICO|1000,00|")));
     EXPECT_EQ(memo.split(u'\n', Qt::SkipEmptyParts), arquivo.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    // The window says where the file went and its lines.
+    EXPECT_EQ(gerado, QStringLiteral("Sped gerado em %1 (%2 linhas).")
+                          .arg(QDir::toNativeSeparators(f.fileName()))
+                          .arg(arquivo.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()));
     EXPECT_TRUE(memo.startsWith(QStringLiteral("|0000|006|0|||01032024|31032024|SERVIÇOS MODELO LTDA|")));
 }

@@ -131,7 +131,7 @@ TEST(KelvaneForms, EveryBuiltFormOfTheCommandTableOpensFromItsMenuItem)
         // so and opens all the same.
         for (const auto& shown : f.messages.shown())
             if (!shown.text.startsWith(QStringLiteral("Não foi encontrado o imposto do tipo ")) &&
-                !shown.text.endsWith(QStringLiteral(" não encontrado no Regime da Empresa !")))
+                !shown.text.section(u'\n', 0, 0).endsWith(QStringLiteral(" não encontrado no Regime da Empresa !")))
                 ADD_FAILURE() << shown.text.toStdString();
         f.messages.clear();
         ASSERT_EQ(w.pageControl()->count(), 1);

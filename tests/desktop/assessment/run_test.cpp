@@ -139,6 +139,62 @@ TEST(AssessmentRun, FailingFormulaStopsTheRunKeepsEarlierResultsAndLeavesTheMont
     EXPECT_THROW(f.dlg->Atualizar(), AssessmentError);
 }
 
+// December on a new installation: the earlier months run first, in order,
+// each prepared and assessed, the progress told before each one; a month
+// after the first one not assessed is assessed again.
+TEST(AssessmentRun, EarlierMonthsRunInOrderBeforeTheSelection)
+{
+    Fixture f;
+    // F9 alone keeps its refusal.
+    EXPECT_EQ(f.apurar(NodeRef::ofMonth(2)), "erro: Os meses anteriores devem ser apurados !");
+    f.dlg->Select(NodeRef::ofMonth(4));
+    EXPECT_EQ(f.dlg->MesesAnterioresPendentes(), std::vector<int>({1, 2, 3}));
+    f.dlg->Select(NodeRef::root());
+    EXPECT_TRUE(f.dlg->MesesAnterioresPendentes().empty());
+    f.dlg->Select(NodeRef::ofMonth(1));
+    EXPECT_TRUE(f.dlg->MesesAnterioresPendentes().empty());
+
+    f.dlg->Select(NodeRef::ofMonth(12));
+    QStringList told;
+    EXPECT_EQ(f.dlg->ApurarComAnteriores([&](int m, int step, int steps) {
+        told << QStringLiteral("%1 %2/%3").arg(m).arg(step).arg(steps);
+        return true;
+    }),
+              "Imposto(s) apurado(s) com sucesso !");
+    EXPECT_EQ(told.size(), 12);
+    EXPECT_EQ(told.front(), "1 0/12");
+    EXPECT_EQ(told.back(), "12 11/12");
+    EXPECT_EQ(f.data.calls.filter("calcula").size(), 12);
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(f.dlg->month(m).image, 2) << m;
+    EXPECT_EQ(f.dlg->selected(), NodeRef::ofMonth(12));
+    EXPECT_EQ(f.dlg->rootImage(), 2);
+    // The quarterly tax of March ran in March, before April.
+    EXPECT_LT(f.ran.indexOf("3/1/0"), f.ran.indexOf("4/0/0"));
+
+    // A month whose tax stores nothing stops the run there, naming it;
+    // the later months and the selection do not run.
+    Fixture g(QStringLiteral("Apuracao.Valor := 1;"));
+    g.dlg->Select(NodeRef::ofMonth(3));
+    try {
+        g.dlg->ApurarComAnteriores({});
+        ADD_FAILURE() << "a month left unassessed must stop the run";
+    } catch (const AssessmentError& e) {
+        EXPECT_TRUE(e.message().startsWith("O mês de janeiro não ficou apurado, e os meses seguintes esperam por ele:\n"))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("PIS")) << e.message().toStdString();
+    }
+    EXPECT_EQ(g.data.calls.filter("calcula").size(), 1);
+    EXPECT_EQ(g.dlg->selected(), NodeRef::ofMonth(3));
+
+    // Stopped from the progress: nothing of the month told runs.
+    Fixture h;
+    h.dlg->Select(NodeRef::ofMonth(3));
+    EXPECT_THROW(h.dlg->ApurarComAnteriores([](int m, int, int) { return m < 2; }), AssessmentError);
+    EXPECT_EQ(h.dlg->month(1).image, 2);
+    EXPECT_EQ(h.dlg->month(2).image, 0);
+    EXPECT_EQ(h.data.calls.filter("calcula").size(), 1);
+}
+
 TEST(AssessmentRun, TaxNodeRunsItsPartsAndSubPeriodRunsTheEditedText)
 {
     Fixture f;

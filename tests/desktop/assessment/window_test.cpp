@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -98,6 +99,66 @@ TEST(AssessmentWindow, OpenedFileRunsOnOneSubPeriodAndLeavesTheStoredFormula)
     QFile saved(copy);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), "Apuracao.Valor := Apuracao.Valor_Base(9);");
+}
+
+// F9 on a month whose earlier months wait: the question names them; "Não"
+// changes nothing, "Sim" runs them in order with their progress, then the
+// month.
+TEST(AssessmentWindow, F9OffersTheEarlierMonthsAndRunsThemWithProgress)
+{
+    Window f;
+    QStringList asked, told;
+    bool answer = false;
+    f.w->ask = [&](const QString& t) {
+        asked << t;
+        return answer;
+    };
+    f.w->progress = [&](int m, int step, int steps) {
+        told << QStringLiteral("%1 %2/%3").arg(m).arg(step).arg(steps);
+        return true;
+    };
+    f.w->selectNode(NodeRef::ofMonth(4));
+    f.w->actionApurar->trigger();
+    EXPECT_EQ(asked, QStringList{"Os meses anteriores devem ser apurados !\n\n"
+                                 "Apurar agora, em ordem, os meses de janeiro a março e em seguida abril?"});
+    EXPECT_TRUE(f.data.results.empty());
+    EXPECT_TRUE(f.infos.isEmpty() && f.errors.isEmpty());
+
+    answer = true;
+    f.w->actionApurar->trigger();
+    EXPECT_EQ(f.errors, QStringList());
+    EXPECT_EQ(f.infos, QStringList{"Imposto(s) apurado(s) com sucesso !"});
+    EXPECT_EQ(told, QStringList({"1 0/4", "2 1/4", "3 2/4", "4 3/4"}));
+    for (int m = 1; m <= 4; ++m) EXPECT_EQ(f.data.GetSituacaoApuracao(1, 1, QDate(2024, m, 1)), "2") << m;
+    EXPECT_EQ(f.w->model().selected(), NodeRef::ofMonth(4));
+
+    // One month waiting is named alone.
+    f.w->selectNode(NodeRef::ofMonth(6));
+    f.w->actionApurar->trigger();
+    EXPECT_EQ(asked.back(), "Os meses anteriores devem ser apurados !\n\n"
+                            "Apurar agora, em ordem, o mês de maio e em seguida junho?");
+}
+
+// An earlier month that stores nothing: the window's own progress is off the
+// screen when the message comes, and the message says where the taxes go.
+TEST(AssessmentWindow, AFailedEarlierMonthHidesTheProgressAndSaysWhereTheTaxesGo)
+{
+    Window f;
+    f.data.taxes.clear();
+    f.w->ask = [](const QString&) { return true; };
+    QStringList shown;
+    f.w->error = [&](const QString& t) {
+        f.errors << t;
+        for (QProgressDialog* p : f.w->findChildren<QProgressDialog*>())
+            if (p->isVisible()) shown << p->labelText();
+    };
+    f.w->selectNode(NodeRef::ofMonth(3));
+    f.w->actionApurar->trigger();
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_EQ(f.errors[0], "O mês de janeiro não ficou apurado, e os meses seguintes esperam por ele:\n"
+                           "o regime da filial não tem imposto neste mês; "
+                           "inclua-os em Cadastro → \"Regime Tributário\".");
+    EXPECT_EQ(shown, QStringList());
 }
 
 TEST(AssessmentWindow, StatusPanelFollowsTheCaret)

@@ -321,7 +321,11 @@ TEST_F(ExportWizardTest, ImportFileBranchesDraggedOntoTheCompanysBranch)
     // The export file is refused, and the trees stay empty.
     w.ImportaArquivo(test::testDataPath(QStringLiteral("exchange/export/marco.exp")));
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Erro !Arquivo inválido !!!"));
+    // The Part's words, then which kind of file the import reads.
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Erro !Arquivo inválido !!!\n\nArquivo: ")));
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("marco.exp")));
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("a primeira linha traz \"FISCAL\" nas posições 13 a 72")));
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("O arquivo que a exportação deste assistente grava tem outro leiaute")));
     EXPECT_EQ(w.EmpListTreeview()->topLevelItemCount(), 0);
     EXPECT_EQ(w.EmpListSelect()->topLevelItemCount(), 0);
     EXPECT_FALSE(w.btnAvancar()->isEnabled());
@@ -390,6 +394,8 @@ TEST_F(ExportWizardTest, ImportFileBranchesDraggedOntoTheCompanysBranch)
     EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Importação efetuada com SUCESSO !"));
     EXPECT_EQ(w.notebook()->currentIndex(), pgStop);
     EXPECT_EQ(namesOf(2).count(QStringLiteral("O'Brien\"; drop table x")), 1);
+    // Imported: going back would only import the same file again.
+    EXPECT_FALSE(w.btnVoltar()->isEnabled());
 }
 
 TEST_F(ExportWizardTest, TheWindowsImportPostsTheDocumentAndServiceLines)
@@ -451,7 +457,7 @@ TEST_F(ExportWizardTest, TheFaultCorpusIsRefusedAsAnInvalidFileAndNothingIsPoste
         ASSERT_TRUE(QFile::exists(test::testDataPath(QStringLiteral("faults/exchange/") + name)));
         w.ImportaArquivo(test::testDataPath(QStringLiteral("faults/exchange/") + name));
         ASSERT_EQ(messages.shown().size(), 1u);
-        EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Erro !Arquivo inválido !!!"));
+        EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Erro !Arquivo inválido !!!\n\nArquivo: ")));
         EXPECT_EQ(w.EmpListTreeview()->topLevelItemCount(), 0);
         EXPECT_EQ(w.EmpListSelect()->topLevelItemCount(), 0);
         EXPECT_FALSE(w.btnAvancar()->isEnabled());

@@ -783,7 +783,8 @@ TEST_F(EcfLinesTest, TotalisersRewriteTheirOwnLines)
           totalizador("1200", "00000000020000", "00000000002400")},
          {{"5.102", Currency::fromUnits(17), Currency::fromUnits(100), Currency::fromUnits(17), {}, {}, {}},
           {"5.102", Currency::fromUnits(12), Currency::fromUnits(200), Currency::fromUnits(24), {}, {}, {}}},
-         std::nullopt},
+         // The day's value is its lines' (100 + 200), the 12% line counted once.
+         Currency::fromUnits(300)},
         // Exempt before any rate: a line of its own; not taxed adds to the
         // other amount of an existing line; a discount lowers the day's value
         // and stays lowered through the totalisers after it.
@@ -821,6 +822,15 @@ TEST_F(EcfLinesTest, TotalisersRewriteTheirOwnLines)
                           .toCurrency(),
                       *c.valorContabil)
                 << c.what;
+        // The posting's ICMS is its lines' ICMS, whatever repeated.
+        Currency lines;
+        for (const Item& i : it) lines += i.imposto;
+        EXPECT_EQ(db().selectOne(QStringLiteral("select LA_TOT_ICMS from LANCAMENTO_SAIDA where ID_LANCAMENTO = :L"),
+                                 {{"L", id}})
+                      .at(0)
+                      .toCurrency(),
+                  lines)
+            << c.what;
     }
 }
 

@@ -554,6 +554,28 @@ TEST_F(CompanyFormTest, TheWindowTypesACompanyWithTwoBranchesAndSavesIt)
     w.btnNovaFilial->click();
     EXPECT_EQ(qobject_cast<QComboBox*>(w.branchEditor("FL_MATRIZ"))->currentData().toString(), "N");
     typeBranchIn("FILIAL", "11444777000161");
+    // The municipality found by typing its name, as in the other registries:
+    // "SALVADOR" completes to Salvador's item (never another "SAL...").
+    auto* town = qobject_cast<QComboBox*>(w.branchEditor("ID_MUNICIPIO"));
+    ASSERT_TRUE(town && town->isEditable());
+    town->setCurrentIndex(1);
+    emit town->activated(1);
+    ASSERT_NE(w.form().tbFilial.fieldByName("ID_MUNICIPIO").value().toInt(), 2927408);
+    // Typed as a person does, into the focused field of the active window.
+    QApplication::setActiveWindow(&w);
+    town->lineEdit()->setFocus();
+    ASSERT_TRUE(town->lineEdit()->hasFocus());
+    town->lineEdit()->selectAll();
+    QTest::keyClicks(town->lineEdit(), "SALVADOR");
+    QTest::keyClick(town->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(town->currentText(), "SALVADOR - BA");
+    EXPECT_EQ(w.form().tbFilial.fieldByName("ID_MUNICIPIO").value().toInt(), 2927408);
+    // A name of no municipality chooses nothing: the row keeps its own.
+    town->lineEdit()->selectAll();
+    QTest::keyClicks(town->lineEdit(), "NENHURES");
+    QTest::keyClick(town->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w.form().tbFilial.fieldByName("ID_MUNICIPIO").value().toInt(), 2927408);
+    EXPECT_EQ(town->currentText(), "SALVADOR - BA");
     choose(w.propertyEditor("EM_ATIV_COMERCIAL"), "4");
     choose(w.propertyEditor("ID_CONTADOR"), 7);
     w.action("acSave")->trigger();
@@ -645,6 +667,45 @@ TEST_F(CompanyFormTest, TheRegistriesOfTaxOfficesMunicipalitiesAndStatesSave)
         save(f);
         EXPECT_EQ(count("select count(*) from UF where ID_UF = 'ZZ' and UF_ALIQUOTA_INT = 17"), 1);
     }
+}
+
+// The municipalities registry keeps the state's own code of a municipality
+// (what the DMA and the DME carry in five positions), read with the record.
+TEST_F(CompanyFormTest, TheMunicipalityKeepsTheStateCode)
+{
+    const CadDescription& d = municipioDescription();
+    ASSERT_TRUE(d.makeForm);
+    const auto code = [this] {
+        const auto r = db().selectOne(QStringLiteral("select ME_CODIGO, ID_UF from MUNICIPIO_ESTADUAL where MU_CODIGO_IBGE = 2919207"));
+        return r.isEmpty() ? QString() : r.at(0).toString().trimmed() + u'/' + r.at(1).toString().trimmed();
+    };
+    const auto open = [&] {
+        std::unique_ptr<CadForm> f = d.makeForm(d, FormContext{&db(), &control, nullptr, test::tempDir()}, true, 31);
+        f->Initialize();
+        f->LoadRecord({"ID_MUNICIPIO"}, {db::Value(2919207)});
+        f->CopyQueryToTable(true, true);
+        return f;
+    };
+    // Lauro de Freitas comes from the IBGE table without one.
+    std::unique_ptr<CadForm> f = open();
+    EXPECT_EQ(f->defTable.fieldByName("MU_DESCRICAO").asString().trimmed().toUpper(), "LAURO DE FREITAS");
+    EXPECT_TRUE(f->defTable.fieldByName("ME_CODIGO").isNull());
+    f->acEdit();
+    f->defTable.fieldByName("ME_CODIGO").setValue("19A");
+    EXPECT_THROW(f->acSave(), SilentAbort);
+    ASSERT_FALSE(f->defTable.errors().empty());
+    EXPECT_TRUE(f->defTable.errors().front().message.startsWith("Código Estadual: até 5 algarismos"));
+    EXPECT_EQ(code(), QString());
+    f->defTable.fieldByName("ME_CODIGO").setValue("19100");
+    save(*f);
+    EXPECT_EQ(code(), "19100/BA");
+    EXPECT_EQ(open()->defTable.fieldByName("ME_CODIGO").asString(), "19100");
+    // Blanked, it goes.
+    f = open();
+    f->acEdit();
+    f->defTable.fieldByName("ME_CODIGO").setValue(db::Value());
+    save(*f);
+    EXPECT_EQ(code(), QString());
 }
 
 // The EFD-Reinf records of the company form, on the second connection.

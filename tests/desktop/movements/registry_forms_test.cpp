@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QTest>
 
 using namespace fiscal;
@@ -389,8 +390,30 @@ TEST_F(Registries, TheRegimeWindowShowsItsTaxesByName)
     QTableWidgetItem* tax = grid->item(0, column("Imposto"));
     tax->setData(Qt::UserRole, "901");  // as the combo leaves it
     tax->setText("ICMS TESTE");
+    // The date typed as its eight digits, as the date boxes take it.
+    grid->item(0, column("Vigora"))->setText("01012024");
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(form.qryImpostoRegime.fieldByName("IR_VIGORA").value().toDate(), QDate(2024, 1, 1));
+    grid->item(0, column("Vigora"))->setText("31/02/2024");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Valor inválido: 31/02/2024");
+    messages.clear();
     grid->item(0, column("Vigora"))->setText("01/01/2024");
     grid->item(0, column("Período"))->setText("M");
+    EXPECT_EQ(form.qryImpostoRegime.fieldByName("ID_IMPOSTO").value().toInt(), 901);
+
+    // The tax's list in its cell: the arrow keys of the closed list leave the
+    // tax as it is (they move in the grid).
+    grid->setCurrentCell(0, column("Imposto"));
+    grid->editItem(tax);
+    auto* list = grid->findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    const int chosen = list->currentIndex();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex(), chosen);
+    grid->closePersistentEditor(tax);
     EXPECT_EQ(form.qryImpostoRegime.fieldByName("ID_IMPOSTO").value().toInt(), 901);
     window.run([&] { form.SaveRecord(); });
     ASSERT_TRUE(messages.shown().empty()) << messages.shown()[0].text.toStdString();
@@ -420,6 +443,8 @@ TEST_F(Registries, EveryDetailGridColumnHasItsHeading)
         for (int c = 0; c < grid->columnCount(); ++c) {
             const QString heading = grid->horizontalHeaderItem(c)->text();
             EXPECT_FALSE(heading.contains(u'_')) << heading.toStdString();
+            // And it is read whole: the column is as wide as its title.
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << heading.toStdString();
         }
     }
 }

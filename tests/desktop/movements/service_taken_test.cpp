@@ -636,7 +636,7 @@ TEST_F(ServiceTakenTest, TheSearchOpensOnTheWorkingMonth)
     EXPECT_EQ(from->date(), QDate(2024, 3, 1));
     EXPECT_EQ(to->date(), QDate(2024, 3, 31));
     auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
-    fields->setCurrentIndex(fields->findText("Data Saída"));
+    fields->setCurrentIndex(fields->findText("Data Entrada"));
     w.action("acExecuteLocate")->trigger();
     EXPECT_EQ(w.findChild<QTableWidget*>("gridLocate")->rowCount(), 2);
 }
@@ -654,7 +654,7 @@ TEST_F(ServiceTakenTest, ALineOfATaxNotOfferedHereShowsItsName)
     w.show();
     w.action("acLocate")->trigger();
     auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
-    fields->setCurrentIndex(fields->findText("Data Saída"));
+    fields->setCurrentIndex(fields->findText("Data Entrada"));
     w.action("acExecuteLocate")->trigger();
     auto* grid = w.findChild<QTableWidget*>("gridLocate");
     ASSERT_EQ(grid->rowCount(), 1);
@@ -688,7 +688,7 @@ TEST_F(ServiceTakenTest, SearchGridPadsTheNumbersAndMarksTheImportedInvoices)
         w.action("acLocate")->trigger();
         auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
         ASSERT_NE(fields, nullptr);
-        fields->setCurrentIndex(fields->findText("Data Saída"));
+        fields->setCurrentIndex(fields->findText("Data Entrada"));
         ASSERT_GE(fields->currentIndex(), 0);
         w.findChild<QDateEdit*>("def_datInicial")->setDate(QDate(2024, 3, 1));
         w.findChild<QDateEdit*>("def_datFinal")->setDate(QDate(2024, 3, 31));
@@ -741,7 +741,7 @@ TEST_F(ServiceTakenTest, ApportionmentRowsShownWithTheInvoice)
     w.show();
     w.action("acLocate")->trigger();
     auto* fields = w.findChild<QComboBox*>("cboFieldLocate");
-    fields->setCurrentIndex(fields->findText("Data Saída"));
+    fields->setCurrentIndex(fields->findText("Data Entrada"));
     // A click into the date and its eight digits typed give the whole date,
     // shown in Brazilian form whatever the machine's language.
     auto* from = w.findChild<QDateEdit*>("def_datInicial");

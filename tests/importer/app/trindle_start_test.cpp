@@ -440,6 +440,15 @@ TEST_F(TrindleSeededStart, CompanyOfTheSettingsNotInTheDatabaseSelectsNothing)
     EXPECT_EQ(session.filiais.count(), 0);
     EXPECT_EQ(session.caminhoBanco(), fiscal.database);
     EXPECT_THROW(session.carregaCentroCustos(), db::Error);
+
+    // Company 0 is none chosen yet, as a new installation writes it: nothing
+    // is selected and nothing is reported.
+    fiscalSettings(fiscal.database, 0, 0);
+    TrindleSession fresh(inst.program, inst.working, {QStringLiteral("trindle")});
+    ASSERT_TRUE(fresh.iniciar());
+    EXPECT_TRUE(fresh.avisos().isEmpty()) << fresh.avisos().join(u'\n').toStdString();
+    EXPECT_EQ(fresh.empresas.ItemIndex, -1);
+    EXPECT_EQ(fresh.filiais.count(), 0);
 }
 
 TEST_F(TrindleSeededStart, FailedConnectionShowsTheEngineTextWithoutThePassword)

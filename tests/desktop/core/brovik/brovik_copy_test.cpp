@@ -240,7 +240,26 @@ TEST(BrovikCopy, TheAliasAndAnUnreachableDatabase)
         BrovikCoordinates(control, modules);
         FAIL() << "no alias, no coordinates";
     } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Alias Automacao não encontrado"))) << e.message().toStdString();
+        // The file, the section and the key to write, and where to read how.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Alias Automacao não encontrado em ") + root +
+                                           QStringLiteral("/ZoltuFiscal/aliases.ini\n")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Falta nesse arquivo a seção [Automacao] com ServerName, o "
+                                                        "caminho do banco de dados do sistema Brovik")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("[Automacao]\nServerName=")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("README (\"Primeiros passos\")")));
+    }
+    // An alias without its database is missing as well, and the central's
+    // own connection says the same.
+    writeFile(root + QStringLiteral("/ZoltuFiscal/aliases.ini"), "[Fiscal]\nServerName=/x/fiscal.fdb\n[Automacao]\nServerName=\n");
+    AliasConnection automacao;
+    automacao.aliasName = QStringLiteral("Automacao");
+    try {
+        modules.openAlias(automacao);
+        FAIL() << "an alias without its database opens nothing";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), missingAliasMessage(QStringLiteral("Automacao"), control.aliasesFilePath()));
     }
 
     writeFile(root + QStringLiteral("/ZoltuFiscal/aliases.ini"),

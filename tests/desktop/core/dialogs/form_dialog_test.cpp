@@ -93,6 +93,10 @@ TEST_F(HostedMode, TheBaseHeaderCancelAndCloseNotice)
     EXPECT_EQ(dlg.cancelButton()->text(), u"&Cancelar");
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
     dlg.show();
+    // The placeholder is never shown: a dialog without a description has none.
+    EXPECT_FALSE(dlg.description()->isVisible());
+    dlg.setDescription(QStringLiteral("Informe o arquivo"));
+    EXPECT_TRUE(dlg.description()->isVisible());
     dlg.cancelButton()->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(closed, &dlg);

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -81,6 +82,46 @@ TEST(MessageBoxes, TitlesAndIconsOfTheThreeBoxes)
         EXPECT_EQ(text, u"Registro gravado");
         EXPECT_EQ(icon, c.icon);
     }
+}
+
+// A message of a wizard kept above the other windows (as the program's
+// dialogs are) belongs to the wizard and is kept above too, also when no
+// window is active, as right after the wizard's file dialog closed.
+TEST(MessageBoxes, ABoxOfADialogKeptAboveIsItsOwnAndAboveIt)
+{
+    QWidget main;
+    main.show();
+    QDialog wizard(&main);
+    wizard.setWindowFlag(Qt::WindowStaysOnTopHint);
+    wizard.setModal(true);
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    QApplication::setActiveWindow(nullptr);
+    for (const std::function<void()>& show :
+         std::initializer_list<std::function<void()>>{[] { ShowInfoMessage(QStringLiteral("Arquivo inválido")); },
+                                                      [] { ConfirmYesNo(QStringLiteral("Continuar?")); }}) {
+        QWidget* parent = nullptr;
+        bool above = false;
+        whenModal([&](QWidget* w) {
+            parent = w->parentWidget();
+            above = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            pressEscape(w);
+        });
+        show();
+        EXPECT_EQ(parent, &wizard);
+        EXPECT_TRUE(above);
+    }
+    // Over a plain window nothing is kept above.
+    wizard.hide();
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    bool above = true;
+    whenModal([&](QWidget* w) {
+        above = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        pressEscape(w);
+    });
+    ShowInfoMessage(QStringLiteral("Registro gravado"));
+    EXPECT_FALSE(above);
 }
 
 TEST(MessageBoxes, ConfirmYesNoIsTrueOnlyForYes)

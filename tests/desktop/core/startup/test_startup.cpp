@@ -114,6 +114,8 @@ TEST(Startup, StartsOnTheCurrentVersionWithAnIdenticalWorkingCopy)
     EXPECT_TRUE(dialog.shown.empty());
     ASSERT_NE(startup.mainWindow(), nullptr);
     EXPECT_TRUE(startup.mainWindow()->isVisible());
+    // The first window fills the screen.
+    EXPECT_TRUE(startup.mainWindow()->isMaximized());
     EXPECT_EQ(startup.mainWindow()->windowTitle(), QStringLiteral("ZoltuFiscal"));
     EXPECT_EQ(startup.control()->version, QStringLiteral("2.5.2.9"));
     EXPECT_TRUE(startup.dataModules()->database().isOpen());
@@ -127,6 +129,30 @@ TEST(Startup, StartsOnTheCurrentVersionWithAnIdenticalWorkingCopy)
     EXPECT_EQ(inst.calls().last(), QStringLiteral("RemoveSplash"));
     EXPECT_FALSE(HalloxLoader::instance().isLoaded());
     EXPECT_EQ(HalloxLoader::instance().RemoveSplash, nullptr);
+}
+
+// An empty settings file reads as all defaults: the start says so once,
+// naming the file, and goes on.
+TEST(Startup, AnEmptySettingsFileIsToldOnceAndTheDefaultsServe)
+{
+    Installation inst;
+    {
+        QFile empty(inst.settings());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    ScriptedMessages messages;
+    ScopedMessagePresenter scope(messages);
+    ScriptedVersionDialog dialog;
+    KelvaneStartup startup(optionsFor(inst, dialog));
+    startup.setUp();
+    int told = 0;
+    for (const auto& m : messages.shown())
+        if (m.text.contains(QStringLiteral("O programa segue com os valores padrão"))) {
+            ++told;
+            EXPECT_EQ(m.kind, MessageKind::Warning);
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Fiscal.ini"))) << m.text.toStdString();
+        }
+    EXPECT_EQ(told, 1);
 }
 
 TEST(Startup, VersionTableDecidesWhetherTheProgramStarts)

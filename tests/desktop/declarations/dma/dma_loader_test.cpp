@@ -277,7 +277,26 @@ TEST_F(DmaLoader, BranchOutsideTheStatesTableStopsNamingIt)
     } catch (const DmaError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("DMA da empresa [ (73,1) - APURACAO DE TESTE LTDA ]: o município 97301 "
                                               "do estabelecimento não tem o código estadual de 5 posições "
-                                              "(registro 01, campo \"Município\")."));
+                                              "(registro 01, campo \"Município\").\nInforme-o em Cadastro → \"Municípios\", campo \"Código Estadual\" (o código do município na tabela do estado)."));
+    }
+}
+
+// A branch whose data start after the month's first day, or that has no
+// municipality: the branch data are named, never "o município 0".
+TEST_F(DmaLoader, BranchWithoutDataInForceNamesTheBranchData)
+{
+    month();
+    const DmaRequest r = request();
+    conn().execute(QStringLiteral("update FILIAL_DADOS set FL_EXERCICIO = '2024-03-15' where ID_EMPRESA = 73 and ID_FILIAL = 1"));
+    fm.RefreshCache(0);
+    try {
+        loadDmaContext(fm, r);
+        FAIL() << "no data in force on the first day";
+    } catch (const DmaError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A filial 1 da empresa 73 não tem dados em vigor em 01/03/2024: a DMA lê "
+                                              "deles o município, a Infaz e a inscrição estadual. Em Cadastro → "
+                                              "\"Empresas/Filiais\", a filial precisa de dados com \"Exercício\" até "
+                                              "01/03/2024."));
     }
 }
 
@@ -327,13 +346,17 @@ TEST_F(DmaLoader, CreationChecksOfTheRegime)
     EXPECT_EQ(refusal(), QStringLiteral("SUBST deve ter o período de apuração igual ao ICMS !"));
     conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9736"));
     fm.RefreshCache(0);
-    EXPECT_EQ(refusal(), QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
+    // The Part's text first, then where to give the tax.
+    EXPECT_EQ(refusal().section(u'\n', 0, 0), QStringLiteral("COFINS não encontrado no Regime da Empresa !"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("do tipo \"04 - COFINS\" em Cadastro → \"Regime Tributário\"")))
+        << refusal().toStdString();
     conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9735"));
     fm.RefreshCache(0);
-    EXPECT_EQ(refusal(), QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
+    EXPECT_EQ(refusal().section(u'\n', 0, 0), QStringLiteral("DIF. ALIQ. não encontrado no Regime da Empresa !"));
     conn().execute(QStringLiteral("delete from IMPOSTO_REGIME where ID_REGIME = 9731 and ID_IMPOSTO = 9734"));
     fm.RefreshCache(0);
-    EXPECT_EQ(refusal(), QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
+    EXPECT_EQ(refusal().section(u'\n', 0, 0), QStringLiteral("SUBST. não encontrado no Regime da Empresa !"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("\"00 - ICMS SUBST.\""))) << refusal().toStdString();
 }
 
 TEST_F(DmaLoader, TypedFiguresAreKeptPerBranchAndMonth)

@@ -456,10 +456,10 @@ TEST(DmaRecords, MunicipalityWithoutTheStateCodeStops)
     c.stateCodes.clear();
     EXPECT_EQ(refusal([&] { dmaIdentification(c); }),
               QStringLiteral("DMA da empresa [ (73,1) - LOJA MENSAL ]: o município 2927408 do estabelecimento não "
-                             "tem o código estadual de 5 posições (registro 01, campo \"Município\")."));
+                             "tem o código estadual de 5 posições (registro 01, campo \"Município\").\nInforme-o em Cadastro → \"Municípios\", campo \"Código Estadual\" (o código do município na tabela do estado)."));
     EXPECT_EQ(refusal([&] { dmaRecord22(c); }),
               QStringLiteral("DMA da empresa [ (73,1) - LOJA MENSAL ]: o município 2927408 do contador JOSE DA SILVA "
-                             "não tem o código estadual de 5 posições (registro 22, campo \"Município\")."));
+                             "não tem o código estadual de 5 posições (registro 22, campo \"Município\").\nInforme-o em Cadastro → \"Municípios\", campo \"Código Estadual\" (o código do município na tabela do estado)."));
     c = plain();
     c.stateCodes.insert(2927408, QStringLiteral("2927408"));  // never cut to five positions
     EXPECT_FALSE(refusal([&] { dmaIdentification(c); }).isEmpty());

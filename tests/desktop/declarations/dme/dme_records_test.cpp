@@ -388,6 +388,8 @@ TEST(DmeRecords, ARegistrationWiderThanItsFieldLosesOnlyLeadingZeros)
     const Case cases[] = {
         {"12345678", "12345678"}, {"123", "00000123"},   {"012345678", "12345678"},
         {"0012345678", "12345678"}, {"123456789", nullptr}, {"102345678", nullptr},
+        // An exempt branch has no number for the field: never "00ISENTO".
+        {"ISENTO", nullptr},
     };
     for (const Case& k : cases) {
         DmeContext c = december();

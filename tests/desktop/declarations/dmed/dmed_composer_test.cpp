@@ -117,7 +117,19 @@ TEST(DmedComposer, ACalendarYearWithoutLayoutStopsTheRun)
             composeDmed(c, onePayer());
             ADD_FAILURE() << "composed";
         } catch (const DmedError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Não há leiaute da Dmed para o ano-calendário %1.").arg(year));
+            // The years the table knows are named.
+            EXPECT_EQ(e.message(), QStringLiteral("Não há leiaute da Dmed para o ano-calendário %1%2").arg(year, ". Anos com leiaute: 2012, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, 2022, 2023, 2024, 2025."));
         }
     }
+}
+
+TEST(DmedComposer, TheCalendarYearOfferedIsTheLatestLayoutNotAfterTheWorkingYear)
+{
+    EXPECT_EQ(layoutYears().front(), "2012");
+    EXPECT_EQ(layoutYears().back(), "2025");
+    EXPECT_FALSE(layoutYears().contains("2013"));
+    EXPECT_EQ(latestLayoutYear(2026), "2025");
+    EXPECT_EQ(latestLayoutYear(2016), "2016");
+    EXPECT_EQ(latestLayoutYear(2013), "2012");
+    EXPECT_EQ(latestLayoutYear(2000), "2012");
 }

@@ -5,6 +5,7 @@
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "dmed/dlg_dmed.h"
+#include "dmed/dmed_composer.h"
 #include "dmed/dmed_form.h"
 #include "testsupport.h"
 
@@ -133,7 +134,7 @@ TEST(DmedFile, AFailedRunLeavesThePreviousFileAsItWas)
         QString message;
     } cases[] = {
         {"no layout", "2013", "2015", "06", "2010-01-01",
-         DmedForm::kFailed + "Não há leiaute da Dmed para o ano-calendário 2013."},
+         DmedForm::kFailed + "Não há leiaute da Dmed para o ano-calendário 2013. Anos com leiaute: 2012, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, 2022, 2023, 2024, 2025."},
         {"ISS not kind 06", "2016", "2015", "02", "2010-01-01",
          DmedForm::kFailed + "O imposto 12 (ISS) não está cadastrado com o tipo 06; a Dmed soma os serviços desse "
                              "imposto."},
@@ -184,9 +185,14 @@ TEST(DmedDialog, ShowsItsChoicesAsksBeforeOverwritingAndWritesTheFile)
     EXPECT_EQ(dlg.lbnrecibo->text(), "Número do Recibo");
     EXPECT_EQ(dlg.cboAnoReferencia->count(), 21);
     EXPECT_EQ(dlg.cboAnoReferencia->itemText(0), "2010");
-    EXPECT_EQ(dlg.cboAnoCalendario->itemText(20), "2030");
+    // Only the calendar years of a layout are offered.
+    EXPECT_EQ(dlg.cboAnoCalendario->count(), layoutYears().size());
+    EXPECT_EQ(dlg.cboAnoCalendario->itemText(0), "2012");
+    EXPECT_EQ(dlg.cboAnoCalendario->itemText(dlg.cboAnoCalendario->count() - 1), "2025");
     EXPECT_EQ(dlg.cboAnoReferencia->currentText(), "2016");
     EXPECT_EQ(dlg.cboAnoCalendario->currentText(), "2016");
+    // In a working year the table does not know yet, the latest before it.
+    EXPECT_EQ(TsysDlgDmed(y.db, kCompany, kBranch, QDate(2026, 12, 1)).cboAnoCalendario->currentText(), "2025");
     EXPECT_EQ(dlg.wwDBLookupCombo1->currentText(), "JOSE DA SILVA");
     EXPECT_EQ(dlg.cboTipoDeclarante->currentText(), "Prestador de serviço de saúde");
     EXPECT_EQ(dlg.cboTipoDeclarante->count(), 3);
@@ -244,7 +250,7 @@ TEST(DmedDialog, ShowsItsChoicesAsksBeforeOverwritingAndWritesTheFile)
         QString text;
     } refusals[] = {
         {"2013", "2015", core::MessageKind::Error,
-         DmedForm::kFailed + "Não há leiaute da Dmed para o ano-calendário 2013."},
+         DmedForm::kFailed + "Não há leiaute da Dmed para o ano-calendário 2013. Anos com leiaute: 2012, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, 2022, 2023, 2024, 2025."},
         {"2016", "2014", core::MessageKind::Information, "Dmed não pode ser gerada, não existe lançamentos!"},
         {"2016", "dois mil", core::MessageKind::Error, "'dois mil' não é um ano válido para o Ano/Movimento !"},
     };

@@ -279,13 +279,13 @@ TEST(DmsFile, ARefusedRunLeavesThePreviousFileAsItWas)
     };
     const Case cases[] = {
         {{QStringLiteral("UPDATE PARAMETRO_FILIAL SET PAR_ATIVIDADE_MUNICIPAL = '0' WHERE ID_EMPRESA = 73")},
-         "Não foi informado o código de Atividade!!!"},
+         "Não foi informado o código de Atividade!!!\nInforme-o na filial, em Cadastro → \"Empresas/Filiais\", campo \"Código Atividade Municipal\"."},
         {{QStringLiteral("UPDATE PARAMETRO_FILIAL SET PAR_ATIVIDADE_MUNICIPAL = NULL WHERE ID_EMPRESA = 73")},
-         "Não foi informado o código de Atividade!!!"},
+         "Não foi informado o código de Atividade!!!\nInforme-o na filial, em Cadastro → \"Empresas/Filiais\", campo \"Código Atividade Municipal\"."},
         {{QStringLiteral("UPDATE PARAMETRO_FILIAL SET PAR_ATIVIDADE_MUNICIPAL = '12A4' WHERE ID_EMPRESA = 73")},
-         "O código de Atividade Municipal \"12A4\" não é um número válido."},
+         "O código de Atividade Municipal \"12A4\" não é um número válido.\nInforme-o na filial, em Cadastro → \"Empresas/Filiais\", campo \"Código Atividade Municipal\"."},
         {{QStringLiteral("UPDATE PARAMETRO_FILIAL SET PAR_ATIVIDADE_MUNICIPAL = '-12' WHERE ID_EMPRESA = 73")},
-         "O código de Atividade Municipal \"-12\" não é um número válido."},
+         "O código de Atividade Municipal \"-12\" não é um número válido.\nInforme-o na filial, em Cadastro → \"Empresas/Filiais\", campo \"Código Atividade Municipal\"."},
         {{QStringLiteral("DELETE FROM IMPOSTO_REGIME WHERE ID_IMPOSTO = 9731")},
          "Nota de Serviço n. 100 sem imposto tipo ISS"},
         {{QStringLiteral("DELETE FROM IMPOSTO_REGIME WHERE ID_IMPOSTO = 9732")},
@@ -369,7 +369,7 @@ TEST(DmsDialog, GeneratesTheChosenMonthIntoTheTypedFolder)
     dlg.btnDMS->click();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown().front().kind, core::MessageKind::Error);
-    EXPECT_EQ(messages.shown().front().text, QStringLiteral("Não foi informado o código de Atividade!!!"));
+    EXPECT_EQ(messages.shown().front().text, QStringLiteral("Não foi informado o código de Atividade!!!\nInforme-o na filial, em Cadastro → \"Empresas/Filiais\", campo \"Código Atividade Municipal\"."));
     EXPECT_EQ(readAll(folder + QStringLiteral("/12345600109_032009_SG.DFI")), QByteArray("ARQUIVO ANTERIOR\r\n"));
 
     // A folder that is not there is told, and nothing is made.

@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -69,11 +71,13 @@ TEST(SintegraDialog, ShowsItsControlsAndWritesTheFile)
         EXPECT_EQ(dlg.LabelMsg->text(), "Por favor aguarde...isso pode levar alguns minutos.");
         EXPECT_EQ(dlg.dt_Inicial->date(), QDate(2024, 3, 1));
         EXPECT_EQ(dlg.dt_Final->date(), QDate(2024, 3, 31));
-        EXPECT_TRUE(dlg.EditArquivo->isReadOnly());
+        EXPECT_FALSE(dlg.EditArquivo->isReadOnly());
         EXPECT_TRUE(dlg.EditArquivo->text().endsWith("SINTEGRA.TXT"));
         EXPECT_GT(dlg.editUF->count(), 3);
 
-        dlg.EditArquivo->setText(target);
+        // The path typed into the field is where the file goes.
+        dlg.EditArquivo->clear();
+        QTest::keyClicks(dlg.EditArquivo, target);
         dlg.btnSintegra->click();
         EXPECT_TRUE(shown(messages, "Sintegra gerado com SUCESSO !"));
         EXPECT_FALSE(dlg.running());
