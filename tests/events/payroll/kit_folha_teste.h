@@ -62,6 +62,18 @@ inline QString golden(const QString& nome)
     return lerTexto(testDataPath(QStringLiteral("events/payroll/") + nome));
 }
 
+// What the case tables compare: the text between the element's first
+// opening tag and its closing tag; "-" when the document has none.
+inline QString TextoDoElemento(const QString& xml, const QString& elemento)
+{
+    const QString abre = QLatin1Char('<') + elemento + QLatin1Char('>');
+    const qsizetype i = xml.indexOf(abre);
+    if (i < 0)
+        return QStringLiteral("-");
+    const qsizetype f = xml.indexOf(QStringLiteral("</") + elemento + QLatin1Char('>'), i);
+    return xml.mid(i + abre.size(), f - i - abre.size());
+}
+
 // The kind's row of the event's text: the one whose element opens with
 // its Id.
 inline const events::TLinhaEventoContainer* LinhaDoEvento(const QString& xml)

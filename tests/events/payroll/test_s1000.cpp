@@ -19,17 +19,6 @@ using V = TVersaoQuillon;
 
 const QString kId = QStringLiteral("ID1123456780000002024030514070900007");
 
-// The text between the element's opening and closing tags; "-" when absent.
-QString textoDe(const QString& xml, const QString& elemento)
-{
-    const QString abre = QLatin1Char('<') + elemento + QLatin1Char('>');
-    const qsizetype i = xml.indexOf(abre);
-    if (i < 0)
-        return QStringLiteral("-");
-    const qsizetype f = xml.indexOf(QStringLiteral("</") + elemento + QLatin1Char('>'), i);
-    return xml.mid(i + abre.size(), f - i - abre.size());
-}
-
 struct CasoGolden {
     const char* arquivo;
     V layout;
@@ -166,7 +155,7 @@ TEST(PayrollS1000, InfoCadastroFollowsTheLayoutTheClassAndTheInscription)
         evento.infoEmpregador.infoCadastro().ClassTrib = caso.classTrib;
         evento.infoEmpregador.infoCadastro().IndPorte = caso.indPorte;
         ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(textoDe(evento.XML(), QStringLiteral("infoCadastro")), QString::fromLatin1(caso.infoCadastro));
+        EXPECT_EQ(TextoDoElemento(evento.XML(), QStringLiteral("infoCadastro")), QString::fromLatin1(caso.infoCadastro));
         // S-1.1 knows no judicial application: its rows are text only.
         if (caso.tpInsc == tpTpInsc::tiCNPJ && !(caso.layout == V::veS01_01_00 && caso.procEmi == jud)) {
             EXPECT_TRUE(ValidarEVerificar(evento, caso.layout));
@@ -251,7 +240,7 @@ TEST(PayrollS1000, ThePisAndIncomeTaxFlagsFollowTheLayout)
         c.indTribFolhaPisPasep = tpSimNaoFacultativo::snfSim;
         c.indPertIRRF = caso.pertIRRF;
         ASSERT_TRUE(evento.GerarXML());
-        const QString cadastro = textoDe(evento.XML(), QStringLiteral("infoCadastro"));
+        const QString cadastro = TextoDoElemento(evento.XML(), QStringLiteral("infoCadastro"));
         const QString fim = QStringLiteral("</indOptRegEletron>");
         EXPECT_EQ(cadastro.mid(cadastro.indexOf(fim) + fim.size()), QString::fromLatin1(caso.depoisDoRegistro));
         EXPECT_TRUE(ValidarEVerificar(evento, caso.layout));
@@ -268,7 +257,7 @@ TEST(PayrollS1000, AnEmptyExemptionGroupWritesItsRequiredElementsEmptyWithAlerts
     for (int geracao = 1; geracao <= 2; ++geracao) {
         SCOPED_TRACE(geracao);
         ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(textoDe(evento.XML(), QStringLiteral("dadosIsencao")),
+        EXPECT_EQ(TextoDoElemento(evento.XML(), QStringLiteral("dadosIsencao")),
                   QStringLiteral("<ideMinLei/><nrCertif/><dtEmisCertif/><dtVencCertif/>"));
         EXPECT_EQ(evento.Gerador.ListaDeAlertas.size(), 4);
         for (const QString& alerta : evento.Gerador.ListaDeAlertas)
@@ -322,7 +311,7 @@ TEST(PayrollS1000, TheIdAndTheInscription)
         TevtInfoEmpregador evento(&comp.quillon);
         IdentificarFolha(evento, caso.sequencial);
         ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(textoDe(evento.XML(), QStringLiteral("nrInsc")), QString::fromLatin1(caso.nrInsc));
+        EXPECT_EQ(TextoDoElemento(evento.XML(), QStringLiteral("nrInsc")), QString::fromLatin1(caso.nrInsc));
         EXPECT_EQ(evento.Id, QString::fromLatin1(caso.id));
     }
 
@@ -392,7 +381,7 @@ TEST(PayrollS1000, ARefusedEventStopsTheSigningBeforeAnyFile)
         << mensagem.toStdString();
     EXPECT_TRUE(vazio.ErroValidacaoCompleto().contains(QStringLiteral("iniValid")))
         << vazio.ErroValidacaoCompleto().toStdString();
-    EXPECT_TRUE(textoDe(vazio.Gerador.ArquivoFormatoXML, QStringLiteral("idePeriodo")) == QStringLiteral("<iniValid/>"));
+    EXPECT_TRUE(TextoDoElemento(vazio.Gerador.ArquivoFormatoXML, QStringLiteral("idePeriodo")) == QStringLiteral("<iniValid/>"));
     EXPECT_TRUE(vazio.Alertas().contains(QStringLiteral("Nenhum valor informado")));
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }

@@ -53,15 +53,6 @@ struct CasoTabela {
     const char* texto;  // the information group's content
 };
 
-// The text between the element's opening and closing tags.
-QString textoDe(const QString& xml, const QString& elemento)
-{
-    const QString abre = QLatin1Char('<') + elemento + QLatin1Char('>');
-    const qsizetype i = xml.indexOf(abre);
-    const qsizetype f = xml.indexOf(QStringLiteral("</") + elemento + QLatin1Char('>'), i);
-    return i < 0 ? QStringLiteral("-") : xml.mid(i + abre.size(), f - i - abre.size());
-}
-
 void criarNova(TIdePeriodo& nova, Nova estado)
 {
     if (estado == Nova::Preenchida)
@@ -103,7 +94,7 @@ TEST(PayrollTabela, S1000TheOperationTheDataAndTheNewValidity)
         if (caso.nova != Nova::Nenhuma)
             criarNova(evento.infoEmpregador.novaValidade(), caso.nova);
         ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(textoDe(evento.XML(), QStringLiteral("infoEmpregador")), caso.texto);
+        EXPECT_EQ(TextoDoElemento(evento.XML(), QStringLiteral("infoEmpregador")), caso.texto);
         EXPECT_EQ(evento.Alertas(), QString());
         EXPECT_TRUE(ValidarEVerificar(evento, TVersaoQuillon::veS01_02_00));
     }
@@ -137,7 +128,7 @@ TEST(PayrollTabela, TheSecondRuleWritesACreatedNewValidityEvenEmpty)
         if (caso.nova != Nova::Nenhuma)
             criarNova(evento.novaValidade(), caso.nova);
         ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(textoDe(evento.XML(), QStringLiteral("infoCargo")), QString::fromLatin1(caso.texto));
+        EXPECT_EQ(TextoDoElemento(evento.XML(), QStringLiteral("infoCargo")), QString::fromLatin1(caso.texto));
         const bool alerta = caso.modo == M::mlAlteracao && caso.nova == Nova::Vazia;
         EXPECT_EQ(evento.Gerador.ListaDeAlertas.size(), alerta ? 1 : 0) << evento.Alertas().toStdString();
         if (alerta) {
