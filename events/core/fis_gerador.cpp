@@ -246,7 +246,7 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     const QString texto = fecha ? QStringLiteral("/") + Prefixo + nome : Prefixo + TAG;
     gtNivel(ID);
     // An attribute's value goes to the rendering under the attribute's name.
-    if (texto.contains(QStringLiteral("=\"")) || texto.contains(QStringLiteral("= \""))) {
+    if (!ArquivoFormatoTXT.isEmpty() && (texto.contains(QStringLiteral("=\"")) || texto.contains(QStringLiteral("= \"")))) {
         const qsizetype abre = texto.indexOf(u'"');
         const qsizetype fim = texto.indexOf(u'"', abre + 1);
         const qsizetype branco = texto.indexOf(u' ');
