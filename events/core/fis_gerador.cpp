@@ -2,9 +2,11 @@
 
 #include "fis_quillon_exception.h"
 #include "text/cp1252.h"
+#include "text/documento_fiscal.h"
 #include "text/replacing_file.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +244,16 @@ void TGerador::wGrupo(const QString& TAG, const QString& ID, bool Identar)
     const bool fecha = TAG.startsWith(u'/');
     const QString nome = fecha ? TAG.mid(1) : TAG;
     const QString texto = fecha ? QStringLiteral("/") + Prefixo + nome : Prefixo + TAG;
-    IDNivel = ID.toUpper();
+    gtNivel(ID);
+    // An attribute's value goes to the rendering under the attribute's name.
+    if (!ArquivoFormatoTXT.isEmpty() && (texto.contains(QStringLiteral("=\"")) || texto.contains(QStringLiteral("= \"")))) {
+        const qsizetype abre = texto.indexOf(u'"');
+        const qsizetype fim = texto.indexOf(u'"', abre + 1);
+        const qsizetype branco = texto.indexOf(u' ');
+        const qsizetype igual = texto.indexOf(u'=');
+        if (fim > abre && branco >= 0 && igual > branco)
+            gtCampo(texto.mid(branco + 1, igual - branco - 1).trimmed(), texto.mid(abre + 1, fim - abre - 1));
+    }
 
     // The path holds the names of the open groups, without their attributes,
     // so that closing a group takes it off again; the XML declaration is no
@@ -390,6 +401,7 @@ void TGerador::wCampo(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
     if (!alerta.isEmpty()) wAlerta(id, nome, Descricao, alerta);
 
     if (Opcoes.SomenteValidar) return;
+    gtCampo(nome, processado);
 
     const QString a = atributo.isEmpty() ? QString() : QStringLiteral(" ") + atributo;
     const QString recuo = Opcoes.IdentarXML ? QString(std::max(0, Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao), u' ') : QString();
@@ -490,9 +502,106 @@ bool ValidarNumeros(const QString& texto)
     return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+namespace {
+
+QString soDigitos(const QString& texto)
+{
+    QString d;
+    for (const QChar c : texto.trimmed())
+        if (c >= u'0' && c <= u'9') d += c;
+    return d;
+}
+
+const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
+const QString kPlaceholderFim = QStringLiteral("\u00A8");  // "¨"
+
+}  // namespace
+
+void TGerador::wCampoCNPJCPF(const QString& ID1, const QString& ID2, const QString& CNPJCPF, bool obrigatorio,
+                             bool PreencheZeros)
+{
+    QString numero = soDigitos(CNPJCPF);
+    const qsizetype digitos = numero.size();
+    const int ocorrencias = obrigatorio ? 1 : 0;
+    if (digitos == 0 || digitos > 11) {
+        if (PreencheZeros && digitos != 14 && (obrigatorio || digitos > 0))
+            numero = numero.rightJustified(14, u'0', true);
+        wCampo(TFisTipoCampo::tcStr, ID1, QStringLiteral("CNPJ"), 0, 14, ocorrencias, numero);
+        if (digitos > 0 && !text::cnpjValido(numero))
+            wAlerta(ID1, QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), kConteudoInvalido);
+    } else {
+        if (PreencheZeros) numero = numero.rightJustified(11, u'0');
+        wCampo(TFisTipoCampo::tcStr, ID2, QStringLiteral("CPF"), 0, 11, ocorrencias, numero);
+        if (!text::cpfValido(numero)) wAlerta(ID2, QStringLiteral("CPF"), QStringLiteral("CPF"), kConteudoInvalido);
+    }
+    if (digitos != 0 && digitos != 11 && digitos != 14)
+        wAlerta(ID1 + u'-' + ID2, QStringLiteral("CNPJ-CPF"), QStringLiteral("CNPJ/CPF"), kConteudoInvalido);
+}
+
+namespace {
+
+// The inscription of a Brazilian party by its digits; another country's is
+// written empty.
+void campoInscricao(TGerador& g, const QString& ID, const QString& tag, int tamanho, const QString& valor, int cPais,
+                    bool obrigatorio, bool (*valido)(const QString&))
+{
+    if (cPais != 1058) {
+        g.wCampo(TFisTipoCampo::tcStr, ID, tag, 0, 0, 1, QString());
+        return;
+    }
+    const QString descricao = tag + QStringLiteral("(MF)");
+    const QString numero = soDigitos(valor);
+    g.wCampo(TFisTipoCampo::tcEsp, ID, tag, tamanho, tamanho, obrigatorio ? 1 : 0, numero, descricao);
+    if (!numero.isEmpty() && !valido(numero)) g.wAlerta(ID, tag, descricao, kConteudoInvalido);
+}
+
+}  // namespace
+
+void TGerador::wCampoCNPJ(const QString& ID, const QString& CNPJ, int cPais, bool obrigatorio)
+{
+    campoInscricao(*this, ID, QStringLiteral("CNPJ"), 14, CNPJ, cPais, obrigatorio, text::cnpjValido);
+}
+
+void TGerador::wCampoCPF(const QString& ID, const QString& CPF, int cPais, bool obrigatorio)
+{
+    campoInscricao(*this, ID, QStringLiteral("CPF"), 11, CPF, cPais, obrigatorio, text::cpfValido);
+}
+
+void TGerador::gtNivel(const QString& ID)
+{
+    IDNivel = ID.toUpper();
+    if (LayoutArquivoTXT.isEmpty() || ID.isEmpty()) return;
+    const QString marca = QStringLiteral("<") + IDNivel + QStringLiteral(">");
+    for (const QString& linha : LayoutArquivoTXT)
+        if (linha.toUpper().contains(marca)) ArquivoFormatoTXT += linha + u'\r';
+}
+
+void TGerador::gtCampo(const QString& Tag, const QString& ConteudoProcessado)
+{
+    if (ArquivoFormatoTXT.isEmpty()) return;
+    const QString marca = QStringLiteral("<") + IDNivel + QStringLiteral(">");
+    const QString lugar = u'|' + Tag.toUpper() + kPlaceholderFim;
+    QStringList linhas = ArquivoFormatoTXT.split(u'\r');
+    for (QString& linha : linhas) {
+        if (!linha.contains(marca, Qt::CaseInsensitive)) continue;
+        const qsizetype at = linha.indexOf(lugar, 0, Qt::CaseInsensitive);
+        if (at >= 0) linha.replace(at, lugar.size(), u'|' + ConteudoProcessado);
+    }
+    ArquivoFormatoTXT = linhas.join(u'\r');
+}
+
+void TGerador::gtAjustarRegistros(const QString& ID)
+{
+    if (LayoutArquivoTXT.isEmpty() || ArquivoFormatoTXT.isEmpty()) return;
+    static const QRegularExpression vazio(QStringLiteral("\\|[^|\u00A8\r]*\u00A8"));
+    ArquivoFormatoTXT.replace(vazio, QStringLiteral("|"));
+    if (!ID.isEmpty()) ArquivoFormatoTXT.remove(u'^' + ID + u'^', Qt::CaseInsensitive);
+}
+
 void TGerador::Iniciar()
 {
     ArquivoFormatoXML.clear();
+    ArquivoFormatoTXT.clear();
     ListaDeAlertas.clear();
     TagNivel.clear();
     IDNivel.clear();

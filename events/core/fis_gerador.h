@@ -122,6 +122,12 @@ public:
     // Written before every group and field name.
     QString Prefixo;
     TGeradorOpcoes Opcoes;
+    // The TXT rendering: the lines of LayoutArquivoTXT whose level each group
+    // names, their "|NAME¨" placeholders filled by the fields written under
+    // it. No layout exists in this system, so the rendering stays empty
+    // unless a caller fills one.
+    QString ArquivoFormatoTXT;
+    QStringList LayoutArquivoTXT;
 
     // A group's start tag ("name" or "name attr=\"v\"", written as given) or
     // end tag ("/name").
@@ -137,6 +143,23 @@ public:
     void wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta);
     // Raw text, as it is.
     void wTexto(const QString& Texto);
+    // An inscription of either kind by its digits: none or more than 11 go
+    // out as "CNPJ" (ID1), 1 to 11 as "CPF" (ID2), zero-filled to 14 or 11
+    // with PreencheZeros; a number whose check digits fail, and a count of
+    // digits other than 0, 11 and 14, are alerted "Conteúdo inválido".
+    void wCampoCNPJCPF(const QString& ID1, const QString& ID2, const QString& CNPJCPF, bool obrigatorio = true,
+                       bool PreencheZeros = true);
+    // The CNPJ (or CPF) of a Brazilian party (cPais 1058) as its digits,
+    // alerted when its check digits fail; another country's is written
+    // empty.
+    void wCampoCNPJ(const QString& ID, const QString& CNPJ, int cPais, bool obrigatorio);
+    void wCampoCPF(const QString& ID, const QString& CPF, int cPais, bool obrigatorio);
+    // The TXT rendering's steps: a group's level (its layout lines are
+    // appended), a field's value into its placeholder, and the finishing pass
+    // (unfilled placeholders emptied, the "^ID^" marks taken off).
+    void gtNivel(const QString& ID);
+    void gtCampo(const QString& Tag, const QString& ConteudoProcessado);
+    void gtAjustarRegistros(const QString& ID);
     // A new document: the text, the alerts and the open groups emptied and
     // the indentation back at the left margin; the options stay. Every
     // generation of an event starts with it, so that a second one makes the

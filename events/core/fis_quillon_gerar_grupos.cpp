@@ -256,7 +256,7 @@ const TCampoDesc<G> antes[] = {FR_C(tcDe2, "qtdHrsSem", 0, 4, 0, x.qtdHrsSem)};
 const TCampoDesc<G> depois[] = {
     FR_C(tcStr, "tpJornada", 1, 1, 1, QnTpJornadaToStr(x.tpJornada)),
     FR_C(tcStr, "tmpParc", 1, 1, 1, tpTmpParcToStr(x.tmpParc)),
-    FR_C(tcStr, "horNoturno", 0, 1, 0, QnSimNaoToStr(x.horNoturno)),
+    FR_C(tcStr, "horNoturno", 0, 1, 0, QnSimNaoFacultativoToStr(x.horNoturno)),
     FR_C(tcStr, "dscJorn", 0, 999, 0, x.dscJorn),
 };
 }  // namespace horContratual

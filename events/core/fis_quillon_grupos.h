@@ -182,7 +182,8 @@ public:
     events::tpTmpParc tmpParc{};
     THorarioCollection horario;
     QString dscJorn;
-    events::tpSimNao horNoturno{};
+    // Left out until the contract says; see HorNoturnoDoContrato.
+    events::tpSimNaoFacultativo horNoturno{};
 };
 
 class TDescAtividadeCollectionItem : public TGrupoQuillon {

@@ -7,6 +7,7 @@
 #include "actions/action_runner.h"
 #include "db/engine_config.h"
 #include "dialogs/message_boxes.h"
+#include "fis_quillon_eventos_folha.h"
 #include "fis_quillon_exception.h"
 #include "frm_menu.h"
 #include "frm_reinf.h"
@@ -99,6 +100,9 @@ extern "C" __attribute__((visibility("default"))) void Quillon_Show(int32_t vID_
         else if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         try {
+            // The payroll kinds this library writes get their classes
+            // before any screen builds an event.
+            events::RegistrarEventosFolha();
             mostrar(vID_Empresa, vID_Filial, vDadosFB, modulo, AbaEventos, EventosAuto);
         } catch (const core::SilentAbort&) {
         } catch (const std::exception& e) {

@@ -296,3 +296,79 @@ TEST(Gerador, SavesTheDocumentAsUtf8ReplacingTheOldFile)
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList({QStringLiteral("evento.xml")}));
 }
+
+// The inscription writers: which element, what digits, which alerts.
+TEST(Gerador, InscriptionWritersChooseTheElementAndCheckTheDigits)
+{
+    const QString invalido = QStringLiteral("Conteúdo inválido.");
+    const QString cnpj = QStringLiteral("TAG: ID:C01/CNPJ(CNPJ) - ") + invalido;
+    const QString cpf = QStringLiteral("TAG: ID:C02/CPF(CPF) - ") + invalido;
+    const QString contagem = QStringLiteral("TAG: ID:C01-C02/CNPJ-CPF(CNPJ/CPF) - ") + invalido;
+    const struct {
+        const char* caso;
+        std::function<void(TGerador&)> escrever;
+        QString xml;
+        QStringList alertas;
+    } casos[] = {
+        {"a CNPJ in its written form", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", "11.222.333/0001-81"); },
+         "<CNPJ>11222333000181</CNPJ>", {}},
+        {"a CPF in its written form", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", "123.456.789-09"); },
+         "<CPF>12345678909</CPF>", {}},
+        {"a CNPJ whose check digits fail", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", "11222333000182"); },
+         "<CNPJ>11222333000182</CNPJ>", {cnpj}},
+        {"12 digits, zero-filled to 14", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", "123456789012"); },
+         "<CNPJ>00123456789012</CNPJ>", {cnpj, contagem}},
+        {"5 digits, zero-filled to 11", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", "12345"); },
+         "<CPF>00000012345</CPF>", {cpf, contagem}},
+        {"5 digits without filling", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", "12345", true, false); },
+         "<CPF>12345</CPF>", {cpf, contagem}},
+        {"empty and required", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", ""); },
+         "<CNPJ>00000000000000</CNPJ>", {}},
+        {"empty and optional", [](TGerador& g) { g.wCampoCNPJCPF("C01", "C02", "", false); }, "", {}},
+        {"a Brazilian CNPJ", [](TGerador& g) { g.wCampoCNPJ("E02", "11.222.333/0001-81", 1058, true); },
+         "<CNPJ>11222333000181</CNPJ>", {}},
+        {"a Brazilian CNPJ whose check digits fail",
+         [](TGerador& g) { g.wCampoCNPJ("E02", "11222333000182", 1058, true); }, "<CNPJ>11222333000182</CNPJ>",
+         {QStringLiteral("TAG: ID:E02/CNPJ(CNPJ(MF)) - ") + invalido}},
+        {"another country's CNPJ", [](TGerador& g) { g.wCampoCNPJ("E02", "11222333000181", 249, false); },
+         "<CNPJ/>", {}},
+        {"a Brazilian CPF", [](TGerador& g) { g.wCampoCPF("E03", "123.456.789-09", 1058, true); },
+         "<CPF>12345678909</CPF>", {}},
+        {"a Brazilian CPF whose check digits fail", [](TGerador& g) { g.wCampoCPF("E03", "12345678900", 1058, true); },
+         "<CPF>12345678900</CPF>", {QStringLiteral("TAG: ID:E03/CPF(CPF(MF)) - ") + invalido}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        TGerador g;
+        caso.escrever(g);
+        EXPECT_EQ(g.ArquivoFormatoXML.toStdString(), caso.xml.toStdString());
+        EXPECT_EQ(g.ListaDeAlertas.join(u'\n').toStdString(), caso.alertas.join(u'\n').toStdString());
+    }
+}
+
+// The TXT rendering: nothing without a layout; with one, the group's lines,
+// its fields and attributes in their placeholders, and the finishing pass.
+TEST(Gerador, TheTxtRenderingFillsTheLayoutOfEachGroup)
+{
+    TGerador sem;
+    sem.wGrupo(QStringLiteral("ideEvento"), QStringLiteral("b01"));
+    sem.wCampo(T::tcStr, {}, QStringLiteral("tpAmb"), 1, 1, 1, QStringLiteral("2"));
+    sem.gtAjustarRegistros(QStringLiteral("B01"));
+    EXPECT_EQ(sem.IDNivel, QStringLiteral("B01"));
+    EXPECT_TRUE(sem.ArquivoFormatoTXT.isEmpty());
+
+    TGerador g;
+    g.LayoutArquivoTXT = {QStringLiteral("<B01>|TPAMB\u00A8|PROCEMI\u00A8|VERPROC\u00A8^B01^"),
+                          QStringLiteral("<c01>|ID\u00A8"), QStringLiteral("<D01>|X\u00A8")};
+    g.wGrupo(QStringLiteral("evento Id=\"ID123\""), QStringLiteral("C01"));
+    g.wGrupo(QStringLiteral("ideEvento"), QStringLiteral("B01"));
+    g.wCampo(T::tcStr, {}, QStringLiteral("tpAmb"), 1, 1, 1, QStringLiteral("2"));
+    g.wCampo(T::tcStr, {}, QStringLiteral("procEmi"), 1, 1, 1, QStringLiteral("1"));
+    g.wCampo(T::tcStr, {}, QStringLiteral("verProc"), 1, 20, 0, QString());
+    EXPECT_EQ(g.ArquivoFormatoTXT.toStdString(),
+              QStringLiteral("<c01>|ID123\r<B01>|2|1|^B01^\r").toStdString());
+    g.gtAjustarRegistros(QStringLiteral("B01"));
+    EXPECT_EQ(g.ArquivoFormatoTXT.toStdString(), QStringLiteral("<c01>|ID123\r<B01>|2|1|\r").toStdString());
+    g.Iniciar();
+    EXPECT_TRUE(g.ArquivoFormatoTXT.isEmpty());
+}

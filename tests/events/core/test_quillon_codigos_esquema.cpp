@@ -43,7 +43,7 @@ const QString kAusencia = QStringLiteral("valor de ausência: o escritor deixa o
 const QList<LinhaDeCodigos>& Linhas()
 {
     static const QList<LinhaDeCodigos> linhas{
-        Linha<tpSimNao>({"horContratual/horNoturno", "dependente/depIRRF", "infoDeficiencia/defFisica",
+        Linha<tpSimNao>({"dependente/depIRRF", "infoDeficiencia/defFisica",
                          "vinculo/cadIni", "duracao/clauAssec"}),
         Linha<TpProcEmi>({"ideEvento/procEmi"}),
         Linha<tpTpInsc>({"ideEmpregador/tpInsc", "localTrabGeral/tpInsc", "sucessaoVinc/tpInsc",
@@ -124,7 +124,8 @@ const QList<LinhaDeCodigos>& Linhas()
         Linha<tpTmpParc>({"horContratual/tmpParc"}),
         Linha<tpClassTrib>({"infoCadastro/classTrib"}),
         Linha<tpSimNaoFacultativo>({"infoDeficiencia/infoCota", "infoEstatutario/indTetoRGPS",
-                                    "infoEstatutario/indAbonoPerm", "infoContrato/acumCargo"}),
+                                    "infoEstatutario/indAbonoPerm", "infoContrato/acumCargo",
+                                    "horContratual/horNoturno"}),
         Linha<tpSimFacultativo>({"infoCadastro/indPorte"}),
         Linha<tpTmpResid>({"trabImig/tmpResid"}, {{"0", kAusencia}}),
         Linha<tpCondIng>({"trabImig/condIng"}, {{"0", kAusencia}}),

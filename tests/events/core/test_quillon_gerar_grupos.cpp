@@ -235,8 +235,7 @@ TEST(QuillonGerarGrupos, EachWriterDecidesItsGroupFieldsSwitchesAndAlerts)
          {}},
         {"the working-day kind 1 is alerted and written", tePessoaJuridica, veS01_02_00,
          [](TEventoStub& e) { e.GerarHorContratual(THorContratual()); },
-         QStringLiteral("<horContratual><tpJornada>1</tpJornada><tmpParc>0</tmpParc><horNoturno>S</horNoturno>"
-                        "</horContratual>"),
+         QStringLiteral("<horContratual><tpJornada>1</tpJornada><tmpParc>0</tmpParc></horContratual>"),
          {QStringLiteral("TAG:<horContratual> ID:/tpJornada() - Atenção! Tipo de Jornada não existe na versão "
                          "veS01_00_00.")}},
         {"a process number of the RRA longer than 1 is alerted", tePessoaJuridica, veS01_02_00,
@@ -494,7 +493,7 @@ private:
         k.HorContratual.qtdHrsSem = 44;
         k.HorContratual.tpJornada = tpTpJornada::tjJornada12x36;
         k.HorContratual.tmpParc = tpTmpParc::tpNaoeTempoParcial;
-        k.HorContratual.horNoturno = tpSimNao::tpNao;
+        k.HorContratual.horNoturno = tpSimNaoFacultativo::snfNao;
         k.HorContratual.dscJorn = QStringLiteral("12 HORAS DE TRABALHO POR 36 DE DESCANSO");
     }
 };

@@ -1,0 +1,13 @@
+#include "fis_quillon_eventos_folha.h"
+
+#include "fis_quillon_eventos_colecao.h"
+#include "fis_quillon_s1000.h"
+
+namespace fiscal::events {
+
+void RegistrarEventosFolha()
+{
+    RegistrarEvento<TevtInfoEmpregador>(TTipoEvento::teS1000);
+}
+
+}  // namespace fiscal::events
