@@ -1,5 +1,7 @@
 #include "fiscal/dm_fiscal.h"
 
+#include "postings/posting_writer.h"
+
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "utils/sys_utils.h"
@@ -336,46 +338,7 @@ bool TsysDataModules_Fiscal::ExisteNumeracaoFiscal(const QString& kind)
 
 void TsysDataModules_Fiscal::SetSituacaoApuracao(int company, int branch, const QDate& month, const QString& state)
 {
-    OwnTransaction tx(database());
-    std::vector<std::pair<QDate, QString>> wanted{{month, state}};
-    if (state != QLatin1String("2")) {
-        for (int m = month.month() + 1; m <= 12; ++m) wanted.emplace_back(QDate(month.year(), m, 1), QStringLiteral("0"));
-    }
-    // Every posting resets its month and the rest of the year: only the
-    // rows that hold another state (or none) are written, so that users
-    // posting into one month at once touch those rows once, not on every
-    // document, and never wait for each other's unchanged rows.
-    QHash<QDate, QString> stored;
-    for (const Row& r : database().selectAll(QStringLiteral("select ST_EXERCICIO, ST_APURADO from SITUACAO_APURACAO"
-                                                            " where ID_EMPRESA = :E and ID_FILIAL = :F"
-                                                            " and ST_EXERCICIO between :A and :B"),
-                                             {{"E", company},
-                                              {"F", branch},
-                                              {"A", wanted.front().first},
-                                              {"B", wanted.back().first}}))
-        stored.insert(r.at(0).toDate(), r.at(1).toString().left(1));
-    for (const auto& [m, s] : wanted) {
-        const auto it = stored.constFind(m);
-        if (it != stored.cend() && *it == s) continue;
-        database().executeProcedure(QStringLiteral("SP_SITUACAO_APURACAO"), {{"PID_EMPRESA", company},
-                                                                             {"PID_FILIAL", branch},
-                                                                             {"PEXERCICIO", m},
-                                                                             {"PST_APURADO", s},
-                                                                             {"POPERACAO", "U"}});
-    }
-    // A month that is no longer assessed cannot keep assessed sub-periods:
-    // their stored results leave the change out, and the assessment window
-    // would count the month as assessed again. Only the rows that change
-    // are written, as above.
-    if (state != QLatin1String("2"))
-        database().execute(QStringLiteral("update SITUACAO_IMPOSTO set ST_APURADO = '0'"
-                                          " where ID_EMPRESA = :E and ID_FILIAL = :F"
-                                          " and ST_EXERCICIO between :A and :B and ST_APURADO <> '0'"),
-                           {{"E", company},
-                            {"F", branch},
-                            {"A", QDate(month.year(), month.month(), 1)},
-                            {"B", QDate(month.year(), 12, 1)}});
-    tx.commit();
+    postings::SituacaoApuracao(database(), company, branch, month, state);
 }
 
 QString TsysDataModules_Fiscal::GetSituacaoApuracao(int company, int branch, const QDate& month)

@@ -113,6 +113,11 @@ QString textoConcluida()
     return QStringLiteral("Integração Concluída !!!");
 }
 
+QString textoJaImportados(int quantos)
+{
+    return QStringLiteral("Documentos já importados, não lançados de novo: %1").arg(quantos);
+}
+
 QString textoSemArquivo()
 {
     return QStringLiteral("Informe o caminho do arquivo!");
@@ -464,11 +469,13 @@ RetornoImportacao SintegraImport::Executa(const QString& arquivo)
             ret.resultado = ResultadoImportacao::ComErros;
             return ret;  // the scope rolls back
         }
-        run.postings.Grava(fiscal_);
+        const core::ImportPostings::Gravados gravados = run.postings.Grava(fiscal_);
         tx.commit();
         ret.resultado = ResultadoImportacao::Concluida;
         ret.mensagem = textoConcluida();
-        ret.lancamentos = run.postings.quantidade();
+        ret.lancamentos = gravados.lancados;
+        ret.jaImportados = gravados.jaImportados;
+        if (gravados.jaImportados > 0) ret.mensagem += QLatin1Char('\n') + textoJaImportados(gravados.jaImportados);
         ret.pessoas = run.criados;
         return ret;
     } catch (const SintegraFileError& e) {
