@@ -120,12 +120,33 @@ void SituacaoApuracao(db::Connection& banco, int empresa, int filial, const QDat
 // ---- Chamada ---------------------------------------------------------------
 
 Chamada::Chamada(db::Connection& banco, db::Transaction* transacao, const QString& procedimento)
-    : procedimento_(procedimento), entradas_(banco.procedureInputs(procedimento))
+    : banco_(banco), procedimento_(procedimento), entradas_(banco.procedureInputs(procedimento))
 {
     QStringList marcas;
     for (const QString& e : entradas_) marcas << QLatin1Char(':') + e;
-    const QString sql = QStringLiteral("execute procedure %1(%2)").arg(procedimento, marcas.join(QStringLiteral(", ")));
-    q_ = transacao ? std::make_unique<db::Query>(*transacao, sql) : std::make_unique<db::Query>(banco, sql);
+    sql_ = QStringLiteral("execute procedure %1(%2)").arg(procedimento, marcas.join(QStringLiteral(", ")));
+    q_ = transacao ? std::make_unique<db::Query>(*transacao, sql_) : std::make_unique<db::Query>(banco, sql_);
+}
+
+bool Chamada::chaveConfirmada(int esperaSegundos)
+{
+    db::TransactionOptions opcoes;
+    opcoes.lockTimeoutSeconds = esperaSegundos;
+    db::Transaction sonda(banco_, opcoes);
+    sonda.start();
+    try {
+        db::Query q(sonda, sql_);
+        q.bind(nomes_);
+        for (const auto& [i, v] : posicoes_) q.bindAt(i, v);
+        q.execute();
+        q.close();
+    } catch (const db::Error& e) {
+        sonda.rollbackIfActive();
+        if (documentoJaLancado(e)) return true;
+        throw;
+    }
+    sonda.rollback();
+    return false;
 }
 
 int Chamada::posicao(const QString& nome) const
@@ -137,6 +158,8 @@ int Chamada::posicao(const QString& nome) const
 Chamada& Chamada::limpa()
 {
     q_->clearParams();
+    nomes_.clear();
+    posicoes_.clear();
     return *this;
 }
 
@@ -144,7 +167,10 @@ Chamada& Chamada::bind(const QString& nome, const db::Value& valor)
 {
     const QString e = entradaDe(entradas_, nome);
     // An input this database's procedure lacks is not given.
-    if (!e.isEmpty()) q_->bind(e, valor);
+    if (!e.isEmpty()) {
+        q_->bind(e, valor);
+        nomes_.emplace_back(e, valor);
+    }
     return *this;
 }
 
@@ -156,7 +182,10 @@ Chamada& Chamada::bind(const db::Params& valores)
 
 Chamada& Chamada::bindAt(int posicao, const db::Value& valor)
 {
-    if (posicao >= 0) q_->bindAt(posicao, valor);
+    if (posicao >= 0) {
+        q_->bindAt(posicao, valor);
+        posicoes_.emplace_back(posicao, valor);
+    }
     return *this;
 }
 
@@ -220,15 +249,17 @@ Gravacao EscritorLancamentos::executaCabecalho(Chamada& c, Tabela, const QDate& 
             if (dia.isValid()) marcaMes(dia);
             return {true, r.value(QStringLiteral("RID_LANCAMENTO")).toInt()};
         } catch (const db::Error& e) {
-            if (documentoJaLancado(e)) {
+            // The engine undid the statement alone. The key is refused as
+            // soon as another transaction holds it, ended or not: the same
+            // call made where it may wait tells whether that transaction
+            // kept the document, and when it did not, the call is made again.
+            const bool chave = documentoJaLancado(e);
+            if (!chave && !aguardaOutro(e)) throw;
+            if (relogio.elapsed() > kEsperaMaximaMs) throw;
+            if (c.chaveConfirmada(kEsperaMaximaMs / 1000)) {
                 ++jaLancados_;
                 return {};
             }
-            // The engine undid the statement alone; once the other import's
-            // transaction ends the same call either posts the document or
-            // meets it posted.
-            if (!aguardaOutro(e) || relogio.elapsed() > kEsperaMaximaMs) throw;
-            QThread::msleep(20);
         }
     }
 }

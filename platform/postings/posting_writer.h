@@ -80,11 +80,21 @@ public:
     Chamada& bindAt(int posicao, const db::Value& valor);
     // Runs the call; its outputs.
     db::Row executa();
+    // Runs the call as bound in a transaction of its own that waits for
+    // the other transactions holding the same key, and undoes it: true
+    // when the key stands committed by another (the document is posted),
+    // false when the call would go through now.
+    bool chaveConfirmada(int esperaSegundos);
 
 private:
+    db::Connection& banco_;
     QString procedimento_;
+    QString sql_;
     QStringList entradas_;
     std::unique_ptr<db::Query> q_;
+    // What is bound, for the probe.
+    db::Params nomes_;
+    std::vector<std::pair<int, db::Value>> posicoes_;
 };
 
 class EscritorLancamentos {
