@@ -1,6 +1,7 @@
 #include "entries/entry_posting.h"
 
 #include "fiscal/dm_fiscal.h"
+#include "postings/posting_writer.h"
 
 namespace fiscal::movements {
 
@@ -94,7 +95,7 @@ void insertTaxLine(db::Connection& db, PostingSide side, int company, int branch
     if (exit)
         p.insert(p.end(), {{"PIT_SUB_COFINS", text(l.subCofins)}, {"PIT_SUB_PIS", text(l.subPis)}, {"PIT_SUB_IPI", text(l.subIpi)}});
     p.emplace_back("PIT_VALOR_CONTABIL", l.accountingValue);
-    db.executeProcedure(exit ? QStringLiteral("SP_INSERT_ITEM_SAIDA") : QStringLiteral("SP_INSERT_ITEM_ENTRADA"), p);
+    postings::EscritorLancamentos(db, {company, branch, 0}).linha(exit ? postings::Tabela::Saida : postings::Tabela::Entrada, p);
 }
 
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& l)

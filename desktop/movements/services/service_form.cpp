@@ -7,6 +7,7 @@
 #include "settings/sys_control.h"
 #include "utils/finally.h"
 #include "utils/sys_utils.h"
+#include "postings/posting_writer.h"
 
 #include <QFile>
 
@@ -164,7 +165,7 @@ const ServiceSide& servicesTaken()
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO_ENT");
         s.detail = QStringLiteral("ITEM_SERVICO_ENT");
         s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_ENT_RATEIO");
-        s.headerProcedure = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN");
+        s.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::ServicoEntrada);
         s.lineProcedure = QStringLiteral("sp_insert_item_servico_en");
         s.personTypes = QStringLiteral("'0', '1'");
         s.personName = QStringLiteral("G.RE_DESCRICAO");
@@ -194,7 +195,7 @@ const ServiceSide& servicesProvided()
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO");
         s.detail = QStringLiteral("ITEM_SERVICO");
         s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_RATEIO");
-        s.headerProcedure = QStringLiteral("sp_insert_lancamento_servico");
+        s.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::Servico);
         s.lineProcedure = QStringLiteral("sp_insert_item_servico");
         s.personTypes = QStringLiteral("'0', '2'");
         s.personName = QStringLiteral("G.RE_DESCRICAO");
