@@ -178,6 +178,7 @@ int TsysDataModules_Fiscal::TotalEmpregados(int company, int branch, bool force)
 
 void TsysDataModules_Fiscal::RefreshCache(int kind)
 {
+    regimes_.clear();
     if (kind == 0) {
         filial_.valid = false;
         impostoRegime_.valid = false;
@@ -219,24 +220,19 @@ void TsysDataModules_Fiscal::LoadCurrentRegime()
     LoadImpostos(regime, false);
 }
 
-void TsysDataModules_Fiscal::LoadImpostos(int regime, bool keepRows)
+RegimeImpostos TsysDataModules_Fiscal::carregaRegime(int regime, std::vector<Row>* linhasRegime)
 {
     OwnTransaction tx(database());
-    regimeRows_ = database().selectAll(
+    std::vector<Row> linhas = database().selectAll(
         QStringLiteral("select * from IMPOSTO_REGIME where ID_REGIME = :R order by ID_REGIME, IR_DEPENDE"),
         {{"R", regime}});
-    tbImposto_.clear();
-    tbEntrada_.clear();
-    tbSaida_.clear();
-    tbServico_.clear();
-    tbServicoTomado_.clear();
-    currentRegime_ = regime;
-
+    RegimeImpostos out;
+    out.regime = regime;
     const QStringList columns = impostoColumns();
-    for (const Row& ir : regimeRows_) {
+    for (const Row& ir : linhas) {
         const int tax = ir.value(QStringLiteral("ID_IMPOSTO")).toInt();
         bool known = false;
-        for (const Row& r : tbImposto_) known = known || r.at(0).toInt() == tax;
+        for (const Row& r : out.todos) known = known || r.at(0).toInt() == tax;
         if (known) continue;
 
         const QString visibility =
@@ -246,19 +242,48 @@ void TsysDataModules_Fiscal::LoadImpostos(int regime, bool keepRows)
         for (int i = 1; i < columns.size(); ++i)
             values.push_back(GetValueImposto(tax, columns.at(i), false, Value()));
         const Row row(columns, values);
-        tbImposto_.push_back(row);
+        out.todos.push_back(row);
         auto in = [&](std::initializer_list<const char*> codes) {
             for (const char* c : codes)
                 if (visibility == QLatin1String(c)) return true;
             return false;
         };
-        if (in({"0", "1", "4"})) tbEntrada_.push_back(row);
-        if (in({"0", "2", "4"})) tbSaida_.push_back(row);
-        if (in({"0", "3"})) tbServico_.push_back(row);
-        if (in({"0", "5"})) tbServicoTomado_.push_back(row);
+        if (in({"0", "1", "4"})) out.entrada.push_back(row);
+        if (in({"0", "2", "4"})) out.saida.push_back(row);
+        if (in({"0", "3"})) out.servico.push_back(row);
+        if (in({"0", "5"})) out.servicoTomado.push_back(row);
     }
-    if (!keepRows) regimeRows_.clear();
+    if (linhasRegime) *linhasRegime = std::move(linhas);
     tx.commit();
+    return out;
+}
+
+void TsysDataModules_Fiscal::LoadImpostos(int regime, bool keepRows)
+{
+    regimeRows_.clear();
+    RegimeImpostos r = carregaRegime(regime, keepRows ? &regimeRows_ : nullptr);
+    tbImposto_ = r.todos;
+    tbEntrada_ = r.entrada;
+    tbSaida_ = r.saida;
+    tbServico_ = r.servico;
+    tbServicoTomado_ = r.servicoTomado;
+    currentRegime_ = regime;
+    regimes_[regime] = std::move(r);
+}
+
+const RegimeImpostos& TsysDataModules_Fiscal::RegimeDe(int company, int branch, const QDate& month)
+{
+    const int regime = GetValueFilial(company, branch, false, Value(0), QStringLiteral("ID_REGIME"), month).toInt();
+    auto it = regimes_.find(regime);
+    if (it == regimes_.end()) it = regimes_.emplace(regime, carregaRegime(regime, nullptr)).first;
+    return it->second;
+}
+
+int RegimeImpostos::idPorTipo(const QString& kind) const
+{
+    for (const Row& r : todos)
+        if (r.value(QStringLiteral("IM_TIPO")).toString() == kind) return r.value(QStringLiteral("ID_IMPOSTO")).toInt();
+    return 0;
 }
 
 int TsysDataModules_Fiscal::GetIdImpostoPorTipo(const QString& kind) const
@@ -324,12 +349,17 @@ EcfSaldo TsysDataModules_Fiscal::GetEcfSaldo(int company, int branch, int ecf)
 
 bool TsysDataModules_Fiscal::ExisteNumeracaoFiscal(const QString& kind)
 {
+    return ExisteNumeracaoFiscal(CurrentChoice(control_), kind);
+}
+
+bool TsysDataModules_Fiscal::ExisteNumeracaoFiscal(const WorkingContext& context, const QString& kind)
+{
     OwnTransaction tx(database());
     const Row r = database().executeProcedure(QStringLiteral("SP_LOCATE_NUMERACAO_FISCAL"),
-                                              {{"PID_EMPRESA", control_.company},
-                                               {"PID_FILIAL", control_.branch},
+                                              {{"PID_EMPRESA", context.company},
+                                               {"PID_FILIAL", context.branch},
                                                {"PTIPO", kind},
-                                               {"PANO", control_.year}});
+                                               {"PANO", context.year}});
     tx.commit();
     return output(r, QStringLiteral("ID_EMPRESA"), Value(0)).toInt() != 0;
 }

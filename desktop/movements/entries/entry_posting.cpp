@@ -41,7 +41,8 @@ std::vector<TaxInfo> personTaxes(core::TsysDataModules_Fiscal& fiscal, const std
 void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
 {
     const bool exit = c.side == PostingSide::Exit;
-    c.entryTaxes = personTaxes(fiscal, exit ? fiscal.tbImposto_Saida() : fiscal.tbImposto_Entrada(), company, person);
+    const core::RegimeImpostos& regime = fiscal.RegimeDe(c.company, c.branch, c.month);
+    c.entryTaxes = personTaxes(fiscal, exit ? regime.saida : regime.entrada, company, person);
     c.personUf = fiscal.GetValueRepresentante(company, person, false, QString(), "ID_UF").toString().trimmed();
     c.personExternalRate = fiscal.GetValueRepresentante(company, person, false, 0, "UF_ALIQUOTA_EXT").toCurrency();
 }
@@ -51,7 +52,10 @@ EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company,
 {
     EntryContext c;
     c.side = side;
-    c.regimeHasSimbahia = fiscal.GetIdImpostoPorTipo(kind::Simbahia) != 0;
+    c.company = company;
+    c.branch = branch;
+    c.month = monthFirst;
+    c.regimeHasSimbahia = fiscal.RegimeDe(company, branch, monthFirst).idPorTipo(kind::Simbahia) != 0;
     db::Connection& db = fiscal.database();
     const bool started = db.startTransactionIfNone();
     for (const db::Row& r : db.selectAll("select ID_CODIGO_FISCAL, CF_CLASSE_FISCAL, CF_DETALHE_FISCAL "

@@ -177,7 +177,7 @@ const ServiceSide& servicesTaken()
         s.productSuffix = QStringLiteral("_E");
         s.invoiceTypes = service_values::invoiceTypes();
         s.situations = service_values::situations();
-        s.taxList = &core::TsysDataModules_Fiscal::tbImposto_Servico_Tomado;
+        s.taxList = &core::RegimeImpostos::servicoTomado;
         s.retention = true;
         s.reinfTable = QStringLiteral("R2010");
         return s;
@@ -207,7 +207,7 @@ const ServiceSide& servicesProvided()
         s.productSuffix = QStringLiteral("_S");
         s.invoiceTypes = without(service_values::invoiceTypes(), QStringLiteral("13"));
         s.situations = without(service_values::situations(), QStringLiteral("4"));
-        s.taxList = &core::TsysDataModules_Fiscal::tbImposto_Servico;
+        s.taxList = &core::RegimeImpostos::servico;
         s.provided = true;
         s.reinfTable = QStringLiteral("R2020");
         return s;
@@ -435,7 +435,7 @@ void ServiceForm::RefreshDetails()
 
 std::vector<TaxInfo> ServiceForm::taxesFor(int person) const
 {
-    return personTaxes(fiscal_, (fiscal_.*side_.taxList)(), company(), person);
+    return personTaxes(fiscal_, fiscal_.RegimeDe(context_.working).*side_.taxList, company(), person);
 }
 
 void ServiceForm::resetLines(const std::vector<TaxLine>& stored)

@@ -23,6 +23,7 @@
 
 namespace fiscal::core {
 class TsysDataModules_Fiscal;
+struct RegimeImpostos;
 }
 
 namespace fiscal::movements {
@@ -67,7 +68,7 @@ struct ServiceSide : PostingKind {
     QString productSuffix;   // "_E" or "_S" of the product's PIS/COFINS columns
     QStringList invoiceTypes, situations;
     // The data module's taxes shown on this side.
-    const std::vector<db::Row>& (core::TsysDataModules_Fiscal::*taxList)() const = nullptr;
+    std::vector<db::Row> core::RegimeImpostos::*taxList = nullptr;
     // Services taken: the retention date and the R-4010/R-4020 row.
     bool retention = false;
     // Services provided: instalments, cancellation, fiscal printer, grand
