@@ -92,6 +92,7 @@ int CadastroPartes::proximoId()
 
 int CadastroPartes::registra(const std::function<int()>& procura, db::Params campos)
 {
+    registrou_ = false;
     if (const int id = procura(); id > 0) return id;
     // Another import may have registered it while this one waited.
     if (reserva())
@@ -110,6 +111,7 @@ int CadastroPartes::registra(const std::function<int()>& procura, db::Params cam
     q.execute();
     const int id = q.field(QStringLiteral("RID_REPRESENTANTE")).toInt();
     q.close();
+    registrou_ = true;
     return id;
 }
 

@@ -29,6 +29,8 @@ public:
     // inputs given (PID_EMPRESA and PID_REPRESENTANTE are set here). The id
     // of the party.
     int registra(const std::function<int()>& procura, db::Params campos);
+    // Whether the last registra registered the party (false: found).
+    bool registrou() const { return registrou_; }
 
     // Holds the company's registration of parties until the transaction
     // ends (waiting for another import that holds it); true when it was
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<Consultas> q_;
     long transacaoDaReserva_ = -1;
     bool sequencia_ = false;
+    bool registrou_ = false;
 };
 
 }  // namespace fiscal::postings
