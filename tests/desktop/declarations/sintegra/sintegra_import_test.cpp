@@ -12,6 +12,7 @@
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "firebird_server.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace fiscal;
 using namespace fiscal::sintegra;
@@ -759,3 +762,101 @@ TEST_F(CupomFiscalTest, TheTickedBoxRunsTheCashRegisterImportFromTheDialog)
     ASSERT_EQ(listed.size(), 1);
     EXPECT_TRUE(listed[0].startsWith("Já lançada")) << listed[0].toStdString();
 }
+
+namespace {
+
+// Two imports of one file at once on the tests' server: the first run
+// holds its transaction open while the second reads the same file. With the
+// supplier registered before, the second passes its checks, meets the
+// first's invoices as it writes them and waits; once the first commits, it
+// finds every invoice posted and counts it as already imported. With a new
+// supplier the second waits already at the supplier's registration, finds
+// the first's supplier, and its checks then name every invoice as posted.
+// Either way no invoice or supplier is written twice and no engine text is
+// shown; the file imported again posts nothing.
+struct DuasImportacoes {
+    RetornoImportacao segunda;
+    QStringList errosSegunda;
+};
+
+class SintegraTwoImportsTest : public SintegraImportTest {
+protected:
+    static constexpr int kNotas = 200;
+
+    DuasImportacoes importaDuasVezes()
+    {
+        const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(db().coordinates().database);
+        db().close();
+        db().open(servidor);
+        QStringList linhas{k10};
+        for (int n = 1; n <= kNotas; ++n) linhas << campo(k50a, 46, 6, QStringLiteral("%1").arg(n, 6, 10, QChar('0')));
+        const QString caminho = arquivo(linhas);
+        OpcoesImportacao o;
+        o.empresa = 95;
+        o.filial = 1;
+        o.usuario = 1;
+        o.regime = 995;
+        o.referencia = QDate(2024, 4, 1);
+
+        db().startTransactionIfNone();
+        exchange::ErrorList errosA;
+        const RetornoImportacao a = SintegraImport(data, fm, errosA, o).Executa(caminho);
+        EXPECT_EQ(a.resultado, ResultadoImportacao::Concluida) << a.mensagem.toStdString();
+        EXPECT_EQ(a.lancamentos, kNotas);
+
+        const QString pasta = test::tempDir();
+        DuasImportacoes out;
+        auto segundo = std::async(std::launch::async, [&] {
+            core::TsysControl c2{pasta};
+            c2.company = 95;
+            c2.branch = 1;
+            c2.year = 2024;
+            c2.month = 4;
+            c2.user = 1;
+            core::TsysDataModules d2{c2};
+            d2.TarvelServer().connection().open(servidor);
+            core::TsysDataModules_Fiscal f2{d2, c2};
+            f2.LoadCurrentRegime();
+            exchange::ErrorList e2;
+            const RetornoImportacao r = SintegraImport(d2, f2, e2, o).Executa(caminho);
+            for (const exchange::LinhaErro& l : e2.linhas()) out.errosSegunda << l.texto;
+            return r;
+        });
+        EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+        db().commitIfActive();
+        out.segunda = segundo.get();
+        EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), kNotas);
+        EXPECT_EQ(conta("ITEM_LANCAMENTO_ENTRADA"), kNotas);
+        EXPECT_EQ(conta("REPRESENTANTE"), 1);
+
+        exchange::ErrorList errosC;
+        const RetornoImportacao c = SintegraImport(data, fm, errosC, o).Executa(caminho);
+        EXPECT_EQ(c.resultado, ResultadoImportacao::ComErros);
+        EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), kNotas);
+        return out;
+    }
+};
+
+TEST_F(SintegraTwoImportsTest, ARegisteredSuppliersInvoicesArePostedOnceAndTheSecondRunCountsThem)
+{
+    db().execute("INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC, "
+                 "RE_TIPO) VALUES (95, 40, 3500105, 'FORNECEDOR', '33444555000166', '0')");
+    const DuasImportacoes d = importaDuasVezes();
+    EXPECT_EQ(d.segunda.resultado, ResultadoImportacao::Concluida) << d.segunda.mensagem.toStdString();
+    EXPECT_TRUE(d.errosSegunda.isEmpty()) << d.errosSegunda.join('|').toStdString();
+    EXPECT_EQ(d.segunda.lancamentos, 0);
+    EXPECT_EQ(d.segunda.jaImportados, kNotas);
+    EXPECT_EQ(d.segunda.mensagem,
+              QStringLiteral("Integração Concluída !!!\nDocumentos já importados, não lançados de novo: %1").arg(kNotas));
+}
+
+TEST_F(SintegraTwoImportsTest, ANewSupplierIsRegisteredOnceAndTheSecondRunNamesEveryInvoicePosted)
+{
+    const DuasImportacoes d = importaDuasVezes();
+    EXPECT_EQ(d.segunda.resultado, ResultadoImportacao::ComErros);
+    EXPECT_EQ(d.segunda.pessoas, 0);
+    ASSERT_EQ(d.errosSegunda.size(), kNotas);
+    for (const QString& e : d.errosSegunda) EXPECT_TRUE(e.startsWith(QStringLiteral("Já lançada (entrada "))) << e.toStdString();
+}
+
+}  // namespace
