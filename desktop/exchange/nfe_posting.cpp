@@ -8,8 +8,6 @@
 #include "utils/sys_utils.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace fiscal::exchange {
 
@@ -111,9 +109,9 @@ void TLoadNfe::GravaRepresentante(const TIdentificacaoEmitenteNfe& e)
     // An issuer already registered is written again only when the note
     // changes one of its fields: the same issuer imported by two runs at
     // once is then no row both must write.
-    QElapsedTimer relogio;
-    relogio.start();
-    const auto atualiza = [&]() -> bool {
+    // Another import writing the issuer at once is waited for; the issuer is
+    // then looked at again.
+    postings::esperandoOutros([&] {
         const db::Row atual = fiscal_.database().selectOne(
             QStringLiteral("select ID_MUNICIPIO, ID_REGIME, RE_RAZAO_SOCIAL, RE_ENDERECO, RE_BAIRRO, RE_COMPLEMENTO, RE_CEP,"
                            " RE_TELEFONE, RE_TIPO, RE_CGC, RE_CPF, RE_INSCRICAO_ESTADUAL, RE_CONTRIBUINTE from REPRESENTANTE"
@@ -125,24 +123,14 @@ void TLoadNfe::GravaRepresentante(const TIdentificacaoEmitenteNfe& e)
             const QString coluna = nome.mid(1);
             if (!atual.contains(coluna)) continue;
             const db::Value& v = atual.value(coluna);
-            if (v.isNull() != valor.isNull() ||
-                (!v.isNull() && v.toString().trimmed() != valor.toString().trimmed()))
+            if (v.isNull() != valor.isNull() || (!v.isNull() && v.toString().trimmed() != valor.toString().trimmed()))
                 igual = false;
         }
-        if (igual) return true;
+        if (igual) return;
         db::Params alteracao = p;
         alteracao.emplace_back("PID_REPRESENTANTE", existente);
-        try {
-            fiscal_.database().executeProcedure(QStringLiteral("SP_UPDATE_REPRESENTANTE"), alteracao);
-            return true;
-        } catch (const db::Error& erro) {
-            // Another import is writing the issuer: once it ends, the issuer
-            // is looked at again.
-            if (!erro.isTransient() || relogio.elapsed() > postings::CadastroPartes::kEsperaMaximaMs) throw;
-            return false;
-        }
-    };
-    while (!atualiza()) QThread::msleep(20);
+        fiscal_.database().executeProcedure(QStringLiteral("SP_UPDATE_REPRESENTANTE"), alteracao);
+    });
 }
 
 void TLoadNfe::GravaLancamento(const ModeloNfe& m)

@@ -7,6 +7,21 @@
 
 namespace fiscal::postings {
 
+void esperandoOutros(const std::function<void()>& escrita)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        try {
+            escrita();
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isTransient() || relogio.elapsed() > CadastroPartes::kEsperaMaximaMs) throw;
+            QThread::msleep(20);
+        }
+    }
+}
+
 struct CadastroPartes::Consultas {
     Consultas(db::Connection& banco, db::Transaction* t)
         : travar(criar(banco, t, QStringLiteral("select ID_EMPRESA from EMPRESA where ID_EMPRESA = :E with lock"))),

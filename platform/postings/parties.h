@@ -14,6 +14,13 @@
 
 namespace fiscal::postings {
 
+// Runs a write that another import running at once may hold back (the
+// same party's row being updated by both): a lock conflict waits for that
+// import's transaction to end and the write is made again, up to
+// CadastroPartes::kEsperaMaximaMs; any other error, or a longer wait,
+// throws.
+void esperandoOutros(const std::function<void()>& escrita);
+
 class CadastroPartes {
 public:
     // The statements run in the transaction given, or in the connection's
