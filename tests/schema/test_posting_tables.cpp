@@ -136,6 +136,9 @@ TEST(PostingTables, ImportedDocumentsAreUniqueTypedOnesMayRepeat)
     casos.push_back({"same number, other keys", e(1, 508, "2026-03-05", "S", "'K2'"), e(1, 508, "2026-03-05", "S", "'K3'"), false});
     casos.push_back({"same register day", s(10, 20, "1"), s(10, 20, "1"), true});
     casos.push_back({"other coupons", s(21, 30, "1"), s(21, 31, "1"), false});
+    // Two registers the file does not name (no register id) on one day.
+    casos.push_back({"unnamed registers, other ranges", s(40, 50, "0"), s(40, 60, "0"), false});
+    casos.push_back({"unnamed register, same day", s(70, 80, "0"), s(70, 80, "0"), true});
     for (const Par& c : casos) {
         SCOPED_TRACE(c.nome);
         conn.execute(c.primeira);

@@ -3,7 +3,8 @@
 -- (LA_IMPORTACAO 'S') is unique in its branch by its access key when it has
 -- one; without a key an entry by its party, series, number and entry day,
 -- an exit by its party, series, first number and exit day, and a cash
--- register's day by the register, its first and last coupon and the day.
+-- register's day (an exit of a register, or of a range of coupons) by the
+-- register, its first and last coupon and the day.
 -- The species is left out, as the imports themselves gather one document's
 -- species into one posting. Postings typed in the forms are not
 -- constrained: two of them may share a number when the user confirms it.
@@ -24,8 +25,8 @@ CREATE UNIQUE INDEX XAK_SAIDA_IMPORTADA ON LANCAMENTO_SAIDA COMPUTED BY (
   CASE WHEN LA_IMPORTACAO = 'S' THEN
     CASE WHEN TRIM(COALESCE(LA_CHAVE_NFE, '')) <> ''
          THEN ID_EMPRESA || '/' || ID_FILIAL || '/K/' || TRIM(LA_CHAVE_NFE)
-         WHEN COALESCE(ID_ECF, 0) <> 0
-         THEN ID_EMPRESA || '/' || ID_FILIAL || '/E/' || ID_ECF || '/' || LA_NOTA_FISCAL_INICIAL || '/'
+         WHEN COALESCE(ID_ECF, 0) <> 0 OR LA_NOTA_FISCAL_FINAL <> LA_NOTA_FISCAL_INICIAL
+         THEN ID_EMPRESA || '/' || ID_FILIAL || '/E/' || COALESCE(ID_ECF, 0) || '/' || LA_NOTA_FISCAL_INICIAL || '/'
               || LA_NOTA_FISCAL_FINAL || '/' || LA_SAIDA
          ELSE ID_EMPRESA || '/' || ID_FILIAL || '/N/' || ID_REPRESENTANTE || '/' || TRIM(COALESCE(LA_SERIE, ''))
               || '/' || LA_NOTA_FISCAL_INICIAL || '/' || LA_SAIDA END END)
