@@ -860,3 +860,62 @@ TEST_F(SintegraTwoImportsTest, ANewSupplierIsRegisteredOnceAndTheSecondRunNamesE
 }
 
 }  // namespace
+
+namespace {
+
+// The cash-register import of one file run twice at once on the tests'
+// server: the second run waits for the first's days and, once it commits,
+// counts them as already imported; no day is posted twice.
+TEST_F(CupomFiscalTest, TwoImportsOfOneFileAtOncePostEachDayOnce)
+{
+    const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(db().coordinates().database);
+    db().close();
+    db().open(servidor);
+    const QString caminho = arquivo(doisCaixas());
+    OpcoesImportacao o;
+    o.empresa = 95;
+    o.filial = 1;
+    o.usuario = 1;
+    o.regime = 995;
+    o.tipoPagamento = QStringLiteral("0");
+    db().startTransactionIfNone();
+    exchange::ErrorList errosA;
+    const RetornoImportacao a = ImportaCupomFiscal(fm, errosA, o, caminho);
+    ASSERT_EQ(a.resultado, ResultadoImportacao::Concluida) << a.mensagem.toStdString();
+    ASSERT_EQ(a.lancamentos, 2);
+
+    const QString pasta = test::tempDir();
+    QStringList errosB;
+    auto segundo = std::async(std::launch::async, [&] {
+        core::TsysControl c2{pasta};
+        c2.company = 95;
+        c2.branch = 1;
+        c2.year = 2024;
+        c2.month = 4;
+        c2.user = 1;
+        core::TsysDataModules d2{c2};
+        d2.TarvelServer().connection().open(servidor);
+        core::TsysDataModules_Fiscal f2{d2, c2};
+        f2.LoadCurrentRegime();
+        exchange::ErrorList e2;
+        const RetornoImportacao r = ImportaCupomFiscal(f2, e2, o, caminho);
+        for (const exchange::LinhaErro& l : e2.linhas()) errosB << l.texto;
+        return r;
+    });
+    EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    db().commitIfActive();
+    const RetornoImportacao b = segundo.get();
+    EXPECT_EQ(b.resultado, ResultadoImportacao::Concluida) << b.mensagem.toStdString();
+    EXPECT_TRUE(errosB.isEmpty()) << errosB.join('|').toStdString();
+    EXPECT_EQ(b.lancamentos, 0);
+    EXPECT_EQ(b.jaImportados, 2);
+    EXPECT_EQ(b.mensagem, QStringLiteral("Sintegra Importado com Sucesso!!!\nDocumentos já importados, não lançados de novo: 2"));
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 2);
+
+    exchange::ErrorList errosC;
+    const RetornoImportacao c = ImportaCupomFiscal(fm, errosC, o, caminho);
+    EXPECT_NE(c.resultado, ResultadoImportacao::Concluida);
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 2);
+}
+
+}  // namespace
