@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <ibase.h>
+
 #include <limits>
 
 namespace fiscal::postings {
@@ -17,6 +19,22 @@ void esperandoOutros(const std::function<void()>& escrita)
             return;
         } catch (const db::Error& e) {
             if (!e.isTransient() || relogio.elapsed() > CadastroPartes::kEsperaMaximaMs) throw;
+            QThread::msleep(20);
+        }
+    }
+}
+
+int encontraOuRegistra(const std::function<int()>& procura, const std::function<int()>& registra)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        if (const int id = procura()) return id;
+        try {
+            return registra();
+        } catch (const db::Error& e) {
+            const bool chave = e.engineCode() == isc_no_dup || e.engineCode() == isc_unique_key_violation;
+            if ((!chave && !e.isTransient()) || relogio.elapsed() > CadastroPartes::kEsperaMaximaMs) throw;
             QThread::msleep(20);
         }
     }

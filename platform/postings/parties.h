@@ -21,6 +21,14 @@ namespace fiscal::postings {
 // throws.
 void esperandoOutros(const std::function<void()>& escrita);
 
+// A row of a table shared by the companies (a municipality) found by
+// `procura` (its id, 0 for none), or registered by `registra` (the id it
+// wrote) when there is none. While another import registers the same
+// row, or took the id chosen, the registration fails on the table's key:
+// the row is looked for again once that import's transaction ends, up to
+// CadastroPartes::kEsperaMaximaMs.
+int encontraOuRegistra(const std::function<int()>& procura, const std::function<int()>& registra);
+
 class CadastroPartes {
 public:
     // The statements run in the transaction given, or in the connection's

@@ -9,12 +9,15 @@
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "firebird_server.h"
 #include "testsupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <future>
 #include <functional>
 
 using namespace fiscal;
@@ -413,5 +416,83 @@ TEST_F(NfePostingTest, TheDialogImportsAQuotedFileOnceAndRefusesATruncatedOne)
     ASSERT_EQ(messages.shown().size(), 4u);
     EXPECT_EQ(messages.shown()[3].text, "Não foi possivel Carregar o arquivo xml");
 }
+
+}  // namespace
+
+namespace {
+
+// Two imports of the same 300 notes at once on the tests' server: the
+// first holds its transaction open; the second waits for the first's
+// issuer or notes and, once the first commits, refuses every note as
+// already imported, with no engine text. Each note and the issuer are
+// written once, with an issuer CNPJ and without one.
+class NfeTwoImportsTest : public NfePostingTest {
+protected:
+    static constexpr int kNotas = 300;
+
+    static ModeloNfe nota(int n, bool comEmitente)
+    {
+        ModeloNfe m = entrada();
+        m.Identificacao.Numero = QString::number(n);
+        m.Identificacao.ChaveAcesso = QStringLiteral("2913051122233300018155001%1").arg(n, 9, 10, QChar('0')) +
+                                      QStringLiteral("1000047110");
+        if (!comEmitente) m.Emitente.Cnpj.clear();
+        return m;
+    }
+
+    void importaDuasVezes(bool comEmitente)
+    {
+        const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(db().coordinates().database);
+        db().close();
+        db().open(servidor);
+        fm.RefreshCache(0);
+        fm.LoadCurrentRegime();
+        db().startTransactionIfNone();
+        for (int n = 1; n <= kNotas; ++n) ASSERT_EQ(grava(nota(n, comEmitente)), QString()) << n;
+        const QString depois = linhas();
+
+        const QString pasta = test::tempDir();
+        QStringList respostas;
+        auto segundo = std::async(std::launch::async, [&] {
+            core::TsysControl c2{pasta};
+            c2.company = 96;
+            c2.branch = 1;
+            c2.year = 2013;
+            c2.month = 5;
+            c2.user = 1;
+            core::TsysDataModules d2{c2};
+            d2.TarvelServer().connection().open(servidor);
+            core::TsysDataModules_Fiscal f2{d2, c2};
+            f2.RefreshCache(0);
+            f2.LoadCurrentRegime();
+            for (int n = 1; n <= kNotas; ++n) {
+                try {
+                    TLoadNfe(f2, 96, 1, 1).GravaNfe(nota(n, comEmitente));
+                    respostas << QString();
+                } catch (const ErroNfe& e) {
+                    respostas << e.message();
+                } catch (const db::Error& e) {
+                    respostas << QStringLiteral("db: ") + e.message();
+                }
+            }
+        });
+        EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+        db().commitIfActive();
+        segundo.get();
+        ASSERT_EQ(respostas.size(), kNotas);
+        for (int n = 1; n <= kNotas; ++n)
+            EXPECT_EQ(respostas[n - 1].toStdString(),
+                      (QStringLiteral("NF-e já importada: ") + nota(n, comEmitente).Identificacao.ChaveAcesso).toStdString());
+        EXPECT_EQ(linhas(), depois);
+        EXPECT_EQ(conta("select count(*) from LANCAMENTO_ENTRADA where ID_EMPRESA = 96"), kNotas);
+        // Imported again: nothing.
+        EXPECT_EQ(grava(nota(1, comEmitente)), QStringLiteral("NF-e já importada: ") + nota(1, comEmitente).Identificacao.ChaveAcesso);
+        EXPECT_EQ(linhas(), depois);
+    }
+};
+
+TEST_F(NfeTwoImportsTest, WithTheIssuersCnpjEachNoteAndTheIssuerAreWrittenOnce) { importaDuasVezes(true); }
+
+TEST_F(NfeTwoImportsTest, WithoutAnIssuerCnpjEachNoteIsWrittenOnce) { importaDuasVezes(false); }
 
 }  // namespace
