@@ -1,6 +1,7 @@
 #include "brovik_fiscal.h"
 
 #include "db/database.h"
+#include "postings/parties.h"
 #include "postings/posting_writer.h"
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
@@ -70,17 +71,31 @@ void TIntegracaoBrovikFiscal::ImportaCentrosCusto()
             continue;
         }
 
-        existe.bind(QStringLiteral("id_empresa"), destino_.empresa).bind(QStringLiteral("id_custo"), idCusto);
-        db::Query& grava = existe.first().isEmpty() ? inclui : altera;
         const db::Value& contabil = centro.value(QStringLiteral("ID_CUSTO_CONTABIL"));
-        grava.bind(QStringLiteral("id_empresa"), destino_.empresa)
-            .bind(QStringLiteral("id_custo"), idCusto)
-            .bind(QStringLiteral("cu_descricao"), descricao)
-            .bind(QStringLiteral("cu_observacao"), centro.value(QStringLiteral("CU_OBSERVACAO")))
-            .bind(QStringLiteral("id_usuario"), destino_.usuario)
-            .bind(QStringLiteral("dt_update"), QDateTime::currentDateTime())
-            .bind(QStringLiteral("id_custo_contabil"), contabil.isNull() ? 0 : contabil.toInt());
-        grava.execute();
+        const auto grava = [&](db::Query& q) {
+            q.bind(QStringLiteral("id_empresa"), destino_.empresa)
+                .bind(QStringLiteral("id_custo"), idCusto)
+                .bind(QStringLiteral("cu_descricao"), descricao)
+                .bind(QStringLiteral("cu_observacao"), centro.value(QStringLiteral("CU_OBSERVACAO")))
+                .bind(QStringLiteral("id_usuario"), destino_.usuario)
+                .bind(QStringLiteral("dt_update"), QDateTime::currentDateTime())
+                .bind(QStringLiteral("id_custo_contabil"), contabil.isNull() ? 0 : contabil.toInt());
+            q.execute();
+        };
+        // Another run copying the same centres at once: its new centre is
+        // found once it ends, and its update of one is waited for.
+        bool incluido = false;
+        postings::encontraOuRegistra(
+            [&] {
+                existe.bind(QStringLiteral("id_empresa"), destino_.empresa).bind(QStringLiteral("id_custo"), idCusto);
+                return existe.first().isEmpty() ? 0 : 1;
+            },
+            [&] {
+                grava(inclui);
+                incluido = true;
+                return 1;
+            });
+        if (!incluido) postings::esperandoOutros([&] { grava(altera); });
     }
 }
 
@@ -486,6 +501,11 @@ void TIntegracaoBrovikFiscal::ImportaECF()
         const QString localiza = QStringLiteral("select first 1 ID_ECF from ECF where ID_EMPRESA = :e and ID_FILIAL = :f "
                                                 "and ECF_SERIE_FABRICACAO = :s order by ID_ECF");
         db::Row fiscal = fiscal_.selectOne(localiza, chave);
+        // A printer not found is registered while the company's
+        // registrations are held: another run registering it at once is
+        // waited for, and its printer found.
+        if (fiscal.isEmpty() && postings::CadastroPartes(fiscal_, destino_.empresa).reserva())
+            fiscal = fiscal_.selectOne(localiza, chave);
         if (fiscal.isEmpty()) {
             executaDe(fiscal_, QStringLiteral("SP_INSERT_ECF"),
                       {{QStringLiteral("ID_EMPRESA"), destino_.empresa},
