@@ -496,3 +496,24 @@ TEST_F(NfeTwoImportsTest, WithTheIssuersCnpjEachNoteAndTheIssuerAreWrittenOnce) 
 TEST_F(NfeTwoImportsTest, WithoutAnIssuerCnpjEachNoteIsWrittenOnce) { importaDuasVezes(false); }
 
 }  // namespace
+
+namespace {
+
+// An assessed May, then an NF-e posted into it: May and the later months of
+// the year need assessing again, April stays assessed; an entry or an exit.
+TEST_F(NfePostingTest, ANotePostedIntoAnAssessedMonthMakesItAndTheLaterMonthsNeedAssessing)
+{
+    const struct {
+        const char* caso;
+        ModeloNfe nota;
+    } casos[] = {{"entrada", entrada()}, {"saida", saida()}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (int m = 4; m <= 12; ++m) fm.SetSituacaoApuracao(96, 1, QDate(2013, m, 1), QStringLiteral("2"));
+        ASSERT_EQ(grava(c.nota), QString());
+        EXPECT_EQ(fm.GetSituacaoApuracao(96, 1, QDate(2013, 4, 1)), QStringLiteral("2"));
+        for (int m = 5; m <= 12; ++m) EXPECT_EQ(fm.GetSituacaoApuracao(96, 1, QDate(2013, m, 1)), QStringLiteral("0")) << m;
+    }
+}
+
+}  // namespace

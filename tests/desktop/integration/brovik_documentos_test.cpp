@@ -454,3 +454,26 @@ TEST_F(BrovikTwoRuns, TwoRunsAtOncePostEachPrinterDayAndThePrinterOnce)
                                  "ID_EMPRESA = 2) from RDB$DATABASE"),
                   QStringLiteral("2|3|1"));
 }
+
+// The run writes its postings into an assessed March without touching the
+// assessment state: March and the later months stay as they were.
+TEST_F(BrovikDocuments, ARunLeavesTheMonthsAssessmentStateAsItWas)
+{
+    OpcoesBrovik documentos;
+    documentos.compra = true;
+    documentos.venda = true;
+    documentos.servico = true;
+    const struct {
+        const char* caso;
+        OpcoesBrovik opcoes;
+    } casos[] = {{"documentos", documentos}, {"cupons", cupons()}};
+    for (int m = 3; m <= 12; ++m) module.SetSituacaoApuracao(seed::kCompany, seed::kBranch, QDate(2026, m, 1), "2");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        exchange::ErrorList list;
+        ASSERT_EQ(run(c.opcoes, list, regime).desfecho, Desfecho::Concluida) << summaryLines(list).join(u'\n').toStdString();
+        for (int m = 3; m <= 12; ++m)
+            EXPECT_EQ(module.GetSituacaoApuracao(seed::kCompany, seed::kBranch, QDate(2026, m, 1)), QStringLiteral("2")) << m;
+    }
+    EXPECT_GT(rows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA")).value(0).toInt(), 0);
+}
