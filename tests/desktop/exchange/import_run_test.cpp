@@ -11,6 +11,7 @@
 
 #include "firebird_server.h"
 #include "import_seed.h"
+#include "second_session.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -475,11 +476,7 @@ TEST_F(DocumentLinesTest, TheSameFileAgainIsListedAsDuplicateAndAddsNothing)
 // and adds nothing.
 TEST_F(DocumentLinesTest, TwoImportsOfOneFileAtOncePostEachDocumentOnce)
 {
-    const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(db().coordinates().database);
-    db().close();
-    db().open(servidor);
-    fm.RefreshCache(0);
-    fm.LoadCurrentRegime();
+    const db::Coordinates servidor = test::passaAoServidor(db(), &fm);
     db().startTransactionIfNone();
     ASSERT_TRUE(run(file()));
     const QStringList primeiros = texts();
@@ -488,20 +485,11 @@ TEST_F(DocumentLinesTest, TwoImportsOfOneFileAtOncePostEachDocumentOnce)
     const QByteArray bytes = file();
     QStringList segundos;
     auto segundo = std::async(std::launch::async, [&] {
-        core::TsysControl c2{pasta};
-        c2.company = test::seed::kCompany;
-        c2.branch = test::seed::kBranch;
-        c2.year = 2026;
-        c2.month = 3;
-        c2.user = 2;
-        core::TsysDataModules d2{c2};
-        d2.TarvelServer().connection().open(servidor);
-        core::TsysDataModules_Fiscal f2{d2, c2};
-        f2.RefreshCache(0);
-        f2.LoadCurrentRegime();
+        test::SegundaSessao s2(pasta, servidor, test::seed::kCompany, test::seed::kBranch, 2026, 3, 2);
+        core::TsysDataModules_Fiscal& f2 = s2.fiscal;
         MapeamentoFiliais m2;
         m2.setOrigens({{false, 1, 0, 0, 2, {}, QStringLiteral("00002-LOJA CENTRO"), {}}});
-        m2.PreencheFiliaisDestino(d2.database(), 2, 2);
+        m2.PreencheFiliaisDestino(s2.data.database(), 2, 2);
         m2.Mapeia(0, 0);
         ErrorList l2;
         const auto arquivo = ImportaArquivo(bytes);

@@ -10,6 +10,7 @@
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "firebird_server.h"
+#include "second_session.h"
 #include "testsupport.h"
 
 #include <QLineEdit>
@@ -442,11 +443,7 @@ protected:
 
     void importaDuasVezes(bool comEmitente)
     {
-        const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(db().coordinates().database);
-        db().close();
-        db().open(servidor);
-        fm.RefreshCache(0);
-        fm.LoadCurrentRegime();
+        const db::Coordinates servidor = test::passaAoServidor(db(), &fm);
         db().startTransactionIfNone();
         for (int n = 1; n <= kNotas; ++n) ASSERT_EQ(grava(nota(n, comEmitente)), QString()) << n;
         const QString depois = linhas();
@@ -454,20 +451,10 @@ protected:
         const QString pasta = test::tempDir();
         QStringList respostas;
         auto segundo = std::async(std::launch::async, [&] {
-            core::TsysControl c2{pasta};
-            c2.company = 96;
-            c2.branch = 1;
-            c2.year = 2013;
-            c2.month = 5;
-            c2.user = 1;
-            core::TsysDataModules d2{c2};
-            d2.TarvelServer().connection().open(servidor);
-            core::TsysDataModules_Fiscal f2{d2, c2};
-            f2.RefreshCache(0);
-            f2.LoadCurrentRegime();
+            test::SegundaSessao s2(pasta, servidor, 96, 1, 2013, 5, 1);
             for (int n = 1; n <= kNotas; ++n) {
                 try {
-                    TLoadNfe(f2, 96, 1, 1).GravaNfe(nota(n, comEmitente));
+                    TLoadNfe(s2.fiscal, 96, 1, 1).GravaNfe(nota(n, comEmitente));
                     respostas << QString();
                 } catch (const ErroNfe& e) {
                     respostas << e.message();

@@ -53,7 +53,13 @@ struct BrovikDocuments : ::testing::Test {
     // A start over March with the options, into its own summary.
     ResultadoIntegracao run(const OpcoesBrovik& o, exchange::ErrorList& list, const RegimeBrovik& r)
     {
-        CentralIntegracaoBrovik centre(fiscal, brovik, DestinoFiscal{seed::kCompany, seed::kBranch, 6});
+        return run(fiscal, brovik, o, list, r);
+    }
+    // A start over March with the options on the connections given.
+    static ResultadoIntegracao run(db::Connection& f, db::Connection& b, const OpcoesBrovik& o,
+                                   exchange::ErrorList& list, const RegimeBrovik& r)
+    {
+        CentralIntegracaoBrovik centre(f, b, DestinoFiscal{seed::kCompany, seed::kBranch, 6});
         centre.SetRegime(r);
         InicioBrovik s;
         s.codigoEmpresa = QString::number(seed::kCompany);
@@ -275,6 +281,17 @@ OpcoesBrovik cupons()
     return o;
 }
 
+// Purchases, sales, the sales' purchases and services.
+OpcoesBrovik documentosTodos()
+{
+    OpcoesBrovik o;
+    o.compra = true;
+    o.venda = true;
+    o.vendaCompra = true;
+    o.servico = true;
+    return o;
+}
+
 }  // namespace
 
 TEST_F(BrovikDocuments, PrinterDaysBecomeExitPostingsOfTheirAccumulators)
@@ -397,16 +414,8 @@ struct BrovikTwoRuns : BrovikDocuments {
             f.open(server);
             db::Connection b;
             b.open(brovikDb);
-            CentralIntegracaoBrovik centre(f, b, DestinoFiscal{seed::kCompany, seed::kBranch, 6});
-            centre.SetRegime(regime);
-            InicioBrovik s;
-            s.codigoEmpresa = QString::number(seed::kCompany);
-            s.codigoFilial = QString::number(seed::kBranch);
-            s.inicial = QDate(2026, 3, 1);
-            s.final_ = QDate(2026, 3, 31);
-            s.opcoes = o;
             start.arrive_and_wait();
-            return centre.Iniciar(s, list);
+            return BrovikDocuments::run(f, b, o, list, regime);
         };
         exchange::ErrorList listA, listB;
         auto a = std::async(std::launch::async, [&] { return one(listA); });
@@ -433,12 +442,7 @@ struct BrovikTwoRuns : BrovikDocuments {
 
 TEST_F(BrovikTwoRuns, TwoRunsAtOncePostEachDocumentOnce)
 {
-    OpcoesBrovik o;
-    o.compra = true;
-    o.venda = true;
-    o.vendaCompra = true;
-    o.servico = true;
-    twoRunsAtOnce(o,
+    twoRunsAtOnce(documentosTodos(),
                   QStringLiteral("select (select count(*) from ITEM_LANCAMENTO_ENTRADA), (select count(*) from "
                                  "ITEM_LANCAMENTO_SAIDA), (select count(*) from ITEM_LANCAMENTO_SERVICO), (select "
                                  "count(*) from LANCAMENTO_ENTRADA) + (select count(*) from LANCAMENTO_SAIDA) + (select "

@@ -13,6 +13,7 @@
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "firebird_server.h"
+#include "second_session.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -32,6 +33,17 @@ using namespace fiscal;
 using namespace fiscal::sintegra;
 
 namespace {
+
+// The import's options for branch 1 of company 95 and its regime 995.
+OpcoesImportacao opcoesDa95()
+{
+    OpcoesImportacao o;
+    o.empresa = 95;
+    o.filial = 1;
+    o.usuario = 1;
+    o.regime = 995;
+    return o;
+}
 
 // Company 95, branch 1 (CNPJ 11222333000181, IE 12345678) in Bahia, regime
 // 995 with ICMS (5) and IPI (931) on entries and exits; ICMS substitution
@@ -129,11 +141,7 @@ protected:
     RetornoImportacao importa(const QStringList& linhas, std::function<bool(const QString&)> confirma = {})
     {
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        OpcoesImportacao o = opcoesDa95();
         o.referencia = QDate(2024, 4, 1);
         SintegraImport run(data, fm, *erros, o);
         run.confirma = std::move(confirma);
@@ -345,11 +353,7 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        OpcoesImportacao o = opcoesDa95();
         o.referencia = QDate(2024, 4, 1);
         SintegraImport run(data, fm, *erros, o);
         const RetornoImportacao r =
@@ -569,11 +573,7 @@ protected:
     RetornoImportacao importaCupons(const QStringList& linhas)
     {
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        OpcoesImportacao o = opcoesDa95();
         o.tipoPagamento = QStringLiteral("0");
         return ImportaCupomFiscal(fm, *erros, o, arquivo(linhas));
     }
@@ -785,17 +785,11 @@ protected:
 
     DuasImportacoes importaDuasVezes()
     {
-        const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(db().coordinates().database);
-        db().close();
-        db().open(servidor);
+        const db::Coordinates servidor = test::passaAoServidor(db());
         QStringList linhas{k10};
         for (int n = 1; n <= kNotas; ++n) linhas << campo(k50a, 46, 6, QStringLiteral("%1").arg(n, 6, 10, QChar('0')));
         const QString caminho = arquivo(linhas);
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        OpcoesImportacao o = opcoesDa95();
         o.referencia = QDate(2024, 4, 1);
 
         db().startTransactionIfNone();
@@ -807,18 +801,9 @@ protected:
         const QString pasta = test::tempDir();
         DuasImportacoes out;
         auto segundo = std::async(std::launch::async, [&] {
-            core::TsysControl c2{pasta};
-            c2.company = 95;
-            c2.branch = 1;
-            c2.year = 2024;
-            c2.month = 4;
-            c2.user = 1;
-            core::TsysDataModules d2{c2};
-            d2.TarvelServer().connection().open(servidor);
-            core::TsysDataModules_Fiscal f2{d2, c2};
-            f2.LoadCurrentRegime();
+            test::SegundaSessao s2(pasta, servidor, 95, 1, 2024, 4, 1);
             exchange::ErrorList e2;
-            const RetornoImportacao r = SintegraImport(d2, f2, e2, o).Executa(caminho);
+            const RetornoImportacao r = SintegraImport(s2.data, s2.fiscal, e2, o).Executa(caminho);
             for (const exchange::LinhaErro& l : e2.linhas()) out.errosSegunda << l.texto;
             return r;
         });
@@ -868,15 +853,9 @@ namespace {
 // counts them as already imported; no day is posted twice.
 TEST_F(CupomFiscalTest, TwoImportsOfOneFileAtOncePostEachDayOnce)
 {
-    const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(db().coordinates().database);
-    db().close();
-    db().open(servidor);
+    const db::Coordinates servidor = test::passaAoServidor(db());
     const QString caminho = arquivo(doisCaixas());
-    OpcoesImportacao o;
-    o.empresa = 95;
-    o.filial = 1;
-    o.usuario = 1;
-    o.regime = 995;
+    OpcoesImportacao o = opcoesDa95();
     o.tipoPagamento = QStringLiteral("0");
     db().startTransactionIfNone();
     exchange::ErrorList errosA;
@@ -887,18 +866,9 @@ TEST_F(CupomFiscalTest, TwoImportsOfOneFileAtOncePostEachDayOnce)
     const QString pasta = test::tempDir();
     QStringList errosB;
     auto segundo = std::async(std::launch::async, [&] {
-        core::TsysControl c2{pasta};
-        c2.company = 95;
-        c2.branch = 1;
-        c2.year = 2024;
-        c2.month = 4;
-        c2.user = 1;
-        core::TsysDataModules d2{c2};
-        d2.TarvelServer().connection().open(servidor);
-        core::TsysDataModules_Fiscal f2{d2, c2};
-        f2.LoadCurrentRegime();
+        test::SegundaSessao s2(pasta, servidor, 95, 1, 2024, 4, 1);
         exchange::ErrorList e2;
-        const RetornoImportacao r = ImportaCupomFiscal(f2, e2, o, caminho);
+        const RetornoImportacao r = ImportaCupomFiscal(s2.fiscal, e2, o, caminho);
         for (const exchange::LinhaErro& l : e2.linhas()) errosB << l.texto;
         return r;
     });
