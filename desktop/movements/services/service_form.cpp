@@ -166,7 +166,7 @@ const ServiceSide& servicesTaken()
         s.detail = QStringLiteral("ITEM_SERVICO_ENT");
         s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_ENT_RATEIO");
         s.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::ServicoEntrada);
-        s.lineProcedure = QStringLiteral("sp_insert_item_servico_en");
+        s.postingTable = postings::Tabela::ServicoEntrada;
         s.personTypes = QStringLiteral("'0', '1'");
         s.personName = QStringLiteral("G.RE_DESCRICAO");
         s.personJoins = QStringLiteral("left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME ");
@@ -196,7 +196,7 @@ const ServiceSide& servicesProvided()
         s.detail = QStringLiteral("ITEM_SERVICO");
         s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_RATEIO");
         s.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::Servico);
-        s.lineProcedure = QStringLiteral("sp_insert_item_servico");
+        s.postingTable = postings::Tabela::Servico;
         s.personTypes = QStringLiteral("'0', '2'");
         s.personName = QStringLiteral("G.RE_DESCRICAO");
         s.personJoins = QStringLiteral("left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME ");
@@ -876,20 +876,18 @@ void ServiceForm::PostDetails()
     db::Connection& db = *context_.database;
     const int id = integer(defTable, "ID_LANCAMENTO");
     dropStoredLines(db);
+    postings::EscritorLancamentos escritor(db, {company(), branch(), 0});
     for (const TaxLine& l : lines_->lines()) {
         try {
-            db.executeProcedure(side_.lineProcedure,
-                                {{QStringLiteral("PID_EMPRESA"), company()},
-                                 {QStringLiteral("PID_FILIAL"), branch()},
-                                 {QStringLiteral("PID_LANCAMENTO"), id},
-                                 {QStringLiteral("PID_IMPOSTO"), l.taxId},
-                                 {QStringLiteral("PIT_VALOR_BASE"), l.base},
-                                 {QStringLiteral("PIT_ALIQUOTA"), l.rate},
-                                 {QStringLiteral("PIT_VALOR_IMPOSTO"), l.tax},
-                                 {QStringLiteral("PIT_VALOR_ISENTAS"), l.exempt},
-                                 {QStringLiteral("PIT_VALOR_OUTRAS"), l.other},
-                                 {QStringLiteral("PIT_OBSERVACAO"), textOrNull(l.note)},
-                                 {QStringLiteral("PIT_VALOR_CONTABIL"), l.accountingValue}});
+            escritor.linha(side_.postingTable, {{QStringLiteral("PID_LANCAMENTO"), id},
+                                                {QStringLiteral("PID_IMPOSTO"), l.taxId},
+                                                {QStringLiteral("PIT_VALOR_BASE"), l.base},
+                                                {QStringLiteral("PIT_ALIQUOTA"), l.rate},
+                                                {QStringLiteral("PIT_VALOR_IMPOSTO"), l.tax},
+                                                {QStringLiteral("PIT_VALOR_ISENTAS"), l.exempt},
+                                                {QStringLiteral("PIT_VALOR_OUTRAS"), l.other},
+                                                {QStringLiteral("PIT_OBSERVACAO"), textOrNull(l.note)},
+                                                {QStringLiteral("PIT_VALOR_CONTABIL"), l.accountingValue}});
         } catch (const db::Error& e) {
             // A conflict with another user's save is worth another round.
             if (e.isTransient()) throw;

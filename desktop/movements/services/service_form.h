@@ -11,6 +11,7 @@
 // reason and the fiscal printer with its grand total. The window only binds
 // and forwards.
 
+#include "postings/posting_writer.h"
 #include "services/service_lines.h"
 #include "services/service_reinf.h"
 
@@ -62,7 +63,7 @@ QStringList cancelReasons(const QString& situation);
 struct ServiceSide : PostingKind {
     QString detail;          // its PIS/COFINS rows
     QString apportionment;   // its cost-centre rows
-    QString lineProcedure;
+    postings::Tabela postingTable = postings::Tabela::Servico;  // its tax lines go through the writer
     QString personLabel;
     QString issKind;         // IM_TIPO of its ISS
     QString productSuffix;   // "_E" or "_S" of the product's PIS/COFINS columns
