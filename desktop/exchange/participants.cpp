@@ -47,19 +47,22 @@ int LocalizadorParticipantes::LocalizaMunicipio(const QString& codigoTexto, cons
 
 int LocalizadorParticipantes::ProcuraRepresentante(const QString& numero, std::int64_t codigo)
 {
+    // "+ 0": ordered on the id itself the engine would walk the company's
+    // parties in id order rather than take the number's index, and a number
+    // not registered would cost a walk over them all.
     db::Row r;
     if (core::IsValidCNPJ(numero)) {
         if (codigo != 0)
             r = db_.selectOne(QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :E"
-                                             " and RE_CGC = :N and RE_CNPJ_ID = :C order by ID_REPRESENTANTE"),
+                                             " and RE_CGC = :N and RE_CNPJ_ID = :C order by ID_REPRESENTANTE + 0"),
                               {{"E", company_}, {"N", numero}, {"C", codigo}});
         else
             r = db_.selectOne(QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :E"
-                                             " and RE_CGC = :N order by ID_REPRESENTANTE"),
+                                             " and RE_CGC = :N order by ID_REPRESENTANTE + 0"),
                               {{"E", company_}, {"N", numero}});
     } else if (core::IsValidCPF(numero.mid(3, 11))) {
         r = db_.selectOne(QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :E"
-                                         " and RE_CPF = :N order by ID_REPRESENTANTE"),
+                                         " and RE_CPF = :N order by ID_REPRESENTANTE + 0"),
                           {{"E", company_}, {"N", numero.mid(3, 11)}});
     }
     return r.isEmpty() ? 0 : r.at(0).toInt();

@@ -62,10 +62,11 @@ void verificarImportacaoSped(db::Connection& conexao, const OpcoesImportacaoSped
 struct ImportacaoSped::Consultas {
     Consultas(db::Connection& c, int empresa, int filial)
         : tr(c),
+          // "+ 0": the number's index, not a walk of the parties in id order.
           porCnpj(tr, QStringLiteral("select first 1 id_representante from representante "
-                                     "where id_empresa = :e and re_cgc = :doc order by id_representante")),
+                                     "where id_empresa = :e and re_cgc = :doc order by id_representante + 0")),
           porCpf(tr, QStringLiteral("select first 1 id_representante from representante "
-                                    "where id_empresa = :e and re_cpf = :doc order by id_representante")),
+                                    "where id_empresa = :e and re_cpf = :doc order by id_representante + 0")),
           // A foreign participant has neither: it is known by its name.
           porNome(tr, QStringLiteral("select first 1 id_representante from representante "
                                      "where id_empresa = :e and re_razao_social = :nome "

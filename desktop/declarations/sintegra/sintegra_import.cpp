@@ -248,13 +248,15 @@ struct SintegraImport::Impl {
         // Looked for again in the database: another import running at once
         // may have registered the person since this run read its persons.
         const auto procura = [&]() -> int {
+            // "+ 0": on the id itself the engine would walk the company's
+            // persons in id order instead of taking the number's index.
             const db::Row r = db().selectOne(
-                cpf ? QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :E and "
-                                     "RE_CPF = :D order by ID_REPRESENTANTE")
-                    : QStringLiteral("select first 1 ID_REPRESENTANTE from REPRESENTANTE where ID_EMPRESA = :E and "
-                                     "RE_CGC = :D order by ID_REPRESENTANTE"),
+                cpf ? QStringLiteral("select min(ID_REPRESENTANTE + 0) from REPRESENTANTE where ID_EMPRESA = :E and "
+                                     "RE_CPF = :D")
+                    : QStringLiteral("select min(ID_REPRESENTANTE + 0) from REPRESENTANTE where ID_EMPRESA = :E and "
+                                     "RE_CGC = :D"),
                 {{"E", run.opcoes_.empresa}, {"D", numero}});
-            return r.isEmpty() ? 0 : r.at(0).toInt();
+            return r.isEmpty() || r.at(0).isNull() ? 0 : r.at(0).toInt();
         };
         if (!partes) partes = std::make_unique<postings::CadastroPartes>(db(), run.opcoes_.empresa);
         // A CNPJ no person of the company has is the first of its number.
