@@ -3,7 +3,9 @@
 // of work and their two options, the size of the run and the folder its
 // databases are made in.
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,22 @@ inline std::optional<SizeAndFolder> sizeAndFolder(const QStringList& args, const
         }
     }
     return r;
+}
+
+// A copy of the database templateFile (the tests' schema database) as
+// folder/name, an older one removed, writable by its owner; empty, with the
+// reason printed, when it cannot be made.
+inline QString copyOfTemplate(const QString& templateFile, const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(name);
+    QFile::remove(file);
+    if (!QFile::copy(templateFile, file)) {
+        std::fprintf(stderr, "sem o banco modelo %s\n", templateFile.toLocal8Bit().constData());
+        return {};
+    }
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file;
 }
 
 }  // namespace fiscal::bench

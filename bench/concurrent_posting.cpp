@@ -43,6 +43,8 @@ struct Options {
 struct Run {
     qint64 wallMs = 0;
     std::vector<int> conflicts;
+    std::vector<int> ownMs;      // each writer's own time, from its first document to its last
+    std::vector<int> connectMs;  // and the time its connection took
     bool ok = true;
 };
 
@@ -68,7 +70,7 @@ public:
         if (o_.forcedWrites) forceWrites(file);
 
         const QString database = o_.embedded ? file : server_.coordinates(file).database;
-        if (!finish(start({QStringLiteral("prepare"), database}), nullptr)) {
+        if (!finish(start({QStringLiteral("prepare"), database}), nullptr, nullptr, nullptr)) {
             r.ok = false;
             return r;
         }
@@ -81,9 +83,11 @@ public:
             procs.push_back(start(args));
         }
         for (auto& p : procs) {
-            int conflicts = -1;
-            r.ok = finish(std::move(p), &conflicts) && r.ok;
+            int conflicts = -1, own = -1, connect = -1;
+            r.ok = finish(std::move(p), &conflicts, &own, &connect) && r.ok;
             r.conflicts.push_back(conflicts);
+            r.ownMs.push_back(own);
+            r.connectMs.push_back(connect);
         }
         r.wallMs = clock.elapsed();
         return r;
@@ -130,7 +134,7 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static bool finish(std::unique_ptr<QProcess> p, int* conflicts)
+    static bool finish(std::unique_ptr<QProcess> p, int* conflicts, int* ownMs, int* connectMs)
     {
         const QString out = p->property("out").toString();
         if (!p->waitForFinished(-1) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
@@ -139,6 +143,8 @@ private:
         }
         for (const QByteArray& line : contents(out).split('\n'))
             if (line.startsWith("conflitos ") && conflicts) *conflicts = line.mid(10).trimmed().toInt();
+            else if (line.startsWith("tempo_ms ") && ownMs) *ownMs = line.mid(9).trimmed().toInt();
+            else if (line.startsWith("conexao_ms ") && connectMs) *connectMs = line.mid(11).trimmed().toInt();
         return true;
     }
 
@@ -174,22 +180,30 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The status as every benchmark's: 1 past the bar, 2 when the run
+    // itself failed.
     if (o.count < 1) return 2;
     try {
         Bench bench(o);
         const Run one = bench.run(1);
         const Run two = bench.run(2);
-        if (!one.ok || !two.ok) return 1;
+        if (!one.ok || !two.ok) return 2;
         const double ratio = double(two.wallMs) / double(one.wallMs);
         std::printf("%s%s, %d documentos por escritor\n", o.embedded ? "embutido" : "servidor",
                     o.forcedWrites ? " com escrita forçada" : "", o.count);
         std::printf("um escritor:    %lld ms, conflitos %d\n", static_cast<long long>(one.wallMs), one.conflicts[0]);
         std::printf("dois escritores: %lld ms, conflitos %d e %d\n", static_cast<long long>(two.wallMs),
                     two.conflicts[0], two.conflicts[1]);
+        // Past the writers' own posting times the wall holds their start:
+        // the process and its connection.
+        std::printf("postagem de cada escritor: sozinho %d ms; juntos %d e %d ms\n", one.ownMs[0], two.ownMs[0],
+                    two.ownMs[1]);
+        std::printf("conexão de cada escritor: sozinho %d ms; juntos %d e %d ms\n", one.connectMs[0],
+                    two.connectMs[0], two.connectMs[1]);
         std::printf("razão %.2f (limite 1,40): %s\n", ratio, ratio <= 1.4 ? "dentro" : "fora");
-        return ratio <= 1.4 ? 0 : 3;
+        return ratio <= 1.4 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return 2;
     }
 }

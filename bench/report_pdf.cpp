@@ -2,10 +2,18 @@
 // Qt's own floor: the same texts, lines and fonts drawn straight on a PDF
 // writer of the same page size and resolution, each font made once. The
 // ratio (floor time / renderer time) is what the renderer adds to drawing.
+// Then the same register laid out by the report engine from a template over
+// a data set of its rows (dates, numbers, names and amounts formatted by
+// their masks) and written, against the floor drawing what it laid out: what
+// a printed book costs from its rows to its file.
 //   report-pdf-bench [--pages N] [--folder DIR]
+//
+// The exit status is 1 when either ratio of the whole size is below 0.85.
 
 #include "report/report_document.h"
+#include "report/report_engine.h"
 #include "report/report_render.h"
+#include "report/report_template.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +28,14 @@
 #include <map>
 #include <tuple>
 
+using fiscal::report::Band;
+using fiscal::report::BandKind;
+using fiscal::report::DataSet;
 using fiscal::report::Document;
 using fiscal::report::DrawOp;
+using fiscal::report::Element;
+using fiscal::report::ElementKind;
+using fiscal::report::Template;
 using fiscal::report::FontStyle;
 
 namespace {
@@ -79,6 +93,73 @@ Document makeBook(int pages)
         doc.pages.push_back(std::move(p));
     }
     return doc;
+}
+
+// The register as a template: the heading on every page, a detail band of
+// the eight columns with its rule, the page number at the foot.
+Template registerTemplate()
+{
+    Template t;
+    t.title = QStringLiteral("Registro de Entradas");
+    t.margins = QMarginsF(10, 8, 10, 8);
+    t.detail = QStringLiteral("LINHAS");
+    const fiscal::report::FontStyle heading{QStringLiteral("DejaVu Sans"), 11, true, false, false};
+    const fiscal::report::FontStyle body{QStringLiteral("DejaVu Sans"), 7, false, false, false};
+    const fiscal::report::FontStyle small{QStringLiteral("DejaVu Sans Mono"), 6, false, false, false};
+    auto element = [](ElementKind kind, QRectF r, const fiscal::report::FontStyle& f, Qt::Alignment a) {
+        Element e;
+        e.kind = kind;
+        e.rect = r;
+        e.font = f;
+        e.align = a;
+        return e;
+    };
+    Band header;
+    header.kind = BandKind::PageHeader;
+    header.height = 16;
+    header.elements << element(ElementKind::Text, {0, 0, 190, 6}, heading, Qt::AlignHCenter)
+                    << element(ElementKind::Text, {0, 7, 190, 4}, body, Qt::AlignLeft);
+    header.elements[0].text = QStringLiteral("REGISTRO DE ENTRADAS - MODELO P1");
+    header.elements[1].text = QStringLiteral("FIRMA: COMÉRCIO DE ALIMENTOS BOA VISTA LTDA  CNPJ: 12.345.678/0001-95");
+    Band detail;
+    detail.kind = BandKind::Detail;
+    detail.height = 4.3;
+    const double widths[] = {16, 14, 62, 8, 12, 26, 26, 26};
+    const char* const fields[] = {"DATA", "NUMERO", "NOME", "UF", "CFOP", "CONTABIL", "BASE", "IMPOSTO"};
+    double x = 0;
+    for (int c = 0; c < 8; ++c) {
+        Element e = element(ElementKind::Field, {x, 0, widths[c], 4}, c == 4 ? small : body,
+                            c >= 5 ? Qt::AlignRight : Qt::AlignLeft);
+        e.field = QString::fromLatin1(fields[c]);
+        if (c >= 5) e.mask = QStringLiteral("#,##0.00");
+        detail.elements << e;
+        x += widths[c];
+    }
+    Element rule = element(ElementKind::Line, QRectF(QPointF(0, 4.2), QPointF(190, 4.2)), body, Qt::AlignLeft);
+    rule.penWidth = 0.1;
+    detail.elements << rule;
+    Band footer;
+    footer.kind = BandKind::PageFooter;
+    footer.height = 5;
+    Element page = element(ElementKind::System, {0, 0, 190, 4}, small, Qt::AlignRight);
+    page.text = QStringLiteral("page");
+    footer.elements << page;
+    t.bands << header << detail << footer;
+    return t;
+}
+
+// The rows of a register of that many pages.
+DataSet registerRows(int pages)
+{
+    DataSet rows(QStringList{QStringLiteral("DATA"), QStringLiteral("NUMERO"), QStringLiteral("NOME"),
+                             QStringLiteral("UF"), QStringLiteral("CFOP"), QStringLiteral("CONTABIL"),
+                             QStringLiteral("BASE"), QStringLiteral("IMPOSTO")});
+    for (int n = 0; n < pages * 60; ++n)
+        rows.append({QDate(2026, 12, 1 + n % 28), 100000 + n,
+                     n % 7 == 0 ? QStringLiteral("DISTRIBUIDORA DE PRODUTOS ALIMENTÍCIOS E BEBIDAS DO RECÔNCAVO BAIANO LTDA")
+                                : QStringLiteral("FORNECEDOR %1 LTDA").arg(n % 97),
+                     QStringLiteral("BA"), QStringLiteral("1.102"), 1234.5 + n, 222.21 + n % 100, 1012.29 + n});
+    return rows;
 }
 
 // The same page drawn straight with Qt: each font made once and set only
@@ -164,6 +245,7 @@ int main(int argc, char** argv)
     const Document doc = makeBook(pages);
     const QString ours = QDir(folder).filePath(QStringLiteral("renderer.pdf"));
     const QString floor = QDir(folder).filePath(QStringLiteral("floor.pdf"));
+    bool ok = true;
     // Warm the font database once, outside the timings.
     writeFloor(makeBook(1), floor);
     for (int n : {pages / 2, pages}) {
@@ -177,6 +259,28 @@ int main(int argc, char** argv)
         }
         std::printf("%5d pages: renderer %8.1f pages/s, Qt floor %8.1f pages/s, ratio %.2f\n", n, n / tOurs,
                     n / tFloor, tFloor / tOurs);
+        if (n == pages && tFloor / tOurs < 0.85) ok = false;
     }
-    return 0;
+    // From the rows: the engine lays the template out and the renderer writes
+    // it, against the floor drawing the pages the engine laid out.
+    const Template t = registerTemplate();
+    for (int n : {pages / 2, pages}) {
+        const DataSet rows = registerRows(n);
+        fiscal::report::Bindings b;
+        b.dataSets.insert(QStringLiteral("LINHAS"), &rows);
+        const Document laid = fiscal::report::layoutReport(t, b);
+        double tFloor = 1e300, tOurs = 1e300, tLayout = 1e300;
+        for (int run = 0; run < 7; ++run) {
+            tLayout = std::min(tLayout, bestOf(1, [&] { (void)fiscal::report::layoutReport(t, b); }));
+            tFloor = std::min(tFloor, bestOf(1, [&] { writeFloor(laid, floor); }));
+            tOurs = std::min(tOurs, bestOf(1, [&] {
+                fiscal::report::writePdf(fiscal::report::layoutReport(t, b), ours, {});
+            }));
+        }
+        std::printf("%5d pages from the rows: laid out and written %8.1f pages/s, Qt floor %8.1f pages/s, "
+                    "ratio %.2f (%d pages laid out, the layout alone %.1f ms)\n",
+                    n, n / tOurs, n / tFloor, tFloor / tOurs, static_cast<int>(laid.pages.size()), tLayout * 1e3);
+        if (n == pages && tFloor / tOurs < 0.85) ok = false;
+    }
+    return ok ? 0 : 1;
 }

@@ -462,7 +462,8 @@ Medida medir(const Modelo& m, const QString& pasta, int notas, bool brovik)
     md.linhas = contar(c, tabelas) - antes;
     if (r.fim != ResultadoImportacao::Fim::Normal || r.gravadas != notas)
         throw std::runtime_error(QStringLiteral("a importação gravou %1 de %2 notas").arg(r.gravadas).arg(notas).toStdString());
-    if (passos < notas || ultimo != 0) throw std::runtime_error("a barra não andou a cada nota");
+    // A complete run leaves the bar full.
+    if (passos < notas || ultimo != 100) throw std::runtime_error("a barra não andou a cada nota");
 
     if (brovik) {
         // The floor: the same rows again, through their own INSERTs.
@@ -523,18 +524,22 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int notas = 10000;
+    qint64 megabytes = 60;  // of the memory run's file
+    int recusadas = 10000;  // of the error log's larger run
     bool brovik = false;
     QString pasta;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--notes") && i + 1 < args.size()) notas = args[++i].toInt();
         else if (args[i] == QLatin1String("--folder") && i + 1 < args.size()) pasta = args[++i];
+        else if (args[i] == QLatin1String("--memory-mb") && i + 1 < args.size()) megabytes = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--log-notes") && i + 1 < args.size()) recusadas = std::max(2, args[++i].toInt());
         else if (args[i] == QLatin1String("--target") && i + 1 < args.size() &&
                  (args[i + 1] == QLatin1String("brovik") || args[i + 1] == QLatin1String("fiscal")))
             brovik = args[++i] == QLatin1String("brovik");
         else {
             std::fprintf(stderr, "uso: trindle-import-bench [--target fiscal|brovik] [--notes N (0: só a memória)] "
-                                 "[--folder DIR]\n");
+                                 "[--memory-mb N] [--log-notes N] [--folder DIR]\n");
             return 2;
         }
     }
@@ -549,7 +554,7 @@ int main(int argc, char** argv)
         // First, while no engine runs in this process: the child's memory
         // (the fiscal target's reading, which both targets share).
         if (!brovik) {
-            const auto [tamanho, pico] = medirMemoria(m, dir, 60LL * 1000 * 1000);
+            const auto [tamanho, pico] = medirMemoria(m, dir, megabytes * 1000 * 1000);
             std::printf("arquivo de %.1f MB: pico de memória %.1f MB, %.2f vezes o arquivo (máximo 3.00)\n",
                         tamanho / 1e6, pico / 1e6, static_cast<double>(pico) / tamanho);
             if (pico > 3 * tamanho) ok = false;
@@ -592,10 +597,10 @@ int main(int argc, char** argv)
         std::printf("%d notas / %d notas: %.2f vezes o tempo (máximo 2.2)\n", medidas[0].notas, medidas[1].notas, tempo);
         if (tempo > 2.2) ok = false;
         if (!brovik) {
-            const double log10k = medirLog(m, dir, 10000);
-            const double log5k = medirLog(m, dir, 5000);
-            std::printf("log de erros: 10000 notas recusadas %.1f s, 5000 %.1f s: %.2f vezes o tempo (máximo 2.2)\n",
-                        log10k, log5k, log10k / log5k);
+            const double log10k = medirLog(m, dir, recusadas);
+            const double log5k = medirLog(m, dir, recusadas / 2);
+            std::printf("log de erros: %d notas recusadas %.1f s, %d %.1f s: %.2f vezes o tempo (máximo 2.2)\n",
+                        recusadas, log10k, recusadas / 2, log5k, log10k / log5k);
             if (log10k / log5k > 2.2) ok = false;
         }
         return ok ? 0 : 1;

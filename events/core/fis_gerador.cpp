@@ -490,4 +490,22 @@ bool ValidarNumeros(const QString& texto)
     return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+void TGerador::Iniciar()
+{
+    ArquivoFormatoXML.clear();
+    ListaDeAlertas.clear();
+    TagNivel.clear();
+    IDNivel.clear();
+    Opcoes.NivelIdentacao = 0;
+}
+
+QString InscricaoDoId(const QString& inscricao)
+{
+    QString s;
+    for (const QChar c : inscricao.toUpper())
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+            s += c;
+    return s.leftJustified(14, u'0', true);
+}
+
 }  // namespace fiscal::events

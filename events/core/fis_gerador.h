@@ -111,7 +111,7 @@ struct TGeradorOpcoes {
 
 class TGerador {
 public:
-    // The document; every call appends to it and only its owner empties it.
+    // The document; every call appends to it and only Iniciar empties it.
     QString ArquivoFormatoXML;
     // One line per alert, in the order they arose.
     QStringList ListaDeAlertas;
@@ -137,6 +137,11 @@ public:
     void wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta);
     // Raw text, as it is.
     void wTexto(const QString& Texto);
+    // A new document: the text, the alerts and the open groups emptied and
+    // the indentation back at the left margin; the options stay. Every
+    // generation of an event starts with it, so that a second one makes the
+    // document again instead of appending another.
+    void Iniciar();
     // Writes the document as UTF-8, replacing the file only once it is
     // whole; a file that cannot be written throws EFisException.
     bool SalvarArquivo(const QString& CaminhoArquivo);
@@ -148,6 +153,11 @@ public:
 // collapsed, line breaks replaced by QuebraLinha, and the ends trimmed.
 QString FiltrarTextoXML(bool RetirarEspacos, const QString& aTexto, bool RetirarAcentos = true,
                         bool SubstituirQuebrasLinha = true, const QString& QuebraLinha = QString());
+
+// The 14 characters of an inscription in an event Id: its digits and
+// letters (upper-cased: the alphanumeric CNPJ keeps them), the rest of the
+// text dropped, padded with zeros on the right and cut at 14.
+QString InscricaoDoId(const QString& inscricao);
 
 // One or more decimal digits and nothing else.
 bool ValidarNumeros(const QString& texto);

@@ -11,6 +11,20 @@
 
 #include <span>
 
+// The rows of a table over the group type G, read from x: FR_C always,
+// FR_CS when cond (over x and the family's layout v) holds, FR_V from the
+// layout desde on. Both families spell their tables with these, in their
+// .cpp files only; the macros stay defined to the end of the file.
+#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
+#define FR_CS(tipo, tag, mn, mx, oc, expr, cond)                         \
+    {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }, \
+     [](const G& x, auto v) -> bool {                                    \
+         (void)x;                                                        \
+         (void)v;                                                        \
+         return cond;                                                    \
+     }}
+#define FR_V(tipo, tag, mn, mx, oc, expr, desde) FR_CS(tipo, tag, mn, mx, oc, expr, v >= (desde))
+
 namespace fiscal::events {
 
 template <typename G, typename V>

@@ -37,11 +37,6 @@ void TFisQuillon::AssinarEventos()
         eventos_->SaveToFiles();
 }
 
-QDateTime TFisQuillon::Agora() const
-{
-    return relogio_ ? relogio_() : QDateTime::currentDateTime();
-}
-
 bool TFisQuillon::Enviar(TQuillonGrupo grupo)
 {
     webServices_->EnvioLote.Clear();
@@ -68,12 +63,6 @@ void TFisQuillon::SetStatus(TStatusFisQuillon stNewStatus)
     status_ = stNewStatus;
     if (OnStatusChange)
         OnStatusChange(*this);
-}
-
-void TFisQuillon::GerarLog(const QString& texto) const
-{
-    if (OnGerarLog)
-        OnGerarLog(texto);
 }
 
 QString TFisQuillon::LerServicoDeParams(TLayOut LayOutServico) const

@@ -4,6 +4,7 @@
 // signer through it.
 
 #include "fis_dfe_ssl.h"
+#include "fis_evento.h"
 #include "fis_quillon_configuracoes.h"
 #include "fis_quillon_conversao.h"
 #include "fis_quillon_lote.h"
@@ -20,12 +21,13 @@ namespace fiscal::events {
 class TEventos;
 class TWebServices;
 
-class TFisQuillon {
+// The component is the context of its events, batch and services.
+class TFisQuillon : public TComponenteEventos {
 public:
     TFisQuillon();
     TFisQuillon(const TFisQuillon&) = delete;
     TFisQuillon& operator=(const TFisQuillon&) = delete;
-    virtual ~TFisQuillon();
+    ~TFisQuillon() override;
 
     TConfiguracoesQuillon& Configuracoes() { return configuracoes_; }
     const TConfiguracoesQuillon& Configuracoes() const { return configuracoes_; }
@@ -34,13 +36,14 @@ public:
     // its own object, which its events, signer and services hold on to.
     void SetConfiguracoes(const TConfiguracoesQuillon& AValue);
     TDFeSSL& SSL() { return ssl_; }
+    TDFeSSL& Assinador() override { return ssl_; }
+    const TGeralConf& GeralEventos() const override { return configuracoes_.Geral(); }
+    const TArquivosConf& ArquivosEventos() const override { return configuracoes_.Arquivos(); }
     // The component's payroll events, held by kind.
     TEventos& Eventos() { return *eventos_; }
 
-    // The date and time new event Ids carry: the machine's clock, unless
-    // another is set (the tests fix it).
-    QDateTime Agora() const;
-    void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
+    // The date and time new event Ids carry: Agora, and SetRelogio for
+    // another clock, come with the frame.
 
     // Generates, signs and validates every event held, then writes each to
     // its file when the general setting Salvar is on. The first error of
@@ -63,11 +66,10 @@ public:
     std::function<void(TFisQuillon&)> OnStatusChange;
     // Every request body and every answer extracted, as UTF-8 bytes.
     std::function<void(const QByteArray& AXML, TQuillonEventos ATipo)> OnTransmissaoEventos;
-    // The log of the services, and the window that shows a run's log text
-    // when the web-service setting Visualizar is on.
-    std::function<void(const QString& linha)> OnGerarLog;
+    // The log of the services (OnGerarLog, GerarLog: the frame's), and the
+    // window that shows a run's log text when the web-service setting
+    // Visualizar is on.
     std::function<void(const QString& texto)> OnVisualizar;
-    void GerarLog(const QString& texto) const;
 
     // The address of a service in the endpoint table for the environment
     // of the settings; empty when the table or the settings have none.
@@ -78,7 +80,6 @@ public:
 private:
     TConfiguracoesQuillon configuracoes_;
     TDFeSSL ssl_;
-    std::function<QDateTime()> relogio_;
     std::unique_ptr<TEventos> eventos_;
     std::unique_ptr<TWebServices> webServices_;
     TStatusFisQuillon status_ = TStatusFisQuillon::stIdle;

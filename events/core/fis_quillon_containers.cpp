@@ -116,8 +116,11 @@ bool TContainerEventosQuillon::Tomar(const QString& AXMLString)
     // fails to sign or validate leaves it there, holding the text.
     TQuillonEvento& evento = colecao->New().Evento();
     evento.SetXML(AXMLString);
-    if (colecao->Linha().LerXML)
-        evento.LerXML();
+    if (colecao->Linha().LerXML) {
+        const TResultadoLeitura lido = evento.LerXML();
+        if (!lido.Ok())
+            throw EFisQuillonException(lido.Mensagem);
+    }
     return true;
 }
 

@@ -55,8 +55,9 @@ public:
     // True when the container holds an event afterwards.
     bool LoadFromString(const QString& AXMLString);
     // As LoadFromString, but true only when this text was taken. A text
-    // that fails to sign or validate throws, and its item stays in its
-    // collection, holding the text.
+    // that fails to sign, validate or be read back (its kind's reader
+    // answering Falhou) throws, and its item stays in its collection,
+    // holding the text.
     bool Tomar(const QString& AXMLString);
 
     // The collections, in the order of every operation.

@@ -419,7 +419,7 @@
     C(rpRGPS, "1") \
     C(rpRPPS, "2") \
     C(rpRPPE, "3") \
-    S(rpSPSMFA)
+    C(rpSPSMFA, "4")
 
 #define FIS_QN_LISTA_tpTpRegPrevFacultativo(C, S) \
     C(rpfNenhum, "0") \

@@ -40,20 +40,11 @@ bool s12(TVersaoQuillon v) { return v >= TVersaoQuillon::veS01_02_00; }
 bool s13(TVersaoQuillon v) { return v >= TVersaoQuillon::veS01_03_00; }
 bool ateS10(TVersaoQuillon v) { return v <= TVersaoQuillon::veS01_00_00; }
 
-#define FQ_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-#define FQ_CS(tipo, tag, mn, mx, oc, expr, cond)                                  \
-    {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; },          \
-     [](const G& x, TVersaoQuillon v) -> bool {                                  \
-         (void)x;                                                                 \
-         (void)v;                                                                 \
-         return cond;                                                             \
-     }}
-
 // The groups of a single field.
 #define FQ_UM_CAMPO(ns, Tipo, ...)                      \
     namespace ns {                                      \
     using G = Tipo;                                     \
-    const TCampoDesc<G> campos[] = {FQ_C(__VA_ARGS__)}; \
+    const TCampoDesc<G> campos[] = {FR_C(__VA_ARGS__)}; \
     }
 
 // The groups whose fields follow one another without a condition of the
@@ -63,117 +54,117 @@ namespace d {
 namespace ideRespInf {
 using G = TIdeRespInf;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "nmResp", 1, 70, 1, x.nmResp),
-    FQ_C(tcStr, "cpfResp", 11, 11, 1, x.cpfResp),
-    FQ_C(tcStr, "telefone", 1, 13, 1, x.telefone),
-    FQ_C(tcStr, "email", 1, 60, 0, x.email),
+    FR_C(tcStr, "nmResp", 1, 70, 1, x.nmResp),
+    FR_C(tcStr, "cpfResp", 11, 11, 1, x.cpfResp),
+    FR_C(tcStr, "telefone", 1, 13, 1, x.telefone),
+    FR_C(tcStr, "email", 1, 60, 0, x.email),
 };
 }  // namespace ideRespInf
 
 namespace perAnt {
 using G = TperAnt;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "perRefAjuste", 7, 7, 1, x.perRefAjuste),
-    FQ_C(tcStr, "nrRec1210Orig", 23, 23, 1, x.nrRec1210Orig),
+    FR_C(tcStr, "perRefAjuste", 7, 7, 1, x.perRefAjuste),
+    FR_C(tcStr, "nrRec1210Orig", 23, 23, 1, x.nrRec1210Orig),
 };
 }  // namespace perAnt
 
 namespace idePeriodo {
 using G = TIdePeriodo;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
-    FQ_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
+    FR_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
+    FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
 };
 }  // namespace idePeriodo
 
 namespace nascimento {
 using G = TNascimento;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcDat, "dtNascto", 10, 10, 1, x.dtNascto),
-    FQ_C(tcStr, "paisNascto", 1, 3, 1, x.PaisNascto),
-    FQ_C(tcStr, "paisNac", 1, 3, 1, x.PaisNac),
+    FR_C(tcDat, "dtNascto", 10, 10, 1, x.dtNascto),
+    FR_C(tcStr, "paisNascto", 1, 3, 1, x.PaisNascto),
+    FR_C(tcStr, "paisNac", 1, 3, 1, x.PaisNac),
 };
 }  // namespace nascimento
 
 namespace brasil {
 using G = TBrasil;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpLograd", 1, 4, 0, x.TpLograd),       FQ_C(tcStr, "dscLograd", 1, 80, 1, x.DscLograd),
-    FQ_C(tcStr, "nrLograd", 1, 10, 1, x.NrLograd),      FQ_C(tcStr, "complemento", 1, 30, 0, x.Complemento),
-    FQ_C(tcStr, "bairro", 1, 60, 0, x.Bairro),          FQ_C(tcStr, "cep", 1, 8, 1, x.Cep),
-    FQ_C(tcInt, "codMunic", 7, 7, 1, x.CodMunic),       FQ_C(tcStr, "uf", 2, 2, 1, x.UF),
+    FR_C(tcStr, "tpLograd", 1, 4, 0, x.TpLograd),       FR_C(tcStr, "dscLograd", 1, 80, 1, x.DscLograd),
+    FR_C(tcStr, "nrLograd", 1, 10, 1, x.NrLograd),      FR_C(tcStr, "complemento", 1, 30, 0, x.Complemento),
+    FR_C(tcStr, "bairro", 1, 60, 0, x.Bairro),          FR_C(tcStr, "cep", 1, 8, 1, x.Cep),
+    FR_C(tcInt, "codMunic", 7, 7, 1, x.CodMunic),       FR_C(tcStr, "uf", 2, 2, 1, x.UF),
 };
 }  // namespace brasil
 
 namespace exterior {
 using G = TExterior;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "paisResid", 1, 3, 1, x.PaisResid),     FQ_C(tcStr, "dscLograd", 1, 80, 1, x.DscLograd),
-    FQ_C(tcStr, "nrLograd", 1, 10, 1, x.NrLograd),      FQ_C(tcStr, "complemento", 1, 30, 0, x.Complemento),
-    FQ_C(tcStr, "bairro", 1, 60, 0, x.Bairro),          FQ_C(tcStr, "nmCid", 1, 50, 1, x.NmCid),
-    FQ_C(tcStr, "codPostal", 1, 12, 0, x.CodPostal),
+    FR_C(tcStr, "paisResid", 1, 3, 1, x.PaisResid),     FR_C(tcStr, "dscLograd", 1, 80, 1, x.DscLograd),
+    FR_C(tcStr, "nrLograd", 1, 10, 1, x.NrLograd),      FR_C(tcStr, "complemento", 1, 30, 0, x.Complemento),
+    FR_C(tcStr, "bairro", 1, 60, 0, x.Bairro),          FR_C(tcStr, "nmCid", 1, 50, 1, x.NmCid),
+    FR_C(tcStr, "codPostal", 1, 12, 0, x.CodPostal),
 };
 }  // namespace exterior
 
 namespace trabImig {
 using G = TtrabImig;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tmpResid", 1, 1, 0, cod(x.tmpResid)),
-    FQ_C(tcStr, "condIng", 1, 1, 1, cod(x.condIng)),
+    FR_C(tcStr, "tmpResid", 1, 1, 0, cod(x.tmpResid)),
+    FR_C(tcStr, "condIng", 1, 1, 1, cod(x.condIng)),
 };
 }  // namespace trabImig
 
 namespace dependente {
 using G = TDependenteCollectionItem;
 const TCampoDesc<G> antes[] = {
-    FQ_C(tcStr, "tpDep", 1, 2, 1, QntpDepToStr(x.tpDep)),
-    FQ_C(tcStr, "nmDep", 1, 70, 1, x.nmDep),
-    FQ_C(tcDat, "dtNascto", 10, 10, 1, x.dtNascto),
-    FQ_C(tcStr, "cpfDep", 11, 11, 0, x.cpfDep),
-    FQ_CS(tcStr, "sexoDep", 1, 1, 0, x.sexoDep,
+    FR_C(tcStr, "tpDep", 1, 2, 1, QntpDepToStr(x.tpDep)),
+    FR_C(tcStr, "nmDep", 1, 70, 1, x.nmDep),
+    FR_C(tcDat, "dtNascto", 10, 10, 1, x.dtNascto),
+    FR_C(tcStr, "cpfDep", 11, 11, 0, x.cpfDep),
+    FR_CS(tcStr, "sexoDep", 1, 1, 0, x.sexoDep,
           s10(v) && (x.sexoDep == QStringLiteral("F") || x.sexoDep == QStringLiteral("M"))),
-    FQ_C(tcStr, "depIRRF", 1, 1, 1, QnSimNaoToStr(x.depIRRF)),
+    FR_C(tcStr, "depIRRF", 1, 1, 1, QnSimNaoToStr(x.depIRRF)),
 };
-const TCampoDesc<G> depSF[] = {FQ_C(tcStr, "depSF", 1, 1, 1, QnSimNaoToStr(x.depSF))};
-const TCampoDesc<G> incTrab[] = {FQ_C(tcStr, "incTrab", 1, 1, 1, QnSimNaoToStr(x.incTrab))};
-const TCampoDesc<G> incFisMen[] = {FQ_C(tcStr, "incFisMen", 1, 1, 1, QnSimNaoToStr(x.incFisMen))};
-const TCampoDesc<G> depois[] = {FQ_CS(tcStr, "descrDep", 0, 100, 0, x.descrDep, s12(v))};
+const TCampoDesc<G> depSF[] = {FR_C(tcStr, "depSF", 1, 1, 1, QnSimNaoToStr(x.depSF))};
+const TCampoDesc<G> incTrab[] = {FR_C(tcStr, "incTrab", 1, 1, 1, QnSimNaoToStr(x.incTrab))};
+const TCampoDesc<G> incFisMen[] = {FR_C(tcStr, "incFisMen", 1, 1, 1, QnSimNaoToStr(x.incFisMen))};
+const TCampoDesc<G> depois[] = {FR_CS(tcStr, "descrDep", 0, 100, 0, x.descrDep, s12(v))};
 }  // namespace dependente
 
 namespace contato {
 using G = TContatoTrabalhador;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "fonePrinc", 0, 13, 0, x.FonePrinc),
-    FQ_C(tcStr, "emailPrinc", 0, 60, 0, x.EmailPrinc),
+    FR_C(tcStr, "fonePrinc", 0, 13, 0, x.FonePrinc),
+    FR_C(tcStr, "emailPrinc", 0, 60, 0, x.EmailPrinc),
 };
 }  // namespace contato
 
 namespace infoDeficiencia {
 using G = TInfoDeficiencia;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "defFisica", 1, 1, 1, QnSimNaoToStr(x.DefFisica)),
-    FQ_C(tcStr, "defVisual", 1, 1, 1, QnSimNaoToStr(x.DefVisual)),
-    FQ_C(tcStr, "defAuditiva", 1, 1, 1, QnSimNaoToStr(x.DefAuditiva)),
-    FQ_C(tcStr, "defMental", 1, 1, 1, QnSimNaoToStr(x.DefMental)),
-    FQ_C(tcStr, "defIntelectual", 1, 1, 1, QnSimNaoToStr(x.DefIntelectual)),
-    FQ_C(tcStr, "reabReadap", 1, 1, 1, QnSimNaoToStr(x.ReabReadap)),
+    FR_C(tcStr, "defFisica", 1, 1, 1, QnSimNaoToStr(x.DefFisica)),
+    FR_C(tcStr, "defVisual", 1, 1, 1, QnSimNaoToStr(x.DefVisual)),
+    FR_C(tcStr, "defAuditiva", 1, 1, 1, QnSimNaoToStr(x.DefAuditiva)),
+    FR_C(tcStr, "defMental", 1, 1, 1, QnSimNaoToStr(x.DefMental)),
+    FR_C(tcStr, "defIntelectual", 1, 1, 1, QnSimNaoToStr(x.DefIntelectual)),
+    FR_C(tcStr, "reabReadap", 1, 1, 1, QnSimNaoToStr(x.ReabReadap)),
 };
-const TCampoDesc<G> infoCota[] = {FQ_C(tcStr, "infoCota", 1, 1, 1, QnSimNaoFacultativoToStr(x.infoCota))};
-const TCampoDesc<G> observacao[] = {FQ_C(tcStr, "observacao", 1, 255, 0, x.Observacao)};
+const TCampoDesc<G> infoCota[] = {FR_C(tcStr, "infoCota", 1, 1, 1, QnSimNaoFacultativoToStr(x.infoCota))};
+const TCampoDesc<G> observacao[] = {FR_C(tcStr, "observacao", 1, 255, 0, x.Observacao)};
 }  // namespace infoDeficiencia
 
 namespace celetista {
 using G = TInfoCeletista;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcDat, "dtAdm", 10, 10, 1, x.DtAdm),
-    FQ_C(tcStr, "tpAdmissao", 1, 1, 1, QnTpAdmissaoToStr(x.TpAdmissao)),
-    FQ_C(tcStr, "indAdmissao", 1, 1, 1, QnTpIndAdmissaoToStr(x.IndAdmissao)),
-    FQ_C(tcStr, "nrProcTrab", 1, 20, 0, x.nrProcTrab),
-    FQ_C(tcStr, "tpRegJor", 1, 1, 1, QnTpRegJorToStr(x.TpRegJor)),
-    FQ_C(tcStr, "natAtividade", 1, 1, 1, QnNatAtividadeToStr(x.NatAtividade)),
-    FQ_CS(tcInt, "dtBase", 1, 2, 1, x.dtBase, x.dtBase >= 1 && x.dtBase <= 12),
-    FQ_C(tcStr, "cnpjSindCategProf", 14, 14, 1, x.cnpjSindCategProf),
-    FQ_CS(tcStr, "matAnotJud", 1, 30, 1, x.matAnotJud, s12(v) && !x.matAnotJud.isEmpty()),
+    FR_C(tcDat, "dtAdm", 10, 10, 1, x.DtAdm),
+    FR_C(tcStr, "tpAdmissao", 1, 1, 1, QnTpAdmissaoToStr(x.TpAdmissao)),
+    FR_C(tcStr, "indAdmissao", 1, 1, 1, QnTpIndAdmissaoToStr(x.IndAdmissao)),
+    FR_C(tcStr, "nrProcTrab", 1, 20, 0, x.nrProcTrab),
+    FR_C(tcStr, "tpRegJor", 1, 1, 1, QnTpRegJorToStr(x.TpRegJor)),
+    FR_C(tcStr, "natAtividade", 1, 1, 1, QnNatAtividadeToStr(x.NatAtividade)),
+    FR_CS(tcInt, "dtBase", 1, 2, 1, x.dtBase, x.dtBase >= 1 && x.dtBase <= 12),
+    FR_C(tcStr, "cnpjSindCategProf", 14, 14, 1, x.cnpjSindCategProf),
+    FR_CS(tcStr, "matAnotJud", 1, 30, 1, x.matAnotJud, s12(v) && !x.matAnotJud.isEmpty()),
 };
 }  // namespace celetista
 
@@ -182,33 +173,33 @@ FQ_UM_CAMPO(fgts, TFGTS, tcDat, "dtOpcFGTS", 0, 10, 0, x.DtOpcFGTS)
 namespace inscricao {
 using G = TInscricao;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.TpInsc)),
-    FQ_C(tcStr, "nrInsc", 1, 15, 1, x.NrInsc),
+    FR_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.TpInsc)),
+    FR_C(tcStr, "nrInsc", 1, 15, 1, x.NrInsc),
 };
 }  // namespace inscricao
 
 namespace aprend {
 using G = TAprend;
 const TCampoDesc<G> campos[] = {
-    FQ_CS(tcStr, "indAprend", 1, 1, 1, QntpIndAprendToStr(x.indAprend), s12(v)),
-    FQ_CS(tcStr, "cnpjEntQual", 0, 15, 0, x.cnpjEntQual, s12(v)),
-    FQ_CS(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.TpInsc), !x.NrInsc.isEmpty()),
-    FQ_CS(tcStr, "nrInsc", 1, 15, 1, x.NrInsc, !x.NrInsc.isEmpty()),
-    FQ_CS(tcStr, "cnpjPrat", 0, 15, 0, x.cnpjPrat, s12(v)),
+    FR_CS(tcStr, "indAprend", 1, 1, 1, QntpIndAprendToStr(x.indAprend), s12(v)),
+    FR_CS(tcStr, "cnpjEntQual", 0, 15, 0, x.cnpjEntQual, s12(v)),
+    FR_CS(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.TpInsc), !x.NrInsc.isEmpty()),
+    FR_CS(tcStr, "nrInsc", 1, 15, 1, x.NrInsc, !x.NrInsc.isEmpty()),
+    FR_CS(tcStr, "cnpjPrat", 0, 15, 0, x.cnpjPrat, s12(v)),
 };
 }  // namespace aprend
 
 namespace estatutario {
 using G = TInfoEstatutario;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpProv", 1, 2, 1, QnTpProvToStr(x.tpProv)),
-    FQ_C(tcDat, "dtExercicio", 10, 10, 1, x.dtExercicio),
-    FQ_CS(tcStr, "tpPlanRP", 0, 1, 0, QnTpPlanRPToStr(x.tpPlanRP), x.tpPlanRP != tpPlanRP::prpNenhum),
-    FQ_CS(tcStr, "indTetoRGPS", 0, 1, 0, QnSimNaoFacultativoToStr(x.indTetoRGPS),
+    FR_C(tcStr, "tpProv", 1, 2, 1, QnTpProvToStr(x.tpProv)),
+    FR_C(tcDat, "dtExercicio", 10, 10, 1, x.dtExercicio),
+    FR_CS(tcStr, "tpPlanRP", 0, 1, 0, QnTpPlanRPToStr(x.tpPlanRP), x.tpPlanRP != tpPlanRP::prpNenhum),
+    FR_CS(tcStr, "indTetoRGPS", 0, 1, 0, QnSimNaoFacultativoToStr(x.indTetoRGPS),
           x.indTetoRGPS != tpSimNaoFacultativo::snfNada),
-    FQ_CS(tcStr, "indAbonoPerm", 0, 1, 0, QnSimNaoFacultativoToStr(x.indAbonoPerm),
+    FR_CS(tcStr, "indAbonoPerm", 0, 1, 0, QnSimNaoFacultativoToStr(x.indAbonoPerm),
           x.indAbonoPerm != tpSimNaoFacultativo::snfNada),
-    FQ_CS(tcDat, "dtIniAbono", 10, 10, 1, x.dtIniAbono,
+    FR_CS(tcDat, "dtIniAbono", 10, 10, 1, x.dtIniAbono,
           x.indAbonoPerm != tpSimNaoFacultativo::snfNada && x.dtIniAbono.isValid()),
 };
 }  // namespace estatutario
@@ -216,31 +207,31 @@ const TCampoDesc<G> campos[] = {
 namespace contrato {
 using G = TInfoContrato;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "nmCargo", 0, 100, 0, x.nmCargo),
-    FQ_C(tcStr, "CBOCargo", 0, 6, 0, x.CBOCargo),
-    FQ_C(tcDat, "dtIngrCargo", 0, 10, 0, x.dtIngrCargo),
-    FQ_C(tcStr, "nmFuncao", 0, 100, 0, x.nmFuncao),
-    FQ_C(tcStr, "CBOFuncao", 0, 6, 0, x.CBOFuncao),
-    FQ_C(tcStr, "acumCargo", 0, 1, 0, QnSimNaoFacultativoToStr(x.acumCargo)),
-    FQ_C(tcInt, "codCateg", 1, 3, 1, x.CodCateg),
+    FR_C(tcStr, "nmCargo", 0, 100, 0, x.nmCargo),
+    FR_C(tcStr, "CBOCargo", 0, 6, 0, x.CBOCargo),
+    FR_C(tcDat, "dtIngrCargo", 0, 10, 0, x.dtIngrCargo),
+    FR_C(tcStr, "nmFuncao", 0, 100, 0, x.nmFuncao),
+    FR_C(tcStr, "CBOFuncao", 0, 6, 0, x.CBOFuncao),
+    FR_C(tcStr, "acumCargo", 0, 1, 0, QnSimNaoFacultativoToStr(x.acumCargo)),
+    FR_C(tcInt, "codCateg", 1, 3, 1, x.CodCateg),
 };
 }  // namespace contrato
 
 namespace remuneracao {
 using G = TRemuneracao;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcDe2, "vrSalFx", 1, 14, 1, x.VrSalFx),
-    FQ_C(tcStr, "undSalFixo", 1, 1, 1, QnUndSalFixoToStr(x.UndSalFixo)),
-    FQ_C(tcStr, "dscSalVar", 0, 255, 0, x.DscSalVar),
+    FR_C(tcDe2, "vrSalFx", 1, 14, 1, x.VrSalFx),
+    FR_C(tcStr, "undSalFixo", 1, 1, 1, QnUndSalFixoToStr(x.UndSalFixo)),
+    FR_C(tcStr, "dscSalVar", 0, 255, 0, x.DscSalVar),
 };
 }  // namespace remuneracao
 
 namespace localTrabGeral {
 using G = TLocalTrabGeral;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.TpInsc)),
-    FQ_C(tcStr, "nrInsc", 1, 15, 1, x.NrInsc),
-    FQ_C(tcStr, "descComp", 0, 80, 0, x.DescComp),
+    FR_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.TpInsc)),
+    FR_C(tcStr, "nrInsc", 1, 15, 1, x.NrInsc),
+    FR_C(tcStr, "descComp", 0, 80, 0, x.DescComp),
 };
 }  // namespace localTrabGeral
 
@@ -250,10 +241,10 @@ template <const char* Complemento>
 struct enderecoLocal {
     using G = TLocalTempDom;
     static constexpr TCampoDesc<G> campos[] = {
-        FQ_C(tcStr, "tpLograd", 1, 4, 1, x.TpLograd),       FQ_C(tcStr, "dscLograd", 1, 80, 1, x.DscLograd),
-        FQ_C(tcStr, "nrLograd", 1, 10, 1, x.NrLograd),      FQ_C(tcStr, Complemento, 0, 30, 0, x.Complemento),
-        FQ_C(tcStr, "bairro", 0, 60, 0, x.Bairro),          FQ_C(tcStr, "cep", 1, 8, 1, x.Cep),
-        FQ_C(tcInt, "codMunic", 7, 7, 1, x.CodMunic),       FQ_C(tcStr, "uf", 2, 2, 1, x.Uf),
+        FR_C(tcStr, "tpLograd", 1, 4, 1, x.TpLograd),       FR_C(tcStr, "dscLograd", 1, 80, 1, x.DscLograd),
+        FR_C(tcStr, "nrLograd", 1, 10, 1, x.NrLograd),      FR_C(tcStr, Complemento, 0, 30, 0, x.Complemento),
+        FR_C(tcStr, "bairro", 0, 60, 0, x.Bairro),          FR_C(tcStr, "cep", 1, 8, 1, x.Cep),
+        FR_C(tcInt, "codMunic", 7, 7, 1, x.CodMunic),       FR_C(tcStr, "uf", 2, 2, 1, x.Uf),
     };
 };
 constexpr char kComplemento[] = "complemento";
@@ -261,64 +252,64 @@ constexpr char kComplem[] = "complem";
 
 namespace horContratual {
 using G = THorContratual;
-const TCampoDesc<G> antes[] = {FQ_C(tcDe2, "qtdHrsSem", 0, 4, 0, x.qtdHrsSem)};
+const TCampoDesc<G> antes[] = {FR_C(tcDe2, "qtdHrsSem", 0, 4, 0, x.qtdHrsSem)};
 const TCampoDesc<G> depois[] = {
-    FQ_C(tcStr, "tpJornada", 1, 1, 1, QnTpJornadaToStr(x.tpJornada)),
-    FQ_C(tcStr, "tmpParc", 1, 1, 1, tpTmpParcToStr(x.tmpParc)),
-    FQ_C(tcStr, "horNoturno", 0, 1, 0, QnSimNaoToStr(x.horNoturno)),
-    FQ_C(tcStr, "dscJorn", 0, 999, 0, x.dscJorn),
+    FR_C(tcStr, "tpJornada", 1, 1, 1, QnTpJornadaToStr(x.tpJornada)),
+    FR_C(tcStr, "tmpParc", 1, 1, 1, tpTmpParcToStr(x.tmpParc)),
+    FR_C(tcStr, "horNoturno", 0, 1, 0, QnSimNaoToStr(x.horNoturno)),
+    FR_C(tcStr, "dscJorn", 0, 999, 0, x.dscJorn),
 };
 }  // namespace horContratual
 
 namespace sucessaoVinc {
 using G = TSucessaoVinc;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
-    FQ_C(tcStr, "nrInsc", 14, 14, 1, x.nrInsc),
-    FQ_C(tcStr, "matricAnt", 0, 30, 0, x.matricAnt),
-    FQ_C(tcDat, "dtTransf", 10, 10, 1, x.dtTransf),
-    FQ_C(tcStr, "observacao", 0, 255, 0, x.observacao),
+    FR_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
+    FR_C(tcStr, "nrInsc", 14, 14, 1, x.nrInsc),
+    FR_C(tcStr, "matricAnt", 0, 30, 0, x.matricAnt),
+    FR_C(tcDat, "dtTransf", 10, 10, 1, x.dtTransf),
+    FR_C(tcStr, "observacao", 0, 255, 0, x.observacao),
 };
 }  // namespace sucessaoVinc
 
 namespace transfDom {
 using G = TtransfDom;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "cpfSubstituido", 11, 11, 1, x.cpfSubstituido),
-    FQ_C(tcStr, "matricAnt", 0, 30, 0, x.matricAnt),
-    FQ_C(tcDat, "dtTransf", 10, 10, 1, x.dtTransf),
+    FR_C(tcStr, "cpfSubstituido", 11, 11, 1, x.cpfSubstituido),
+    FR_C(tcStr, "matricAnt", 0, 30, 0, x.matricAnt),
+    FR_C(tcDat, "dtTransf", 10, 10, 1, x.dtTransf),
 };
 }  // namespace transfDom
 
 namespace mudancaCPF {
 using G = TMudancaCPF;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "cpfAnt", 11, 11, 1, x.cpfAnt),
-    FQ_C(tcStr, "matricAnt", 1, 11, 1, x.matricAnt),
-    FQ_C(tcDat, "dtAltCPF", 10, 10, 1, x.dtAltCPF),
-    FQ_C(tcStr, "observacao", 1, 11, 0, x.observacao),
+    FR_C(tcStr, "cpfAnt", 11, 11, 1, x.cpfAnt),
+    FR_C(tcStr, "matricAnt", 1, 11, 1, x.matricAnt),
+    FR_C(tcDat, "dtAltCPF", 10, 10, 1, x.dtAltCPF),
+    FR_C(tcStr, "observacao", 1, 11, 0, x.observacao),
 };
 }  // namespace mudancaCPF
 
 namespace mudancaCPF2 {
 using G = TMudancaCPF2;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "cpfAnt", 11, 11, 1, x.cpfAnt),
-    FQ_CS(tcStr, "matricAnt", 0, 30, 0, x.matricAnt, !x.matricAnt.isEmpty()),
-    FQ_C(tcDat, "dtAltCPF", 10, 10, 1, x.dtAltCPF),
-    FQ_C(tcStr, "observacao", 1, 11, 0, x.observacao),
+    FR_C(tcStr, "cpfAnt", 11, 11, 1, x.cpfAnt),
+    FR_CS(tcStr, "matricAnt", 0, 30, 0, x.matricAnt, !x.matricAnt.isEmpty()),
+    FR_C(tcDat, "dtAltCPF", 10, 10, 1, x.dtAltCPF),
+    FR_C(tcStr, "observacao", 1, 11, 0, x.observacao),
 };
 }  // namespace mudancaCPF2
 
 namespace emitente {
 using G = TEmitente;
 const TCampoDesc<G> antes[] = {
-    FQ_C(tcStr, "nmEmit", 1, 70, 1, x.nmEmit),
-    FQ_C(tcStr, "ideOC", 1, 1, 1, QnIdeOCToStrEX(x.ideOC)),
+    FR_C(tcStr, "nmEmit", 1, 70, 1, x.nmEmit),
+    FR_C(tcStr, "ideOC", 1, 1, 1, QnIdeOCToStrEX(x.ideOC)),
 };
-const TCampoDesc<G> nrOC[] = {FQ_C(tcStr, "nrOC", 1, 14, 1, x.nrOc)};
-const TCampoDesc<G> nrOc[] = {FQ_C(tcStr, "nrOc", 1, 14, 1, x.nrOc)};
-const TCampoDesc<G> depois[] = {FQ_C(tcStr, "ufOC", 2, 2, 0, x.ufOC)};
+const TCampoDesc<G> nrOC[] = {FR_C(tcStr, "nrOC", 1, 14, 1, x.nrOc)};
+const TCampoDesc<G> nrOc[] = {FR_C(tcStr, "nrOc", 1, 14, 1, x.nrOc)};
+const TCampoDesc<G> depois[] = {FR_C(tcStr, "ufOC", 2, 2, 0, x.ufOC)};
 }  // namespace emitente
 
 // The two process groups of the rates share their fields.
@@ -326,151 +317,151 @@ template <typename P>
 struct processoAdmJud {
     using G = P;
     static constexpr TCampoDesc<G> campos[] = {
-        FQ_C(tcStr, "tpProc", 1, 1, 1, QnTpProcessoToStr(x.tpProc)),
-        FQ_C(tcStr, "nrProc", 1, 20, 1, x.nrProc),
-        FQ_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
+        FR_C(tcStr, "tpProc", 1, 1, 1, QnTpProcessoToStr(x.tpProc)),
+        FR_C(tcStr, "nrProc", 1, 20, 1, x.nrProc),
+        FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     };
 };
 
 namespace processo {
 using G = TProcesso;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
-    FQ_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
+    FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
+    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
 };
 }  // namespace processo
 
 namespace procJudTrab {
 using G = TProcJudTrabCollectionItem;
-const TCampoDesc<G> tpTrib[] = {FQ_C(tcStr, "tpTrib", 1, 1, 1, QnTpTributoToStr(x.tpTrib))};
+const TCampoDesc<G> tpTrib[] = {FR_C(tcStr, "tpTrib", 1, 1, 1, QnTpTributoToStr(x.tpTrib))};
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "nrProcJud", 1, 20, 1, x.nrProcJud),
-    FQ_C(tcStr, "codSusp", 1, 14, 1, x.codSusp),
+    FR_C(tcStr, "nrProcJud", 1, 20, 1, x.nrProcJud),
+    FR_C(tcStr, "codSusp", 1, 14, 1, x.codSusp),
 };
 }  // namespace procJudTrab
 
 namespace estabLot {
 using G = TideEstabLotItem;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcInt, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
-    FQ_C(tcStr, "nrInsc", 1, 15, 1, x.nrInsc),
-    FQ_C(tcStr, "codLotacao", 1, 30, 1, x.codLotacao),
+    FR_C(tcInt, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
+    FR_C(tcStr, "nrInsc", 1, 15, 1, x.nrInsc),
+    FR_C(tcStr, "codLotacao", 1, 30, 1, x.codLotacao),
 };
 }  // namespace estabLot
 
 namespace rubrica {
 using G = TRubricaCollectionItem;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "codRubr", 1, 30, 1, x.codRubr),
-    FQ_C(tcStr, "ideTabRubr", 1, 8, 1, x.ideTabRubr),
-    FQ_C(tcDe2, "qtdRubr", 1, 6, 0, x.qtdRubr),
-    FQ_C(tcDe2, "fatorRubr", 1, 5, 0, x.fatorRubr),
-    FQ_C(tcDe2, "vrRubr", 1, 14, 1, x.vrRubr),
-    FQ_CS(tcStr, "indApurIR", 1, 1, 0, QnTpIndApurIRToStr(x.indApurIR), x.indApurIR != tpIndApurIR::tiaiNenhum),
+    FR_C(tcStr, "codRubr", 1, 30, 1, x.codRubr),
+    FR_C(tcStr, "ideTabRubr", 1, 8, 1, x.ideTabRubr),
+    FR_C(tcDe2, "qtdRubr", 1, 6, 0, x.qtdRubr),
+    FR_C(tcDe2, "fatorRubr", 1, 5, 0, x.fatorRubr),
+    FR_C(tcDe2, "vrRubr", 1, 14, 1, x.vrRubr),
+    FR_CS(tcStr, "indApurIR", 1, 1, 0, QnTpIndApurIRToStr(x.indApurIR), x.indApurIR != tpIndApurIR::tiaiNenhum),
 };
 }  // namespace rubrica
 
 namespace descFolha {
 using G = TdescFolha;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpDesc", 1, 1, 1, QnTtpDescToStr(x.tpDesc)),
-    FQ_C(tcStr, "instFinanc", 3, 3, 1, x.instFinanc),
-    FQ_C(tcStr, "nrDoc", 2, 15, 1, x.nrDoc),
-    FQ_C(tcStr, "observacao", 1, 255, 0, x.observacao),
+    FR_C(tcStr, "tpDesc", 1, 1, 1, QnTtpDescToStr(x.tpDesc)),
+    FR_C(tcStr, "instFinanc", 3, 3, 1, x.instFinanc),
+    FR_C(tcStr, "nrDoc", 2, 15, 1, x.nrDoc),
+    FR_C(tcStr, "observacao", 1, 255, 0, x.observacao),
 };
 }  // namespace descFolha
 
 namespace remunOutrEmpr {
 using G = TRemunOutrEmprCollectionItem;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
-    FQ_C(tcStr, "nrInsc", 1, 15, 1, x.nrInsc),
-    FQ_C(tcInt, "codCateg", 1, 3, 1, x.codCateg),
-    FQ_C(tcDe2, "vlrRemunOE", 1, 14, 1, x.vlrRemunOE),
+    FR_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
+    FR_C(tcStr, "nrInsc", 1, 15, 1, x.nrInsc),
+    FR_C(tcInt, "codCateg", 1, 3, 1, x.codCateg),
+    FR_C(tcDe2, "vlrRemunOE", 1, 14, 1, x.vlrRemunOE),
 };
 }  // namespace remunOutrEmpr
 
 namespace infoRRA {
 using G = TInfoRRA;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpProcRRA", 1, 1, 1, QnTpProcRRAToStr(x.tpProcRRA)),
+    FR_C(tcStr, "tpProcRRA", 1, 1, 1, QnTpProcRRAToStr(x.tpProcRRA)),
     // One character at most: a longer number is written whole and alerted.
-    FQ_C(tcStr, "nrProcRRA", 0, 1, 0, x.nrProcRRA),
-    FQ_C(tcStr, "descRRA", 1, 50, 1, x.descRRA),
-    FQ_C(tcDe1, "qtdMesesRRA", 1, 4, 1, x.qtdMesesRRA),
+    FR_C(tcStr, "nrProcRRA", 0, 1, 0, x.nrProcRRA),
+    FR_C(tcStr, "descRRA", 1, 50, 1, x.descRRA),
+    FR_C(tcDe1, "qtdMesesRRA", 1, 4, 1, x.qtdMesesRRA),
 };
 }  // namespace infoRRA
 
 namespace despProcJud {
 using G = TDespProcJud;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcDe2, "vlrDespCustas", 0, 14, 0, x.vlrDespCustas),
-    FQ_C(tcDe2, "vlrDespAdvogados", 0, 14, 0, x.vlrDespAdvogados),
+    FR_C(tcDe2, "vlrDespCustas", 0, 14, 0, x.vlrDespCustas),
+    FR_C(tcDe2, "vlrDespAdvogados", 0, 14, 0, x.vlrDespAdvogados),
 };
 }  // namespace despProcJud
 
 namespace ideAdv {
 using G = TIdeAdvCollectionItem;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
-    FQ_C(tcStr, "nrInsc", 14, 14, 1, x.nrInsc),
-    FQ_C(tcDe2, "vlrAdv", 1, 14, 1, x.vlrAdv),
+    FR_C(tcStr, "tpInsc", 1, 1, 1, QnTpInscricaoToStr(x.tpInsc)),
+    FR_C(tcStr, "nrInsc", 14, 14, 1, x.nrInsc),
+    FR_C(tcDe2, "vlrAdv", 1, 14, 1, x.vlrAdv),
 };
 }  // namespace ideAdv
 
 namespace infoInterm {
 using G = TinfoIntermCollectionItem;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcInt, "dia", 1, 2, 1, x.dia),
-    FQ_CS(tcStr, "hrsTrab", 4, 4, 0, x.hrsTrab, s13(v)),
+    FR_C(tcInt, "dia", 1, 2, 1, x.dia),
+    FR_CS(tcStr, "hrsTrab", 4, 4, 0, x.hrsTrab, s13(v)),
 };
 }  // namespace infoInterm
 
 namespace ideVinculo {
 using G = TIdeVinculo;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab),
-    FQ_C(tcStr, "matricula", 0, 30, 0, x.matricula),
+    FR_C(tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab),
+    FR_C(tcStr, "matricula", 0, 30, 0, x.matricula),
 };
 // A worker without employment link has no registration number.
 const TCampoDesc<G> campos2206[] = {
-    FQ_C(tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab),
-    FQ_CS(tcStr, "matricula", 1, 30, 0, x.matricula, !IntToTpProf(x.codCateg)),
+    FR_C(tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab),
+    FR_CS(tcStr, "matricula", 1, 30, 0, x.matricula, !IntToTpProf(x.codCateg)),
 };
-const TCampoDesc<G> codCateg[] = {FQ_C(tcInt, "codCateg", 3, 3, 0, x.codCateg)};
+const TCampoDesc<G> codCateg[] = {FR_C(tcInt, "codCateg", 3, 3, 0, x.codCateg)};
 }  // namespace ideVinculo
 
 FQ_UM_CAMPO(ideTrabalhador, TideTrabalhador, tcStr, "cpfTrab", 11, 11, 1, x.cpfTrab)
 
 namespace trabalhador {
 using G = TTrabalhador;
-const TCampoDesc<G> cpfTrab[] = {FQ_C(tcStr, "cpfTrab", 11, 11, 1, x.CpfTrab)};
+const TCampoDesc<G> cpfTrab[] = {FR_C(tcStr, "cpfTrab", 11, 11, 1, x.CpfTrab)};
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "nmTrab", 1, 70, 1, x.NmTrab),
-    FQ_C(tcStr, "sexo", 1, 1, 1, x.Sexo),
-    FQ_C(tcInt, "racaCor", 1, 1, 1, x.RacaCor),
-    FQ_CS(tcInt, "estCiv", 1, 1, 0, x.EstCiv, x.EstCiv >= 1 && x.EstCiv <= 5),
-    FQ_C(tcStr, "grauInstr", 2, 2, 1, x.GrauInstr),
-    FQ_C(tcStr, "nmSoc", 1, 70, 0, x.nmSoc),
+    FR_C(tcStr, "nmTrab", 1, 70, 1, x.NmTrab),
+    FR_C(tcStr, "sexo", 1, 1, 1, x.Sexo),
+    FR_C(tcInt, "racaCor", 1, 1, 1, x.RacaCor),
+    FR_CS(tcInt, "estCiv", 1, 1, 0, x.EstCiv, x.EstCiv >= 1 && x.EstCiv <= 5),
+    FR_C(tcStr, "grauInstr", 2, 2, 1, x.GrauInstr),
+    FR_C(tcStr, "nmSoc", 1, 70, 0, x.nmSoc),
 };
-const TCampoDesc<G> paisNac[] = {FQ_C(tcStr, "paisNac", 1, 3, 1, x.PaisNac)};
+const TCampoDesc<G> paisNac[] = {FR_C(tcStr, "paisNac", 1, 3, 1, x.PaisNac)};
 }  // namespace trabalhador
 
 namespace vinculo {
 using G = TVinculo;
 const TCampoDesc<G> matricula[] = {
-    FQ_C(tcStr, "matricula", 1, 30, 1, x.matricula),
-    FQ_C(tcStr, "tpRegTrab", 1, 1, 1, QnTpRegTrabToStr(x.tpRegTrab)),
+    FR_C(tcStr, "matricula", 1, 30, 1, x.matricula),
+    FR_C(tcStr, "tpRegTrab", 1, 1, 1, QnTpRegTrabToStr(x.tpRegTrab)),
 };
-const TCampoDesc<G> tpRegPrev[] = {FQ_C(tcStr, "tpRegPrev", 1, 1, 1, QnTpRegPrevToStr(x.tpRegPrev))};
-const TCampoDesc<G> cadIni[] = {FQ_C(tcStr, "cadIni", 1, 1, 1, QnSimNaoToStr(x.cadIni))};
+const TCampoDesc<G> tpRegPrev[] = {FR_C(tcStr, "tpRegPrev", 1, 1, 1, QnTpRegPrevToStr(x.tpRegPrev))};
+const TCampoDesc<G> cadIni[] = {FR_C(tcStr, "cadIni", 1, 1, 1, QnSimNaoToStr(x.cadIni))};
 }  // namespace vinculo
 
 namespace trabTemporario {
 using G = TTrabTemporario;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcInt, "hipLeg", 1, 1, 1, x.hipLeg),
-    FQ_C(tcStr, "justContr", 1, 999, 1, x.justContr),
+    FR_C(tcInt, "hipLeg", 1, 1, 1, x.hipLeg),
+    FR_C(tcStr, "justContr", 1, 999, 1, x.justContr),
 };
 }  // namespace trabTemporario
 
@@ -479,12 +470,12 @@ FQ_UM_CAMPO(ideTrabSubstituido, TIdeTrabSubstituidoCollectionItem, tcStr, "cpfTr
 namespace duracao {
 using G = TDuracao;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcStr, "tpContr", 1, 1, 1, QnTpContrToStr(x.TpContr)),
-    FQ_CS(tcDat, "dtTerm", 10, 10, 0, x.dtTerm, x.dtTerm.isValid()),
+    FR_C(tcStr, "tpContr", 1, 1, 1, QnTpContrToStr(x.TpContr)),
+    FR_CS(tcDat, "dtTerm", 10, 10, 0, x.dtTerm, x.dtTerm.isValid()),
 };
-const TCampoDesc<G> clauAssec[] = {FQ_C(tcStr, "clauAssec", 1, 1, 0, QnSimNaoToStr(x.clauAssec))};
+const TCampoDesc<G> clauAssec[] = {FR_C(tcStr, "clauAssec", 1, 1, 0, QnSimNaoToStr(x.clauAssec))};
 const TCampoDesc<G> objDet[] = {
-    FQ_CS(tcStr, "objDet", 1, 255, 1, x.objDet, x.TpContr == tpTpContr::PrazoDeterminadoVincOcDeUmFato),
+    FR_CS(tcStr, "objDet", 1, 255, 1, x.objDet, x.TpContr == tpTpContr::PrazoDeterminadoVincOcDeUmFato),
 };
 }  // namespace duracao
 
@@ -499,8 +490,8 @@ FQ_UM_CAMPO(mudancaCPF3, TMudancaCPF3, tcStr, "novoCPF", 11, 11, 1, x.novoCPF)
 namespace afastamento {
 using G = TAfastamento;
 const TCampoDesc<G> campos[] = {
-    FQ_C(tcDat, "dtIniAfast", 10, 10, 1, x.DtIniAfast),
-    FQ_C(tcStr, "codMotAfast", 1, 1, 1, QntpMotivosAfastamentoToStr(x.codMotAfast)),
+    FR_C(tcDat, "dtIniAfast", 10, 10, 1, x.DtIniAfast),
+    FR_C(tcStr, "codMotAfast", 1, 1, 1, QntpMotivosAfastamentoToStr(x.codMotAfast)),
 };
 }  // namespace afastamento
 
@@ -519,8 +510,6 @@ FQ_UM_CAMPO(infoMV, TInfoMV, tcStr, "indMV", 1, 1, 1, QnIndMVToStr(x.indMV))
 }  // namespace d
 
 #undef FQ_UM_CAMPO
-#undef FQ_C
-#undef FQ_CS
 
 const QString kFecha = QStringLiteral("/");
 

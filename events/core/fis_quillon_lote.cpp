@@ -62,19 +62,7 @@ void TItemLoteEventos::SetXML(const QString& Value)
     leitor_.Arquivo = Value;
 }
 
-QString TItemLoteEventos::IDEvento() const
-{
-    const int p = xml_.indexOf(QStringLiteral("Id="));
-    if (p < 0)
-        return QString();
-    // Only digits come through, so the Id can never break its attribute.
-    QString id = QStringLiteral("ID");
-    for (const QChar c : xml_.mid(p + 4, 38)) {
-        if (c >= u'0' && c <= u'9')
-            id += c;
-    }
-    return id;
-}
+QString TItemLoteEventos::IDEvento() const { return IdEventoDoLote(xml_, QStringLiteral("Id=")); }
 
 bool TLoteEventos::LoadFromString(const QString& AXMLString)
 {

@@ -33,8 +33,7 @@ public:
     // Also hands the text to the item's reader.
     void SetXML(const QString& Value);
     TLeitor& Leitor() { return leitor_; }
-    // "ID" and the digits of the 38 characters after the first `Id="`;
-    // empty when the text holds no "Id=".
+    // IdEventoDoLote of the text and "Id=".
     QString IDEvento() const;
 
 private:

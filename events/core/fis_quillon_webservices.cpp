@@ -1,6 +1,7 @@
 #include "fis_quillon_webservices.h"
 
 #include "fis_quillon.h"
+#include "fis_quillon_evento.h"
 #include "fis_quillon_exception.h"
 #include "http/https_client.h"
 #include "ssl/ssl_error.h"
@@ -95,16 +96,7 @@ QString ambienteCodigo(TFisTipoAmbiente ambiente)
 
 http::Settings configuracaoHttp(const TConfiguracoesQuillon& conf)
 {
-    const TWebServicesConf& ws = conf.WebServices();
-    http::Settings s;
-    s.timeoutMs = ws.TimeOut();
-    s.minimumTls = ws.SSLType() == TSSLType::LT_TLSv1_3 ? http::TlsMinimum::Tls13 : http::TlsMinimum::Tls12;
-    s.caFile = conf.Servicos().ArquivoCA();
-    s.proxyHost = ws.ProxyHost();
-    s.proxyPort = ws.ProxyPort();
-    s.proxyUser = ws.ProxyUser();
-    s.proxyPassword = ws.ProxyPass();
-    return s;
+    return ConfiguracaoHttp(conf.WebServices(), conf.Servicos().ArquivoCA());
 }
 
 }  // namespace
@@ -124,20 +116,13 @@ QString NomeSeguroDeArquivo(const QString& texto)
 // ---------------------------------------------------------------- base
 
 TQuillonWebService::TQuillonWebService(TFisQuillon* AOwner, QString nomeClasse)
-    : owner_(AOwner), nomeClasse_(std::move(nomeClasse))
+    : TWebServiceBase(*AOwner, std::move(nomeClasse), kFamiliaQuillon.Falhar), owner_(AOwner)
 {
 }
 
 void TQuillonWebService::Clear()
 {
-    DadosMsg.clear();
-    EnvelopeSoap.clear();
-    RetornoWS.clear();
-    RetWS.clear();
-    Msg.clear();
-    URL.clear();
-    Servico.clear();
-    SoapAction.clear();
+    LimparMensagens();
     RespostaLida = false;
     PathNome.clear();
     Status = TStatusFisQuillon::stIdle;
@@ -151,7 +136,7 @@ void TQuillonWebService::DefinirURL()
 {
     URL = owner_->LerServicoDeParams(Layout);
     if (URL.isEmpty())
-        throw EFisQuillonException(QStringLiteral("URL não definida para: ") + nomeClasse_);
+        throw EFisQuillonException(QStringLiteral("URL não definida para: ") + NomeClasse());
 }
 
 void TQuillonWebService::InicializarServico()
@@ -160,13 +145,13 @@ void TQuillonWebService::InicializarServico()
     DefinirURL();
     DefinirServicoEAction();
     if (Servico.isEmpty() || SoapAction.isEmpty())
-        throw EFisQuillonException(QStringLiteral("Serviço ou ação SOAP não definidos para: ") + nomeClasse_);
+        throw EFisQuillonException(QStringLiteral("Serviço ou ação SOAP não definidos para: ") + NomeClasse());
     owner_->SetStatus(Status);
 }
 
 bool TQuillonWebService::Executar()
 {
-    owner_->GerarLog(QStringLiteral("Inicio ") + nomeClasse_);
+    owner_->GerarLog(QStringLiteral("Inicio ") + NomeClasse());
     try {
         try {
             InicializarServico();
@@ -219,11 +204,7 @@ void TQuillonWebService::GravarArquivo(const QString& nome, const QString& conte
         return;
     const TArquivosConfQuillon& arq = owner_->Configuracoes().Arquivos();
     const QString pasta = arq.GetPath(arq.PathSalvar(), QStringLiteral("Quillon"), QString(), QDate());
-    QFile f(pasta + nome);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFisQuillonException(QStringLiteral("Não foi possível gravar o arquivo: ") + f.fileName());
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(conteudo.toUtf8());
+    GravarConteudo(pasta + nome, conteudo);
 }
 
 void TQuillonWebService::SalvarEnvio()
@@ -246,24 +227,10 @@ void TQuillonWebService::SalvarResposta()
 
 void TQuillonWebService::EnviarDados()
 {
-    TConfiguracoesQuillon& conf = owner_->Configuracoes();
-    ssl::Certificate certificado;
-    try {
-        certificado = owner_->SSL().Certificado();
-        certificado.checkExpiry();
-    } catch (const ssl::Error& e) {
-        throw EFisQuillonException(QString::fromUtf8(e.what()));
-    }
-    http::Client cliente(configuracaoHttp(conf));
-    cliente.setCertificate(certificado);
-    http::Request pedido;
-    pedido.url = URL;
     const bool assinado = EnvelopeSoap.contains(QLatin1String("<Signature"));
-    pedido.body = (assinado ? QString() : QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")).toUtf8()
-                  + EnvelopeSoap.toUtf8();
-    pedido.mimeType = MimeType;
-    pedido.soapAction = SoapAction;
-    const http::Response resposta = http::requireSoapStatus(cliente.send(pedido));
+    const QByteArray corpo = (assinado ? QString() : QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")).toUtf8()
+                             + EnvelopeSoap.toUtf8();
+    const http::Response resposta = http::requireSoapStatus(Postar(configuracaoHttp(owner_->Configuracoes()), corpo, SoapAction));
     RetornoWS = QString::fromUtf8(resposta.body);
 }
 

@@ -10,6 +10,7 @@
 #include "fis_quillon_conversao.h"
 #include "fis_quillon_lote.h"
 #include "fis_quillon_retornos.h"
+#include "fis_webservice.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -29,35 +30,20 @@ class TFisQuillon;
 extern const char kTabelaServicosQuillon[];
 inline constexpr char kMarcaHost[] = "{host}";
 
-class TQuillonWebService {
+class TQuillonWebService : public TWebServiceBase {
 public:
     TQuillonWebService(TFisQuillon* AOwner, QString nomeClasse);
-    virtual ~TQuillonWebService() = default;
-    TQuillonWebService(const TQuillonWebService&) = delete;
-    TQuillonWebService& operator=(const TQuillonWebService&) = delete;
 
     // The whole run. True for these services whatever the answer said:
     // RespostaLida tells a reply that was read from one that was not.
     bool Executar();
     virtual void Clear();
 
-    QString NomeClasse() const { return nomeClasse_; }
     TStatusFisQuillon Status = TStatusFisQuillon::stIdle;
     TLayOut Layout = TLayOut::LayEnvioLoteEventos;
     QString PathNome;
 
     QString PrefixoSOAP = QStringLiteral("soap");
-    QString MimeType = QStringLiteral("text/xml");
-    QString URL;
-    QString Servico;
-    QString SoapAction;
-    QString DadosMsg;      // the request body
-    QString EnvelopeSoap;  // the envelope as posted
-    QString RetornoWS;     // the raw answer
-    QString RetWS;         // the content of the Result element
-    QString Msg;           // the log text of the last run
-    QString ArqEnv;        // request file suffix
-    QString ArqResp;       // response file suffix
     // Whether the reply object understood the answer of the last run.
     bool RespostaLida = false;
 
@@ -92,7 +78,6 @@ private:
     void FinalizarServico();
 
     TFisQuillon* owner_;
-    QString nomeClasse_;
 };
 
 class TEnvioLote : public TQuillonWebService {

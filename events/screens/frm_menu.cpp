@@ -42,14 +42,7 @@ void TFrmMenu::Preparar(int idEmpresa, int idFilial, int abaEventos, int eventos
     conexao_.close();
     conexao_.open(CoordenadasDaChamada(chamada_, config_));
 
-    cID_Empresa = idEmpresa;
-    cID_Filial = idFilial;
-    cExercicio = chamada_.exercicio;
-    cDecimo13 = chamada_.decimo13;
-    cModulo = QStringLiteral("Folha");
-    cVersaoFolha = chamada_.versaoFolha;
-    cCNPJ_CPF = chamada_.nrInsc;
-    DiretorioSchema = chamada_.schemas;
+    Contexto = ContextoDaChamada(chamada_, idEmpresa, idFilial, true);
     Pg_Tabelas->setCurrentIndex(0);
     PgQuillon->setCurrentIndex(0);
     if (abaEventos >= 0 && abaEventos < Pg_Tabelas->count()) Pg_Tabelas->setCurrentIndex(abaEventos);

@@ -24,14 +24,8 @@ public:
 
     db::Connection& FB_Connect() { return conexao_; }
 
-    int cID_Empresa = 0;
-    int cID_Filial = 0;
-    QDate cExercicio;
-    bool cDecimo13 = false;
-    QString cModulo;
-    QString cVersaoFolha;
-    QString cCNPJ_CPF;
-    QString DiretorioSchema;
+    // The call's company, branch, period, module, CNPJ/CPF and schemas.
+    TContextoTela Contexto;
 
     QLabel* lb_Exercicio = nullptr;
     QTabWidget* Pg_Tabelas = nullptr;

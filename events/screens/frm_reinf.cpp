@@ -247,7 +247,7 @@ void TFrmEFD::btn_EnviarClick()
     p.tipoContribuinte = cbTEmpregador->currentIndex();
     p.operacao = cb_operacao->currentIndex();
     p.zeraBase = Checb_ZeraBase->isChecked();
-    p.exercicio = cExercicio;
+    p.exercicio = Contexto.exercicio;
     p.caminho = edtCaminho->text();
     p.senha = edtSenha->text();
     p.numSerie = edtNumSerie->text();
@@ -378,13 +378,7 @@ bool TFrmEFD::Preparar(int abaEventos, int eventosAuto)
     t.AplicarAmbiente(cb_ambiente->currentIndex());
     CarregaLibs();
 
-    cID_Empresa = t.IdEmpresa();
-    cID_Filial = t.IdFilial();
-    cExercicio = t.Chamada().exercicio;
-    cModulo = QStringLiteral("Fiscal");
-    cVersaoFiscal = t.Chamada().versaoFiscal;
-    cCNPJ_CPF = t.Chamada().nrInsc;
-    DiretorioSchema = t.Chamada().schemas;
+    Contexto = ContextoDaChamada(t.Chamada(), t.IdEmpresa(), t.IdFilial(), false);
     Pg_Tabelas->setCurrentIndex(0);
     PgQuillon->setCurrentIndex(0);
     if (abaEventos >= 0 && abaEventos < Pg_Tabelas->count()) Pg_Tabelas->setCurrentIndex(abaEventos);

@@ -35,14 +35,8 @@ public:
 
     TTelaReinf& Tela() { return *tela_; }
 
-    // Screen fields.
-    int cID_Empresa = 0;
-    int cID_Filial = 0;
-    QDate cExercicio;
-    QString cModulo;
-    QString cVersaoFiscal;
-    QString cCNPJ_CPF;
-    QString DiretorioSchema;
+    // The call's company, branch, period, module, CNPJ/CPF and schemas.
+    TContextoTela Contexto;
 
     QLabel* db = nullptr;
     QLabel* lb_status_ambiente = nullptr;

@@ -43,8 +43,6 @@ bool TFisReinf::ConsultaReciboEvento(const QString& perApur, TTipoEvento tipoEve
                                               cnpjPrestador, nrInscEstab);
 }
 
-QDateTime TFisReinf::Agora() const { return relogio_ ? relogio_() : QDateTime::currentDateTime(); }
-
 int TFisReinf::ProximaSequencia()
 {
     if (!sequencia_) {

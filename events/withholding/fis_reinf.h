@@ -5,6 +5,7 @@
 // services join it as they are built, reading its settings and reporting
 // through its handlers.
 #include "fis_dfe_ssl.h"
+#include "fis_evento.h"
 #include "fis_quillon_exception.h"
 #include "fis_reinf_configuracoes.h"
 
@@ -31,13 +32,14 @@ public:
 class TEventos;
 class TWebServices;
 
-class TFisReinf {
+// The component is the context of its events, batch and services.
+class TFisReinf : public TComponenteEventos {
 public:
     using TTransmissaoEventos = std::function<void(const QString& mensagem, TEventosReinf tipo)>;
     using TStatusChange = std::function<void()>;
 
     TFisReinf();
-    ~TFisReinf();
+    ~TFisReinf() override;
     TFisReinf(const TFisReinf&) = delete;
     TFisReinf& operator=(const TFisReinf&) = delete;
 
@@ -58,6 +60,10 @@ public:
     // The certificate and the signer of the events, over the certificate and
     // library settings above.
     TDFeSSL& SSL() { return ssl_; }
+    TDFeSSL& Assinador() override { return ssl_; }
+    const TGeralConf& GeralEventos() const override { return configuracoes_.Geral(); }
+    const TArquivosConf& ArquivosEventos() const override { return configuracoes_.Arquivos(); }
+
 
     // The events the screen fills, by kind, and the files they were saved to.
     TEventos& Eventos() { return *eventos_; }
@@ -76,10 +82,8 @@ public:
                               const QString& cpfCnpjBenef, const QDateTime& dtApur, const QString& nrInscTomador,
                               const QString& cnpjPrestador, const QString& nrInscEstab);
 
-    // The date and time new event Ids carry: the machine's clock, unless
-    // another is set (the tests fix it).
-    QDateTime Agora() const;
-    void SetRelogio(std::function<QDateTime()> relogio) { relogio_ = std::move(relogio); }
+    // The date and time new event Ids carry: Agora, and SetRelogio for
+    // another clock, come with the frame.
     // The sequence part of the Ids of events given none: drawn once (0 to
     // 99998) from the random source and counted up per event, so that events
     // made in the same second never share an Id. A new source draws anew.
@@ -106,7 +110,6 @@ private:
     TConfiguracoesReinf configuracoes_;
     TStatusReinf status_ = TStatusReinf::stIdle;
     TDFeSSL ssl_;
-    std::function<QDateTime()> relogio_;
     std::function<int(int)> sorteio_;
     std::optional<int> sequencia_;
     std::unique_ptr<TEventos> eventos_;

@@ -40,17 +40,6 @@ namespace {
 using namespace leitura;
 using namespace totalcontrib;
 
-// The five totals of withholding that RTom and RPrest share.
-template <typename Item>
-void LerTotaisRetencao(const fiscal::events::TLeitor& l, Item& i)
-{
-    Decimal(l, QStringLiteral("vlrTotalBaseRet"), i.vlrTotalBaseRet);
-    Decimal(l, QStringLiteral("vlrTotalRetPrinc"), i.vlrTotalRetPrinc);
-    Decimal(l, QStringLiteral("vlrTotalRetAdic"), i.vlrTotalRetAdic);
-    Decimal(l, QStringLiteral("vlrTotalNRetPrinc"), i.vlrTotalNRetPrinc);
-    Decimal(l, QStringLiteral("vlrTotalNRetAdic"), i.vlrTotalNRetAdic);
-}
-
 void LerInfoTotalContrib(fiscal::events::TLeitor& l, int nivel, TInfoTotalContrib& t, const TCamposTotalContrib& campos)
 {
     Texto(l, QStringLiteral("nrRecArqBase"), t.nrRecArqBase);
@@ -62,57 +51,19 @@ void LerInfoTotalContrib(fiscal::events::TLeitor& l, int nivel, TInfoTotalContri
         Texto(l, QStringLiteral("cnpjPrestador"), i.cnpjPrestador);
         if (campos.cno)
             Texto(l, QStringLiteral("cno"), i.cno);
-        LerTotaisRetencao(l, i);
-        Cada(l, nivel + 1, QStringLiteral("infoCRTom"), [&] {
-            auto& c = i.infoCRTom.New();
-            Texto(l, QStringLiteral("CRTom"), c.CRTom);
-            Decimal(l, QStringLiteral("VlrCRTom"), c.VlrCRTom);
-            Decimal(l, QStringLiteral("VlrCRTomSusp"), c.VlrCRTomSusp);
-        });
+        totais::LerTotaisRetencao(l, i);
+        totais::LerInfoCRTom(l, nivel + 1, i.infoCRTom);
     });
     Cada(l, nivel, QStringLiteral("RPrest"), [&] {
         auto& i = t.RPrest.New();
         Codigo(l, QStringLiteral("tpInscTomador"), i.tpInscTomador, StrToTpInscricao);
         Texto(l, QStringLiteral("nrInscTomador"), i.nrInscTomador);
-        LerTotaisRetencao(l, i);
+        totais::LerTotaisRetencao(l, i);
     });
-    Cada(l, nivel, QStringLiteral("RRecRepAD"), [&] {
-        auto& i = t.RRecRepAD.New();
-        Texto(l, QStringLiteral("cnpjAssocDesp"), i.cnpjAssocDesp);
-        Decimal(l, QStringLiteral("vlrTotalRep"), i.vlrTotalRep);
-        Decimal(l, QStringLiteral("vlrTotalRet"), i.vlrTotalRet);
-        Decimal(l, QStringLiteral("vlrTotalNRet"), i.vlrTotalNRet);
-        Texto(l, QStringLiteral("CRRecRepAD"), i.CRRecRepAD);
-        Decimal(l, QStringLiteral("vlrCRRecRepAD"), i.vlrCRRecRepAD);
-        Decimal(l, QStringLiteral("vlrCRRecRepADSusp"), i.vlrCRRecRepADSusp);
-    });
-    Cada(l, nivel, QStringLiteral("RComl"), [&] {
-        auto& i = t.RComl.New();
-        Decimal(l, QStringLiteral("vlrCPApur"), i.vlrCPApur);
-        Decimal(l, QStringLiteral("vlrRatApur"), i.vlrRatApur);
-        Decimal(l, QStringLiteral("vlrSenarApur"), i.vlrSenarApur);
-        Decimal(l, QStringLiteral("vlrCPSusp"), i.vlrCPSusp);
-        Decimal(l, QStringLiteral("vlrRatSusp"), i.vlrRatSusp);
-        Decimal(l, QStringLiteral("vlrSenarSusp"), i.vlrSenarSusp);
-        Texto(l, QStringLiteral("CRComl"), i.CRComl);
-        Decimal(l, QStringLiteral("vlrCRComl"), i.vlrCRComl);
-        Decimal(l, QStringLiteral("vlrCRComlSusp"), i.vlrCRComlSusp);
-    });
-    Cada(l, nivel, QStringLiteral("RAquis"), [&] {
-        auto& i = t.RAquis.New();
-        Texto(l, QStringLiteral("CRAquis"), i.CRAquis);
-        Decimal(l, QStringLiteral("vlrCRAquis"), i.vlrCRAquis);
-        Decimal(l, QStringLiteral("vlrCRAquisSusp"), i.vlrCRAquisSusp);
-    });
-    Cada(l, nivel, QStringLiteral("RCPRB"), [&] {
-        auto& i = t.RCPRB.New();
-        Inteiro(l, QStringLiteral("codRec"), i.codRec);
-        Decimal(l, QStringLiteral("vlrCPApurTotal"), i.vlrCPApurTotal);
-        Decimal(l, QStringLiteral("vlrCPRBSusp"), i.vlrCPRBSusp);
-        Texto(l, QStringLiteral("CRCPRB"), i.CRCPRB);
-        Decimal(l, QStringLiteral("vlrCRCPRB"), i.vlrCRCPRB);
-        Decimal(l, QStringLiteral("vlrCRCPRBSusp"), i.vlrCRCPRBSusp);
-    });
+    totais::LerRRecRepAD(l, nivel, t.RRecRepAD);
+    totais::LerRComl(l, nivel, t.RComl);
+    totais::LerRAquis(l, nivel, t.RAquis);
+    totais::LerRCPRB(l, nivel, t.RCPRB);
 }
 
 }  // namespace

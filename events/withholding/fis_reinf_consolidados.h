@@ -9,6 +9,7 @@
 #include "fis_reinf_conversao.h"
 #include "fis_reinf_grupos.h"
 #include "fis_reinf_retorno_evtret.h"
+#include "fis_reinf_totais.h"
 #include "text/currency.h"
 
 #include <QString>
@@ -17,47 +18,18 @@ namespace fiscal::events::reinf {
 
 namespace totalcontrib {
 
-struct TinfoCRTomCollectionItem {
-    QString CRTom;
-    Currency VlrCRTom, VlrCRTomSusp;
-};
+// The groups both totals carry.
+using namespace totais;
 
-struct TRTomCollectionItem {
+struct TRTomCollectionItem : TTotaisRetencao {
     QString cnpjPrestador;
     QString cno;
-    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
     TListaDona<TinfoCRTomCollectionItem> infoCRTom;
 };
 
-struct TRPrestCollectionItem {
+struct TRPrestCollectionItem : TTotaisRetencao {
     TtpInsc tpInscTomador = TtpInsc::tiCNPJ;
     QString nrInscTomador;
-    Currency vlrTotalBaseRet, vlrTotalRetPrinc, vlrTotalRetAdic, vlrTotalNRetPrinc, vlrTotalNRetAdic;
-};
-
-struct TRRecRepADCollectionItem {
-    QString cnpjAssocDesp;
-    Currency vlrTotalRep, vlrTotalRet, vlrTotalNRet;
-    QString CRRecRepAD;
-    Currency vlrCRRecRepAD, vlrCRRecRepADSusp;
-};
-
-struct TRComlCollectionItem {
-    Currency vlrCPApur, vlrRatApur, vlrSenarApur, vlrCPSusp, vlrRatSusp, vlrSenarSusp;
-    QString CRComl;
-    Currency vlrCRComl, vlrCRComlSusp;
-};
-
-struct TRAquisCollectionItem {
-    QString CRAquis;
-    Currency vlrCRAquis, vlrCRAquisSusp;
-};
-
-struct TRCPRBCollectionItem {
-    int codRec = 0;
-    Currency vlrCPApurTotal, vlrCPRBSusp;
-    QString CRCPRB;
-    Currency vlrCRCPRB, vlrCRCPRBSusp;
 };
 
 struct TInfoTotalContrib {

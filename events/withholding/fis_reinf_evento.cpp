@@ -1,10 +1,5 @@
 #include "fis_reinf_evento.h"
 
-#include "fis_leitor.h"
-#include "text/replacing_file.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace fiscal::events::reinf {
 
@@ -19,69 +14,35 @@ bool contribuintePorNumeroInteiro(TContribuinte tipo)
 
 bool retificacao(TIndRetificacao ind) { return IndRetificacaoToStr(ind) == QStringLiteral("2"); }
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-#define FR_CS(tipo, tag, mn, mx, oc, expr, cond)                                            \
-    {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; },                    \
-     [](const G& x, TVersaoReinf v) -> bool {                                               \
-         (void)x;                                                                           \
-         (void)v;                                                                           \
-         return cond;                                                                       \
-     }}
-
-namespace ideEvento {
-using G = TIdeEvento;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEvento, TIdeEvento,
     FR_C(tcStr, "procEmi", 1, 1, 1, procEmiReinfToStr(x.ProcEmi)),
-    FR_C(tcStr, "verProc", 1, 20, 1, x.VerProc),
-};
-}  // namespace ideEvento
+    FR_C(tcStr, "verProc", 1, 20, 1, x.VerProc))
 
-namespace ideEvento2 {
-using G = TIdeEvento2;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEvento2, TIdeEvento2,
     FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
-    FR_C(tcStr, "perApur", 7, 7, 1, x.perApur),
-};
-}  // namespace ideEvento2
+    FR_C(tcStr, "perApur", 7, 7, 1, x.perApur))
 
-namespace ideEvento3 {
-using G = TIdeEvento3;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEvento3, TIdeEvento3,
     FR_C(tcStr, "indRetif", 1, 1, 1, IndRetificacaoToStr(x.indRetif)),
     FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
-    FR_C(tcDat, "dtApuracao", 10, 10, 1, x.dtApuracao),
-};
-}  // namespace ideEvento3
+    FR_C(tcDat, "dtApuracao", 10, 10, 1, x.dtApuracao))
 
-namespace infoComplContri {
-using G = TinfoComplContri;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "natJur", 1, 4, 0, x.natJur),
-};
-}  // namespace infoComplContri
+FR_TABELA(infoComplContri, TinfoComplContri,
+    FR_C(tcStr, "natJur", 1, 4, 0, x.natJur))
 
-namespace idePeriodo {
-using G = TidePeriodo;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(idePeriodo, TidePeriodo,
     FR_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
-    FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
-};
-}  // namespace idePeriodo
+    FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid))
 
-#undef FR_CS
-#undef FR_C
 
-QString nomeModo(TTipoOperacao modo)
+[[noreturn]] void falharReinf(const QString& mensagem) { throw EFisReinfException(mensagem); }
+
+TFisReinf& componente(TFisReinf* AFisReinf)
 {
-    switch (modo) {
-    case TTipoOperacao::toInclusao: return QStringLiteral("inclusao");
-    case TTipoOperacao::toAlteracao: return QStringLiteral("alteracao");
-    case TTipoOperacao::toExclusao: return QStringLiteral("exclusao");
-    }
-    return QStringLiteral("inclusao");
+    if (!AFisReinf)
+        throw EFisReinfException(QStringLiteral("Parâmetro AFisReinf precisa ser do tipo TFisReinf."));
+    return *AFisReinf;
 }
-
-const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
 }  // namespace
 
@@ -94,38 +55,18 @@ QString DigitosReinf(const QString& texto)
     return s;
 }
 
-TReinfEvento::TReinfEvento(TFisReinf* AFisReinf) : fisReinf_(AFisReinf)
+const TFamiliaEvento kFamiliaReinf{"id", "id", ',', true, true, falharReinf};
+
+TReinfEvento::TReinfEvento(TFisReinf* AFisReinf) : TEventoBase(kFamiliaReinf, componente(AFisReinf)), fisReinf_(AFisReinf)
 {
-    if (!fisReinf_)
-        throw EFisReinfException(QStringLiteral("Parâmetro AFisReinf precisa ser do tipo TFisReinf."));
     Gerador.Opcoes.RetirarEspacos = true;
-    Gerador.Opcoes.DecimalChar = u',';
 }
 
 bool TReinfEvento::GerarXML()
 {
-    const TGeralConfReinf& geral = fisReinf_->Configuracoes().Geral();
-    VersaoDF = geral.VersaoDF();
-    Gerador.Opcoes.DecimalChar = u',';
-    Gerador.Opcoes.FormatoAlerta = geral.FormatoAlerta();
-    Gerador.Opcoes.RetirarAcentos = geral.RetirarAcentos();
-    Gerador.Opcoes.RetirarEspacos = geral.RetirarEspacos();
-    Gerador.Opcoes.IdentarXML = geral.IdentarXML();
-    return false;
+    VersaoDF = fisReinf_->Configuracoes().Geral().VersaoDF();
+    return TEventoBase::GerarXML();
 }
-
-void TReinfEvento::iniciarDocumento()
-{
-    // A second generation of the same event makes the document again
-    // instead of appending a second one to the first.
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ListaDeAlertas.clear();
-    Gerador.TagNivel.clear();
-    Gerador.IDNivel.clear();
-    Gerador.Opcoes.NivelIdentacao = 0;
-}
-
-QDateTime TReinfEvento::agora() const { return fisReinf_->Agora(); }
 
 QString TReinfEvento::MensagemFalha(const EFisException& causa) const
 {
@@ -141,14 +82,11 @@ QString TReinfEvento::VersaoReinfToStrHibrido() const
 
 void TReinfEvento::GerarCabecalho(const QString& Schema)
 {
-    const QString ns = QStringLiteral("http://") + fisReinf_->SchemaHostValido() + QStringLiteral("/schemas/") + Schema +
-                       QStringLiteral("/v") + VersaoReinfToStrHibrido();
-    fisReinf_->SSL().NameSpaceURI = ns;
-    Gerador.wGrupo(kDeclaracao.mid(1, kDeclaracao.size() - 2), QString(), false);
-    Gerador.wGrupo(QStringLiteral("Reinf xmlns=\"") + ns + QLatin1Char('"'));
+    AbrirDocumento(QStringLiteral("http://") + fisReinf_->SchemaHostValido() + QStringLiteral("/schemas/") + Schema +
+                   QStringLiteral("/v") + VersaoReinfToStrHibrido());
 }
 
-void TReinfEvento::GerarRodape() { Gerador.wGrupo(QStringLiteral("/Reinf")); }
+void TReinfEvento::GerarRodape() { Gerador.wGrupo(QStringLiteral("/") + ElementoRaiz()); }
 
 void TReinfEvento::GerarIdeEvento(const TIdeEvento& ideEvento, bool GeraGrupo)
 {
@@ -201,9 +139,22 @@ void TReinfEvento::GerarIdeContri(const TideContri& ideContri, bool GeraGrupo)
         Gerador.wGrupo(QStringLiteral("/ideContri"));
 }
 
-void TReinfEvento::GerarModoAbertura(TTipoOperacao modo) { Gerador.wGrupo(nomeModo(modo)); }
+TOperacaoTabela TReinfEvento::OperacaoTabela(TTipoOperacao modo)
+{
+    switch (modo) {
+    case TTipoOperacao::toAlteracao: return TOperacaoTabela::Alteracao;
+    case TTipoOperacao::toExclusao: return TOperacaoTabela::Exclusao;
+    case TTipoOperacao::toInclusao: break;
+    }
+    return TOperacaoTabela::Inclusao;
+}
 
-void TReinfEvento::GerarModoFechamento(TTipoOperacao modo) { Gerador.wGrupo(QStringLiteral("/") + nomeModo(modo)); }
+void TReinfEvento::GerarModoAbertura(TTipoOperacao modo) { Gerador.wGrupo(ElementoOperacao(OperacaoTabela(modo))); }
+
+void TReinfEvento::GerarModoFechamento(TTipoOperacao modo)
+{
+    Gerador.wGrupo(QStringLiteral("/") + ElementoOperacao(OperacaoTabela(modo)));
+}
 
 void TReinfEvento::GerarIdePeriodo(const TidePeriodo& periodo, const QString& GroupName)
 {
@@ -217,31 +168,10 @@ QString TReinfEvento::GerarChaveReinf(const QString& NrInsc, int sequencial, Ttp
     if (sequencial == 0)
         sequencial = fisReinf_->ProximaSequencia();
     const bool inteiro = contribuintePorNumeroInteiro(fisReinf_->Configuracoes().Geral().TipoContribuinte());
-    const QString numero = DigitosReinf(inteiro ? NrInsc : NrInsc.left(8)).leftJustified(14, u'0', true);
+    const QString numero = InscricaoDoId(inteiro ? NrInsc : NrInsc.left(8));
     const QString sequencia = QString::number(sequencial).rightJustified(5, u'0').left(5);
     return QStringLiteral("ID") + TpInscricaoToStr(TpInsc) + numero +
            emissao.toString(QStringLiteral("yyyyMMddHHmmss")) + sequencia;
-}
-
-QString TReinfEvento::Assinar(const QString& XMLEvento, const QString& NomeEvento)
-{
-    XMLOriginal = XMLEvento.startsWith(QStringLiteral("<?xml")) ? XMLEvento : kDeclaracao + XMLEvento;
-    TDFeSSL& ssl = fisReinf_->SSL();
-    if (ssl.SSLCryptLib() != TSSLCryptLib::cryOpenSSL && ssl.SSLCryptLib() != TSSLCryptLib::cryWinCrypt)
-        throw EFisReinfException(QStringLiteral(
-            "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib."));
-    if (ssl.SSLXmlSignLib() != TSSLXmlSignLib::xsXmlSec && ssl.SSLXmlSignLib() != TSSLXmlSignLib::xsLibXml2)
-        throw EFisReinfException(QStringLiteral(
-            "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib."));
-
-    const QString assinado =
-        QString::fromUtf8(ssl.Assinar(XMLOriginal.toUtf8(), QStringLiteral("Reinf"), NomeEvento, QStringLiteral("id")));
-    XMLAssinado = assinado;
-    XMLOriginal = assinado;
-    QString semDeclaracao = assinado;
-    semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>"));
-    semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\"?>"));
-    return semDeclaracao;
 }
 
 void TReinfEvento::Validar(TReinfSchema Schema)
@@ -250,77 +180,20 @@ void TReinfEvento::Validar(TReinfSchema Schema)
         // Only what is signed is sent, so an event not signed yet is signed
         // as the event it holds before its document is checked.
         bool ok = false;
-        const TTipoEvento tipo = StringXMLToTipoEvento(ok, xml_);
-        xml_ = Assinar(xml_, TipoEventoToStrEvento(tipo));
+        const TTipoEvento tipo = StringXMLToTipoEvento(ok, XML());
+        DefinirXML(Assinar(XML(), TipoEventoToStrEvento(tipo)));
     }
-    const TConfiguracoesReinf& conf = fisReinf_->Configuracoes();
-    const QString nome = SchemaReinfToStr(Schema) + QStringLiteral("-v") + VersaoReinfToStrHibrido();
-    const xml::SchemaValidation resultado =
-        fisReinf_->SSL().Validar(XMLAssinado.toUtf8(), conf.Arquivos().PathSchemas(), nome + QStringLiteral(".xsd"));
-    if (resultado.valid) {
-        erroValidacao_.clear();
-        erroValidacaoCompleto_.clear();
-        return;
-    }
-    erroValidacao_ = QStringLiteral("Falha na validação dos dados do evento: ") + nome + QStringLiteral("\r\n");
-    erroValidacaoCompleto_ = erroValidacao_ + QStringLiteral("\r\n") + resultado.message;
-    throw EFisReinfException(conf.Geral().ExibirErroSchema() ? erroValidacaoCompleto_ : erroValidacao_);
+    ValidarContra(SchemaReinfToStr(Schema) + QStringLiteral("-v") + VersaoReinfToStrHibrido());
 }
 
-void TReinfEvento::lerId()
+void TReinfEvento::AssinarTexto()
 {
-    TLeitor leitor;
-    leitor.Arquivo = xml_;
-    leitor.Grupo = xml_;
-    Id = leitor.rAtributo(QStringLiteral("id="));
-}
-
-void TReinfEvento::SetXML(const QString& Value)
-{
-    xml_ = Value;
-    if (xml_.contains(QStringLiteral("<signature"), Qt::CaseInsensitive)) {
-        XMLAssinado = xml_;
-        if (Id.isEmpty())
-            lerId();
-        return;
-    }
     bool ok = false;
-    const TTipoEvento tipo = StringXMLToTipoEvento(ok, xml_);
-    xml_ = Assinar(xml_, TipoEventoToStrEvento(tipo));
+    const TTipoEvento tipo = StringXMLToTipoEvento(ok, XML());
+    DefinirXML(Assinar(XML(), TipoEventoToStrEvento(tipo)));
     if (Id.isEmpty())
-        lerId();
+        LerId();
     Validar(TipoEventiToSchemaReinf(tipo));
-}
-
-void TReinfEvento::SaveToFile(const QString& CaminhoArquivo) const
-{
-    const QFileInfo info(CaminhoArquivo);
-    const QString pasta = info.path();
-    const QString caminho = pasta + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xml");
-    CriarPastaReservada(pasta);
-    // Text lines, each ending with CR LF, whatever line ends the text had.
-    QString linhas = xml_;
-    linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    linhas.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!linhas.isEmpty() && !linhas.endsWith(QLatin1Char('\n')))
-        linhas += QLatin1Char('\n');
-    linhas.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    try {
-        text::TFisArquivoSubstituto arquivo;
-        // Contributors' numbers and amounts: the owner alone reads the file,
-        // whatever mode a file it replaces had.
-        arquivo.SetModo(0600);
-        QFile saida(arquivo.Begin(caminho));
-        const QByteArray bytes = linhas.toUtf8();
-        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) || saida.write(bytes) != bytes.size() ||
-            !saida.flush())
-            throw EFisReinfException(
-                QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, saida.errorString()));
-        saida.close();
-        arquivo.Commit();
-    } catch (const text::EFisArquivoErro& e) {
-        throw EFisReinfException(e.message());
-    }
 }
 
 }  // namespace fiscal::events::reinf

@@ -1,14 +1,9 @@
 #pragma once
-// The base of every EFD-Reinf event: its owner (the component), its own
-// field writer, the document frame (declaration, root element Reinf with the
-// namespace of the event's schema and layout, the event element with its
-// 36-character Id, closing tags), the identification groups, the signature
-// with the company's certificate, the validation against the government's
-// schema of the layout in force and the event's XML text.
-//
-// Texts are Unicode in memory and UTF-8 everywhere else: what is signed,
-// validated and saved are the UTF-8 bytes of the text held, which is what
-// the documents declare.
+// The EFD-Reinf family's name over the shared event base: the root element
+// Reinf with the namespace of the event's schema and layout, the 36-character
+// Id, the identification groups, and the schema file names of the layout in
+// force.
+#include "fis_evento.h"
 #include "fis_gerador.h"
 #include "fis_gerador_campos.h"
 #include "fis_quillon_exception.h"
@@ -28,6 +23,14 @@ namespace fiscal::events::reinf {
 template <typename G>
 using TCampoReinf = TCampoDescricao<G, TVersaoReinf>;
 
+// A row table of the writers' .cpp files: namespace ns holding the rows
+// campos over the group type Tipo, spelt with FR_C, FR_CS and FR_V.
+#define FR_TABELA(ns, Tipo, ...)                   \
+    namespace ns {                                 \
+    using G = Tipo;                                \
+    const TCampoReinf<G> campos[] = {__VA_ARGS__}; \
+    }
+
 // The version branches of the writers: true from layout desde on, comparing
 // the enumeration's order (so v1_05_01 lies between v1_05_00 and v2_01_01,
 // whatever its namespace reads).
@@ -36,38 +39,46 @@ constexpr bool VersaoAPartirDe(TVersaoReinf versao, TVersaoReinf desde) { return
 // The decimal digits of a text, in order: what of an Id reaches file names.
 QString DigitosReinf(const QString& texto);
 
-class TReinfEvento : public TReinf {
+// The validity a change of a table item moves it to: made on first touch
+// of its getter, written only by a change.
+class TNovaValidade {
+public:
+    TidePeriodo& novaValidade() { return novaValidade_.Get(); }
+    bool novaValidadeInst() const { return novaValidade_.Inst(); }
+    const TidePeriodo& novaValidadeExistente() const { return novaValidade_.Existente(); }
+
+private:
+    TGrupoOpcional<TidePeriodo> novaValidade_;
+};
+
+// What a sent event's receipt is written back under: its period and its
+// party (the number of the receipt table's party column).
+struct TChaveReciboReinf {
+    QString perApur;
+    QString documento;
+};
+
+// The withholding family: "id" in the event element, in the signature's
+// reference and read back, "," for decimals, a declaration put in front of
+// a text signed without one, and saved files in CR LF lines.
+extern const TFamiliaEvento kFamiliaReinf;
+
+class TReinfEvento : public TEventoBase {
 public:
     // AFisReinf must be the component; none throws EFisReinfException
     // "Parâmetro AFisReinf precisa ser do tipo TFisReinf.".
     explicit TReinfEvento(TFisReinf* AFisReinf);
-    TReinfEvento(const TReinfEvento&) = delete;
-    TReinfEvento& operator=(const TReinfEvento&) = delete;
 
-    // The last signed document, as the signer returned it.
-    QString XMLAssinado;
-    // The text last handed to signing, then the signed text.
-    QString XMLOriginal;
     // The layout in force at the last generation.
     TVersaoReinf VersaoDF = TVersaoReinf::v1_03_00;
-    // The event's own field writer; each generation starts it afresh.
-    TGerador Gerador;
-
-    QString ErroValidacao() const { return erroValidacao_; }
-    QString ErroValidacaoCompleto() const { return erroValidacaoCompleto_; }
-
-    // The event document: what GerarXML produced, or the signed text.
-    const QString& XML() const { return xml_; }
-    // Takes a document in: XML holds it at once. A text holding no
-    // signature is signed as the event it holds, its Id read, and validated
-    // against that event's schema; a signed one is kept as it is, its Id
-    // read when none is held.
-    void SetXML(const QString& Value);
 
     // Each event's writer calls the base first: it copies the layout and the
     // writer options from the settings. The base writes nothing and answers
     // false.
-    virtual bool GerarXML();
+    bool GerarXML() override;
+    // The key of the receipt of a kind whose receipts are kept (its row in
+    // the kinds' table names the table); empty for the others.
+    virtual TChaveReciboReinf ChaveRecibo() const { return {}; }
 
     // "http://" + ReinfSchemaHost + "/schemas/" + Schema + "/v" + the
     // layout's namespace text, handed to the signer, then the declaration
@@ -82,32 +93,39 @@ public:
     void GerarIdeContri(const TideContri& ideContri, bool GeraGrupo = true);
     void GerarModoAbertura(TTipoOperacao modo);
     void GerarModoFechamento(TTipoOperacao modo);
+    // A table event's body (R-1000, R-1050, R-1070): Grupo, the operation
+    // modo, what Corpo writes and, on a change, the novaValidade info holds.
+    template <typename Corpo>
+    void GerarTabela(const QString& Grupo, TTipoOperacao modo, const TNovaValidade& info, Corpo&& corpo)
+    {
+        EscreverTabela(Grupo, OperacaoTabela(modo), std::forward<Corpo>(corpo), [&] {
+            if (info.novaValidadeInst())
+                GerarIdePeriodo(info.novaValidadeExistente(), QStringLiteral("novaValidade"));
+        });
+    }
+    static TOperacaoTabela OperacaoTabela(TTipoOperacao modo);
     void GerarIdePeriodo(const TidePeriodo& idePeriodo, const QString& GroupName = QStringLiteral("idePeriodo"));
 
-    // "ID", the inscription kind, 14 characters of the contributor, the
+    // "ID", the inscription kind, 14 characters of the contributor (its
+    // letters and digits: an alphanumeric CNPJ keeps its letters), the
     // generation time as yyyyMMddhhmmss and 5 digits of sequence. An Id of
     // 36 characters already held is kept.
     QString GerarChaveReinf(const QString& NrInsc, int sequencial, TtpInsc TpInsc, const QDateTime& emissao);
     // The layout's text in namespaces and schema file names.
     QString VersaoReinfToStrHibrido() const;
 
-    // Signs XMLEvento, whose event element is NomeEvento, with the
-    // component's certificate; answers the signed text without any XML
-    // declaration. Libraries that cannot sign with SHA-256 are refused with
-    // EFisReinfException before anything is signed.
-    QString Assinar(const QString& XMLEvento, const QString& NomeEvento);
     // Validates XMLAssinado (signing XML first when nothing is signed yet)
     // against the schema's file of the layout in force; a failure throws
     // EFisReinfException and is kept in ErroValidacao and
     // ErroValidacaoCompleto.
     void Validar(TReinfSchema Schema);
-    // Writes XML as UTF-8 with CR LF line ends to the path with its
-    // extension replaced by ".xml", readable by its owner only, replacing
-    // the file only once the new one is whole.
-    void SaveToFile(const QString& CaminhoArquivo) const;
 
 protected:
     TFisReinf& FisReinf() const { return *fisReinf_; }
+    QString ElementoRaiz() const override { return QStringLiteral("Reinf"); }
+    // A text taken in unsigned is signed as the event it holds, its Id read
+    // when none is held, and validated against that event's schema.
+    void AssinarTexto() override;
 
     // The first step of every generation: the base step, taking the layout
     // and the writer options from the settings. An event that keeps its own
@@ -141,14 +159,12 @@ protected:
         FisReinf().SchemaHostValido();
         try {
             LerConfiguracoes();
-            iniciarDocumento();
-            Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, agora());
+            Gerador.Iniciar();
+            Id = GerarChaveReinf(ideContri.NrInsc, Sequencial, ideContri.TpInsc, Contexto().Agora());
             GerarCabecalho(SchemaNamespace);
-            Gerador.wGrupo(Elemento + QStringLiteral(" id=\"") + Id + QStringLiteral("\""));
+            AbrirEvento(Elemento);
             grupos();
-            Gerador.wGrupo(QStringLiteral("/") + Elemento);
-            GerarRodape();
-            xml_ = Gerador.ArquivoFormatoXML;
+            FecharDocumento(Elemento);
         } catch (const EFisException& e) {
             falhaGeracao(e);
         }
@@ -168,15 +184,29 @@ protected:
     }
 
 private:
-    QDateTime agora() const;
-    void iniciarDocumento();
     [[noreturn]] void falhaGeracao(const EFisException& causa) const;
-    void lerId();
 
     TFisReinf* fisReinf_;
-    QString erroValidacao_;
-    QString erroValidacaoCompleto_;
-    QString xml_;
+};
+
+// An event kind's base: the event with the identification groups every
+// kind holds, ideEvento (of the kind's form Ide) and ideContri.
+template <typename Ide>
+class TReinfEventoDe : public TReinfEvento {
+public:
+    using TReinfEvento::TReinfEvento;
+
+    Ide ideEvento;
+    TideContri ideContri;
+};
+
+// A table kind's base (R-1000, R-1050, R-1070): the operation it states,
+// written through GerarTabela.
+class TReinfEventoTabela : public TReinfEventoDe<TIdeEvento> {
+public:
+    using TReinfEventoDe::TReinfEventoDe;
+
+    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
 };
 
 }  // namespace fiscal::events::reinf

@@ -4,7 +4,6 @@
 
 namespace fiscal::events::reinf {
 
-
 namespace {
 
 template <TTipoEvento Tipo>
@@ -37,6 +36,22 @@ void paraCada(TReinfEventos& eventos, F&& f)
 
 }  // namespace
 
+const TTipoListaReinf* LinhaTipoReinf(TTipoEvento tipo)
+{
+    for (const TTipoListaReinf& linha : kTiposListaReinf)
+        if (linha.tipo == tipo)
+            return &linha;
+    return nullptr;
+}
+
+const TTipoListaReinf* LinhaTipoReinf(const QString& codigo)
+{
+    for (const TTipoListaReinf& linha : kTiposListaReinf)
+        if (codigo == QLatin1String(linha.codigo))
+            return &linha;
+    return nullptr;
+}
+
 TReinfEventos::TReinfEventos(TFisReinf* AFisReinf)
 {
     criarListas(listas_, AFisReinf, std::make_index_sequence<kListasReinf>{});
@@ -44,7 +59,7 @@ TReinfEventos::TReinfEventos(TFisReinf* AFisReinf)
 
 TListaEventosReinf& TReinfEventos::lista(TTipoEvento tipo)
 {
-    for (std::size_t l = 0; l < kTiposListaReinf.size(); ++l)
+    for (std::size_t l = 0; l < std::size(kTiposListaReinf); ++l)
         if (kTiposListaReinf[l].tipo == tipo)
             return *listas_[l];
     throw EFisReinfException(QStringLiteral("Tipo de evento sem lista: ") + TipoEventoToStr(tipo));

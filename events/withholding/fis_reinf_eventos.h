@@ -17,98 +17,74 @@
 #include "fis_reinf_r9000.h"
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace fiscal::events::reinf {
 
-// The event class each kind's list holds. A kind whose writer has not
-// landed holds the base event, which carries a document taken in with
-// SetXML; each writer adds its specialisation here.
+// The builder of the screen that makes a kind's events from the fiscal
+// database; Nenhum for the kinds the screen does not build. SemLinhas: the
+// screen offers the kind, and there is nothing of it to look for.
+enum class TConstrutorReinf : std::uint8_t { Nenhum, Contribuinte, Servicos, Fechamento, Pagamentos, SemLinhas };
+
+// Every EFD-Reinf kind the component holds, one row each, in the order of
+// every walk (generation, signing, validation, the batch, the files):
+// X(list, code, collection item, signed root element, schema, caption in
+// the screen's event list or nullptr, the screen's builder, the party's
+// column of its receipt table or nullptr, receipts found by posting).
+// A kind's receipt table is named as its list. A new kind is one row here
+// plus its writer (its event class and collection item).
+#define FIS_REINF_EVENTOS(X)                                                                                         \
+    X(R1000, "R-1000", TR1000CollectionItem, "evtInfoContri", schevtInfoContribuinte,                               \
+      "Informações do Contribuinte", Contribuinte, nullptr, false)                                                  \
+    X(R1050, "R-1050", TR1050CollectionItem, "evtTabLig", schevt1050TabLig, nullptr, Nenhum, nullptr, false)        \
+    X(R1070, "R-1070", TR1070CollectionItem, "evtTabProcesso", schevtTabProcesso,                                   \
+      "Tabela de Processos Administrativos/Judiciais", Nenhum, nullptr, false)                                      \
+    X(R2010, "R-2010", TR2010CollectionItem, "evtServTom", schevtTomadorServicos,                                   \
+      "Retenção Contribuição Previdenciária - Serviços Tomados", Servicos, "CNPJPRESTADOR", false)                   \
+    X(R2020, "R-2020", TR2020CollectionItem, "evtServPrest", schevtPrestadorServicos,                               \
+      "Retenção Contribuição Previdenciária - Serviços Prestados", Servicos, "NRINSCTOMADOR", false)                \
+    X(R2030, "R-2030", TR2030CollectionItem, "evtAssocDespRec", schevtRecursoRecebidoAssociacao,                    \
+      "Recursos Recebidos por Associação Desportiva", Nenhum, nullptr, false)                                       \
+    X(R2040, "R-2040", TR2040CollectionItem, "evtAssocDespRep", schevtRecursoRepassadoAssociacao,                   \
+      "Recursos Repassados para Associação Desportiva", Nenhum, nullptr, false)                                     \
+    X(R2050, "R-2050", TR2050CollectionItem, "evtComProd", schevtInfoProdRural,                                     \
+      "Comercialização da Produção por Produtor Rural PJ/Agroindústria", Nenhum, nullptr, false)                    \
+    X(R2055, "R-2055", TR2055CollectionItem, "evtAqProd", schevtAquisicaoProdRural, nullptr, Nenhum, nullptr, false) \
+    X(R2060, "R-2060", TR2060CollectionItem, "evtCPRB", schevtInfoCPRB,                                             \
+      "Contribuição Previdenciária sobre a Receita Bruta - CPRB", Nenhum, nullptr, false)                           \
+    X(R2070, "R-2070", TR2070CollectionItem, "evtPgtosDivs", schevtPgtosDivs,                                       \
+      "Retenções na Fonte - IR, CSLL, Cofins, PIS/PASEP", Nenhum, nullptr, false)                                   \
+    X(R2098, "R-2098", TR2098CollectionItem, "evtReabreEvPer", schevtReabreEvPer,                                   \
+      "Reabertura dos Eventos Periódicos", Fechamento, nullptr, false)                                              \
+    X(R2099, "R-2099", TR2099CollectionItem, "evtFechaEvPer", schevtFechamento,                                     \
+      "Fechamento dos Eventos Periódicos", Fechamento, nullptr, false)                                              \
+    X(R3010, "R-3010", TR3010CollectionItem, "evtEspDesportivo", schevtEspDesportivo,                               \
+      "Receita de Espetáculo Desportivo", Nenhum, nullptr, false)                                                   \
+    X(R4010, "R-4010", TR4010CollectionItem, "evtRetPF", schevt4010PagtoBeneficiarioPF,                             \
+      "Pagamentos/Créditos a Beneficiário Pessoa Física", Pagamentos, "CPFBENEF", true)                             \
+    X(R4020, "R-4020", TR4020CollectionItem, "evtRetPJ", schevt4020PagtoBeneficiarioPJ,                             \
+      "Pagamentos/Créditos a Beneficiário Pessoa Jurídica", Pagamentos, "CNPJBENEF", true)                          \
+    X(R4040, "R-4040", TR4040CollectionItem, "evtBenefNId", schevt4040PagtoBenefNaoIdentificado,                    \
+      "Pagamentos/Créditos a Beneficiários Não Identificados", Nenhum, nullptr, false)                              \
+    X(R4080, "R-4080", TR4080CollectionItem, "evtRetRec", schevt4080RetencaoRecebimento,                            \
+      "Retenção no Recebimento", SemLinhas, nullptr, false)                                                         \
+    X(R4099, "R-4099", TR4099CollectionItem, "evtFech", schevt4099FechamentoDirf,                                   \
+      "Fechamento/Reabertura dos Eventos da Série R-4000", Fechamento, nullptr, false)                              \
+    X(R9000, "R-9000", TR9000CollectionItem, "evtExclusao", schevtExclusao, "Exclusão de Eventos", Nenhum, nullptr, \
+      false)
+
+// The event class each kind's list holds, from the rows.
 template <TTipoEvento Tipo>
-struct TItemDoTipo {
-    using Item = TReinfCollectionItem<TReinfEvento, Tipo>;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR1000> {
-    using Item = TR1000CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR1050> {
-    using Item = TR1050CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR1070> {
-    using Item = TR1070CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2030> {
-    using Item = TR2030CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2040> {
-    using Item = TR2040CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2050> {
-    using Item = TR2050CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2055> {
-    using Item = TR2055CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2060> {
-    using Item = TR2060CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2070> {
-    using Item = TR2070CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2098> {
-    using Item = TR2098CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2099> {
-    using Item = TR2099CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2010> {
-    using Item = TR2010CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR2020> {
-    using Item = TR2020CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR4010> {
-    using Item = TR4010CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR4020> {
-    using Item = TR4020CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR4040> {
-    using Item = TR4040CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR4080> {
-    using Item = TR4080CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR9000> {
-    using Item = TR9000CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR4099> {
-    using Item = TR4099CollectionItem;
-};
-template <>
-struct TItemDoTipo<TTipoEvento::teR3010> {
-    using Item = TR3010CollectionItem;
-};
+struct TItemDoTipo;
+#define FIS_REINF_ITEM_DO_TIPO(K, C, I, ...) \
+    template <>                              \
+    struct TItemDoTipo<TTipoEvento::te##K> { \
+        using Item = I;                      \
+    };
+FIS_REINF_EVENTOS(FIS_REINF_ITEM_DO_TIPO)
+#undef FIS_REINF_ITEM_DO_TIPO
 
 template <TTipoEvento Tipo>
 using TListaDoTipo = TReinfCollectionDe<typename TItemDoTipo<Tipo>::Item>;
@@ -122,37 +98,37 @@ public:
     int Count() { return Colecao().Count(); }
 };
 
-// The kinds in the order of every walk: the list's name, its kind, the root
-// element signed and the schema validated against.
+// A kind's row: its list's name ("R2010"), kind, code ("R-2010"), the root
+// element signed, the schema validated against, the caption ("R-2010 - ...",
+// empty for the kinds the screen does not list), the screen's builder and
+// the party's column of its receipt table (nullptr: none).
 struct TTipoListaReinf {
     const char* nome;
     TTipoEvento tipo;
+    const char* codigo;
     const char* raiz;
     TReinfSchema schema;
+    const char* legenda;
+    TConstrutorReinf construtor;
+    const char* colunaRecibo;
+    bool reciboPorLancamento;
+
+    // "R-2010 - Retenção ...", or empty.
+    QString Legenda() const
+    {
+        return legenda ? QString::fromUtf8(codigo) + QStringLiteral(" - ") + QString::fromUtf8(legenda) : QString();
+    }
 };
-inline constexpr int kListasReinf = 20;
-inline constexpr std::array<TTipoListaReinf, kListasReinf> kTiposListaReinf = {{
-    {"R1000", TTipoEvento::teR1000, "evtInfoContri", TReinfSchema::schevtInfoContribuinte},
-    {"R1050", TTipoEvento::teR1050, "evtTabLig", TReinfSchema::schevt1050TabLig},
-    {"R1070", TTipoEvento::teR1070, "evtTabProcesso", TReinfSchema::schevtTabProcesso},
-    {"R2010", TTipoEvento::teR2010, "evtServTom", TReinfSchema::schevtTomadorServicos},
-    {"R2020", TTipoEvento::teR2020, "evtServPrest", TReinfSchema::schevtPrestadorServicos},
-    {"R2030", TTipoEvento::teR2030, "evtAssocDespRec", TReinfSchema::schevtRecursoRecebidoAssociacao},
-    {"R2040", TTipoEvento::teR2040, "evtAssocDespRep", TReinfSchema::schevtRecursoRepassadoAssociacao},
-    {"R2050", TTipoEvento::teR2050, "evtComProd", TReinfSchema::schevtInfoProdRural},
-    {"R2055", TTipoEvento::teR2055, "evtAqProd", TReinfSchema::schevtAquisicaoProdRural},
-    {"R2060", TTipoEvento::teR2060, "evtCPRB", TReinfSchema::schevtInfoCPRB},
-    {"R2070", TTipoEvento::teR2070, "evtPgtosDivs", TReinfSchema::schevtPgtosDivs},
-    {"R2098", TTipoEvento::teR2098, "evtReabreEvPer", TReinfSchema::schevtReabreEvPer},
-    {"R2099", TTipoEvento::teR2099, "evtFechaEvPer", TReinfSchema::schevtFechamento},
-    {"R3010", TTipoEvento::teR3010, "evtEspDesportivo", TReinfSchema::schevtEspDesportivo},
-    {"R4010", TTipoEvento::teR4010, "evtRetPF", TReinfSchema::schevt4010PagtoBeneficiarioPF},
-    {"R4020", TTipoEvento::teR4020, "evtRetPJ", TReinfSchema::schevt4020PagtoBeneficiarioPJ},
-    {"R4040", TTipoEvento::teR4040, "evtBenefNId", TReinfSchema::schevt4040PagtoBenefNaoIdentificado},
-    {"R4080", TTipoEvento::teR4080, "evtRetRec", TReinfSchema::schevt4080RetencaoRecebimento},
-    {"R4099", TTipoEvento::teR4099, "evtFech", TReinfSchema::schevt4099FechamentoDirf},
-    {"R9000", TTipoEvento::teR9000, "evtExclusao", TReinfSchema::schevtExclusao},
-}};
+#define FIS_REINF_LINHA(K, C, I, R, S, L, B, D, P) \
+    TTipoListaReinf{#K, TTipoEvento::te##K, C, R, TReinfSchema::S, L, TConstrutorReinf::B, D, P},
+inline constexpr TTipoListaReinf kTiposListaReinf[] = {FIS_REINF_EVENTOS(FIS_REINF_LINHA)};
+#undef FIS_REINF_LINHA
+inline constexpr int kListasReinf = static_cast<int>(std::size(kTiposListaReinf));
+static_assert(kListasReinf == 20);
+
+// The row of a kind, or of a code ("R-2010"); nullptr for none.
+const TTipoListaReinf* LinhaTipoReinf(TTipoEvento tipo);
+const TTipoListaReinf* LinhaTipoReinf(const QString& codigo);
 
 class TReinfEventos {
 public:
@@ -165,26 +141,10 @@ public:
     {
         return static_cast<TListaDoTipo<Tipo>&>(lista(Tipo).Colecao());
     }
-    TR1000Collection& R1000() { return Lista<TTipoEvento::teR1000>(); }
-    TR1050Collection& R1050() { return Lista<TTipoEvento::teR1050>(); }
-    TR1070Collection& R1070() { return Lista<TTipoEvento::teR1070>(); }
-    TR2010Collection& R2010() { return Lista<TTipoEvento::teR2010>(); }
-    TR2020Collection& R2020() { return Lista<TTipoEvento::teR2020>(); }
-    TR2030Collection& R2030() { return Lista<TTipoEvento::teR2030>(); }
-    TR2040Collection& R2040() { return Lista<TTipoEvento::teR2040>(); }
-    TR2050Collection& R2050() { return Lista<TTipoEvento::teR2050>(); }
-    TR2055Collection& R2055() { return Lista<TTipoEvento::teR2055>(); }
-    TR2060Collection& R2060() { return Lista<TTipoEvento::teR2060>(); }
-    TR2070Collection& R2070() { return Lista<TTipoEvento::teR2070>(); }
-    TR2098Collection& R2098() { return Lista<TTipoEvento::teR2098>(); }
-    TR2099Collection& R2099() { return Lista<TTipoEvento::teR2099>(); }
-    TR3010Collection& R3010() { return Lista<TTipoEvento::teR3010>(); }
-    TR4010Collection& R4010() { return Lista<TTipoEvento::teR4010>(); }
-    TR4020Collection& R4020() { return Lista<TTipoEvento::teR4020>(); }
-    TR4040Collection& R4040() { return Lista<TTipoEvento::teR4040>(); }
-    TR4080Collection& R4080() { return Lista<TTipoEvento::teR4080>(); }
-    TR4099Collection& R4099() { return Lista<TTipoEvento::teR4099>(); }
-    TR9000Collection& R9000() { return Lista<TTipoEvento::teR9000>(); }
+#define FIS_REINF_ACESSO(K, ...) \
+    TListaDoTipo<TTipoEvento::te##K>& K() { return Lista<TTipoEvento::te##K>(); }
+    FIS_REINF_EVENTOS(FIS_REINF_ACESSO)
+#undef FIS_REINF_ACESSO
 
     // The list at a position of the walk order (0 to 19).
     TListaEventosReinf& ListaNaOrdem(int posicao) { return *listas_.at(static_cast<std::size_t>(posicao)); }

@@ -158,4 +158,16 @@ private:
     std::vector<std::unique_ptr<Item>> itens_;
 };
 
+// The item and the collection of kind K ("R2010"), whose event E is read
+// under the name of its root element, acesso (evtServTom). Each writer's
+// header states its kinds with it.
+#define FIS_REINF_COLECAO(K, E, acesso)                                          \
+    class T##K##CollectionItem : public TReinfCollectionItem<E, TTipoEvento::te##K> { \
+    public:                                                                      \
+        using TReinfCollectionItem::TReinfCollectionItem;                       \
+        E& acesso() { return Evento(); }                                         \
+        const E& acesso() const { return Evento(); }                             \
+    };                                                                           \
+    using T##K##Collection = TReinfCollectionDe<T##K##CollectionItem>;
+
 }  // namespace fiscal::events::reinf

@@ -27,13 +27,7 @@ void TItemLoteEventos::SetXML(const QString& valor)
     Leitor.CarregarArquivo(fluxo);
 }
 
-QString TItemLoteEventos::IDEvento() const
-{
-    const int pos = xml_.indexOf(QStringLiteral("id="));
-    if (pos < 0)
-        return {};
-    return QStringLiteral("ID") + DigitosReinf(xml_.mid(pos + 4, 38));
-}
+QString TItemLoteEventos::IDEvento() const { return IdEventoDoLote(xml_, QStringLiteral("id=")); }
 
 TLoteEventos::TLoteEventos(TFisReinf* AFisReinf) : TReinfCollection(AFisReinf) {}
 

@@ -19,8 +19,7 @@ public:
     const QString& XML() const { return xml_; }
     // Stores the document and loads it into the reader.
     void SetXML(const QString& valor);
-    // "ID" and the decimal digits of the 38 characters after the first id=
-    // and its quote (a 36-character Id gives itself); empty without id=.
+    // IdEventoDoLote of the text and "id=" (a 36-character Id gives itself).
     QString IDEvento() const;
 
 private:

@@ -8,8 +8,6 @@ namespace {
 
 using enum TFisTipoCampo;
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-
 constexpr int kMaximoSoftwareHouses = 99;
 
 namespace infoCadastro {
@@ -33,37 +31,23 @@ const TCampoReinf<G> desde2_01_01[] = {
 };
 }  // namespace infoCadastro
 
-namespace contato {
-using G = TContato;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(contato, TContato,
     FR_C(tcStr, "nmCtt", 1, 70, 1, x.NmCtt),
     FR_C(tcStr, "cpfCtt", 11, 11, 1, x.CpfCtt),
     FR_C(tcStr, "foneFixo", 1, 13, 0, x.FoneFixo),
     FR_C(tcStr, "foneCel", 1, 13, 0, x.FoneCel),
-    FR_C(tcStr, "email", 1, 60, 0, x.Email),
-};
-}  // namespace contato
+    FR_C(tcStr, "email", 1, 60, 0, x.Email))
 
-namespace softHouse {
-using G = TSoftwareHouseCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(softHouse, TSoftwareHouseCollectionItem,
     FR_C(tcStr, "cnpjSoftHouse", 14, 14, 1, x.CnpjSoftHouse),
     FR_C(tcStr, "nmRazao", 1, 100, 1, x.NmRazao),
     FR_C(tcStr, "nmCont", 1, 70, 1, x.NmCont),
     FR_C(tcStr, "telefone", 1, 13, 0, x.Telefone),
-    FR_C(tcStr, "email", 1, 60, 0, x.email),
-};
-}  // namespace softHouse
+    FR_C(tcStr, "email", 1, 60, 0, x.email))
 
-namespace infoEFR {
-using G = TInfoEFR;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoEFR, TInfoEFR,
     FR_C(tcStr, "ideEFR", 1, 1, 1, SimNaoToStr(x.ideEFR)),
-    FR_C(tcStr, "cnpjEFR", 14, 14, 0, x.cnpjEFR),
-};
-}  // namespace infoEFR
-
-#undef FR_C
+    FR_C(tcStr, "cnpjEFR", 14, 14, 0, x.cnpjEFR))
 
 }  // namespace
 
@@ -72,16 +56,11 @@ bool TevtInfoContri::GerarXML()
     return GerarDocumento(TReinfSchema::schevtInfoContribuinte, QStringLiteral("evtInfoContri"), ideContri, [this] {
         GerarIdeEvento(ideEvento);
         GerarIdeContri(ideContri);
-        Gerador.wGrupo(QStringLiteral("infoContri"));
-        GerarModoAbertura(ModoLancamento);
-        GerarIdePeriodo(infoContribuinte.idePeriodo);
-        if (ModoLancamento != TTipoOperacao::toExclusao) {
-            gerarInfoCadastro();
-            if (ModoLancamento == TTipoOperacao::toAlteracao && infoContribuinte.novaValidadeInst())
-                GerarIdePeriodo(infoContribuinte.novaValidadeExistente(), QStringLiteral("novaValidade"));
-        }
-        GerarModoFechamento(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("/infoContri"));
+        GerarTabela(QStringLiteral("infoContri"), ModoLancamento, infoContribuinte, [this] {
+            GerarIdePeriodo(infoContribuinte.idePeriodo);
+            if (ModoLancamento != TTipoOperacao::toExclusao)
+                gerarInfoCadastro();
+        });
     });
 }
 

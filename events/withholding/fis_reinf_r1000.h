@@ -56,28 +56,21 @@ struct TInfoCadastro {
 
 // idePeriodo always; infoCadastro and novaValidade made on first touch of
 // their getters.
-class TinfoContribuinte {
+class TinfoContribuinte : public TNovaValidade {
 public:
     TidePeriodo idePeriodo;
 
     TInfoCadastro& infoCadastro() { return infoCadastro_.Get(); }
     bool infoCadastroInst() const { return infoCadastro_.Inst(); }
-    TidePeriodo& novaValidade() { return novaValidade_.Get(); }
-    bool novaValidadeInst() const { return novaValidade_.Inst(); }
-    const TidePeriodo& novaValidadeExistente() const { return novaValidade_.Existente(); }
 
 private:
     TGrupoOpcional<TInfoCadastro> infoCadastro_;
-    TGrupoOpcional<TidePeriodo> novaValidade_;
 };
 
-class TevtInfoContri : public TReinfEvento {
+class TevtInfoContri : public TReinfEventoTabela {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoTabela::TReinfEventoTabela;
 
-    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
-    TIdeEvento ideEvento;
-    TideContri ideContri;
     TinfoContribuinte infoContribuinte;
 
     bool GerarXML() override;
@@ -86,12 +79,6 @@ private:
     void gerarInfoCadastro();
 };
 
-class TR1000CollectionItem : public TReinfCollectionItem<TevtInfoContri, TTipoEvento::teR1000> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtInfoContri& evtInfoContri() { return Evento(); }
-    const TevtInfoContri& evtInfoContri() const { return Evento(); }
-};
-using TR1000Collection = TReinfCollectionDe<TR1000CollectionItem>;
+FIS_REINF_COLECAO(R1000, TevtInfoContri, evtInfoContri)
 
 }  // namespace fiscal::events::reinf

@@ -1,6 +1,6 @@
 #include "fis_reinf_r1050_r1070.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -53,15 +53,11 @@ const TCampoReinf<G> autoria[] = {
 };
 }  // namespace ideProcesso
 
-namespace infoSusp {
-using G = TinfoSuspCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoSusp, TinfoSuspCollectionItem,
     FR_C(tcStr, "codSusp", 14, 14, 0, codigoSuspensao(x.codSusp)),
     FR_C(tcStr, "indSusp", 2, 2, 1, IndSuspToStr(x.indSusp)),
     FR_C(tcDat, "dtDecisao", 10, 10, 1, x.dtDecisao),
-    FR_C(tcStr, "indDeposito", 1, 1, 1, SimNaoToStr(x.indDeposito)),
-};
-}  // namespace infoSusp
+    FR_C(tcStr, "indDeposito", 1, 1, 1, SimNaoToStr(x.indDeposito)))
 
 namespace dadosProcJud {
 using G = TdadosProcJud;
@@ -70,10 +66,6 @@ const TCampoReinf<G> antes[] = {
     FR_C(tcInt, "codMunic", 7, 7, 1, x.codMunic),
 };
 }  // namespace dadosProcJud
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
 
 const TRepeticao<TinfoSuspCollectionItem> kInfoSusp{"infoSusp", 50, "Lista de Informações de Suspensão",
                                                     infoSusp::campos};
@@ -85,17 +77,13 @@ bool TevtTabLig::GerarXML()
     return GerarDocumento(TReinfSchema::schevt1050TabLig, QStringLiteral("evtTabLig"), ideContri, [this] {
         GerarIdeEvento(ideEvento);
         GerarIdeContri(ideContri);
-        Gerador.wGrupo(QStringLiteral("infoLig"));
-        GerarModoAbertura(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("ideEntLig"));
-        if (ModoLancamento != TTipoOperacao::toExclusao)
-            EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::tipo);
-        EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::campos);
-        Gerador.wGrupo(QStringLiteral("/ideEntLig"));
-        if (ModoLancamento == TTipoOperacao::toAlteracao && infoLig.novaValidadeInst())
-            GerarIdePeriodo(infoLig.novaValidadeExistente(), QStringLiteral("novaValidade"));
-        GerarModoFechamento(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("/infoLig"));
+        GerarTabela(QStringLiteral("infoLig"), ModoLancamento, infoLig, [this] {
+            Gerador.wGrupo(QStringLiteral("ideEntLig"));
+            if (ModoLancamento != TTipoOperacao::toExclusao)
+                EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::tipo);
+            EscreverCampos<TideEntLig>(infoLig.ideEntLig, ideEntLig::campos);
+            Gerador.wGrupo(QStringLiteral("/ideEntLig"));
+        });
     });
 }
 
@@ -104,13 +92,7 @@ bool TevtTabProcesso::GerarXML()
     return GerarDocumento(TReinfSchema::schevtTabProcesso, QStringLiteral("evtTabProcesso"), ideContri, [this] {
         GerarIdeEvento(ideEvento);
         GerarIdeContri(ideContri);
-        Gerador.wGrupo(QStringLiteral("infoProcesso"));
-        GerarModoAbertura(ModoLancamento);
-        gerarIdeProcesso();
-        if (ModoLancamento == TTipoOperacao::toAlteracao && infoProcesso.novaValidadeInst())
-            GerarIdePeriodo(infoProcesso.novaValidadeExistente(), QStringLiteral("novaValidade"));
-        GerarModoFechamento(ModoLancamento);
-        Gerador.wGrupo(QStringLiteral("/infoProcesso"));
+        GerarTabela(QStringLiteral("infoProcesso"), ModoLancamento, infoProcesso, [this] { gerarIdeProcesso(); });
     });
 }
 

@@ -16,18 +16,6 @@
 
 namespace fiscal::events::reinf {
 
-// The validity a change moves the item to: made on first touch of its
-// getter, written only by a change.
-class TNovaValidade {
-public:
-    TidePeriodo& novaValidade() { return novaValidade_.Get(); }
-    bool novaValidadeInst() const { return novaValidade_.Inst(); }
-    const TidePeriodo& novaValidadeExistente() const { return novaValidade_.Existente(); }
-
-private:
-    TGrupoOpcional<TidePeriodo> novaValidade_;
-};
-
 // ---- R-1050
 
 struct TideEntLig {
@@ -42,13 +30,10 @@ public:
     TideEntLig ideEntLig;
 };
 
-class TevtTabLig : public TReinfEvento {
+class TevtTabLig : public TReinfEventoTabela {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoTabela::TReinfEventoTabela;
 
-    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
-    TIdeEvento ideEvento;
-    TideContri ideContri;
     TinfoLig infoLig;
 
     bool GerarXML() override;
@@ -90,13 +75,10 @@ public:
     TideProcesso ideProcesso;
 };
 
-class TevtTabProcesso : public TReinfEvento {
+class TevtTabProcesso : public TReinfEventoTabela {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoTabela::TReinfEventoTabela;
 
-    TTipoOperacao ModoLancamento = TTipoOperacao::toInclusao;
-    TIdeEvento ideEvento;
-    TideContri ideContri;
     TinfoProcesso infoProcesso;
 
     bool GerarXML() override;
@@ -107,20 +89,7 @@ private:
 
 // ---- The collections the component's container holds
 
-class TR1050CollectionItem : public TReinfCollectionItem<TevtTabLig, TTipoEvento::teR1050> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtTabLig& evtTabLig() { return Evento(); }
-    const TevtTabLig& evtTabLig() const { return Evento(); }
-};
-using TR1050Collection = TReinfCollectionDe<TR1050CollectionItem>;
-
-class TR1070CollectionItem : public TReinfCollectionItem<TevtTabProcesso, TTipoEvento::teR1070> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtTabProcesso& evtTabProcesso() { return Evento(); }
-    const TevtTabProcesso& evtTabProcesso() const { return Evento(); }
-};
-using TR1070Collection = TReinfCollectionDe<TR1070CollectionItem>;
+FIS_REINF_COLECAO(R1050, TevtTabLig, evtTabLig)
+FIS_REINF_COLECAO(R1070, TevtTabProcesso, evtTabProcesso)
 
 }  // namespace fiscal::events::reinf

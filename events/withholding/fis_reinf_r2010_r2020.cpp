@@ -8,37 +8,25 @@ namespace {
 
 using enum TFisTipoCampo;
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-
 // The rows of each group, in the layout's order. Optional amounts (occurrence
 // 0) are left out when they are 0, optional texts when they are blank.
 
-namespace totais {
-using G = TServicosRetencao;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(totais, TServicosRetencao,
     FR_C(tcDe2, "vlrTotalBruto", 1, 14, 1, x.vlrTotalBruto),
     FR_C(tcDe2, "vlrTotalBaseRet", 1, 14, 1, x.vlrTotalBaseRet),
     FR_C(tcDe2, "vlrTotalRetPrinc", 1, 14, 1, x.vlrTotalRetPrinc),
     FR_C(tcDe2, "vlrTotalRetAdic", 1, 14, 0, x.vlrTotalRetAdic),
     FR_C(tcDe2, "vlrTotalNRetPrinc", 1, 14, 0, x.vlrTotalNRetPrinc),
-    FR_C(tcDe2, "vlrTotalNRetAdic", 1, 14, 0, x.vlrTotalNRetAdic),
-};
-}  // namespace totais
+    FR_C(tcDe2, "vlrTotalNRetAdic", 1, 14, 0, x.vlrTotalNRetAdic))
 
-namespace nfs {
-using G = TnfsCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(nfs, TnfsCollectionItem,
     FR_C(tcStr, "serie", 1, 5, 1, x.serie),
     FR_C(tcStr, "numDocto", 1, 15, 1, x.numDocto),
     FR_C(tcDat, "dtEmissaoNF", 10, 10, 1, x.dtEmissaoNF),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
-    FR_C(tcStr, "obs", 1, 255, 0, x.obs),
-};
-}  // namespace nfs
+    FR_C(tcStr, "obs", 1, 255, 0, x.obs))
 
-namespace infoTpServ {
-using G = TinfoTpServCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoTpServ, TinfoTpServCollectionItem,
     FR_C(tcStr, "tpServico", 1, 9, 1, x.tpServico),
     FR_C(tcDe2, "vlrBaseRet", 1, 14, 1, x.vlrBaseRet),
     FR_C(tcDe2, "vlrRetencao", 1, 14, 1, x.vlrRetencao),
@@ -48,38 +36,24 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrServicos20", 1, 14, 0, x.vlrServicos20),
     FR_C(tcDe2, "vlrServicos25", 1, 14, 0, x.vlrServicos25),
     FR_C(tcDe2, "vlrAdicional", 1, 14, 0, x.vlrAdicional),
-    FR_C(tcDe2, "vlrNRetAdic", 1, 14, 0, x.vlrNRetAdic),
-};
-}  // namespace infoTpServ
+    FR_C(tcDe2, "vlrNRetAdic", 1, 14, 0, x.vlrNRetAdic))
 
-namespace infoProcRetPr {
-using G = TinfoProcRetPrCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProcRetPr, TinfoProcRetPrCollectionItem,
     FR_C(tcStr, "tpProcRetPrinc", 1, 1, 1, TpProcToStr(x.tpProcRetPrinc)),
     FR_C(tcStr, "nrProcRetPrinc", 1, 21, 1, x.nrProcRetPrinc),
     FR_C(tcInt, "codSuspPrinc", 1, 14, 0, x.codSuspPrinc),
-    FR_C(tcDe2, "valorPrinc", 1, 14, 1, x.valorPrinc),
-};
-}  // namespace infoProcRetPr
+    FR_C(tcDe2, "valorPrinc", 1, 14, 1, x.valorPrinc))
 
-namespace infoProcRetAd {
-using G = TinfoProcRetAdCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProcRetAd, TinfoProcRetAdCollectionItem,
     FR_C(tcStr, "tpProcRetAdic", 1, 1, 1, TpProcToStr(x.tpProcRetAdic)),
     FR_C(tcStr, "nrProcRetAdic", 1, 21, 1, x.nrProcRetAdic),
     FR_C(tcInt, "codSuspAdic", 1, 14, 0, x.codSuspAdic),
-    FR_C(tcDe2, "valorAdic", 1, 14, 1, x.valorAdic),
-};
-}  // namespace infoProcRetAd
+    FR_C(tcDe2, "valorAdic", 1, 14, 1, x.valorAdic))
 
-namespace ideEstabObra {
-using G = TideEstabObra;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEstabObra, TideEstabObra,
     FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
     FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
-    FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)),
-};
-}  // namespace ideEstabObra
+    FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)))
 
 // idePrestServ: the provider before the totals, indCPRB after them.
 namespace idePrestServ {
@@ -92,25 +66,15 @@ const TCampoReinf<G> depois[] = {
 };
 }  // namespace idePrestServ
 
-namespace ideEstabPrest {
-using G = TideEstabPrest;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEstabPrest, TideEstabPrest,
     FR_C(tcStr, "tpInscEstabPrest", 1, 1, 1, TpInscricaoToStr(x.tpInscEstabPrest)),
-    FR_C(tcStr, "nrInscEstabPrest", 1, 14, 1, x.nrInscEstabPrest),
-};
-}  // namespace ideEstabPrest
+    FR_C(tcStr, "nrInscEstabPrest", 1, 14, 1, x.nrInscEstabPrest))
 
 // ideTomador: the customer, then the totals.
-namespace ideTomador {
-using G = TideTomador;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideTomador, TideTomador,
     FR_C(tcStr, "tpInscTomador", 1, 1, 1, TpInscricaoToStr(x.tpInscTomador)),
     FR_C(tcStr, "nrInscTomador", 1, 14, 1, x.nrInscTomador),
-    FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)),
-};
-}  // namespace ideTomador
-
-#undef FR_C
+    FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)))
 
 const TRepeticao<TnfsCollectionItem> kNfs{"nfs", 999, "Lista de Notas Fiscais", nfs::campos};
 const TRepeticao<TinfoTpServCollectionItem> kInfoTpServ{

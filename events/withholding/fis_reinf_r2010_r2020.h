@@ -94,15 +94,14 @@ struct TinfoServTom {
     TideEstabObra ideEstabObra;
 };
 
-class TevtServTom : public TReinfEvento {
+class TevtServTom : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TinfoServTom infoServTom;
 
     bool GerarXML() override;
+    TChaveReciboReinf ChaveRecibo() const override { return {ideEvento.perApur, infoServTom.ideEstabObra.idePrestServ.cnpjPrestador}; }
 };
 
 // ---- R-2020
@@ -123,33 +122,19 @@ struct TinfoServPrest {
     TideEstabPrest ideEstabPrest;
 };
 
-class TevtServPrest : public TReinfEvento {
+class TevtServPrest : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TinfoServPrest infoServPrest;
 
     bool GerarXML() override;
+    TChaveReciboReinf ChaveRecibo() const override { return {ideEvento.perApur, infoServPrest.ideEstabPrest.ideTomador.nrInscTomador}; }
 };
 
 // ---- The collections the component's container holds
 
-class TR2010CollectionItem : public TReinfCollectionItem<TevtServTom, TTipoEvento::teR2010> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtServTom& evtServTom() { return Evento(); }
-    const TevtServTom& evtServTom() const { return Evento(); }
-};
-using TR2010Collection = TReinfCollectionDe<TR2010CollectionItem>;
-
-class TR2020CollectionItem : public TReinfCollectionItem<TevtServPrest, TTipoEvento::teR2020> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtServPrest& evtServPrest() { return Evento(); }
-    const TevtServPrest& evtServPrest() const { return Evento(); }
-};
-using TR2020Collection = TReinfCollectionDe<TR2020CollectionItem>;
+FIS_REINF_COLECAO(R2010, TevtServTom, evtServTom)
+FIS_REINF_COLECAO(R2020, TevtServPrest, evtServPrest)
 
 }  // namespace fiscal::events::reinf

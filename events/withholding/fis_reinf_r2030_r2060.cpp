@@ -1,6 +1,6 @@
 #include "fis_reinf_r2030_r2060.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -9,94 +9,58 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace recursosRec {
-using G = r2030::TrecursosRecCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(recursosRec, r2030::TrecursosRecCollectionItem,
     FR_C(tcStr, "cnpjOrigRecurso", 14, 14, 0, x.cnpjOrigRecurso),
     FR_CS(tcStr, "recEmprExt", 1, 1, 0, x.recEmprExt, v == TVersaoReinf::v2_01_02),
     FR_CS(tcStr, "nmEmprExt", 1, 70, 0, x.nmEmprExt, v == TVersaoReinf::v2_01_02),
     FR_C(tcDe2, "vlrTotalRec", 1, 14, 1, x.vlrTotalRec),
     FR_C(tcDe2, "vlrTotalRet", 1, 14, 1, x.vlrTotalRet),
-    FR_C(tcDe2, "vlrTotalNRet", 1, 14, 0, x.vlrTotalNRet),
-};
-}  // namespace recursosRec
+    FR_C(tcDe2, "vlrTotalNRet", 1, 14, 0, x.vlrTotalNRet))
 
-namespace recursosRep {
-using G = r2040::TrecursosRepCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(recursosRep, r2040::TrecursosRepCollectionItem,
     FR_C(tcStr, "cnpjAssocDesp", 14, 14, 1, x.cnpjAssocDesp),
     FR_C(tcDe2, "vlrTotalRep", 1, 14, 1, x.vlrTotalRep),
     FR_C(tcDe2, "vlrTotalRet", 1, 14, 1, x.vlrTotalRet),
-    FR_C(tcDe2, "vlrTotalNRet", 1, 14, 0, x.vlrTotalNRet),
-};
-}  // namespace recursosRep
+    FR_C(tcDe2, "vlrTotalNRet", 1, 14, 0, x.vlrTotalNRet))
 
-namespace infoRecurso {
-using G = associacao::TinfoRecursoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoRecurso, associacao::TinfoRecursoCollectionItem,
     FR_C(tcStr, "tpRepasse", 1, 1, 1, tpRepasseToStr(x.tpRepasse)),
     FR_C(tcStr, "descRecurso", 1, 20, 1, x.descRecurso),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
-    FR_C(tcDe2, "vlrRetApur", 1, 14, 1, x.vlrRetApur),
-};
-}  // namespace infoRecurso
+    FR_C(tcDe2, "vlrRetApur", 1, 14, 1, x.vlrRetApur))
 
-namespace infoProcAssoc {
-using G = associacao::TinfoProcCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProcAssoc, associacao::TinfoProcCollectionItem,
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
-    FR_C(tcDe2, "vlrNRet", 1, 14, 1, x.vlrNRet),
-};
-}  // namespace infoProcAssoc
+    FR_C(tcDe2, "vlrNRet", 1, 14, 1, x.vlrNRet))
 
 // The establishment's totals, after its inscription.
-namespace estab2060 {
-using G = r2060::TideEstab;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(estab2060, r2060::TideEstab,
     FR_C(tcDe2, "vlrRecBrutaTotal", 1, 14, 1, x.vlrRecBrutaTotal),
     FR_C(tcDe2, "vlrCPApurTotal", 1, 14, 1, x.vlrCPApurTotal),
-    FR_C(tcDe2, "vlrCPRBSuspTotal", 1, 14, 0, x.vlrCPRBSuspTotal),
-};
-}  // namespace estab2060
+    FR_C(tcDe2, "vlrCPRBSuspTotal", 1, 14, 0, x.vlrCPRBSuspTotal))
 
-namespace tipoCod {
-using G = r2060::TtipoCodCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(tipoCod, r2060::TtipoCodCollectionItem,
     FR_C(tcStr, "codAtivEcon", 1, 8, 1, x.codAtivEcon),
     FR_C(tcDe2, "vlrRecBrutaAtiv", 1, 14, 1, x.vlrRecBrutaAtiv),
     FR_C(tcDe2, "vlrExcRecBruta", 1, 14, 1, x.vlrExcRecBruta),
     FR_C(tcDe2, "vlrAdicRecBruta", 1, 14, 1, x.vlrAdicRecBruta),
     FR_C(tcDe2, "vlrBcCPRB", 1, 14, 1, x.vlrBcCPRB),
-    FR_C(tcDe2, "vlrCPRBapur", 1, 14, 0, x.vlrCPRBapur),
-};
-}  // namespace tipoCod
+    FR_C(tcDe2, "vlrCPRBapur", 1, 14, 0, x.vlrCPRBapur))
 
-namespace tipoAjuste {
-using G = r2060::TtipoAjusteCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(tipoAjuste, r2060::TtipoAjusteCollectionItem,
     FR_C(tcStr, "tpAjuste", 1, 1, 1, tpAjusteToStr(x.tpAjuste)),
     FR_C(tcStr, "codAjuste", 1, 2, 1, codAjusteToStr(x.codAjuste)),
     FR_C(tcDe2, "vlrAjuste", 1, 14, 1, x.vlrAjuste),
     FR_C(tcStr, "descAjuste", 1, 20, 1, x.descAjuste),
-    FR_C(tcStr, "dtAjuste", 7, 7, 1, x.dtAjuste),
-};
-}  // namespace tipoAjuste
+    FR_C(tcStr, "dtAjuste", 7, 7, 1, x.dtAjuste))
 
-namespace infoProc2060 {
-using G = r2060::TinfoProcCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProc2060, r2060::TinfoProcCollectionItem,
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
-    FR_C(tcDe2, "vlrCPRBSusp", 1, 14, 1, x.vlrCPRBSusp),
-};
-}  // namespace infoProc2060
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+    FR_C(tcDe2, "vlrCPRBSusp", 1, 14, 1, x.vlrCPRBSusp))
 
 const TRepeticao<r2030::TrecursosRecCollectionItem> kRecursosRec{"recursosRec", 999, "Lista de Recursos Recebidos",
                                                                  recursosRec::campos};

@@ -100,12 +100,10 @@ struct TideEstab : TInscricaoEstab {
 // The association's own event keeps its writer's options (no indentation,
 // the default alert format, accents and double spaces removed) whatever the
 // component says: only the layout is taken from it.
-class TevtAssocDespRec : public TReinfEvento {
+class TevtAssocDespRec : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2030::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -114,12 +112,10 @@ protected:
     void LerConfiguracoes() override;
 };
 
-class TevtAssocDespRep : public TReinfEvento {
+class TevtAssocDespRep : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2040::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -172,12 +168,10 @@ struct TinfoCPRB {
 
 }  // namespace r2060
 
-class TevtCPRB : public TReinfEvento {
+class TevtCPRB : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2060::TinfoCPRB infoCPRB;
 
     bool GerarXML() override;
@@ -185,28 +179,9 @@ public:
 
 // ---- The collections the component's container holds
 
-class TR2030CollectionItem : public TReinfCollectionItem<TevtAssocDespRec, TTipoEvento::teR2030> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtAssocDespRec& evtAssocDespRec() { return Evento(); }
-    const TevtAssocDespRec& evtAssocDespRec() const { return Evento(); }
-};
-using TR2030Collection = TReinfCollectionDe<TR2030CollectionItem>;
+FIS_REINF_COLECAO(R2030, TevtAssocDespRec, evtAssocDespRec)
+FIS_REINF_COLECAO(R2040, TevtAssocDespRep, evtAssocDespRep)
 
-class TR2040CollectionItem : public TReinfCollectionItem<TevtAssocDespRep, TTipoEvento::teR2040> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtAssocDespRep& evtAssocDespRep() { return Evento(); }
-    const TevtAssocDespRep& evtAssocDespRep() const { return Evento(); }
-};
-using TR2040Collection = TReinfCollectionDe<TR2040CollectionItem>;
-
-class TR2060CollectionItem : public TReinfCollectionItem<TevtCPRB, TTipoEvento::teR2060> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtCPRB& evtCPRB() { return Evento(); }
-    const TevtCPRB& evtCPRB() const { return Evento(); }
-};
-using TR2060Collection = TReinfCollectionDe<TR2060CollectionItem>;
+FIS_REINF_COLECAO(R2060, TevtCPRB, evtCPRB)
 
 }  // namespace fiscal::events::reinf

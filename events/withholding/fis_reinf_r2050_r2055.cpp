@@ -1,6 +1,6 @@
 #include "fis_reinf_r2050_r2055.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -9,9 +9,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace ideEstab2050 {
-using G = r2050::TideEstab;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEstab2050, r2050::TideEstab,
     FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
     FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
     FR_C(tcDe2, "vlrRecBrutaTotal", 1, 14, 1, x.vlrRecBrutaTotal),
@@ -20,29 +18,19 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrSenarApur", 1, 14, 1, x.vlrSenarApur),
     FR_C(tcDe2, "vlrCPSuspTotal", 1, 14, 0, x.vlrCPSuspTotal),
     FR_C(tcDe2, "vlrRatSuspTotal", 1, 14, 0, x.vlrRatSuspTotal),
-    FR_C(tcDe2, "vlrSenarSuspTotal", 1, 14, 0, x.vlrSenarSuspTotal),
-};
-}  // namespace ideEstab2050
+    FR_C(tcDe2, "vlrSenarSuspTotal", 1, 14, 0, x.vlrSenarSuspTotal))
 
-namespace tipoCom {
-using G = r2050::TtipoComCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(tipoCom, r2050::TtipoComCollectionItem,
     FR_C(tcStr, "indCom", 1, 1, 1, indComToStr(x.indCom)),
-    FR_C(tcDe2, "vlrRecBruta", 1, 14, 1, x.vlrRecBruta),
-};
-}  // namespace tipoCom
+    FR_C(tcDe2, "vlrRecBruta", 1, 14, 1, x.vlrRecBruta))
 
-namespace infoProc2050 {
-using G = r2050::TinfoProcCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProc2050, r2050::TinfoProcCollectionItem,
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPSusp", 1, 14, 0, x.vlrCPSusp),
     FR_C(tcDe2, "vlrRatSusp", 1, 14, 0, x.vlrRatSusp),
-    FR_C(tcDe2, "vlrSenarSusp", 1, 14, 0, x.vlrSenarSusp),
-};
-}  // namespace infoProc2050
+    FR_C(tcDe2, "vlrSenarSusp", 1, 14, 0, x.vlrSenarSusp))
 
 namespace adquirente {
 using G = r2055::TideEstab;
@@ -57,31 +45,19 @@ const TCampoReinf<G> produtor[] = {
 };
 }  // namespace adquirente
 
-namespace detAquis {
-using G = r2055::TtipoComCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(detAquis, r2055::TtipoComCollectionItem,
     FR_C(tcStr, "indAquis", 1, 1, 1, detAquisToStr(x.indAquis)),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
     FR_C(tcDe2, "vlrCPDescPR", 1, 14, 1, x.vlrCPDescPR),
     FR_C(tcDe2, "vlrRatDescPR", 1, 14, 1, x.vlrRatDescPR),
-    FR_C(tcDe2, "vlrSenarDesc", 1, 14, 1, x.vlrSenarDesc),
-};
-}  // namespace detAquis
+    FR_C(tcDe2, "vlrSenarDesc", 1, 14, 1, x.vlrSenarDesc))
 
-namespace infoProcJud {
-using G = r2055::TinfoProcCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProcJud, r2055::TinfoProcCollectionItem,
     FR_C(tcStr, "nrProcJud", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPNRet", 1, 14, 0, x.vlrCPNRet),
     FR_C(tcDe2, "vlrRatNRet", 1, 14, 0, x.vlrRatNRet),
-    FR_C(tcDe2, "vlrSenarNRet", 1, 14, 0, x.vlrSenarNRet),
-};
-}  // namespace infoProcJud
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+    FR_C(tcDe2, "vlrSenarNRet", 1, 14, 0, x.vlrSenarNRet))
 
 const TRepeticao<r2050::TtipoComCollectionItem> kTipoCom{"tipoCom", 4, "Lista de Tipos de Comercialização",
                                                          tipoCom::campos};

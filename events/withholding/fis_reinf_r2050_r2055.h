@@ -58,12 +58,10 @@ struct TinfoComProd {
 
 }  // namespace r2050
 
-class TevtComProd : public TReinfEvento {
+class TevtComProd : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2050::TinfoComProd infoComProd;
 
     bool GerarXML() override;
@@ -115,12 +113,10 @@ struct TinfoAquisProd {
 
 }  // namespace r2055
 
-class TevtAqProd : public TReinfEvento {
+class TevtAqProd : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2055::TinfoAquisProd infoAquisProd;
 
     bool GerarXML() override;
@@ -128,20 +124,7 @@ public:
 
 // ---- The collections the component's container holds
 
-class TR2050CollectionItem : public TReinfCollectionItem<TevtComProd, TTipoEvento::teR2050> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtComProd& evtComProd() { return Evento(); }
-    const TevtComProd& evtComProd() const { return Evento(); }
-};
-using TR2050Collection = TReinfCollectionDe<TR2050CollectionItem>;
-
-class TR2055CollectionItem : public TReinfCollectionItem<TevtAqProd, TTipoEvento::teR2055> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtAqProd& evtAqProd() { return Evento(); }
-    const TevtAqProd& evtAqProd() const { return Evento(); }
-};
-using TR2055Collection = TReinfCollectionDe<TR2055CollectionItem>;
+FIS_REINF_COLECAO(R2050, TevtComProd, evtComProd)
+FIS_REINF_COLECAO(R2055, TevtAqProd, evtAqProd)
 
 }  // namespace fiscal::events::reinf

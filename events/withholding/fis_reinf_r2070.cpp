@@ -1,6 +1,6 @@
 #include "fis_reinf_r2070.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -11,172 +11,96 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace ideBenef {
-using G = TideBenef;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideBenef, TideBenef,
     FR_C(tcStr, "codPgto", 1, 4, 1, x.codPgto),
     FR_C(tcStr, "tpInscBenef", 1, 1, 0, TpInscricaoToStr(x.tpInscBenef)),
     FR_C(tcStr, "nrInscBenef", 1, 14, 0, x.nrInscBenef),
-    FR_C(tcStr, "nmRazaoBenef", 1, 150, 1, x.nmRazaoBenef),
-};
-}  // namespace ideBenef
+    FR_C(tcStr, "nmRazaoBenef", 1, 150, 1, x.nmRazaoBenef))
 
-namespace infoEnder {
-using G = TinfoEnder;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoEnder, TinfoEnder,
     FR_C(tcStr, "paisResid", 1, 3, 1, x.paisResid),
     FR_C(tcStr, "dscLograd", 1, 80, 1, x.dscLograd),
     FR_C(tcStr, "nrLograd", 1, 10, 0, x.nrLograd),
     FR_C(tcStr, "complem", 1, 30, 0, x.complem),
     FR_C(tcStr, "bairro", 1, 60, 0, x.bairro),
     FR_C(tcStr, "cidade", 1, 30, 0, x.cidade),
-    FR_C(tcStr, "codPostal", 1, 12, 0, x.codPostal),
-};
-}  // namespace infoEnder
+    FR_C(tcStr, "codPostal", 1, 12, 0, x.codPostal))
 
-namespace infoFiscal {
-using G = TinfoFiscal;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoFiscal, TinfoFiscal,
     FR_C(tcStr, "indNIF", 1, 1, 1, indNIFToStr(x.indNIF)),
     FR_C(tcStr, "nifBenef", 1, 20, 0, x.nifBenef),
-    FR_C(tcStr, "relFontePagad", 1, 3, 0, x.relFontePagad),
-};
-}  // namespace infoFiscal
+    FR_C(tcStr, "relFontePagad", 1, 3, 0, x.relFontePagad))
 
-namespace infoMolestia {
-using G = TinfoMolestia;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcDat, "dtLaudo", 10, 10, 1, x.dtLaudo),
-};
-}  // namespace infoMolestia
+FR_TABELA(infoMolestia, TinfoMolestia,
+    FR_C(tcDat, "dtLaudo", 10, 10, 1, x.dtLaudo))
 
-namespace ideEstab {
-using G = TideEstabCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEstab, TideEstabCollectionItem,
     FR_C(tcStr, "tpInsc", 1, 1, 1, TpInscricaoToStr(x.tpInsc)),
-    FR_C(tcStr, "nrInsc", 1, 14, 1, x.nrInsc),
-};
-}  // namespace ideEstab
+    FR_C(tcStr, "nrInsc", 1, 14, 1, x.nrInsc))
 
-namespace pgtoPF {
-using G = TpgtoPFCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(pgtoPF, TpgtoPFCollectionItem,
     FR_C(tcDat, "dtPgto", 10, 10, 1, x.dtPgto),
     FR_C(tcStr, "indSuspExig", 1, 1, 1, SimNaoToStr(x.indSuspExig)),
     FR_C(tcStr, "indDecTerceiro", 1, 1, 1, SimNaoToStr(x.indDecTerceiro)),
     FR_C(tcDe2, "vlrRendTributavel", 1, 14, 1, x.vlrRendTributavel),
-    FR_C(tcDe2, "vlrIRRF", 1, 14, 1, x.vlrIRRF),
-};
-}  // namespace pgtoPF
+    FR_C(tcDe2, "vlrIRRF", 1, 14, 1, x.vlrIRRF))
 
-namespace detDeducao {
-using G = TdetDeducaoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(detDeducao, TdetDeducaoCollectionItem,
     FR_C(tcStr, "indTpDeducao", 1, 1, 1, indTpDeducaoToStr(x.indTpDeducao)),
-    FR_C(tcDe2, "vlrDeducao", 1, 14, 1, x.vlrDeducao),
-};
-}  // namespace detDeducao
+    FR_C(tcDe2, "vlrDeducao", 1, 14, 1, x.vlrDeducao))
 
-namespace rendIsento {
-using G = TrendIsentoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(rendIsento, TrendIsentoCollectionItem,
     FR_C(tcStr, "tpIsencao", 1, 2, 1, tpIsencaoToStr(x.tpIsencao)),
     FR_C(tcDe2, "vlrIsento", 1, 14, 1, x.vlrIsento),
-    FR_C(tcStr, "descRendimento", 1, 100, 0, x.descRendimento),
-};
-}  // namespace rendIsento
+    FR_C(tcStr, "descRendimento", 1, 100, 0, x.descRendimento))
 
-namespace detCompet {
-using G = TdetCompetCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(detCompet, TdetCompetCollectionItem,
     FR_C(tcStr, "indPerReferencia", 1, 1, 1, indPerReferenciaToStr(x.indPerReferencia)),
     FR_C(tcStr, "perRefPagto", 7, 7, 1, x.perRefPagto),
-    FR_C(tcDe2, "vlrRendTributavel", 1, 14, 1, x.vlrRendTributavel),
-};
-}  // namespace detCompet
+    FR_C(tcDe2, "vlrRendTributavel", 1, 14, 1, x.vlrRendTributavel))
 
-namespace compJud {
-using G = TcompJud;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(compJud, TcompJud,
     FR_C(tcDe2, "vlrCompAnoCalend", 1, 14, 0, x.vlrCompAnoCalend),
-    FR_C(tcDe2, "vlrCompAnoAnt", 1, 14, 0, x.vlrCompAnoAnt),
-};
-}  // namespace compJud
+    FR_C(tcDe2, "vlrCompAnoAnt", 1, 14, 0, x.vlrCompAnoAnt))
 
-namespace infoRRA {
-using G = TinfoRRACollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoRRA, TinfoRRACollectionItem,
     FR_C(tcStr, "tpProcRRA", 1, 1, 0, TpProcToStr(x.tpProcRRA)),
     FR_C(tcStr, "nrProcRRA", 1, 21, 0, x.nrProcRRA),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcStr, "natRRA", 1, 50, 0, x.natRRA),
-    FR_C(tcInt, "qtdMesesRRA", 1, 5, 0, x.qtdMesesRRA),
-};
-}  // namespace infoRRA
+    FR_C(tcInt, "qtdMesesRRA", 1, 5, 0, x.qtdMesesRRA))
 
-namespace despProcJud {
-using G = TdespProcJud;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(despProcJud, TdespProcJud,
     FR_C(tcDe2, "vlrDespCustas", 1, 14, 1, x.vlrDespCustas),
-    FR_C(tcDe2, "vlrDespAdvogados", 1, 14, 1, x.vlrDespAdvogados),
-};
-}  // namespace despProcJud
+    FR_C(tcDe2, "vlrDespAdvogados", 1, 14, 1, x.vlrDespAdvogados))
 
-namespace ideAdvogado {
-using G = TideAdvogadoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideAdvogado, TideAdvogadoCollectionItem,
     FR_C(tcStr, "tpInscAdvogado", 1, 1, 1, TpInscricaoToStr(x.tpInscAdvogado)),
     FR_C(tcStr, "nrInscAdvogado", 1, 14, 1, x.nrInscAdvogado),
-    FR_C(tcDe2, "vlrAdvogado", 1, 14, 1, x.vlrAdvogado),
-};
-}  // namespace ideAdvogado
+    FR_C(tcDe2, "vlrAdvogado", 1, 14, 1, x.vlrAdvogado))
 
-namespace infoProcJud {
-using G = TinfoProcJudCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProcJud, TinfoProcJudCollectionItem,
     FR_C(tcStr, "nrProcJud", 1, 21, 1, x.nrProcJud),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
-    FR_C(tcStr, "indOrigemRecursos", 1, 1, 1, indOrigemRecursosToStr(x.indOrigemRecursos)),
-};
-}  // namespace infoProcJud
+    FR_C(tcStr, "indOrigemRecursos", 1, 1, 1, indOrigemRecursosToStr(x.indOrigemRecursos)))
 
-namespace origemRecursos {
-using G = TorigemRecursos;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "cnpjOrigemRecursos", 14, 14, 1, x.cnpjOrigemRecursos),
-};
-}  // namespace origemRecursos
+FR_TABELA(origemRecursos, TorigemRecursos,
+    FR_C(tcStr, "cnpjOrigemRecursos", 14, 14, 1, x.cnpjOrigemRecursos))
 
-namespace depJudicial {
-using G = TdepJudicial;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcDe2, "vlrDepJudicial", 1, 14, 0, x.vlrDepJudicial),
-};
-}  // namespace depJudicial
+FR_TABELA(depJudicial, TdepJudicial,
+    FR_C(tcDe2, "vlrDepJudicial", 1, 14, 0, x.vlrDepJudicial))
 
-namespace pgtoPJ {
-using G = TpgtoPJCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(pgtoPJ, TpgtoPJCollectionItem,
     FR_C(tcDat, "dtPagto", 10, 10, 1, x.dtPagto),
     FR_C(tcDe2, "vlrRendTributavel", 1, 14, 1, x.vlrRendTributavel),
-    FR_C(tcDe2, "vlrRet", 1, 14, 1, x.vlrRet),
-};
-}  // namespace pgtoPJ
+    FR_C(tcDe2, "vlrRet", 1, 14, 1, x.vlrRet))
 
-namespace pgtoResidExt {
-using G = TpgtoResidExt;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(pgtoResidExt, TpgtoResidExt,
     FR_C(tcDat, "dtPagto", 10, 10, 1, x.dtPagto),
     FR_C(tcStr, "tpRendimento", 1, 3, 1, x.tpRendimento),
     FR_C(tcStr, "formaTributacao", 1, 2, 1, x.formaTributacao),
     FR_C(tcDe2, "vlrPgto", 1, 14, 1, x.vlrPgto),
-    FR_C(tcDe2, "vlrRet", 1, 14, 1, x.vlrRet),
-};
-}  // namespace pgtoResidExt
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+    FR_C(tcDe2, "vlrRet", 1, 14, 1, x.vlrRet))
 
 const TRepeticao<TideEstabCollectionItem> kIdeEstab{"ideEstab", 999, "Lista de Estabelecimentos", ideEstab::campos};
 const TRepeticao<TpgtoPFCollectionItem> kPgtoPF{"pgtoPF", 999, "Lista de Beneficiários PF", pgtoPF::campos};

@@ -168,23 +168,15 @@ struct TideBenef {
 
 }  // namespace r2070
 
-class TevtPgtosDivs : public TReinfEvento {
+class TevtPgtosDivs : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r2070::TideBenef ideBenef;
 
     bool GerarXML() override;
 };
 
-class TR2070CollectionItem : public TReinfCollectionItem<TevtPgtosDivs, TTipoEvento::teR2070> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtPgtosDivs& evtPgtosDivs() { return Evento(); }
-    const TevtPgtosDivs& evtPgtosDivs() const { return Evento(); }
-};
-using TR2070Collection = TReinfCollectionDe<TR2070CollectionItem>;
+FIS_REINF_COLECAO(R2070, TevtPgtosDivs, evtPgtosDivs)
 
 }  // namespace fiscal::events::reinf

@@ -6,17 +6,11 @@ namespace {
 
 using enum TFisTipoCampo;
 
-#define FR_C(tipo, tag, mn, mx, oc, expr) {tipo, tag, mn, mx, oc, [](const G& x) -> TFisValor { return expr; }}
-
-namespace ideRespInf {
-using G = TideRespInf;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideRespInf, TideRespInf,
     FR_C(tcStr, "nmResp", 1, 70, 1, x.nmResp),
     FR_C(tcStr, "cpfResp", 11, 11, 1, x.cpfResp),
     FR_C(tcStr, "telefone", 1, 13, 0, x.telefone),
-    FR_C(tcStr, "email", 1, 60, 0, x.email),
-};
-}  // namespace ideRespInf
+    FR_C(tcStr, "email", 1, 60, 0, x.email))
 
 namespace infoFech {
 using G = TinfoFech;
@@ -36,8 +30,6 @@ const TCampoReinf<G> pagamentos[] = {
     FR_C(tcStr, "compSemMovto", 1, 7, 0, x.compSemMovto),
 };
 }  // namespace infoFech
-
-#undef FR_C
 
 // The various payments and the period without movement belong to the
 // periods up to October 2018 of the layouts up to v1_05_00; "yyyy-mm"

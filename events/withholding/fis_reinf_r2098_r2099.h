@@ -11,12 +11,10 @@ namespace fiscal::events::reinf {
 
 // ---- R-2098
 
-class TevtReabreEvPer : public TReinfEvento {
+class TevtReabreEvPer : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
 
     bool GerarXML() override;
 };
@@ -45,12 +43,10 @@ struct TinfoFech {
     QString compSemMovto;  // "yyyy-mm": the first period without movement
 };
 
-class TevtFechaEvPer : public TReinfEvento {
+class TevtFechaEvPer : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TideRespInf ideRespInf;
     TinfoFech infoFech;
 
@@ -63,20 +59,7 @@ void EscreverIdeRespInf(TGerador& g, TVersaoReinf versao, const TideRespInf& res
 
 // ---- The collections the component's container holds
 
-class TR2098CollectionItem : public TReinfCollectionItem<TevtReabreEvPer, TTipoEvento::teR2098> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtReabreEvPer& evtReabreEvPer() { return Evento(); }
-    const TevtReabreEvPer& evtReabreEvPer() const { return Evento(); }
-};
-using TR2098Collection = TReinfCollectionDe<TR2098CollectionItem>;
-
-class TR2099CollectionItem : public TReinfCollectionItem<TevtFechaEvPer, TTipoEvento::teR2099> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtFechaEvPer& evtFechaEvPer() { return Evento(); }
-    const TevtFechaEvPer& evtFechaEvPer() const { return Evento(); }
-};
-using TR2099Collection = TReinfCollectionDe<TR2099CollectionItem>;
+FIS_REINF_COLECAO(R2098, TevtReabreEvPer, evtReabreEvPer)
+FIS_REINF_COLECAO(R2099, TevtFechaEvPer, evtFechaEvPer)
 
 }  // namespace fiscal::events::reinf

@@ -1,6 +1,6 @@
 #include "fis_reinf_r3010.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -11,9 +11,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace boletim {
-using G = TboletimCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(boletim, TboletimCollectionItem,
     FR_C(tcStr, "nrBoletim", 1, 7, 1, x.nrBoletim),
     FR_C(tcStr, "tpCompeticao", 1, 1, 1, tpCompeticaoToStr(x.tpCompeticao)),
     FR_C(tcStr, "categEvento", 1, 1, 1, categEventoToStr(x.categEvento)),
@@ -26,56 +24,34 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcInt, "codMunic", 7, 7, 0, x.codMunic),
     FR_C(tcStr, "uf", 2, 2, 1, x.uf),
     FR_C(tcInt, "qtdePagantes", 1, 6, 1, x.qtdePagantes),
-    FR_C(tcInt, "qtdeNaoPagantes", 1, 6, 1, x.qtdeNaoPagantes),
-};
-}  // namespace boletim
+    FR_C(tcInt, "qtdeNaoPagantes", 1, 6, 1, x.qtdeNaoPagantes))
 
-namespace receitaIngressos {
-using G = TreceitaIngressosCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(receitaIngressos, TreceitaIngressosCollectionItem,
     FR_C(tcStr, "tpIngresso", 1, 1, 1, tpIngressoToStr(x.tpIngresso)),
     FR_C(tcStr, "descIngr", 1, 30, 1, x.descIngr),
     FR_C(tcInt, "qtdeIngrVenda", 1, 6, 1, x.qtdeIngrVenda),
     FR_C(tcInt, "qtdeIngrVendidos", 1, 6, 1, x.qtdeIngrVendidos),
     FR_C(tcInt, "qtdeIngrDev", 1, 6, 1, x.qtdeIngrDev),
     FR_C(tcDe2, "precoIndiv", 1, 14, 1, x.precoIndiv),
-    FR_C(tcDe2, "vlrTotal", 1, 14, 1, x.vlrTotal),
-};
-}  // namespace receitaIngressos
+    FR_C(tcDe2, "vlrTotal", 1, 14, 1, x.vlrTotal))
 
-namespace outrasReceitas {
-using G = ToutrasReceitasCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(outrasReceitas, ToutrasReceitasCollectionItem,
     FR_C(tcStr, "tpReceita", 1, 1, 1, tpReceitaToStr(x.tpReceita)),
     FR_C(tcDe2, "vlrReceita", 1, 14, 1, x.vlrReceita),
-    FR_C(tcStr, "descReceita", 1, 20, 1, x.descReceita),
-};
-}  // namespace outrasReceitas
+    FR_C(tcStr, "descReceita", 1, 20, 1, x.descReceita))
 
-namespace receitaTotal {
-using G = TreceitaTotal;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(receitaTotal, TreceitaTotal,
     FR_C(tcDe2, "vlrReceitaTotal", 1, 14, 1, x.vlrReceitaTotal),
     FR_C(tcDe2, "vlrCP", 1, 14, 1, x.vlrCP),
     FR_C(tcDe2, "vlrCPSuspTotal", 1, 14, 0, x.vlrCPSuspTotal),
     FR_C(tcDe2, "vlrReceitaClubes", 1, 14, 1, x.vlrReceitaClubes),
-    FR_C(tcDe2, "vlrRetParc", 1, 14, 1, x.vlrRetParc),
-};
-}  // namespace receitaTotal
+    FR_C(tcDe2, "vlrRetParc", 1, 14, 1, x.vlrRetParc))
 
-namespace infoProc {
-using G = TinfoProcCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProc, TinfoProcCollectionItem,
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
-    FR_C(tcDe2, "vlrCPSusp", 1, 14, 1, x.vlrCPSusp),
-};
-}  // namespace infoProc
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+    FR_C(tcDe2, "vlrCPSusp", 1, 14, 1, x.vlrCPSusp))
 
 // The official schema takes 999 ticket sales and other revenues; it bounds
 // no bulletin list, which keeps the same 999.

@@ -81,23 +81,15 @@ using TideEstabCollection = TListaGrupos<TideEstabCollectionItem>;
 }  // namespace r3010
 
 // The establishments, a list in this event, are written inside ideContri.
-class TevtEspDesportivo : public TReinfEvento {
+class TevtEspDesportivo : public TReinfEventoDe<TIdeEvento3> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento3 ideEvento;
-    TideContri ideContri;
     r3010::TideEstabCollection ideEstab;
 
     bool GerarXML() override;
 };
 
-class TR3010CollectionItem : public TReinfCollectionItem<TevtEspDesportivo, TTipoEvento::teR3010> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtEspDesportivo& evtEspDesportivo() { return Evento(); }
-    const TevtEspDesportivo& evtEspDesportivo() const { return Evento(); }
-};
-using TR3010Collection = TReinfCollectionDe<TR3010CollectionItem>;
+FIS_REINF_COLECAO(R3010, TevtEspDesportivo, evtEspDesportivo)
 
 }  // namespace fiscal::events::reinf

@@ -1,6 +1,6 @@
 #include "fis_reinf_r4000_grupos.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -9,70 +9,42 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace ideEstab {
-using G = TideEstabPagador;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideEstab, TideEstabPagador,
     FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
-    FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab),
-};
-}  // namespace ideEstab
+    FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab))
 
-namespace idePgto {
-using G = TidePgtoNatureza;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(idePgto, TidePgtoNatureza,
     FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
-    FR_C(tcStr, "observ", 1, 30, 0, x.observ),
-};
-}  // namespace idePgto
+    FR_C(tcStr, "observ", 1, 30, 0, x.observ))
 
-namespace infoProcRet {
-using G = TinfoProcRetProcesso;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProcRet, TinfoProcRetProcesso,
     FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcToStr(x.tpProcRet)),
     FR_C(tcStr, "nrProcRet", 1, 21, 1, x.nrProcRet),
-    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
-};
-}  // namespace infoProcRet
+    FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp))
 
-namespace infoPgtoFinal {
-using G = TinfoPgtoFinal;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoPgtoFinal, TinfoPgtoFinal,
     FR_C(tcStr, "indFciScp", 1, 1, 0, x.indFciScp),
     FR_C(tcStr, "nrInscFciScp", 14, 14, 0, x.nrInscFciScp),
     FR_C(tcDe1, "percSCP", 1, 4, 0, x.percSCP),
     FR_C(tcStr, "indJud", 1, 1, 0, x.indJud),
     FR_C(tcStr, "paisResidExt", 1, 3, 0, x.paisResidExt),
     FR_V(tcDat, "dtEscrCont", 1, 10, 0, x.dtEscrCont, TVersaoReinf::v2_01_02),
-    FR_V(tcStr, "observ", 1, 200, 0, x.observ, TVersaoReinf::v2_01_02),
-};
-}  // namespace infoPgtoFinal
+    FR_V(tcStr, "observ", 1, 200, 0, x.observ, TVersaoReinf::v2_01_02))
 
-namespace despProcJud {
-using G = TdespProcJud;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(despProcJud, TdespProcJud,
     FR_C(tcDe2, "vlrDespCustas", 1, 14, 1, x.vlrDespCustas),
-    FR_C(tcDe2, "vlrDespAdvogados", 1, 14, 1, x.vlrDespAdvogados),
-};
-}  // namespace despProcJud
+    FR_C(tcDe2, "vlrDespAdvogados", 1, 14, 1, x.vlrDespAdvogados))
 
-namespace ideAdv {
-using G = TideAdvCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideAdv, TideAdvCollectionItem,
     FR_C(tcStr, "tpInscAdv", 1, 1, 1, TpInscricaoToStr(x.tpInscAdv)),
     FR_C(tcStr, "nrInscAdv", 11, 14, 1, x.nrInscAdv),
-    FR_C(tcDe2, "vlrAdv", 1, 14, 0, x.vlrAdv),
-};
-}  // namespace ideAdv
+    FR_C(tcDe2, "vlrAdv", 1, 14, 0, x.vlrAdv))
 
-namespace infoProcJud {
-using G = TinfoProcJud;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoProcJud, TinfoProcJud,
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "indOrigRec", 1, 1, 1, indOrigemRecursosToStr(x.indOrigRec)),
     FR_C(tcStr, "cnpjOrigRecurso", 14, 14, 0, x.cnpjOrigRecurso),
-    FR_C(tcStr, "desc", 1, 50, 0, x.desc),
-};
-}  // namespace infoProcJud
+    FR_C(tcStr, "desc", 1, 50, 0, x.desc))
 
 namespace infoPgtoExt {
 using G = TinfoPgtoExt;
@@ -85,9 +57,7 @@ const TCampoReinf<G> depois[] = {
 };
 }  // namespace infoPgtoExt
 
-namespace endExt {
-using G = TendExt;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(endExt, TendExt,
     FR_C(tcStr, "dscLograd", 1, 80, 0, x.dscLograd),
     FR_C(tcStr, "nrLograd", 1, 10, 0, x.nrLograd),
     FR_C(tcStr, "complem", 1, 30, 0, x.complem),
@@ -95,13 +65,7 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcStr, "cidade", 1, 40, 0, x.cidade),
     FR_C(tcStr, "estado", 1, 40, 0, x.estado),
     FR_C(tcStr, "codPostal", 1, 12, 0, x.codPostal),
-    FR_C(tcStr, "telef", 1, 15, 0, x.telef),
-};
-}  // namespace endExt
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+    FR_C(tcStr, "telef", 1, 15, 0, x.telef))
 
 const TRepeticao<TidePgtoNatureza> kIdePgto{"idePgto", 100, "Identificação do rendimento", idePgto::campos};
 const TRepeticao<TinfoProcRetProcesso> kInfoProcRet{

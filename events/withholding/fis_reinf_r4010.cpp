@@ -1,6 +1,6 @@
 #include "fis_reinf_r4010.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -24,28 +24,18 @@ QString competencia(const QDate& d, const QString& formato)
 bool porMes(const TinfoPgtoCollectionItem& x) { return x.indDecTerc.trimmed() == QLatin1String("S"); }
 
 // Without a CPF the name is what identifies the beneficiary, and is required.
-namespace ideBenef {
-using G = TideBenef;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideBenef, TideBenef,
     FR_C(tcStr, "cpfBenef", 11, 11, 0, x.cpfBenef),
     FR_CS(tcStr, "nmBenef", 1, 70, 1, x.nmBenef, x.cpfBenef.trimmed().isEmpty()),
     FR_CS(tcStr, "nmBenef", 1, 70, 0, x.nmBenef, !x.cpfBenef.trimmed().isEmpty()),
-    FR_CS(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, desde2_01_02(v) && !x.cpfBenef.trimmed().isEmpty()),
-};
-}  // namespace ideBenef
+    FR_CS(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, desde2_01_02(v) && !x.cpfBenef.trimmed().isEmpty()))
 
-namespace ideDep {
-using G = TideDepCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideDep, TideDepCollectionItem,
     FR_C(tcStr, "cpfDep", 1, 11, 1, x.cpfDep),
     FR_C(tcStr, "relDep", 1, 1, 1, tpDependenteToStr(x.relDep)),
-    FR_C(tcStr, "descrDep", 1, 30, 0, x.descrDep),
-};
-}  // namespace ideDep
+    FR_C(tcStr, "descrDep", 1, 30, 0, x.descrDep))
 
-namespace infoPgto {
-using G = TinfoPgtoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoPgto, TinfoPgtoCollectionItem,
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
     FR_CS(tcStr, "compFP", 7, 7, 0, competencia(x.compFP, QStringLiteral("yyyy-MM")), porMes(x)),
     FR_CS(tcStr, "compFP", 4, 4, 0, competencia(x.compFP, QStringLiteral("yyyy")), !porMes(x)),
@@ -53,111 +43,65 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrRendBruto", 1, 14, 0, x.vlrRendBruto),
     FR_C(tcDe2, "vlrRendTrib", 1, 14, 0, x.vlrRendTrib),
     FR_C(tcDe2, "vlrIR", 1, 14, 0, x.vlrIR),
-    FR_C(tcStr, "indRRA", 1, 1, 0, x.indRRA),
-};
-}  // namespace infoPgto
+    FR_C(tcStr, "indRRA", 1, 1, 0, x.indRRA))
 
-namespace detDed {
-using G = TdetDedCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(detDed, TdetDedCollectionItem,
     FR_C(tcStr, "indTpDeducao", 1, 2, 1, indTpDeducaoToStr(x.indTpDeducao)),
     FR_C(tcDe2, "vlrDeducao", 1, 14, 1, x.vlrDeducao),
     FR_C(tcStr, "infoEntid", 1, 1, 0, x.infoEntid),
     FR_C(tcStr, "nrInscPrevComp", 14, 14, 0, x.nrInscPrevComp),
-    FR_C(tcDe2, "vlrPatrocFunp", 1, 14, 0, x.vlrPatrocFunp),
-};
-}  // namespace detDed
+    FR_C(tcDe2, "vlrPatrocFunp", 1, 14, 0, x.vlrPatrocFunp))
 
-namespace benefPen {
-using G = TbenefPenCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(benefPen, TbenefPenCollectionItem,
     FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
-    FR_C(tcDe2, "vlrDepen", 1, 14, 1, x.vlrDepen),
-};
-}  // namespace benefPen
+    FR_C(tcDe2, "vlrDepen", 1, 14, 1, x.vlrDepen))
 
 // The date of the medical report belongs to the exempt pensions and
 // retirements of illness only.
-namespace rendIsento {
-using G = TrendIsentoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(rendIsento, TrendIsentoCollectionItem,
     FR_C(tcStr, "tpIsencao", 1, 2, 1, tpIsencaoToStr(x.tpIsencao)),
     FR_C(tcDe2, "vlrIsento", 1, 14, 1, x.vlrIsento),
     FR_C(tcStr, "descRendimento", 1, 100, 0, x.descRendimento),
-    FR_CS(tcDat, "dtLaudo", 10, 10, 0, x.dtLaudo, x.tpIsencao == TtpIsencao::tiPensaoAposentadoria),
-};
-}  // namespace rendIsento
+    FR_CS(tcDat, "dtLaudo", 10, 10, 0, x.dtLaudo, x.tpIsencao == TtpIsencao::tiPensaoAposentadoria))
 
 // What infoProcRet suspends, after the lawsuit itself.
-namespace valoresSusp {
-using G = TinfoProcRetCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(valoresSusp, TinfoProcRetCollectionItem,
     FR_C(tcDe2, "vlrNRetido", 1, 14, 0, x.vlrNRetido),
     FR_C(tcDe2, "vlrDepJud", 1, 14, 0, x.vlrDepJud),
     FR_C(tcDe2, "vlrCmpAnoCal", 1, 14, 0, x.vlrCmpAnoCal),
     FR_C(tcDe2, "vlrCmpAnoAnt", 1, 14, 0, x.vlrCmpAnoAnt),
-    FR_C(tcDe2, "vlrRendSusp", 1, 14, 0, x.vlrRendSusp),
-};
-}  // namespace valoresSusp
+    FR_C(tcDe2, "vlrRendSusp", 1, 14, 0, x.vlrRendSusp))
 
-namespace dedSusp {
-using G = TdedSuspCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(dedSusp, TdedSuspCollectionItem,
     FR_C(tcStr, "indTpDeducao", 1, 1, 1, indTpDeducaoToStr(x.indTpDeducao)),
-    FR_C(tcDe2, "vlrDedSusp", 1, 14, 0, x.vlrDedSusp),
-};
-}  // namespace dedSusp
+    FR_C(tcDe2, "vlrDedSusp", 1, 14, 0, x.vlrDedSusp))
 
-namespace benefPenSusp {
-using G = TbenefPenSuspCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(benefPenSusp, TbenefPenSuspCollectionItem,
     FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
-    FR_C(tcDe2, "vlrDepenSusp", 1, 14, 1, x.vlrDepenSusp),
-};
-}  // namespace benefPenSusp
+    FR_C(tcDe2, "vlrDepenSusp", 1, 14, 1, x.vlrDepenSusp))
 
-namespace infoRRA {
-using G = TinfoRRA;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoRRA, TinfoRRA,
     FR_C(tcStr, "tpProcRRA", 1, 1, 1, TpProcToStr(x.tpProcRRA)),
     FR_C(tcStr, "nrProcRRA", 1, 21, 0, x.nrProcRRA),
     FR_C(tcStr, "indOrigRec", 1, 1, 1, indOrigemRecursosToStr(x.indOrigRec)),
     FR_C(tcStr, "descRRA", 1, 50, 0, x.descRRA),
     FR_C(tcDe1, "qtdMesesRRA", 1, 4, 1, x.qtdMesesRRA),
-    FR_C(tcStr, "cnpjOrigRecurso", 14, 14, 0, x.cnpjOrigRecurso),
-};
-}  // namespace infoRRA
+    FR_C(tcStr, "cnpjOrigRecurso", 14, 14, 0, x.cnpjOrigRecurso))
 
-namespace ideOpSaude {
-using G = TideOpSaudeCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideOpSaude, TideOpSaudeCollectionItem,
     FR_C(tcStr, "nrInsc", 14, 14, 1, x.nrInsc),
     FR_C(tcStr, "regANS", 1, 6, 0, x.regANS),
-    FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude),
-};
-}  // namespace ideOpSaude
+    FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude))
 
-namespace infoReemb {
-using G = TinfoReembCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoReemb, TinfoReembCollectionItem,
     FR_C(tcStr, "tpInsc", 1, 1, 1, TpInscricaoToStr(x.tpInsc)),
     FR_C(tcStr, "nrInsc", 11, 14, 1, x.nrInsc),
     FR_C(tcDe2, "vlrReemb", 1, 14, 0, x.vlrReemb),
-    FR_C(tcDe2, "vlrReembAnt", 1, 14, 0, x.vlrReembAnt),
-};
-}  // namespace infoReemb
+    FR_C(tcDe2, "vlrReembAnt", 1, 14, 0, x.vlrReembAnt))
 
-namespace infoDependPl {
-using G = TinfoDependPlCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoDependPl, TinfoDependPlCollectionItem,
     FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
-    FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude),
-};
-}  // namespace infoDependPl
-
-#undef FR_CS
-#undef FR_V
-#undef FR_C
+    FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude))
 
 const TRepeticao<TideDepCollectionItem> kIdeDep{"ideDep", 999, "Lista de Dependentes", ideDep::campos};
 const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{

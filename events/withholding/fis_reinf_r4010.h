@@ -158,27 +158,20 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4010
 
-class TevtRetPF : public TReinfEvento {
+class TevtRetPF : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4010::TideEstab ideEstab;
 
     bool GerarXML() override;
+    TChaveReciboReinf ChaveRecibo() const override { return {ideEvento.perApur, ideEstab.ideBenef.cpfBenef}; }
 
 private:
     void gerarIdeBenef(const r4010::TideBenef& benef);
     void gerarInfoPgto(const r4010::TinfoPgtoCollectionItem& pgto);
 };
 
-class TR4010CollectionItem : public TReinfCollectionItem<TevtRetPF, TTipoEvento::teR4010> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtRetPF& evtRetPF() { return Evento(); }
-    const TevtRetPF& evtRetPF() const { return Evento(); }
-};
-using TR4010Collection = TReinfCollectionDe<TR4010CollectionItem>;
+FIS_REINF_COLECAO(R4010, TevtRetPF, evtRetPF)
 
 }  // namespace fiscal::events::reinf

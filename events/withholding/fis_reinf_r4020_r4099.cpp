@@ -1,6 +1,6 @@
 #include "fis_reinf_r4020_r4099.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -13,27 +13,17 @@ using enum TFisTipoCampo;
 
 // Every field of the beneficiary company is optional; the code of "no
 // exemption" is empty and writes nothing.
-namespace ideBenef {
-using G = TideBenef;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideBenef, TideBenef,
     FR_C(tcStr, "cnpjBenef", 14, 14, 0, x.cnpjBenef),
     FR_C(tcStr, "nmBenef", 1, 70, 0, x.nmBenef),
     FR_C(tcStr, "isenImun", 1, 1, 0, tpIsencaoImunidadeToStr(x.isenImun)),
-    FR_V(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, TVersaoReinf::v2_01_02),
-};
-}  // namespace ideBenef
+    FR_V(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, TVersaoReinf::v2_01_02))
 
-namespace infoPgto {
-using G = TinfoPgtoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoPgto, TinfoPgtoCollectionItem,
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
-    FR_C(tcDe2, "vlrBruto", 1, 14, 0, x.vlrBruto),
-};
-}  // namespace infoPgto
+    FR_C(tcDe2, "vlrBruto", 1, 14, 0, x.vlrBruto))
 
-namespace retencoes {
-using G = Tretencoes;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(retencoes, Tretencoes,
     FR_C(tcDe2, "vlrBaseIR", 1, 14, 0, x.vlrBaseIR),
     FR_C(tcDe2, "vlrIR", 1, 14, 0, x.vlrIR),
     FR_C(tcDe2, "vlrBaseAgreg", 1, 14, 0, x.vlrBaseAgreg),
@@ -43,15 +33,11 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrBaseCofins", 1, 14, 0, x.vlrBaseCofins),
     FR_C(tcDe2, "vlrCofins", 1, 14, 0, x.vlrCofins),
     FR_C(tcDe2, "vlrBasePP", 1, 14, 0, x.vlrBasePP),
-    FR_C(tcDe2, "vlrPP", 1, 14, 0, x.vlrPP),
-};
-}  // namespace retencoes
+    FR_C(tcDe2, "vlrPP", 1, 14, 0, x.vlrPP))
 
 // What infoProcRet suspends, after the lawsuit itself: per tax the base,
 // what was not withheld and what was deposited in court.
-namespace valoresSusp {
-using G = TinfoProcRetCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(valoresSusp, TinfoProcRetCollectionItem,
     FR_C(tcDe2, "vlrBaseSuspIR", 1, 14, 0, x.vlrBaseSuspIR),
     FR_C(tcDe2, "vlrNIR", 1, 14, 0, x.vlrNIR),
     FR_C(tcDe2, "vlrDepIR", 1, 14, 0, x.vlrDepIR),
@@ -63,20 +49,10 @@ const TCampoReinf<G> campos[] = {
     FR_C(tcDe2, "vlrDepCofins", 1, 14, 0, x.vlrDepCofins),
     FR_C(tcDe2, "vlrBaseSuspPP", 1, 14, 0, x.vlrBaseSuspPP),
     FR_C(tcDe2, "vlrNPP", 1, 14, 0, x.vlrNPP),
-    FR_C(tcDe2, "vlrDepPP", 1, 14, 0, x.vlrDepPP),
-};
-}  // namespace valoresSusp
+    FR_C(tcDe2, "vlrDepPP", 1, 14, 0, x.vlrDepPP))
 
-namespace infoFech {
-using G = r4099::TinfoFech;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "fechRet", 1, 1, 1, tpFechRetToStr(x.fechRet)),
-};
-}  // namespace infoFech
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+FR_TABELA(infoFech, r4099::TinfoFech,
+    FR_C(tcStr, "fechRet", 1, 1, 1, tpFechRetToStr(x.fechRet)))
 
 const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{
     "infoPgto", 999, "Informações relativas ao rendimento pago/creditado", infoPgto::campos};

@@ -94,15 +94,14 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4020
 
-class TevtRetPJ : public TReinfEvento {
+class TevtRetPJ : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4020::TideEstab ideEstab;
 
     bool GerarXML() override;
+    TChaveReciboReinf ChaveRecibo() const override { return {ideEvento.perApur, ideEstab.ideBenef.cnpjBenef}; }
 
 private:
     void gerarInfoPgto(const r4020::TinfoPgtoCollectionItem& pgto);
@@ -119,12 +118,10 @@ struct TinfoFech {
 }  // namespace r4099
 
 // The closing carries no indRetif; a rectification still writes its receipt.
-class TevtFech : public TReinfEvento {
+class TevtFech : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     TideRespInf ideRespInf;
     r4099::TinfoFech infoFech;
 
@@ -133,20 +130,7 @@ public:
 
 // ---- The collections the component's container holds
 
-class TR4020CollectionItem : public TReinfCollectionItem<TevtRetPJ, TTipoEvento::teR4020> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtRetPJ& evtRetPJ() { return Evento(); }
-    const TevtRetPJ& evtRetPJ() const { return Evento(); }
-};
-using TR4020Collection = TReinfCollectionDe<TR4020CollectionItem>;
-
-class TR4099CollectionItem : public TReinfCollectionItem<TevtFech, TTipoEvento::teR4099> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtFech& evtFech() { return Evento(); }
-    const TevtFech& evtFech() const { return Evento(); }
-};
-using TR4099Collection = TReinfCollectionDe<TR4099CollectionItem>;
+FIS_REINF_COLECAO(R4020, TevtRetPJ, evtRetPJ)
+FIS_REINF_COLECAO(R4099, TevtFech, evtFech)
 
 }  // namespace fiscal::events::reinf

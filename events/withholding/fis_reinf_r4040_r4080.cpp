@@ -1,6 +1,6 @@
 #include "fis_reinf_r4040_r4080.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_listas.h"
 
 namespace fiscal::events::reinf {
@@ -10,70 +10,38 @@ namespace {
 using enum TFisTipoCampo;
 
 // What infoProcRet suspends of the income tax, after the lawsuit itself.
-namespace valoresSuspIR {
-using G = TinfoProcRetIR;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(valoresSuspIR, TinfoProcRetIR,
     FR_C(tcDe2, "vlrBaseSuspIR", 1, 14, 0, x.vlrBaseSuspIR),
     FR_C(tcDe2, "vlrNIR", 1, 14, 0, x.vlrNIR),
-    FR_C(tcDe2, "vlrDepIR", 1, 14, 0, x.vlrDepIR),
-};
-}  // namespace valoresSuspIR
+    FR_C(tcDe2, "vlrDepIR", 1, 14, 0, x.vlrDepIR))
 
-namespace ideEstab4040 {
-using G = r4040::TideEstab;
-const TCampoReinf<G> campos[] = {
-    FR_V(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, TVersaoReinf::v2_01_02),
-};
-}  // namespace ideEstab4040
+FR_TABELA(ideEstab4040, r4040::TideEstab,
+    FR_V(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, TVersaoReinf::v2_01_02))
 
-namespace ideNat {
-using G = r4040::TideNatCollectionItem;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
-};
-}  // namespace ideNat
+FR_TABELA(ideNat, r4040::TideNatCollectionItem,
+    FR_C(tcStr, "natRend", 5, 5, 1, x.natRend))
 
-namespace infoPgto4040 {
-using G = r4040::TinfoPgtoCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoPgto4040, r4040::TinfoPgtoCollectionItem,
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
     FR_C(tcDe2, "vlrLiq", 1, 14, 0, x.vlrLiq),
     FR_C(tcDe2, "vlrBaseIR", 1, 14, 1, x.vlrBaseIR),
     FR_C(tcDe2, "vlrIR", 1, 14, 0, x.vlrIR),
     FR_V(tcDat, "dtEscrCont", 1, 10, 0, x.dtEscrCont, TVersaoReinf::v2_01_02),
-    FR_C(tcStr, "descr", 1, 200, 1, x.descr),
-};
-}  // namespace infoPgto4040
+    FR_C(tcStr, "descr", 1, 200, 1, x.descr))
 
-namespace ideFont {
-using G = r4080::TideFont;
-const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "cnpjFont", 14, 14, 1, x.cnpjFont),
-};
-}  // namespace ideFont
+FR_TABELA(ideFont, r4080::TideFont,
+    FR_C(tcStr, "cnpjFont", 14, 14, 1, x.cnpjFont))
 
-namespace ideRend {
-using G = r4080::TideRendCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(ideRend, r4080::TideRendCollectionItem,
     FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
-    FR_C(tcStr, "observ", 1, 200, 0, x.observ),
-};
-}  // namespace ideRend
+    FR_C(tcStr, "observ", 1, 200, 0, x.observ))
 
-namespace infoRec {
-using G = r4080::TinfoRecCollectionItem;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoRec, r4080::TinfoRecCollectionItem,
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
     FR_C(tcDe2, "vlrBaseIR", 1, 14, 1, x.vlrBaseIR),
     FR_C(tcDe2, "vlrIR", 1, 14, 1, x.vlrIR),
-    FR_V(tcStr, "observ", 1, 200, 0, x.observ, TVersaoReinf::v2_01_02),
-};
-}  // namespace infoRec
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+    FR_V(tcStr, "observ", 1, 200, 0, x.observ, TVersaoReinf::v2_01_02))
 
 const char* const kPgtosNaoIdentificados = "Informações de pagamentos a beneficiários não indentificados";
 

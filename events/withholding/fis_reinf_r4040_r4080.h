@@ -57,12 +57,10 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4040
 
-class TevtBenefNId : public TReinfEvento {
+class TevtBenefNId : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4040::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -104,12 +102,10 @@ struct TideEstab : TideEstabPagador {
 
 }  // namespace r4080
 
-class TevtRetRec : public TReinfEvento {
+class TevtRetRec : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;
-    TideContri ideContri;
     r4080::TideEstab ideEstab;
 
     bool GerarXML() override;
@@ -117,20 +113,7 @@ public:
 
 // ---- The collections the component's container holds
 
-class TR4040CollectionItem : public TReinfCollectionItem<TevtBenefNId, TTipoEvento::teR4040> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtBenefNId& evtBenefNId() { return Evento(); }
-    const TevtBenefNId& evtBenefNId() const { return Evento(); }
-};
-using TR4040Collection = TReinfCollectionDe<TR4040CollectionItem>;
-
-class TR4080CollectionItem : public TReinfCollectionItem<TevtRetRec, TTipoEvento::teR4080> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtRetRec& evtRetRec() { return Evento(); }
-    const TevtRetRec& evtRetRec() const { return Evento(); }
-};
-using TR4080Collection = TReinfCollectionDe<TR4080CollectionItem>;
+FIS_REINF_COLECAO(R4040, TevtBenefNId, evtBenefNId)
+FIS_REINF_COLECAO(R4080, TevtRetRec, evtRetRec)
 
 }  // namespace fiscal::events::reinf

@@ -1,6 +1,6 @@
 #include "fis_reinf_r9000.h"
 
-#include "fis_reinf_linhas.h"
+#include "fis_reinf_evento.h"
 
 namespace fiscal::events::reinf {
 
@@ -8,18 +8,10 @@ namespace {
 
 using enum TFisTipoCampo;
 
-namespace infoExclusao {
-using G = TinfoExclusao;
-const TCampoReinf<G> campos[] = {
+FR_TABELA(infoExclusao, TinfoExclusao,
     FR_C(tcStr, "tpEvento", 6, 6, 1, x.tpEvento),
     FR_C(tcStr, "nrRecEvt", 1, 52, 1, x.nrRecEvt),
-    FR_C(tcStr, "perApur", 7, 10, 1, x.perApur),
-};
-}  // namespace infoExclusao
-
-#undef FR_V
-#undef FR_CS
-#undef FR_C
+    FR_C(tcStr, "perApur", 7, 10, 1, x.perApur))
 
 }  // namespace
 

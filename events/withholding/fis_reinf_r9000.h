@@ -15,12 +15,11 @@ struct TinfoExclusao {
     QString perApur;   // its period: a month or a date
 };
 
-class TevtExclusao : public TReinfEvento {
+// Of its ideEvento only ProcEmi and VerProc are written.
+class TevtExclusao : public TReinfEventoDe<TIdeEvento2> {
 public:
-    using TReinfEvento::TReinfEvento;
+    using TReinfEventoDe::TReinfEventoDe;
 
-    TIdeEvento2 ideEvento;  // only ProcEmi and VerProc are written
-    TideContri ideContri;
     TinfoExclusao infoExclusao;
 
     // Writes, then hands the text to SetXML: XML holds the signed document
@@ -32,12 +31,6 @@ protected:
     QString MensagemFalha(const EFisException& causa) const override { return causa.message(); }
 };
 
-class TR9000CollectionItem : public TReinfCollectionItem<TevtExclusao, TTipoEvento::teR9000> {
-public:
-    using TReinfCollectionItem::TReinfCollectionItem;
-    TevtExclusao& evtExclusao() { return Evento(); }
-    const TevtExclusao& evtExclusao() const { return Evento(); }
-};
-using TR9000Collection = TReinfCollectionDe<TR9000CollectionItem>;
+FIS_REINF_COLECAO(R9000, TevtExclusao, evtExclusao)
 
 }  // namespace fiscal::events::reinf

@@ -10,73 +10,25 @@ namespace {
 
 using namespace leitura;
 
-void LerValoresRetencao(const fiscal::events::TLeitor& l, Currency& base, Currency& princ, Currency& adic, Currency& nPrinc,
-                        Currency& nAdic)
-{
-    Decimal(l, QStringLiteral("vlrTotalBaseRet"), base);
-    Decimal(l, QStringLiteral("vlrTotalRetPrinc"), princ);
-    Decimal(l, QStringLiteral("vlrTotalRetAdic"), adic);
-    Decimal(l, QStringLiteral("vlrTotalNRetPrinc"), nPrinc);
-    Decimal(l, QStringLiteral("vlrTotalNRetAdic"), nAdic);
-}
-
 void LerInfoTotal(fiscal::events::TLeitor& l, int nivel, evttotal::TinfoTotal& t)
 {
     Texto(l, QStringLiteral("nrRecArqBase"), t.nrRecArqBase);
     Grupo(l, nivel, QStringLiteral("RTom"), [&] {
         auto& r = t.RTom;
         Texto(l, QStringLiteral("cnpjPrestador"), r.cnpjPrestador);
-        LerValoresRetencao(l, r.vlrTotalBaseRet, r.vlrTotalRetPrinc, r.vlrTotalRetAdic, r.vlrTotalNRetPrinc, r.vlrTotalNRetAdic);
-        Cada(l, nivel + 1, QStringLiteral("infoCRTom"), [&] {
-            auto& i = r.infoCRTom.New();
-            Texto(l, QStringLiteral("CRTom"), i.CRTom);
-            Decimal(l, QStringLiteral("VlrCRTom"), i.VlrCRTom);
-            Decimal(l, QStringLiteral("VlrCRTomSusp"), i.VlrCRTomSusp);
-        });
+        totais::LerTotaisRetencao(l, r);
+        totais::LerInfoCRTom(l, nivel + 1, r.infoCRTom);
     });
     Grupo(l, nivel, QStringLiteral("RPrest"), [&] {
         auto& r = t.RPrest;
         Codigo(l, QStringLiteral("tpInscTomador"), r.tpInscTomador, StrToTpInscricao);
         Texto(l, QStringLiteral("nrInscTomador"), r.nrInscTomador);
-        LerValoresRetencao(l, r.vlrTotalBaseRet, r.vlrTotalRetPrinc, r.vlrTotalRetAdic, r.vlrTotalNRetPrinc, r.vlrTotalNRetAdic);
+        totais::LerTotaisRetencao(l, r);
     });
-    Cada(l, nivel, QStringLiteral("RRecRepAD"), [&] {
-        auto& i = t.RRecRepAD.New();
-        Texto(l, QStringLiteral("cnpjAssocDesp"), i.cnpjAssocDesp);
-        Decimal(l, QStringLiteral("vlrTotalRep"), i.vlrTotalRep);
-        Decimal(l, QStringLiteral("vlrTotalRet"), i.vlrTotalRet);
-        Decimal(l, QStringLiteral("vlrTotalNRet"), i.vlrTotalNRet);
-        Texto(l, QStringLiteral("CRRecRepAD"), i.CRRecRepAD);
-        Decimal(l, QStringLiteral("vlrCRRecRepAD"), i.vlrCRRecRepAD);
-        Decimal(l, QStringLiteral("vlrCRRecRepADSusp"), i.vlrCRRecRepADSusp);
-    });
-    Cada(l, nivel, QStringLiteral("RComl"), [&] {
-        auto& i = t.RComl.New();
-        Decimal(l, QStringLiteral("vlrCPApur"), i.vlrCPApur);
-        Decimal(l, QStringLiteral("vlrRatApur"), i.vlrRatApur);
-        Decimal(l, QStringLiteral("vlrSenarApur"), i.vlrSenarApur);
-        Decimal(l, QStringLiteral("vlrCPSusp"), i.vlrCPSusp);
-        Decimal(l, QStringLiteral("vlrRatSusp"), i.vlrRatSusp);
-        Decimal(l, QStringLiteral("vlrSenarSusp"), i.vlrSenarSusp);
-        Texto(l, QStringLiteral("CRComl"), i.CRComl);
-        Decimal(l, QStringLiteral("vlrCRComl"), i.vlrCRComl);
-        Decimal(l, QStringLiteral("vlrCRComlSusp"), i.vlrCRComlSusp);
-    });
-    Cada(l, nivel, QStringLiteral("RAquis"), [&] {
-        auto& i = t.RAquis.New();
-        Texto(l, QStringLiteral("CRAquis"), i.CRAquis);
-        Decimal(l, QStringLiteral("vlrCRAquis"), i.vlrCRAquis);
-        Decimal(l, QStringLiteral("vlrCRAquisSusp"), i.vlrCRAquisSusp);
-    });
-    Cada(l, nivel, QStringLiteral("RCPRB"), [&] {
-        auto& i = t.RCPRB.New();
-        Inteiro(l, QStringLiteral("codRec"), i.codRec);
-        Decimal(l, QStringLiteral("vlrCPApurTotal"), i.vlrCPApurTotal);
-        Decimal(l, QStringLiteral("vlrCPRBSusp"), i.vlrCPRBSusp);
-        Texto(l, QStringLiteral("CRCPRB"), i.CRCPRB);
-        Decimal(l, QStringLiteral("vlrCRCPRB"), i.vlrCRCPRB);
-        Decimal(l, QStringLiteral("vlrCRCPRBSusp"), i.vlrCRCPRBSusp);
-    });
+    totais::LerRRecRepAD(l, nivel, t.RRecRepAD);
+    totais::LerRComl(l, nivel, t.RComl);
+    totais::LerRAquis(l, nivel, t.RAquis);
+    totais::LerRCPRB(l, nivel, t.RCPRB);
     Grupo(l, nivel, QStringLiteral("RRecEspetDesp"), [&] {
         auto& r = t.RRecEspetDesp;
         Decimal(l, QStringLiteral("vlrReceitaTotal"), r.vlrReceitaTotal);

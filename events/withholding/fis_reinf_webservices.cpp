@@ -29,17 +29,7 @@ QString decodificar(QString texto)
 
 http::Settings configuracaoHttp(const TConfiguracoesReinf& conf)
 {
-    const TWebServicesConf& ws = conf.WebServices();
-    http::Settings s;
-    s.timeoutMs = ws.TimeOut();
-    // Nothing below TLS 1.2 is ever offered, whatever the setting asks.
-    s.minimumTls = ws.SSLType() == TSSLType::LT_TLSv1_3 ? http::TlsMinimum::Tls13 : http::TlsMinimum::Tls12;
-    s.caFile = conf.Servicos().ArquivoCA();
-    s.proxyHost = ws.ProxyHost();
-    s.proxyPort = ws.ProxyPort();
-    s.proxyUser = ws.ProxyUser();
-    s.proxyPassword = ws.ProxyPass();
-    return s;
+    return ConfiguracaoHttp(conf.WebServices(), conf.Servicos().ArquivoCA());
 }
 
 QString apenasDigitos(const QString& texto)
@@ -56,23 +46,16 @@ QString apenasDigitos(const QString& texto)
 // ---------------------------------------------------------------- base
 
 TReinfWebService::TReinfWebService(TFisReinf* AOwner, QString nomeClasse)
-    : owner_(AOwner), nomeClasse_(std::move(nomeClasse))
+    : TWebServiceBase(*AOwner, std::move(nomeClasse), kFamiliaReinf.Falhar), owner_(AOwner)
 {
 }
 
 void TReinfWebService::Clear()
 {
+    LimparMensagens();
     MimeType = QStringLiteral("text/xml");
-    URL.clear();
     VersaoServico.clear();
-    Servico.clear();
-    SoapAction.clear();
-    DadosMsg.clear();
-    EnvelopeSoap.clear();
-    RetornoWS.clear();
-    RetWS.clear();
     CodigoHttp = 0;
-    Msg.clear();
     Status = TStatusReinf::stIdle;
 }
 
@@ -91,7 +74,7 @@ QString TReinfWebService::UrlDaTabela(TLayOutReinf layout)
     owner_->LerServicoDeParams(layout, versao, url);
     VersaoServico = QString::number(versao, 'f', 2);
     if (url.isEmpty())
-        throw EFisReinfException(QStringLiteral("URL não definida para: ") + nomeClasse_);
+        throw EFisReinfException(QStringLiteral("URL não definida para: ") + NomeClasse());
     return url;
 }
 
@@ -144,22 +127,8 @@ void TReinfWebService::FinalizarServico() { owner_->SetStatus(TStatusReinf::stId
 
 void TReinfWebService::EnviarDados()
 {
-    ssl::Certificate certificado;
-    try {
-        certificado = owner_->SSL().Certificado();
-        certificado.checkExpiry();
-    } catch (const ssl::Error& e) {
-        throw EFisReinfException(QString::fromUtf8(e.what()));
-    }
-    http::Client cliente(configuracaoHttp(owner_->Configuracoes()));
-    cliente.setCertificate(certificado);
-    http::Request pedido;
-    pedido.url = URL;
-    pedido.body = EnvelopeSoap.toUtf8();
-    pedido.mimeType = MimeType;
-    if (!Rest())
-        pedido.soapAction = SoapAction;
-    http::Response resposta = cliente.send(pedido);
+    http::Response resposta =
+        Postar(configuracaoHttp(owner_->Configuracoes()), EnvelopeSoap.toUtf8(), Rest() ? QString() : SoapAction);
     if (!Rest())
         http::requireSoapStatus(resposta);
     CodigoHttp = resposta.status;
@@ -205,11 +174,7 @@ void TReinfWebService::GravarArquivo(const QString& nome, const QString& conteud
         return;
     const TArquivosConfReinf& arq = owner_->Configuracoes().Arquivos();
     const QString pasta = arq.GetPath(arq.PathSalvar(), TFisReinf::GetNomeModeloDFe(), QString(), QDate());
-    QFile f(pasta + seguro + QStringLiteral(".xml"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFisReinfException(QStringLiteral("Não foi possível gravar o arquivo: ") + f.fileName());
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(conteudo.toUtf8());
+    GravarConteudo(pasta + seguro + QStringLiteral(".xml"), conteudo);
 }
 
 void TReinfWebService::GravarDocumento(const QString& id, const QString& sufixo, const QString& conteudo) const

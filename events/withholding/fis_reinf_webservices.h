@@ -13,6 +13,7 @@
 #include "fis_reinf_consulta.h"
 #include "fis_reinf_lote.h"
 #include "fis_reinf_retorno.h"
+#include "fis_webservice.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,35 +24,21 @@
 
 namespace fiscal::events::reinf {
 
-class TReinfWebService {
+class TReinfWebService : public TWebServiceBase {
 public:
     TReinfWebService(TFisReinf* AOwner, QString nomeClasse);
-    virtual ~TReinfWebService() = default;
-    TReinfWebService(const TReinfWebService&) = delete;
-    TReinfWebService& operator=(const TReinfWebService&) = delete;
 
     // The whole run; raises EFisReinfException with the service's message.
     bool Executar();
     virtual void Clear();
 
-    QString NomeClasse() const { return nomeClasse_; }
     TStatusReinf Status = TStatusReinf::stIdle;
     TLayOutReinf Layout = TLayOutReinf::LayEnvioLoteEventos;
     TVersaoReinf VersaoDF = TVersaoReinf::v2_01_02;
 
-    QString MimeType = QStringLiteral("text/xml");
-    QString URL;
     QString VersaoServico;  // the layout's number with two decimals
-    QString Servico;
-    QString SoapAction;
-    QString DadosMsg;      // the message
-    QString EnvelopeSoap;  // the request body as posted (empty: a GET)
-    QString RetornoWS;     // the raw answer
-    QString RetWS;         // the part of it that was read
     int CodigoHttp = 0;
-    QString Msg;           // the log text of the last run
-    QString ArqEnv;        // request file suffix
-    QString ArqResp;       // answer file suffix
+    // EnvelopeSoap empty: the run is a GET.
 
 protected:
     TFisReinf* Owner() const { return owner_; }
@@ -86,7 +73,6 @@ private:
     void FinalizarServico();
 
     TFisReinf* owner_;
-    QString nomeClasse_;
 };
 
 class TEnvioLote : public TReinfWebService {

@@ -132,7 +132,11 @@ private:
 
     void startPage()
     {
+        // A page holds about as many drawings as the one before it: room for
+        // them at once, instead of growing the list band by band.
+        const qsizetype before = doc_.pages.isEmpty() ? 0 : doc_.pages.last().ops.size();
         doc_.pages.push_back({});
+        doc_.pages.last().ops.reserve(before);
         page_ = doc_.pages.size();
         y_ = t_.margins.top();
         reset([](const Element& e) { return e.reset == ResetKind::Page; });
@@ -365,7 +369,7 @@ private:
                 op.image = image(e.text);
                 break;
             }
-            page.ops[base + index] = op;
+            page.ops[base + index] = std::move(op);
         }
         y_ += band.height;
     }

@@ -161,10 +161,13 @@ QString monthName(int month)
     return QString::fromUtf8(names[month - 1]);
 }
 
-QString formatDateTime(const QString& mask, const QDateTime& value)
+namespace {
+
+// The mask's fields from the day and the time as given: no conversion
+// between time zones, which would ask the system's zone rules for every
+// value (a date has no zone at all).
+QString formatDayAndTime(const QString& mask, const QDate d, const QTime t)
 {
-    const QDate d = value.date();
-    const QTime t = value.time();
     QString out;
     bool afterHour = false;
     int i = 0;
@@ -227,16 +230,26 @@ QString formatDateTime(const QString& mask, const QDateTime& value)
     return out;
 }
 
+}  // namespace
+
+QString formatDateTime(const QString& mask, const QDateTime& value)
+{
+    return formatDayAndTime(mask, value.date(), value.time());
+}
+
 QString formatValue(const QVariant& value, const QString& mask, NumberSeparators seps)
 {
     if (!value.isValid() || value.isNull()) return {};
     const int type = value.metaType().id();
-    if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
-        const QDateTime dt = type == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+    if (type == QMetaType::QDate) {
+        const QDate d = value.toDate();
+        if (!d.isValid()) return {};
+        return formatDayAndTime(mask.isEmpty() ? QStringLiteral("dd/mm/yyyy") : mask, d, QTime(0, 0));
+    }
+    if (type == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
         if (!dt.isValid()) return {};
-        if (!mask.isEmpty()) return formatDateTime(mask, dt);
-        return formatDateTime(type == QMetaType::QDate ? QStringLiteral("dd/mm/yyyy")
-                                                       : QStringLiteral("dd/mm/yyyy hh:nn:ss"), dt);
+        return formatDateTime(mask.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : mask, dt);
     }
     if (isNumeric(value)) {
         const Currency c = *amountOf(value);

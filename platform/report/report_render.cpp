@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -67,9 +68,28 @@ struct PageFont {
     }
 };
 
-}  // namespace
+// What the pages of one document drawn on one device share: the fonts with
+// their metrics, and the type an overflowing text was fitted in (a book
+// repeats its long names from row to row and page to page).
+struct PaintCache {
+    std::deque<PageFont> fonts;  // stable addresses as styles are added
+    QHash<QString, double> fittedSizes;
+};
 
-void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
+QString fitKey(const QString& text, const FontStyle& style, const QRectF& box, int flags)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|")
+               .arg(style.family)
+               .arg(style.size)
+               .arg(int(style.bold) | int(style.italic) << 1 | int(style.underline) << 2)
+               .arg(box.width())
+               .arg(box.height())
+               .arg(flags)
+               .arg(text.size()) +
+           text;
+}
+
+void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm, PaintCache& cache)
 {
     if (page < 0 || page >= doc.pages.size()) return;
     const double dpi = pxPerMm * 25.4;
@@ -79,7 +99,7 @@ void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    std::deque<PageFont> fonts;  // stable addresses as styles are added
+    std::deque<PageFont>& fonts = cache.fonts;
     const PageFont* current = nullptr;
     bool textPen = false;  // the pen holds a text colour, not a rule's width
     QColor textColor;
@@ -121,14 +141,20 @@ void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
             // its lines (at least the advance over the width) could stand
             // in the box's height.
             QFont fitted = font;
-            for (double scale : {1.0, 0.9, 0.8, 0.7, 0.6}) {
-                fitted = font;
-                fitted.setPointSizeF(font.pointSizeF() * scale);
-                if (scale == 0.6) break;
-                const double fewestLines = std::ceil(advance * scale / r.width());
-                if (fewestLines * current->metrics.height() * scale * 0.9 > r.height() * 1.2) continue;
-                const QRectF needed = QFontMetricsF(fitted, p.device()).boundingRect(r, wrapFlags, op.text);
-                if (needed.height() <= r.height() * 1.2 && needed.width() <= r.width() + 1.0) break;
+            const QString key = fitKey(op.text, op.font, r, wrapFlags);
+            if (const auto known = cache.fittedSizes.constFind(key); known != cache.fittedSizes.constEnd()) {
+                fitted.setPointSizeF(*known);
+            } else {
+                for (double scale : {1.0, 0.9, 0.8, 0.7, 0.6}) {
+                    fitted = font;
+                    fitted.setPointSizeF(font.pointSizeF() * scale);
+                    if (scale == 0.6) break;
+                    const double fewestLines = std::ceil(advance * scale / r.width());
+                    if (fewestLines * current->metrics.height() * scale * 0.9 > r.height() * 1.2) continue;
+                    const QRectF needed = QFontMetricsF(fitted, p.device()).boundingRect(r, wrapFlags, op.text);
+                    if (needed.height() <= r.height() * 1.2 && needed.width() <= r.width() + 1.0) break;
+                }
+                cache.fittedSizes.insert(key, fitted.pointSizeF());
             }
             p.save();
             p.setFont(fitted);
@@ -161,6 +187,14 @@ void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
     p.restore();
 }
 
+}  // namespace
+
+void paintPage(QPainter& p, const Document& doc, int page, double pxPerMm)
+{
+    PaintCache cache;
+    paintPage(p, doc, page, pxPerMm, cache);
+}
+
 QImage pageImage(const Document& doc, int page, double dpi)
 {
     const double pxPerMm = dpi / 25.4;
@@ -186,9 +220,10 @@ void printDocument(const Document& doc, QPrinter& printer, int first, int last)
     QPainter p;
     if (!p.begin(&printer)) throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
     const double pxPerMm = printer.resolution() / 25.4;
+    PaintCache cache;
     for (int i = from; i <= to; ++i) {
         if (i > from) printer.newPage();
-        paintPage(p, doc, i - 1, pxPerMm);
+        paintPage(p, doc, i - 1, pxPerMm, cache);
     }
     p.end();
 }
@@ -266,9 +301,10 @@ void writePdf(const Document& doc, const QString& fileName, const PdfInfo& info)
         if (!p.begin(&writer))
             throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
         const double pxPerMm = writer.resolution() / 25.4;
+        PaintCache cache;
         for (int i = 0; i < doc.pages.size(); ++i) {
             if (i > 0) writer.newPage();
-            paintPage(p, doc, i, pxPerMm);
+            paintPage(p, doc, i, pxPerMm, cache);
         }
         if (!p.end()) throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
     }
@@ -288,10 +324,11 @@ void writePicture(const Document& doc, const QString& fileName, double dpi)
     img.fill(Qt::white);
     {
         QPainter p(&img);
+        PaintCache cache;
         for (int i = 0; i < doc.pages.size(); ++i) {
             p.save();
             p.translate(0, i * h);
-            paintPage(p, doc, i, pxPerMm);
+            paintPage(p, doc, i, pxPerMm, cache);
             p.restore();
             if (i > 0) {
                 p.setPen(Qt::gray);

@@ -1,6 +1,7 @@
 #include "brovik_database.h"
 
 #include "ini/ini_file.h"
+#include "product_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,33 +13,7 @@ namespace fiscal::schema {
 QString createBrovikDatabase(const db::Coordinates& where, Reporter& reporter, const QString& errorFile,
                              bool* created)
 {
-    if (created) *created = false;
-    bool made = false;
-    try {
-        if (!QFileInfo::exists(where.database)) {
-            db::Connection::createDatabase(where);
-            made = true;
-        }
-        db::Connection connection;
-        connection.open(where);
-        // The updater's runner, item by item, without recording a version:
-        // the database is the other product's, it keeps no version of ours.
-        Updater updater(reporter, brovikScripts(), errorFile);
-        for (const ScriptItem& item : updater.items()) updater.ExecutaVersao(connection, item, false);
-        connection.commitIfActive();
-        connection.close();
-    } catch (const FatalError& e) {
-        if (made) QFile::remove(where.database);
-        return e.message();
-    } catch (const db::Error& e) {
-        if (made) QFile::remove(where.database);
-        return e.message();
-    } catch (const std::exception& e) {
-        if (made) QFile::remove(where.database);
-        return QString::fromLocal8Bit(e.what());
-    }
-    if (created) *created = made;
-    return {};
+    return createProductDatabase(where, reporter, brovikScripts(), errorFile, created);
 }
 
 QString brovikDemoDatabase(const QString& root)

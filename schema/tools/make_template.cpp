@@ -1,9 +1,11 @@
 // Build tool: makes the test template, an embedded database brought from
 // empty to the current schema by the engine itself; with --brovik, the
-// stand-in Brovik database made from its items by the same runner.
-// usage: schema-template [--brovik] <output.fdb>
+// stand-in Brovik database made from its items by the same runner; with
+// --payroll, the stand-in payroll database likewise.
+// usage: schema-template [--brovik | --payroll] <output.fdb>
 #include "brovik_database.h"
 #include "console_reporter.h"
+#include "payroll_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +19,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool brovik = argc == 3 && QByteArray(argv[1]) == "--brovik";
-    if (argc != 2 && !brovik) {
-        std::fprintf(stderr, "usage: schema-template [--brovik] <output.fdb>\n");
+    const bool payroll = argc == 3 && QByteArray(argv[1]) == "--payroll";
+    if (argc != 2 && !brovik && !payroll) {
+        std::fprintf(stderr, "usage: schema-template [--brovik | --payroll] <output.fdb>\n");
         return 2;
     }
     const QString output = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
@@ -40,8 +43,9 @@ int main(int argc, char** argv)
     }
     ConsoleReporter reporter;
     const QString errorFile = output + QStringLiteral(".error.sql");
-    const QString error = brovik ? createBrovikDatabase(where, reporter, errorFile)
-                                 : createAndUpdate(where, reporter, embeddedScripts(), errorFile);
+    const QString error = brovik    ? createBrovikDatabase(where, reporter, errorFile)
+                          : payroll ? createPayrollDatabase(where, reporter, errorFile)
+                                    : createAndUpdate(where, reporter, embeddedScripts(), errorFile);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "schema-template: %s\n", error.toUtf8().constData());
         QFile::remove(work);

@@ -1052,8 +1052,8 @@ void trindle(Road& r)
             "l.la_importacao, l.la_chave_nfe, r.re_cgc, r.re_razao_social, r.re_cep from lancamento_saida l "
             "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
             "where l.la_especie = 'NFC'"),
-            {QStringLiteral("1234|NFC|0|1|2024-01-15|14990|3073|6|S|29240112345678000199620010000012341012345678|"
-                            "98765432000155|Padaria Boa Massa|41830000")},
+            {QStringLiteral("1234|NFC|0|1|2024-01-15|14990|3073|6|S|29240112345678000195620010000012341012345678|"
+                            "98765432000198|Padaria Boa Massa|41830000")},
             "as saídas importadas são");
         // Its one line: the ICMS of the regime with the document's base and
         // tax, the CFOP, IPI marked, PIS and COFINS not, the value.
@@ -2037,7 +2037,7 @@ void sintegraImport(Road& r)
         QStringList seen;
         for (const db::Row& row : postings) seen << rowText(row);
         const QString want = QStringLiteral(
-            "4711|NFE|2021-06-15|120.000|1000.000|2.102|1000.000|12.00|120.000|33444555000166|33444555000166");
+            "4711|NFE|2021-06-15|120.000|1000.000|2.102|1000.000|12.00|120.000|33444566000161|33444566000161");
         if (seen != QStringList{want})
             throw RoadFailure(("a importação gravou " + seen.join(QStringLiteral(" / ")) + ", e não " + want).toStdString());
     });
@@ -2076,7 +2076,8 @@ void sintegraImport(Road& r)
 }
 
 // An NF-e of a supplier not yet registered (tests/road/nfe_importacao.xml:
-// an entry of 2.102 from São Paulo) imported through Movimentação >
+// its sale of 6.102 from São Paulo to the road's branch, the branch's entry
+// of 2.102) imported through Movimentação >
 // "Importar Nfe"; the posting, its line and the new participant are read
 // back, and the same file again is refused.
 void nfeImport(Road& r)
@@ -2431,7 +2432,9 @@ void brovikIntegration(Road& r)
 
 // The page "Sped Fiscal" of Trindle: the road's SPED file of one purchase
 // and one sale of the participants registered by the NF-e and NFCom imports
-// becomes an entry and an exit with their ICMS lines, read back.
+// becomes an entry and an exit with their ICMS lines, read back. The file is
+// of the branch the page's list shows first (Feira de Santana's CNPJ in its
+// 0000), which the import checks.
 void spedFiscalImport(Road& r)
 {
     const QString log = QStringLiteral("trindle-sped.log");
@@ -2461,7 +2464,7 @@ void spedFiscalImport(Road& r)
                        "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
                        "join item_lancamento_saida i on i.id_empresa = l.id_empresa and i.id_filial = l.id_filial "
                        "and i.id_lancamento = l.id_lancamento where l.la_chave_nfe = 'ROADSPED2'"),
-                   {QStringLiteral("4802|NFE|2025-06-18|14990|2|98765432000155|5.307|14990|2050|3073|S")},
+                   {QStringLiteral("4802|NFE|2025-06-18|14990|2|98765432000198|5.307|14990|2050|3073|S")},
                    "a saída do Sped é");
     });
 }

@@ -3,6 +3,7 @@
 // companies and the stock browser name, with types that take what they
 // write, and its procedures on the shared Brovik seed.
 #include "brovik_database.h"
+#include "column_type.h"
 #include "console_reporter.h"
 #include "import_seed.h"
 #include "testsupport.h"
@@ -29,40 +30,11 @@ enum class Kind {
     Any,      // copied from the same table: only its presence counts
 };
 
-struct Columns {
-    const char* table;
-    Kind kind;
-    int length;
-    const char* names;  // separated by blanks
-};
+using Columns = test::ColumnsOf<Kind>;
 
-// Firebird's codes of RDB$FIELDS.RDB$FIELD_TYPE.
-constexpr int kSmallint = 7, kInteger = 8, kBigint = 16, kDate = 12, kTimestamp = 35, kChar = 14, kVarchar = 37;
-
-struct ColumnType {
-    bool found = false;
-    int type = 0;
-    int scale = 0;
-    int length = 0;
-    bool nullable = true;
-};
-
-ColumnType columnType(Connection& conn, const QString& table, const QString& column)
-{
-    const Row r = conn.selectOne(
-        "select F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, RF.RDB$NULL_FLAG"
-        " from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-        " where RF.RDB$RELATION_NAME = :T and RF.RDB$FIELD_NAME = :C",
-        {{"T", table}, {"C", column}});
-    ColumnType t;
-    if (r.isEmpty()) return t;
-    t.found = true;
-    t.type = r.at(0).toInt();
-    t.scale = r.at(1).isNull() ? 0 : r.at(1).toInt();
-    t.length = r.at(2).isNull() ? 0 : r.at(2).toInt();
-    t.nullable = r.at(3).isNull() || r.at(3).toInt() == 0;
-    return t;
-}
+using test::ColumnType;
+using test::columnType;
+using namespace test::field_types;
 
 bool takes(const ColumnType& t, Kind kind, int length)
 {

@@ -363,6 +363,49 @@ TEST_F(PostingProcedures, LocateImportedPosting)
     }
 }
 
+// A new database's indexes hold the statistics of empty tables: the look-up
+// of an imported posting must not walk the month's date index for it, which
+// made an import's time grow with the square of its documents. 20,000 exits of
+// one person in one month; each look-up reads a handful of pages.
+TEST_F(PostingProcedures, LocatingAPostingReadsAFewPagesWhateverTheMonthHolds)
+{
+    {
+        Transaction tx(conn);
+        tx.start();
+        Query insert(tx, "insert into LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL,"
+                         " LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_TIPO,"
+                         " LA_IMPORTACAO, ID_USUARIO, DT_UPDATE)"
+                         " values (1, 1, :L, :N, :N, 'NF', '1', 10, :D, '0', 'S', 1, current_timestamp)");
+        for (int i = 1; i <= 20000; ++i) {
+            insert.bind("L", 10000 + i).bind("N", 50000 + i).bind("D", kMarch.addDays(i % 31));
+            insert.execute();
+        }
+        tx.commit();
+    }
+    conn.commitIfActive();
+    auto fetches = [&] {
+        conn.commitIfActive();  // the monitoring tables show the figures of a transaction's start
+        const long n = conn.selectOne("select i.MON$PAGE_FETCHES from MON$ATTACHMENTS a join MON$IO_STATS i"
+                                      " on i.MON$STAT_ID = a.MON$STAT_ID"
+                                      " where a.MON$ATTACHMENT_ID = current_connection")
+                           .at(0)
+                           .toInt64();
+        conn.commitIfActive();
+        return n;
+    };
+    const long before = fetches();
+    constexpr int kLookups = 200;
+    for (int i = 1; i <= kLookups; ++i) {
+        const int number = 50000 + i * 15;
+        const Row r = conn.selectOne(
+            "select RID_LANCAMENTO from SP_LOCATE_LANCAMENTO(1, 1, 10, '1', :N, :N, 'S', 'S', :A, :B)",
+            {{"N", number}, {"A", kMarch}, {"B", QDate(2026, 3, 31)}});
+        ASSERT_EQ(r.at(0).toInt(), 10000 + i * 15);
+    }
+    const long perLookup = (fetches() - before) / kLookups;
+    EXPECT_LT(perLookup, 20) << perLookup << " pages a look-up";
+}
+
 TEST_F(PostingProcedures, LocateTaxLineOfAPosting)
 {
     conn.execute("insert into ITEM_LANCAMENTO_ENTRADA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_CODIGO_FISCAL,"

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "payroll_seed.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -80,6 +82,8 @@ db::Coordinates schemaDatabase(const QString& fileName) { return copyTemplate(QS
 
 db::Coordinates brovikDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("brovik.fdb"), fileName); }
 
+db::Coordinates payrollDatabase(const QString& fileName) { return copyTemplate(QStringLiteral("payroll.fdb"), fileName); }
+
 namespace {
 
 db::Coordinates seeded(const db::Coordinates& where, const QString& seed)
@@ -103,6 +107,11 @@ db::Coordinates seededFiscalDatabase(const QString& fileName)
 db::Coordinates seededBrovikDatabase(const QString& fileName)
 {
     return seeded(brovikDatabase(fileName), QStringLiteral("import/brovik_seed.sql"));
+}
+
+db::Coordinates seededPayrollDatabase(const QString& fileName)
+{
+    return seeded(payrollDatabase(fileName), QString::fromLatin1(payroll::kSeed));
 }
 
 void runFixture(db::Connection& connection, const QString& relativePath)

@@ -29,6 +29,12 @@ db::Coordinates schemaDatabase(const QString& fileName = QStringLiteral("fiscal.
 // target schema_test_template).
 db::Coordinates brovikDatabase(const QString& fileName = QStringLiteral("brovik.fdb"));
 
+// A copy of the stand-in payroll database made from the items of
+// schema/payroll (template made once per build, as the Brovik one), and the
+// same with the seed of tests/data/payroll (ids in payroll_seed.h).
+db::Coordinates payrollDatabase(const QString& fileName = QStringLiteral("payroll.fdb"));
+db::Coordinates seededPayrollDatabase(const QString& fileName = QStringLiteral("payroll.fdb"));
+
 // The databases the import tests share, with the seeds of tests/data/import
 // already run: the fiscal schema with fiscal_seed.sql, and the Brovik
 // database with brovik_seed.sql. Their ids are in import_seed.h.

@@ -22,44 +22,54 @@ QString rightTrimmed(const Value& v)
     return s;
 }
 
-// The three groups: which postings and which tax line each reads.
-struct Group {
+// The tables of the groups: the services provided hold the invoices' group
+// and the cash-register receipts' (species "ECF"), read together; the
+// services taken hold the third group, their receipts left out.
+struct Table {
     const char* postings;  // table of the headers
     const char* lines;     // table of the tax lines
-    bool cash;             // the cash-register postings, else all the others
     bool taken;
 };
 
-constexpr Group kProvided{"LANCAMENTO_SERVICO", "ITEM_LANCAMENTO_SERVICO", false, false};
-constexpr Group kTaken{"LANCAMENTO_SERVICO_ENT", "ITEM_LANCAMENTO_SERVICO_ENT", false, true};
-constexpr Group kCash{"LANCAMENTO_SERVICO", "ITEM_LANCAMENTO_SERVICO", true, false};
+constexpr Table kProvided{"LANCAMENTO_SERVICO", "ITEM_LANCAMENTO_SERVICO", false};
+constexpr Table kTaken{"LANCAMENTO_SERVICO_ENT", "ITEM_LANCAMENTO_SERVICO_ENT", true};
 
-QString postingsSql(const Group& g)
+QString postingsSql(const Table& t)
 {
     // A posting with no species is no cash-register receipt: it goes with
-    // the invoices rather than nowhere.
+    // the invoices rather than nowhere. The tax lines, the person and the
+    // cash register come in the same reading as the posting: a posting
+    // without them reads as the look-ups read an absent row. A posting may
+    // carry the tax at more than one rate (one line a tax and rate); its
+    // rows come together, the lowest rate first, and that one is written,
+    // always the same.
     return QStringLiteral(
                "select l.ID_LANCAMENTO, l.LA_NOTA_FISCAL_INICIAL, l.LA_NOTA_FISCAL_FINAL, l.LA_SAIDA, l.LA_SERIE,"
                " l.LA_TIPO_NOTA, l.LA_SITUACAO, l.LA_MOTIVO_CANC, l.LA_NUM_OCORRENCIA, l.LA_DATA_PUBLICACAO,"
-               " %1 as LA_DATA_RETENCAO, l.LA_VALOR_CONTABIL, l.ID_REPRESENTANTE, l.ID_ECF"
+               " %1 as LA_DATA_RETENCAO, l.LA_VALOR_CONTABIL, l.ID_REPRESENTANTE, l.ID_ECF,"
+               " case when coalesce(upper(trim(l.LA_ESPECIE)), '') = 'ECF' then 1 else 0 end as LA_CAIXA,"
+               " s.ID_LANCAMENTO as IT_LANCAMENTO, s.IT_VALOR_BASE, s.IT_ALIQUOTA, s.IT_VALOR_IMPOSTO,"
+               " s.IT_VALOR_ISENTAS, s.IT_OBSERVACAO,"
+               " r.RE_CGC, r.RE_CPF, r.ID_MUNICIPIO, e.ECF_NUMERO"
                " from %2 l"
-               " where l.ID_EMPRESA = :E and l.ID_FILIAL = :F and l.LA_SAIDA between :A and :B"
-               " and coalesce(upper(trim(l.LA_ESPECIE)), '') %3 'ECF'"
-               " order by l.LA_SAIDA, l.LA_SERIE, l.LA_NOTA_FISCAL_INICIAL, l.ID_LANCAMENTO")
-        .arg(g.taken ? QStringLiteral("l.LA_DATA_RETENCAO") : QStringLiteral("cast(null as date)"),
-             QString::fromLatin1(g.postings), g.cash ? QStringLiteral("=") : QStringLiteral("<>"));
+               " left join %3 s on s.ID_EMPRESA = l.ID_EMPRESA and s.ID_FILIAL = l.ID_FILIAL"
+               " and s.ID_LANCAMENTO = l.ID_LANCAMENTO and s.ID_IMPOSTO = :I"
+               " left join REPRESENTANTE r on r.ID_EMPRESA = l.ID_EMPRESA"
+               " and r.ID_REPRESENTANTE = coalesce(l.ID_REPRESENTANTE, 0)"
+               " left join ECF e on e.ID_EMPRESA = l.ID_EMPRESA and e.ID_FILIAL = l.ID_FILIAL"
+               " and e.ID_ECF = coalesce(l.ID_ECF, 0)"
+               " where l.ID_EMPRESA = :E and l.ID_FILIAL = :F and l.LA_SAIDA between :A and :B%4"
+               " order by l.LA_SAIDA, l.LA_SERIE, l.LA_NOTA_FISCAL_INICIAL, l.ID_LANCAMENTO, s.IT_ALIQUOTA")
+        .arg(t.taken ? QStringLiteral("l.LA_DATA_RETENCAO") : QStringLiteral("cast(null as date)"),
+             QString::fromLatin1(t.postings), QString::fromLatin1(t.lines),
+             t.taken ? QStringLiteral(" and coalesce(upper(trim(l.LA_ESPECIE)), '') <> 'ECF'") : QString());
 }
 
-QString taxLineSql(const Group& g)
-{
-    // A posting may carry the tax at more than one rate; the lowest is the
-    // one written, always the same.
-    return QStringLiteral(
-               "select first 1 IT_VALOR_BASE, IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_OBSERVACAO"
-               " from %1 where ID_EMPRESA = :E and ID_FILIAL = :F and ID_LANCAMENTO = :L and ID_IMPOSTO = :I"
-               " order by IT_ALIQUOTA")
-        .arg(QString::fromLatin1(g.lines));
-}
+// A table's postings of the month: the invoices and the cash-register
+// receipts apart.
+struct Groups {
+    std::vector<DmsPosting> invoices, cash;
+};
 
 // ID_IMPOSTO of the first tax of the kind among the rows; 0 when none.
 int taxOfKind(const std::vector<db::Row>& taxes, const char* kind)
@@ -96,9 +106,18 @@ public:
                                               {{"C", kSalvadorIbge}}))
             salvador_.insert(r.at(0).toInt());
 
-        d.provided = group(kProvided, taxOfKind(fm_.tbImposto_Servico(), "06"), QString());
-        d.taken = group(kTaken, taxOfKind(fm_.tbImposto_Servico_Tomado(), "15"), QStringLiteral(" Retido"));
-        d.cash = group(kCash, taxOfKind(fm_.tbImposto_Servico(), "06"), QString());
+        // A group with a posting and no such tax in the regime stops the
+        // file at the group's first posting, the groups in the file's order.
+        const int iss = taxOfKind(fm_.tbImposto_Servico(), "06");
+        Groups provided = read(kProvided, iss);
+        requireTax(provided.invoices, iss, QString());
+        const int withheld = taxOfKind(fm_.tbImposto_Servico_Tomado(), "15");
+        Groups taken = read(kTaken, withheld);
+        requireTax(taken.invoices, withheld, QStringLiteral(" Retido"));
+        requireTax(provided.cash, iss, QString());
+        d.provided = std::move(provided.invoices);
+        d.taken = std::move(taken.invoices);
+        d.cash = std::move(provided.cash);
         return d;
     }
 
@@ -122,17 +141,34 @@ private:
         return code;
     }
 
-    std::vector<DmsPosting> group(const Group& g, int tax, const QString& taxName)
+    static void requireTax(const std::vector<DmsPosting>& group, int tax, const QString& taxName)
     {
-        std::vector<DmsPosting> postings;
-        db::Query q(db_, postingsSql(g));
+        if (tax == 0 && !group.empty())
+            throw DmsError(
+                QStringLiteral("Nota de Serviço n. %1 sem imposto tipo ISS%2").arg(group.front().number).arg(taxName));
+    }
+
+    Groups read(const Table& t, int tax)
+    {
+        Groups groups;
+        db::Query q(db_, postingsSql(t));
         q.bind(QStringLiteral("E"), r_.company)
             .bind(QStringLiteral("F"), r_.branch)
             .bind(QStringLiteral("A"), first_)
-            .bind(QStringLiteral("B"), last_);
-        for (const db::Row& row : q.all()) {
+            .bind(QStringLiteral("B"), last_)
+            .bind(QStringLiteral("I"), tax);
+        q.execute();
+        int previous = 0;
+        bool any = false;
+        while (q.next()) {
+            const db::Row& row = q.row();
+            const int id = row.value(QStringLiteral("ID_LANCAMENTO")).toInt();
+            // The posting's other rates.
+            if (any && id == previous) continue;
+            any = true;
+            previous = id;
             DmsPosting p;
-            p.id = row.value(QStringLiteral("ID_LANCAMENTO")).toInt();
+            p.id = id;
             p.number = row.value(QStringLiteral("LA_NOTA_FISCAL_INICIAL")).toInt64();
             p.lastNumber = row.value(QStringLiteral("LA_NOTA_FISCAL_FINAL")).toInt64();
             p.date = row.value(QStringLiteral("LA_SAIDA")).toDate();
@@ -146,38 +182,27 @@ private:
             p.withheldOn = row.value(QStringLiteral("LA_DATA_RETENCAO")).toDate();
             p.accounting = row.value(QStringLiteral("LA_VALOR_CONTABIL")).toCurrency();
             p.person = row.value(QStringLiteral("ID_REPRESENTANTE")).toInt();
-
-            if (tax == 0)
-                throw DmsError(QStringLiteral("Nota de Serviço n. %1 sem imposto tipo ISS%2").arg(p.number).arg(taxName));
-            const db::Row line = db_.selectOne(taxLineSql(g), {{"E", r_.company},
-                                                               {"F", r_.branch},
-                                                               {"L", p.id},
-                                                               {"I", tax}});
-            if (!line.isEmpty()) {
-                p.line.base = line.value(QStringLiteral("IT_VALOR_BASE")).toCurrency();
-                p.line.rate = line.value(QStringLiteral("IT_ALIQUOTA")).toCurrency();
-                p.line.tax = line.value(QStringLiteral("IT_VALOR_IMPOSTO")).toCurrency();
-                p.line.exempt = line.value(QStringLiteral("IT_VALOR_ISENTAS")).toCurrency();
-                p.line.remark = rightTrimmed(line.value(QStringLiteral("IT_OBSERVACAO")));
+            if (!row.value(QStringLiteral("IT_LANCAMENTO")).isNull()) {
+                p.line.base = row.value(QStringLiteral("IT_VALOR_BASE")).toCurrency();
+                p.line.rate = row.value(QStringLiteral("IT_ALIQUOTA")).toCurrency();
+                p.line.tax = row.value(QStringLiteral("IT_VALOR_IMPOSTO")).toCurrency();
+                p.line.exempt = row.value(QStringLiteral("IT_VALOR_ISENTAS")).toCurrency();
+                p.line.remark = rightTrimmed(row.value(QStringLiteral("IT_OBSERVACAO")));
             }
-            if (g.cash) {
-                const int ecf = row.value(QStringLiteral("ID_ECF")).toInt();
-                p.cashRegister =
-                    fm_.GetValueEcf(r_.company, r_.branch, ecf, false, Value(0), QStringLiteral("ECF_NUMERO")).toString().trimmed();
+            if (row.value(QStringLiteral("LA_CAIXA")).toInt() == 1) {
+                const Value& number = row.value(QStringLiteral("ECF_NUMERO"));
+                p.cashRegister = number.isNull() ? QStringLiteral("0") : number.toString().trimmed();
+                groups.cash.push_back(std::move(p));
             } else {
-                p.personCnpj = person(p.person, "RE_CGC").toString().trimmed();
-                p.personCpf = person(p.person, "RE_CPF").toString().trimmed();
-                const Value town = person(p.person, "ID_MUNICIPIO");
+                p.personCnpj = row.value(QStringLiteral("RE_CGC")).toString().trimmed();
+                p.personCpf = row.value(QStringLiteral("RE_CPF")).toString().trimmed();
+                const Value& town = row.value(QStringLiteral("ID_MUNICIPIO"));
                 p.personInSalvador = !town.isNull() && salvador_.count(town.toInt()) > 0;
+                groups.invoices.push_back(std::move(p));
             }
-            postings.push_back(std::move(p));
         }
-        return postings;
-    }
-
-    Value person(int id, const char* field)
-    {
-        return fm_.GetValueRepresentante(r_.company, id, false, Value(), QString::fromLatin1(field));
+        q.close();
+        return groups;
     }
 
     core::TsysDataModules_Fiscal& fm_;

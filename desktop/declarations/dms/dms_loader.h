@@ -1,11 +1,11 @@
 #pragma once
 // Reads one month's DMS of a branch: the branch's tax number in force on the
 // month's first day, its municipal registration, activity and fixed-rate
-// flag, and the month's service postings of the three groups with each
-// posting's tax line, person and cash register. Every lookup goes through
-// the fiscal data module; the postings come in date, series and number
-// order, so the same month always gives the same file. Everything is read
-// in one read-only snapshot.
+// flag through the fiscal data module, and the month's service postings of
+// the three groups, each group in one reading that joins each posting's tax
+// line, person and cash register; the postings come in date, series and
+// number order, so the same month always gives the same file. Everything is
+// read in one read-only snapshot.
 
 #include "dms/dms_layout.h"
 

@@ -7,6 +7,8 @@
 // difference spread over the ISS lines and the tax discount.
 
 #include "entries/entry_lines.h"
+// kImpostoInssRetido and the other withholding line of services provided.
+#include "services/inss_retido.h"
 // WithholdingRates: the percentages of the first row of PARAMETRO_GERAL.
 #include "parameters/general_parameters.h"
 
@@ -25,10 +27,6 @@ inline const QString Inss = QStringLiteral("14");
 inline const QString IssTomado = QStringLiteral("15");
 inline const QString Csll = QStringLiteral("16");
 }  // namespace service_kind
-
-// The withholding line that makes an invoice of services taken an
-// EFD-Reinf R-2010 candidate.
-inline constexpr int kImpostoInssRetido = 20;
 
 // base x rate / 100 kept at four decimals, a half of the last place going
 // to the even neighbour.

@@ -9,7 +9,8 @@
 //   entry_writer post <database> <writer> <count> [--lock-timeout <s>]
 //       <count> documents numbered <writer> * 100000 + 1, 2, ... into
 //       March 2024; one line "gravado <number> <id> <lines>" per committed
-//       document, then "conflitos <n>", "falhas <n>" and "tempo_ms <n>".
+//       document, then "conflitos <n>", "falhas <n>", "tempo_ms <n>" (from the
+//       first document to the last) and "conexao_ms <n>" (the connection).
 //
 // A database with a host ("127.0.0.1/3050:/path") reads its SYSDBA password
 // from the first line of the standard input.
@@ -109,12 +110,15 @@ int main(int argc, char** argv)
     control.month = 3;
     control.user = 1;
     TsysDataModules data{control};
+    QElapsedTimer connecting;
+    connecting.start();
     try {
         data.TarvelServer().connection().open(coordinatesOf(database));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sem conexão: %s\n", e.what());
         return 1;
     }
+    const qint64 connectionMs = connecting.elapsed();
     db::Connection& db = data.database();
 
     if (mode == QLatin1String("prepare")) {
@@ -198,8 +202,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::printf("conflitos %d\nfalhas %d\ntempo_ms %lld\n", conflicts, failures,
-                static_cast<long long>(clock.elapsed()));
+    std::printf("conflitos %d\nfalhas %d\ntempo_ms %lld\nconexao_ms %lld\n", conflicts, failures,
+                static_cast<long long>(clock.elapsed()), static_cast<long long>(connectionMs));
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }

@@ -48,6 +48,8 @@ public:
     bool Falhar = false;
     int Geracoes = 0;
     int Leituras = 0;
+    // Not empty: the read-back of every stub fails with this message.
+    static inline QString FalhaDeLeitura;
     // The text the read-back found held.
     QString Lido;
     mutable std::vector<QString> Gravacoes;
@@ -59,10 +61,13 @@ public:
             throw events::EFisException(MensagemFalhaGeracao(QStringLiteral("falha de teste")));
         return TQuillonEvento::GerarXML();
     }
-    void LerXML() override
+    events::TResultadoLeitura LerXML() override
     {
         ++Leituras;
         Lido = XML();
+        if (!FalhaDeLeitura.isEmpty())
+            return {events::TResultadoLeitura::TSituacao::Falhou, FalhaDeLeitura};
+        return {events::TResultadoLeitura::TSituacao::Lido, {}};
     }
     void SaveToFile(const QString& CaminhoArquivo) const override
     {

@@ -217,6 +217,22 @@ TEST(QuillonContainers, AnImportedS2240IsSignedValidatedAndReadBack)
     EXPECT_EQ(nao.S2230()[0].Evento<TEventoStub>().Leituras, 0);
 }
 
+// The container checks what the read-back answers: a reader that fails
+// raises its message, and the item stays held with its text.
+TEST(QuillonContainers, AReadBackThatFailsRaisesItsMessage)
+{
+    auto registro = EventosRegistrados::De({TTipoEvento::teS2240});
+    ComponenteEventos comp;
+    TNaoPeriodicos& nao = comp.eventos().NaoPeriodicos();
+    TEventoStub::FalhaDeLeitura = QStringLiteral("grupo infoExpRisco ilegível");
+    const QString mensagem =
+        mensagemDaExcecao<EFisQuillonException>([&] { nao.LoadFromString(fiscal::test::s2240SemAssinatura()); });
+    TEventoStub::FalhaDeLeitura.clear();
+    EXPECT_EQ(mensagem, QStringLiteral("grupo infoExpRisco ilegível"));
+    ASSERT_EQ(nao.Count(), 1);
+    EXPECT_EQ(nao.S2240()[0].Evento<TEventoStub>().Leituras, 1);
+}
+
 TEST(QuillonContainers, AnUnsignedTextThatFailsValidationStaysHeld)
 {
     auto registro = EventosRegistrados::De({TTipoEvento::teS2240});

@@ -288,7 +288,6 @@ TEST(EventEnumerations, EveryValueWithACodeComesBackThroughItsNamedConverters)
     // Only the values past the end of their tables give no code.
     EXPECT_EQ(t.semCodigo, QStringList({
                                QStringLiteral("TpIndOpcCP::icpNenhum"),
-                               QStringLiteral("tpTpRegPrev::rpSPSMFA"),
                                QStringLiteral("tpResAso::raNaoInformado"),
                                QStringLiteral("tpOrdExame::orNaoInformado"),
                                QStringLiteral("tpIndResult::irNaoInformado"),
@@ -373,7 +372,8 @@ TEST(EventEnumerations, WritingGivesTheCodeAtTheValuesPlace)
         {QnIdAquisStr(tpIdAquis::iaAquiProducaoProdutorRuralPessoaJurEntPAAProdIsenta), "6"},
         {QnIndSubstPatrStr(tpIndSubstPatr::spParcialmenteSubstituida), "2"},
         {QnIndSubstPatrStr(tpIndSubstPatr::spAnexoI_MP1202), ""},
-        {QnTpRegPrevToStr(tpTpRegPrev::rpSPSMFA), ""},
+        // The schemas' code for the armed forces' social protection system.
+        {QnTpRegPrevToStr(tpTpRegPrev::rpSPSMFA), "4"},
         {QnIndOpcCPToStr(TpIndOpcCP::icpNenhum), ""},
         {QnCodIncIRRFToStr(tpCodIncIRRF::ciiCompensacaoJudicialAnosAnteriores), "9083"},
         {QntpMotivosAfastamentoToStr(tpMotivosAfastamento::mtvSuspensaoContratualAjuizamentoInqueritoFaltaGrave),

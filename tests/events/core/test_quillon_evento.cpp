@@ -98,6 +98,12 @@ TEST(QuillonEvento, IdsByEmployerKind)
         {"a longer sequence keeps its first five digits", TEmpregador::tePessoaJuridica, "12345678", 1234567, {},
          "ID1123456780000002024030514070912345"},
         {"an Id of 36 characters is kept", TEmpregador::tePessoaJuridica, "12345678000100", 7, guardado, guardado},
+        // The alphanumeric CNPJ: twelve letters or digits and two check
+        // digits, the letters kept as the Id's pattern allows them.
+        {"an alphanumeric CNPJ keeps the letters of its root", TEmpregador::tePessoaJuridica, "12ABC34501DE35", 7,
+         {}, "ID112ABC3450000002024030514070900007"},
+        {"a federal body keeps the whole alphanumeric CNPJ", TEmpregador::teOrgaoPublicoExecutivoFederal,
+         "12ABC34501DE35", 7, {}, "ID112ABC34501DE352024030514070900007"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.oQue);
@@ -125,6 +131,24 @@ TEST(QuillonEvento, EventsOfOneSecondGetDistinctIds)
         ids.insert(evento.Id);
     }
     EXPECT_EQ(ids.size(), 50);
+}
+
+// A second generation makes the document again: one declaration, one event
+// element and the alerts of one run, not those of both.
+TEST(QuillonEvento, ASecondGenerationMakesTheDocumentAgain)
+{
+    Componente comp;
+    TEvtMonitTeste evento(&comp.quillon);
+    evento.NmMed = QStringLiteral("M");  // shorter than the layout allows: one alert
+    ASSERT_TRUE(evento.GerarXML());
+    const QString primeiro = evento.XML();
+    const QStringList alertas = evento.Gerador.ListaDeAlertas;
+    ASSERT_EQ(alertas.size(), 1);
+    ASSERT_TRUE(evento.GerarXML());
+    EXPECT_EQ(evento.XML(), primeiro);
+    EXPECT_EQ(evento.XML().count(QStringLiteral("<evtMonit")), 1);
+    EXPECT_EQ(evento.XML().count(QStringLiteral("<?xml")), 1);
+    EXPECT_EQ(evento.Gerador.ListaDeAlertas, alertas);
 }
 
 TEST(QuillonEvento, HeadNamespaceAndSchemaFollowTheLayout)

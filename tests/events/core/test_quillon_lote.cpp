@@ -123,6 +123,9 @@ TEST(QuillonLote, TextsAreCutOnTheClosingRootTag)
     // A short or odd Id keeps only the digits of its 38 characters.
     lote[1].SetXML(QStringLiteral("<e Id=\"ID12\"><x>345</x></e>"));
     EXPECT_EQ(lote[1].IDEvento(), QStringLiteral("ID12345"));
+    // The Id of an employer with an alphanumeric CNPJ keeps its letters.
+    lote[1].SetXML(QStringLiteral("<eSocial><evtMonit Id=\"ID112ABC3450000002024030514070900001\"/></eSocial>"));
+    EXPECT_EQ(lote[1].IDEvento(), QStringLiteral("ID112ABC3450000002024030514070900001"));
 }
 
 TEST(QuillonLote, SettingsValuesAreEscapedAndDeclarationsDropped)

@@ -85,6 +85,31 @@ TEST(QuillonRecord, DecodesTheFieldsAsTheScreensTakeThem)
     }
 }
 
+// The screens' context of a call: the payroll screen names its module and
+// the payroll version, the withholding one the fiscal version.
+TEST(QuillonRecord, TheScreenContextOfACall)
+{
+    TDadosFB d = baseRecord();
+    records::SetShortText(d.Schemas, QStringLiteral("/r/Schemas/"));
+    records::SetShortText(d.Nr_Insc, QStringLiteral("12ABC34501DE35"));
+    records::SetShortText(d.VersaoFolha, QStringLiteral("5.1"));
+    records::SetShortText(d.VersaoFiscal, QStringLiteral("7.2"));
+    d.Decimo13 = 1;
+    const TChamadaQuillon chamada = DecodificarDadosFB(d);
+    const TContextoTela folha = ContextoDaChamada(chamada, 3, 4, true);
+    EXPECT_EQ(folha.idEmpresa, 3);
+    EXPECT_EQ(folha.idFilial, 4);
+    EXPECT_EQ(folha.exercicio, QDate(2024, 12, 1));
+    EXPECT_TRUE(folha.decimo13);
+    EXPECT_EQ(folha.modulo, QStringLiteral("Folha"));
+    EXPECT_EQ(folha.versao, QStringLiteral("5.1"));
+    EXPECT_EQ(folha.cnpjCpf, QStringLiteral("12ABC34501DE35"));
+    EXPECT_EQ(folha.pastaSchemas, QStringLiteral("/r/Schemas/"));
+    const TContextoTela fiscal = ContextoDaChamada(chamada, 3, 4, false);
+    EXPECT_EQ(fiscal.modulo, QStringLiteral("Fiscal"));
+    EXPECT_EQ(fiscal.versao, QStringLiteral("7.2"));
+}
+
 TEST(QuillonRecord, AnExerciseThatIsNoDateIsRefused)
 {
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -10.0, 0.0,

@@ -128,6 +128,11 @@ TEST(ReinfEvento, IdAndNrInscFollowTheContributorKind)
         {TContribuinte::tcPessoaJuridica, TtpInsc::tiCNPJ, kCnpj, 7, id36, id36, "12345678"},
         {TContribuinte::tcPessoaJuridica, TtpInsc::tiCNPJ, kCnpj, 7, id36.left(35),
          "ID1123456780000002024030514070900007", "12345678"},
+        // An alphanumeric CNPJ keeps its letters in the Id as in nrInsc.
+        {TContribuinte::tcPessoaJuridica, TtpInsc::tiCNPJ, "12ABC34501DE35", 7, {},
+         "ID112ABC3450000002024030514070900007", "12ABC345"},
+        {TContribuinte::tcOrgaoPublico, TtpInsc::tiCNPJ, "12ABC34501DE35", 7, {},
+         "ID112ABC34501DE352024030514070900007", "12ABC34501DE35"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.id.toStdString());

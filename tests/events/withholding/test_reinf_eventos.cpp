@@ -101,6 +101,9 @@ TEST(ReinfLote, DocumentsAreSplitAtEachReinfEnd)
     EXPECT_EQ(lote.Items(1).IDEvento(), QStringLiteral("ID98"));
     lote.Items(1).SetXML(QStringLiteral("<Reinf/>"));
     EXPECT_EQ(lote.Items(1).IDEvento(), QString());
+    // The Id of a contributor with an alphanumeric CNPJ keeps its letters.
+    lote.Items(1).SetXML(QStringLiteral("<Reinf><e id=\"ID112ABC3450000002024030514070900007\"/></Reinf>"));
+    EXPECT_EQ(lote.Items(1).IDEvento(), QStringLiteral("ID112ABC3450000002024030514070900007"));
 }
 
 TEST(ReinfEventos, TakenInDocumentsAreSavedUnderIdKindAndPosition)

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace fiscal;
 using namespace fiscal::report;
 using fiscal::report::test::SampleData;
@@ -70,6 +72,20 @@ TEST(ReportFormat, DatesUseTheProgramsOwnNames)
     EXPECT_EQ(formatValue(QDate(2026, 12, 31), {}, {}), QStringLiteral("31/12/2026"));
     EXPECT_EQ(formatValue(QVariant(), QStringLiteral(",0.00"), {}), QString());
     EXPECT_EQ(formatValue(QStringLiteral("1234.5"), QStringLiteral(",0.00"), {}), QStringLiteral("1.234,50"));
+}
+
+// A day is printed as the day it is: not through the local clock, where
+// the midnight that a change to summer time skips does not exist.
+TEST(ReportFormat, ADayIsPrintedWithoutTheLocalClock)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    ::tzset();
+    EXPECT_EQ(formatValue(QDate(2018, 11, 4), {}, {}), QStringLiteral("04/11/2018"));
+    EXPECT_EQ(formatValue(QDate(2018, 11, 4), QStringLiteral("dd/mm/yyyy hh:nn"), {}), QStringLiteral("04/11/2018 00:00"));
+    if (zone.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", zone);
+    ::tzset();
 }
 
 TEST(ReportTemplate, FaultsNameTheirLine)

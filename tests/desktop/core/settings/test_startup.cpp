@@ -386,18 +386,13 @@ TEST(Startup, NobodyLoggedInClosesTheProgramWithoutTheQuestion)
     }
 }
 
-// A fresh installation laid out by the install tool (with its options),
-// its login library replaced by the stand-in; env is the install tool's
-// environment.
-void installWithStandInLogin(const QString& root, QProcessEnvironment& env, const QStringList& options = {})
+// The installations the install tool laid out for this run of the tests
+// (plain, and demo with the Brovik demonstration), the login library replaced
+// by the stand-in: made once, before these tests, by the CTest fixture
+// core_startup_installations. The tests only start the program on them.
+QString installed(const char* kind)
 {
-    QProcess install;
-    env.insert(QStringLiteral("FISCAL_SUPERVISOR_PASSWORD"), QStringLiteral("Primeira#1"));
-    install.setProcessEnvironment(env);
-    install.start(QStringLiteral(FISCAL_INSTALL), QStringList(options) << root);
-    ASSERT_TRUE(install.waitForFinished(180000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(HALLOX_STUB), root + QStringLiteral("/Dll/libHallox.so")));
+    return QStringLiteral(STARTUP_INSTALLATIONS "/") + QLatin1String(kind);
 }
 
 TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
@@ -406,10 +401,9 @@ TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
     // nothing of the start.
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo" : "plain");
-        const QString root = test::tempDir() + (demo ? QStringLiteral("/fresh-demo") : QStringLiteral("/fresh"));
+        const QString root = installed(demo ? "demo" : "plain");
+        ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("/Dll/libHallox.so"))) << root.toStdString();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        ASSERT_NO_FATAL_FAILURE(installWithStandInLogin(
-            root, env, demo ? QStringList{QStringLiteral("--demo-brovik")} : QStringList{}));
         EXPECT_EQ(QFileInfo::exists(root + QStringLiteral("/Dados/BROVIK.FDB")), demo);
 
         const QString log = test::tempDir() + QStringLiteral("/program.log");
@@ -446,9 +440,9 @@ TEST(Startup, TheProgramStartsOffscreenOnAFreshInstallation)
 // leaving it running for the engine's own signal handling.
 TEST(Startup, TheProgramEndsOnTheSessionsTerminationSignal)
 {
-    const QString root = test::tempDir() + QStringLiteral("/signalled");
+    const QString root = installed("plain");
+    ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("/Dll/libHallox.so"))) << root.toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    ASSERT_NO_FATAL_FAILURE(installWithStandInLogin(root, env));
 
     const QString log = test::tempDir() + QStringLiteral("/signalled.log");
     env.insert(QStringLiteral("HALLOX_STUB_LOG"), log);

@@ -52,6 +52,10 @@ QString NomeArquivoLote(const QString& codigo, int lote, int idEmpresa, int idFi
 QString RotuloGeracao(const QString& codigo, int lote);
 // The identification every built event carries: the application, the
 // layout's text and the contributor of the screen.
+// The company, the branch and the first and last days of the working month
+// (ID_EMPRESA, ID_FILIAL, DATA_INICIAL, DATA_FINAL) the month's rows are
+// searched by.
+db::Params ChaveDoMes(const TContextoGeracao& c);
 void IdentificacaoComum(reinf::TIdeEvento& ideEvento, reinf::TideContri& ideContri, const TContextoGeracao& c);
 // The same for an event of a staging row, a rectification when the row
 // holds the receipt of the event sent before, of the row's period.

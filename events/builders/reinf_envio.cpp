@@ -15,27 +15,13 @@ using namespace fiscal::events::reinf;
 
 namespace {
 
-// The staging table and the column of the party of each kind whose
-// receipts are written back; the names are ours, never the user's.
-struct TTabelaRecibo {
-    const char* codigo;
-    const char* tabela;
-    const char* documento;
-    bool porLancamento;  // each row found by its posting
-};
-const TTabelaRecibo kTabelasRecibo[] = {
-    {"R-2010", "R2010", "CNPJPRESTADOR", false},
-    {"R-2020", "R2020", "NRINSCTOMADOR", false},
-    {"R-4010", "R4010", "CPFBENEF", true},
-    {"R-4020", "R4020", "CNPJBENEF", true},
-};
-
-const TTabelaRecibo* TabelaRecibo(const QString& codigo)
+// The kinds whose receipts are written back: the staging table (named as
+// the kind's list) and the column of the party, from the kinds' rows; the
+// names are ours, never the user's.
+const TTipoListaReinf* TabelaRecibo(const QString& codigo)
 {
-    for (const TTabelaRecibo& t : kTabelasRecibo)
-        if (codigo == QLatin1String(t.codigo))
-            return &t;
-    return nullptr;
+    const TTipoListaReinf* linha = LinhaTipoReinf(codigo);
+    return linha && linha->colunaRecibo ? linha : nullptr;
 }
 
 QString DataHora(const QDateTime& d)
@@ -140,21 +126,17 @@ void TEnvioReinf::lembrarEventos(const QString& codigo)
     TReinfEventos& eventos = componente_.Eventos().ReinfEventos();
     lote_.clear();
     ListaEventosEnviados.clear();
-    for (int i = 0; i < eventos.R2010().Count(); ++i) {
-        const TevtServTom& e = eventos.R2010().Items(i).evtServTom();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador, {}}});
-    }
-    for (int i = 0; i < eventos.R2020().Count(); ++i) {
-        const TevtServPrest& e = eventos.R2020().Items(i).evtServPrest();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.infoServPrest.ideEstabPrest.ideTomador.nrInscTomador, {}}});
-    }
-    for (int i = 0; i < eventos.R4010().Count(); ++i) {
-        const TevtRetPF& e = eventos.R4010().Items(i).evtRetPF();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.ideEstab.ideBenef.cpfBenef, lancamentosDaLinha(i)}});
-    }
-    for (int i = 0; i < eventos.R4020().Count(); ++i) {
-        const TevtRetPJ& e = eventos.R4020().Items(i).evtRetPJ();
-        lote_.push_back({e.Id, {codigo, e.ideEvento.perApur, e.ideEstab.ideBenef.cnpjBenef, lancamentosDaLinha(i)}});
+    for (int l = 0; l < kListasReinf; ++l) {
+        const TTipoListaReinf& tipo = kTiposListaReinf[static_cast<std::size_t>(l)];
+        if (!tipo.colunaRecibo)
+            continue;
+        TListaEventosReinf& lista = eventos.ListaNaOrdem(l);
+        for (int i = 0; i < lista.Count(); ++i) {
+            const TReinfEvento& e = lista.Evento(i);
+            const TChaveReciboReinf chave = e.ChaveRecibo();
+            lote_.push_back({e.Id, {codigo, chave.perApur, chave.documento,
+                                    tipo.reciboPorLancamento ? lancamentosDaLinha(i) : std::vector<int>{}}});
+        }
     }
     // The identities of the batch: its parties; the payments to
     // individuals list none.
@@ -344,21 +326,21 @@ void TEnvioReinf::gravarRecibo(const QString& idEvento, const QString& recibo)
     const std::vector<db::Row> chaves = busca.all();
     if (chaves.empty())
         return;
-    const TTabelaRecibo* t = TabelaRecibo(chaves.front()[QStringLiteral("TP_EVENTO")].toString().trimmed());
+    const TTipoListaReinf* t = TabelaRecibo(chaves.front()[QStringLiteral("TP_EVENTO")].toString().trimmed());
     if (!t)
         return;
     db::Query q(conexao_, QStringLiteral("UPDATE %1 SET IDE_EVENTO_NRRECIBO = :ID_RECIBO, TIPO_ENVIO = 'E' "
                                          "WHERE ID_EMPRESA = :ID_EMPRESA AND ID_FILIAL = :ID_FILIAL AND %2")
-                              .arg(QLatin1String(t->tabela),
-                                   t->porLancamento ? QStringLiteral("ID_LANCAMENTO = :ID_LANCAMENTO")
+                              .arg(QLatin1String(t->nome),
+                                   t->reciboPorLancamento ? QStringLiteral("ID_LANCAMENTO = :ID_LANCAMENTO")
                                                     : QStringLiteral("PERAPUR = :PERAPUR AND %1 = :DOCUMENTO")
-                                                          .arg(QLatin1String(t->documento))));
+                                                          .arg(QLatin1String(t->colunaRecibo))));
     q.setAutoCommit(true);
     for (const db::Row& chave : chaves) {
         q.bind(QStringLiteral("ID_RECIBO"), numero)
             .bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
             .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial);
-        if (t->porLancamento) {
+        if (t->reciboPorLancamento) {
             const int lancamento = chave[QStringLiteral("ID_LANCAMENTO")].toInt();
             if (lancamento <= 0)
                 continue;

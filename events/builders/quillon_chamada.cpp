@@ -86,4 +86,16 @@ TConfiguracaoQuillon LerConfiguracaoQuillon(const QString& raiz)
     return c;
 }
 
+TContextoTela ContextoDaChamada(const TChamadaQuillon& chamada, int idEmpresa, int idFilial, bool folha)
+{
+    return {idEmpresa,
+            idFilial,
+            chamada.exercicio,
+            chamada.decimo13,
+            folha ? QStringLiteral("Folha") : QStringLiteral("Fiscal"),
+            folha ? chamada.versaoFolha : chamada.versaoFiscal,
+            chamada.nrInsc,
+            chamada.schemas};
+}
+
 }  // namespace fiscal::events::telas

@@ -219,12 +219,7 @@ int TGeradorReinf::GerarFechamento(const QString& codigo)
 int TGeradorReinf::GerarPagamentos(bool pessoaFisica)
 {
     const QString codigo = pessoaFisica ? QStringLiteral("R-4010") : QStringLiteral("R-4020");
-    const QDate inicio(contexto_.exercicio.year(), contexto_.exercicio.month(), 1);
-    const QDate fim = inicio.addMonths(1).addDays(-1);
-    const db::Params chave{{QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa},
-                           {QStringLiteral("ID_FILIAL"), contexto_.idFilial},
-                           {QStringLiteral("DATA_INICIAL"), inicio},
-                           {QStringLiteral("DATA_FINAL"), fim}};
+    const db::Params chave = ChaveDoMes(contexto_);
     // The rows of the month still to be sent that name their nature of
     // income.
     const QString condicoes = QStringLiteral(

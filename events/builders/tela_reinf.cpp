@@ -52,25 +52,13 @@ QStringList TiposContribuinte()
 
 const QStringList& EventosReinf()
 {
-    static const QStringList eventos{
-        QStringLiteral("R-1000 - Informações do Contribuinte"),
-        QStringLiteral("R-1070 - Tabela de Processos Administrativos/Judiciais"),
-        QStringLiteral("R-2010 - Retenção Contribuição Previdenciária - Serviços Tomados"),
-        QStringLiteral("R-2020 - Retenção Contribuição Previdenciária - Serviços Prestados"),
-        QStringLiteral("R-2030 - Recursos Recebidos por Associação Desportiva"),
-        QStringLiteral("R-2040 - Recursos Repassados para Associação Desportiva"),
-        QStringLiteral("R-2050 - Comercialização da Produção por Produtor Rural PJ/Agroindústria"),
-        QStringLiteral("R-2060 - Contribuição Previdenciária sobre a Receita Bruta - CPRB"),
-        QStringLiteral("R-2070 - Retenções na Fonte - IR, CSLL, Cofins, PIS/PASEP"),
-        QStringLiteral("R-2098 - Reabertura dos Eventos Periódicos"),
-        QStringLiteral("R-2099 - Fechamento dos Eventos Periódicos"),
-        QStringLiteral("R-3010 - Receita de Espetáculo Desportivo"),
-        QStringLiteral("R-4010 - Pagamentos/Créditos a Beneficiário Pessoa Física"),
-        QStringLiteral("R-4020 - Pagamentos/Créditos a Beneficiário Pessoa Jurídica"),
-        QStringLiteral("R-4040 - Pagamentos/Créditos a Beneficiários Não Identificados"),
-        QStringLiteral("R-4080 - Retenção no Recebimento"),
-        QStringLiteral("R-4099 - Fechamento/Reabertura dos Eventos da Série R-4000"),
-        QStringLiteral("R-9000 - Exclusão de Eventos")};
+    static const QStringList eventos = [] {
+        QStringList l;
+        for (const reinf::TTipoListaReinf& linha : reinf::kTiposListaReinf)
+            if (linha.legenda)
+                l << linha.Legenda();
+        return l;
+    }();
     return eventos;
 }
 
@@ -379,12 +367,9 @@ namespace fiscal::events::telas {
 
 QString CodigoDoEvento(int posicao)
 {
-    static const QStringList com{QStringLiteral("R-1000"), QStringLiteral("R-2010"), QStringLiteral("R-2020"),
-                                 QStringLiteral("R-2098"), QStringLiteral("R-2099"), QStringLiteral("R-4010"),
-                                 QStringLiteral("R-4020"), QStringLiteral("R-4080"), QStringLiteral("R-4099")};
     if (posicao < 0 || posicao >= EventosReinf().size()) return {};
-    const QString codigo = EventosReinf().at(posicao).left(6);
-    return com.contains(codigo) ? codigo : QString();
+    const reinf::TTipoListaReinf* linha = reinf::LinhaTipoReinf(EventosReinf().at(posicao).left(6));
+    return linha && linha->construtor != reinf::TConstrutorReinf::Nenhum ? QString::fromUtf8(linha->codigo) : QString();
 }
 
 TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
@@ -454,7 +439,8 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             // A run that found nothing of the month to send says so, rather
             // than leaving the accountant before an empty protocol page; the
             // R-4080 entry has no rows to look for.
-            if (r.lotes == 0 && !codigo.isEmpty() && codigo != QLatin1String("R-4080"))
+            const reinf::TTipoListaReinf* linha = reinf::LinhaTipoReinf(codigo);
+            if (r.lotes == 0 && linha && linha->construtor != reinf::TConstrutorReinf::SemLinhas)
                 r.mensagem = QString::fromUtf8(kSemEventos);
             listaID_ = gerador.ListaID_Lancamento();
             // The screen's own sending step empties the label after each

@@ -23,6 +23,25 @@ struct TChamadaQuillon {
     bool decimo13 = false;
 };
 
+// What every screen and builder works in: the company and branch, the
+// working period, the module ("Folha", "Fiscal") with the program version
+// that called, the employer's or contributor's CNPJ/CPF and the schema
+// folder. One is made per call and handed to the screen.
+struct TContextoTela {
+    int idEmpresa = 0;
+    int idFilial = 0;
+    QDate exercicio;
+    bool decimo13 = false;
+    QString modulo;
+    QString versao;
+    QString cnpjCpf;
+    QString pastaSchemas;
+};
+
+// The context of a call for the payroll module ("Folha", the payroll
+// version) or the fiscal one ("Fiscal", the fiscal version).
+TContextoTela ContextoDaChamada(const TChamadaQuillon& chamada, int idEmpresa, int idFilial, bool folha);
+
 // Throws EFisException ("A data do exercício recebida não é uma data
 // válida.") when Exercicio is no date.
 TChamadaQuillon DecodificarDadosFB(const TDadosFB& dados);

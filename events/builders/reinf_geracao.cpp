@@ -2,6 +2,7 @@
 
 #include "fis_reinf_eventos.h"
 #include "fis_reinf_r2010_r2020.h"
+#include "services/inss_retido.h"
 
 namespace fiscal::events::telas {
 
@@ -21,16 +22,16 @@ struct TTabelasServico {
     const char* colunas;   // the establishment and party columns of the staging row
     const char* partido;   // the staging column holding the party's document
     const char* situacao;  // extra condition on the posting
-    const char* impostos;  // the tax lines read
+    bool prestados;        // the tax lines read: INSS withheld, and for services provided its own line too
 };
 
 const TTabelasServico kTomados{
     "R2010", "LANCAMENTO_SERVICO_ENT", "ITEM_LANCAMENTO_SERVICO_ENT",
-    "R.TPINSCESTAB, R.NRINSCESTAB, R.CNPJPRESTADOR, R.INDCPRB", "R.CNPJPRESTADOR", "", "ID_IMPOSTO = 20"};
+    "R.TPINSCESTAB, R.NRINSCESTAB, R.CNPJPRESTADOR, R.INDCPRB", "R.CNPJPRESTADOR", "", false};
 const TTabelasServico kPrestados{
     "R2020", "LANCAMENTO_SERVICO", "ITEM_LANCAMENTO_SERVICO",
     "R.TPINSCESTABPREST, R.NRINSCESTABPREST, R.NRINSCTOMADOR", "R.NRINSCTOMADOR",
-    " AND L.LA_SITUACAO IN ('R', 'P', 'L')", "ID_IMPOSTO IN (20, 22)"};
+    " AND L.LA_SITUACAO IN ('R', 'P', 'L')", true};
 
 QString ConsultaAgrupada(const TTabelasServico& t)
 {
@@ -70,8 +71,9 @@ QString ConsultaNotas(const TTabelasServico& t)
 QString ConsultaItem(const TTabelasServico& t)
 {
     return QStringLiteral("SELECT FIRST 1 IT_VALOR_BASE, IT_VALOR_IMPOSTO FROM %1 WHERE ID_EMPRESA = :ID_EMPRESA AND "
-                          "ID_FILIAL = :ID_FILIAL AND ID_LANCAMENTO = :ID_LANCAMENTO AND %2 ORDER BY ID_IMPOSTO")
-        .arg(QLatin1String(t.item), QLatin1String(t.impostos));
+                          "ID_FILIAL = :ID_FILIAL AND ID_LANCAMENTO = :ID_LANCAMENTO AND ID_IMPOSTO IN (:IMPOSTO, "
+                          ":IMPOSTO_PRESTADOS) ORDER BY ID_IMPOSTO")
+        .arg(QLatin1String(t.item));
 }
 
 TtpInsc InscricaoEstab(int tipo)
@@ -94,6 +96,15 @@ QString OperacaoDoLote(int posicao)
 {
     static const char* const nomes[] = {"INCLUSAO", "ALTERACAO", "EXCLUSAO"};
     return posicao >= 0 && posicao < 3 ? QString::fromLatin1(nomes[posicao]) : QString();
+}
+
+db::Params ChaveDoMes(const TContextoGeracao& c)
+{
+    const QDate inicio(c.exercicio.year(), c.exercicio.month(), 1);
+    return {{QStringLiteral("ID_EMPRESA"), c.idEmpresa},
+            {QStringLiteral("ID_FILIAL"), c.idFilial},
+            {QStringLiteral("DATA_INICIAL"), inicio},
+            {QStringLiteral("DATA_FINAL"), inicio.addMonths(1).addDays(-1)}};
 }
 
 void IdentificacaoComum(TIdeEvento& ideEvento, TideContri& ideContri, const TContextoGeracao& c)
@@ -136,13 +147,16 @@ TGeradorReinf::TGeradorReinf(db::Connection& conexao, TFisReinf& componente, TCo
 
 int TGeradorReinf::GerarEventos(const QString& codigo)
 {
-    if (codigo == QLatin1String("R-2010")) return GerarServicos(true);
-    if (codigo == QLatin1String("R-2020")) return GerarServicos(false);
-    if (codigo == QLatin1String("R-1000")) return GerarR1000();
-    if (codigo == QLatin1String("R-2098") || codigo == QLatin1String("R-2099") || codigo == QLatin1String("R-4099"))
-        return GerarFechamento(codigo);
-    if (codigo == QLatin1String("R-4010")) return GerarPagamentos(true);
-    if (codigo == QLatin1String("R-4020")) return GerarPagamentos(false);
+    const TTipoListaReinf* linha = LinhaTipoReinf(codigo);
+    if (!linha) return 0;
+    switch (linha->construtor) {
+    case TConstrutorReinf::Contribuinte: return GerarR1000();
+    case TConstrutorReinf::Servicos: return GerarServicos(linha->tipo == reinf::TTipoEvento::teR2010);
+    case TConstrutorReinf::Fechamento: return GerarFechamento(codigo);
+    case TConstrutorReinf::Pagamentos: return GerarPagamentos(linha->tipo == reinf::TTipoEvento::teR4010);
+    case TConstrutorReinf::Nenhum:
+    case TConstrutorReinf::SemLinhas: break;
+    }
     return 0;
 }
 
@@ -151,11 +165,7 @@ int TGeradorReinf::GerarServicos(bool tomados)
     const TTabelasServico& t = tomados ? kTomados : kPrestados;
     const QString codigo = tomados ? QStringLiteral("R-2010") : QStringLiteral("R-2020");
     const QDate inicio(contexto_.exercicio.year(), contexto_.exercicio.month(), 1);
-    const QDate fim = inicio.addMonths(1).addDays(-1);
-    const db::Params chave{{QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa},
-                           {QStringLiteral("ID_FILIAL"), contexto_.idFilial},
-                           {QStringLiteral("DATA_INICIAL"), inicio},
-                           {QStringLiteral("DATA_FINAL"), fim}};
+    const db::Params chave = ChaveDoMes(contexto_);
 
     conexao_.executeRaw(QStringLiteral("ALTER SEQUENCE SQ_COUNT_LINHAS RESTART WITH 0"));
     db::Params grupo = chave;
@@ -206,7 +216,10 @@ int TGeradorReinf::GerarServicos(bool tomados)
             const db::Row item = conexao_.selectOne(
                 ConsultaItem(t), {{QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa},
                                   {QStringLiteral("ID_FILIAL"), contexto_.idFilial},
-                                  {QStringLiteral("ID_LANCAMENTO"), n[QStringLiteral("ID_LANCAMENTO")]}});
+                                  {QStringLiteral("ID_LANCAMENTO"), n[QStringLiteral("ID_LANCAMENTO")]},
+                                  {QStringLiteral("IMPOSTO"), movements::kImpostoInssRetido},
+                                  {QStringLiteral("IMPOSTO_PRESTADOS"),
+                                   t.prestados ? movements::kImpostoInssRetidoPrestados : movements::kImpostoInssRetido}});
             TnfsCollectionItem& nf = servicos->nfs.New();
             nf.serie = QStringLiteral("0");
             nf.numDocto = n[QStringLiteral("ID_NOTA")].toString();
