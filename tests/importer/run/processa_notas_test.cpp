@@ -935,7 +935,7 @@ TEST_F(ImportacaoNFCom, TwoRunsOfTheSameFilesAtOncePostEachDocumentOnce)
     EXPECT_EQ(a.jaImportadas + b.jaImportadas, kArquivos);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC'")), kArquivos);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from representante where id_empresa = 2 and re_cgc = "
-                                    "'98765432000155'")),
+                                    "'98765432000198'")),
               1);
     // Imported again: nothing.
     run.reset();

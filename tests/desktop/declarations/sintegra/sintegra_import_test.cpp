@@ -919,7 +919,7 @@ protected:
 TEST_F(SintegraTwoImportsTest, ARegisteredSuppliersInvoicesArePostedOnceAndTheSecondRunCountsThem)
 {
     db().execute("INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC, "
-                 "RE_TIPO) VALUES (95, 40, 3500105, 'FORNECEDOR', '33444555000166', '0')");
+                 "RE_TIPO) VALUES (95, 40, 3500105, 'FORNECEDOR', '33444566000161', '0')");
     const DuasImportacoes d = importaDuasVezes();
     EXPECT_EQ(d.segunda.resultado, ResultadoImportacao::Concluida) << d.segunda.mensagem.toStdString();
     EXPECT_TRUE(d.errosSegunda.isEmpty()) << d.errosSegunda.join('|').toStdString();
