@@ -5,9 +5,9 @@
 #include "frm_reinf_protocolos.h"
 #include "frm_selecionar_certificado.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
 #include "fis_quillon_exception.h"
-#include "table/action_runner.h"
 
 #include <QTimer>
 #include <QEventLoop>

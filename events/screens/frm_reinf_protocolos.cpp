@@ -3,8 +3,8 @@
 #include "frm_reinf.h"
 #include "frm_selecionar_certificado.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "sped_pagina.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 #include "text/cp1252.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 #include "exchange/forms/dlg_erro_importacao.h"
 #include "exchange/document_lines.h"
 
-#include "common/declaration_file.h"
+#include "actions/action_runner.h"
+#include "dialogs/declaration_file.h"
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
-#include "table/action_runner.h"
 #include "table/sys_dataset.h"
 #include "utils/finally.h"
 
