@@ -772,11 +772,7 @@ TEST_F(CupomFiscalTest, WhatStopsTheRunWritesNothing)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
     for (const QString& caminho : {fifo, zero}) {
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        const OpcoesImportacao o = opcoesDa95();
         QElapsedTimer relogio;
         relogio.start();
         const RetornoImportacao r = ImportaCupomFiscal(fm, *erros, o, caminho);
