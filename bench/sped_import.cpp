@@ -120,7 +120,9 @@ double piso(db::Connection& c, const TSped& s, const ImportacaoSped& imp)
                   {QStringLiteral("DE"), d.Data_Entrada_Saida}, {QStringLiteral("V"), d.VL_Total},
                   {QStringLiteral("D"), hoje}, {QStringLiteral("ICMS"), d.VL_ICMS}, {QStringLiteral("ST"), d.VL_ICMS_ST},
                   {QStringLiteral("IPI"), d.VL_IPI}, {QStringLiteral("OUT"), d.VL_OUT_DA},
-                  {QStringLiteral("K"), d.Chave_NFe}});
+                  // Into the database the import wrote: another key, or the
+                  // import's own would refuse the document as posted.
+                  {QStringLiteral("K"), QLatin1Char('8') + d.Chave_NFe.mid(1)}});
         cab.bind(entrada ? QStringLiteral("EM") : QStringLiteral("CC"),
                  entrada ? db::Value(d.Data_Emissao) : db::Value(seed::kCostCentre));
         cab.execute();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace fiscal::schema {
@@ -148,6 +149,49 @@ QString SomenteLetras(const QString& text)
     return letters;
 }
 
+QStringList chavesRepetidas(db::Connection& connection, const QString& statement, QString* index, int limit)
+{
+    // The script's own text names the table and the key; nothing typed
+    // reaches this SQL.
+    static const QRegularExpression unique(
+        QStringLiteral(R"(^\s*CREATE\s+UNIQUE\s+(?:ASC\w*\s+|DESC\w*\s+)?INDEX\s+(\w+)\s+ON\s+(\w+)\s*)"
+                       R"((COMPUTED\s+BY\s*)?\((.*)\)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // Comment lines before the statement are not part of it.
+    QStringList lines;
+    for (const QString& line : statement.split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("--"))) lines << line;
+    const QRegularExpressionMatch m = unique.match(lines.join(QLatin1Char('\n')));
+    if (!m.hasMatch()) return {};
+    const QString table = m.captured(2).toUpper();
+    if (index) *index = m.captured(1).toUpper();
+    if (!connection.tableExists(table)) return {};
+    const bool computed = !m.captured(3).isEmpty();
+    const QString key = m.captured(4).trimmed();
+    QString sql;
+    if (computed) {
+        sql = QStringLiteral("SELECT FIRST %1 K, COUNT(*) FROM (SELECT (%2) AS K FROM %3) WHERE K IS NOT NULL"
+                             " GROUP BY K HAVING COUNT(*) > 1 ORDER BY K")
+                  .arg(limit)
+                  .arg(key, table);
+    } else {
+        QStringList columns;
+        for (const QString& c : key.split(QLatin1Char(','))) columns << c.trimmed().split(QLatin1Char(' ')).first();
+        const QString list = columns.join(QStringLiteral(", "));
+        sql = QStringLiteral("SELECT FIRST %1 %2, COUNT(*) FROM %3 GROUP BY %2 HAVING COUNT(*) > 1 ORDER BY %2")
+                  .arg(limit)
+                  .arg(list, table);
+    }
+    QStringList found;
+    for (const db::Row& r : connection.selectAll(sql)) {
+        QStringList values;
+        for (int i = 0; i + 1 < r.size(); ++i) values << r.at(i).toString().trimmed();
+        found << QStringLiteral("%1: %2 linhas com a chave %3")
+                     .arg(table, r.at(r.size() - 1).toString(), values.join(QLatin1Char('/')));
+    }
+    return found;
+}
+
 bool runsAfter(const QString& itemVersion, const QString& storedVersion)
 {
     return QString::compare(itemVersion, storedVersion, Qt::CaseSensitive) > 0;
@@ -179,6 +223,7 @@ DatabaseResult Updater::updateDatabase(db::Connection& connection)
 {
     // A failure in an earlier database of the run says nothing about this one.
     failed_ = 0;
+    skipped_ = 0;
     recorded_.clear();
 
     DatabaseResult result;
@@ -213,6 +258,7 @@ DatabaseResult Updater::updateDatabase(db::Connection& connection)
 
     result.recordedVersion = recorded_;
     result.failedStatements = failed_;
+    result.skippedKeys = skipped_;
     return result;
 }
 
@@ -243,6 +289,26 @@ void Updater::ExecutaVersao(db::Connection& connection, const ScriptItem& item, 
         // end: a failing one is undone alone by the engine, so the outcome
         // is that of a commit after every statement, with far fewer commits.
         const bool rowsOnly = changesRowsOnly(text);
+        // A unique key that rows already break would fail and ask whether to
+        // go on; the rows are the user's to look at, so they are named, kept
+        // as they are, and the key waits for a later run.
+        if (!rowsOnly) {
+            QStringList repetidas;
+            QString indice;
+            try {
+                repetidas = chavesRepetidas(connection, text, &indice);
+            } catch (const db::Error& e) {
+                throw FatalError(e.message());
+            }
+            if (!repetidas.isEmpty()) {
+                ++skipped_;
+                reporter_.message(QStringLiteral("A chave única %1 não foi criada: há registros repetidos, que foram "
+                                                 "mantidos como estão.\n%2\nExclua os lançamentos repetidos e execute "
+                                                 "a atualização de novo para criar a chave.")
+                                      .arg(indice, repetidas.join(QLatin1Char('\n'))));
+                continue;
+            }
+        }
         try {
             if (!rowsOnly) commitPending(connection);
             connection.startTransactionIfNone();

@@ -55,6 +55,13 @@ bool objectExists(db::Connection& connection, const Directive& directive);
 // directive line, or -1.
 bool PodeExecutar(db::Connection& connection, const QStringList& lines, int* directiveLine = nullptr);
 
+// The rows a CREATE UNIQUE INDEX statement would refuse: one text a
+// repeated key value, naming the table, the key and how many rows hold it
+// (at most `limit` texts). Empty for any other statement, or when the
+// table's rows agree with the key.
+QStringList chavesRepetidas(db::Connection& connection, const QString& statement, QString* index = nullptr,
+                            int limit = 20);
+
 // The letters A-Z and a-z of the text, in order.
 QString SomenteLetras(const QString& text);
 
@@ -78,6 +85,9 @@ struct DatabaseResult {
     QString storedVersion;    // as read at the start (empty: no row)
     QString recordedVersion;  // the last version recorded by this run (empty: none)
     int failedStatements = 0;
+    // Unique keys not created because rows already repeat them (the rows
+    // are named to the user and kept; a later run creates the key).
+    int skippedKeys = 0;
     bool clean() const { return failedStatements == 0; }
 };
 
@@ -107,6 +117,7 @@ private:
     QString errorFile_;
     bool askNoMore_ = false;  // answered All: later errors are only saved
     int failed_ = 0;           // failed statements of the current database
+    int skipped_ = 0;          // unique keys left out for rows that repeat them
     QString recorded_;
     int position_ = 0;
     int maximum_ = 0;

@@ -5,6 +5,7 @@
 
 #include "fiscal/dm_fiscal.h"
 #include "fiscal/import_postings.h"
+#include "postings/posting_writer.h"
 #include "utils/sys_utils.h"
 
 #include <QDateTime>
@@ -65,6 +66,8 @@ LinhasLancamento::LinhasLancamento(core::TsysDataModules_Fiscal& fiscal, std::op
     : fiscal_(fiscal), first_(first), last_(last)
 {
 }
+
+LinhasLancamento::~LinhasLancamento() = default;
 
 ExecutaImportacao::Handler LinhasLancamento::handler()
 {
@@ -222,6 +225,14 @@ bool LinhasLancamento::inicio(ExecutaImportacao& run, const QString& line, Linha
         l.data = l.d.movement == u"E" ? *l.d.moved : *l.d.issued;
     }
     return true;
+}
+
+postings::EscritorLancamentos& LinhasLancamento::escritor(ExecutaImportacao& run)
+{
+    if (!escritor_)
+        escritor_ = std::make_unique<postings::EscritorLancamentos>(
+            run.database(), postings::Destino{run.contexto().company, 0, run.contexto().user});
+    return *escritor_;
 }
 
 void LinhasLancamento::ResetaMes(ExecutaImportacao& run, const QDate& date)
@@ -386,6 +397,7 @@ void LinhasLancamento::ImportaLinhaDocumento(ExecutaImportacao& run, const QStri
     const DocumentLine& d = l.d;
     const int company = run.contexto().company;
     const bool entrada = d.movement == u"E";
+    const postings::Tabela tabela = entrada ? postings::Tabela::Entrada : postings::Tabela::Saida;
     const int imposto = run.imposto(taxKindOf(l.type));
 
     // Every check before the first write: a refused line leaves no totals.
@@ -471,11 +483,13 @@ void LinhasLancamento::ImportaLinhaDocumento(ExecutaImportacao& run, const QStri
             p.emplace_back("PLA_SAIDA", *d.issued);
             p.emplace_back("PID_CENTRO_CUSTO", l.costCentre);
         }
-        id = db.executeProcedure(entrada ? QStringLiteral("SP_INSERT_LANCAMENTO_ENTRADA")
-                                         : QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA"),
-                                 p)
-                 .value(QStringLiteral("RID_LANCAMENTO"))
-                 .toInt();
+        const postings::Gravacao g = escritor(run).cabecalho(tabela, p);
+        // Another import running at once posted the document first.
+        if (!g) {
+            run.RegistraErroLinha(d.number + d.series, kDuplicado);
+            return;
+        }
+        id = g.id;
     }
     db::Params item = itemParams(company, run.filialDestino(), id, imposto, d, l.remark, vc);
     item.insert(item.end(), {{"PID_CODIGO_FISCAL", d.cfop},
@@ -489,8 +503,7 @@ void LinhasLancamento::ImportaLinhaDocumento(ExecutaImportacao& run, const QStri
         item.emplace_back("PIT_SUB_PIS", "N");
         item.emplace_back("PIT_SUB_IPI", "S");
     }
-    db.executeProcedure(entrada ? QStringLiteral("SP_INSERT_ITEM_ENTRADA") : QStringLiteral("SP_INSERT_ITEM_SAIDA"),
-                        item);
+    escritor(run).linha(tabela, item);
     // The month of positions 35-42, and an exit's own month as well.
     ResetaMes(run, *d.moved);
     ResetaMes(run, l.data);
@@ -504,6 +517,7 @@ void LinhasLancamento::ImportaLinhaServico(ExecutaImportacao& run, const QString
     const ServiceLine& s = l.s;
     const int company = run.contexto().company;
     const bool prestado = s.movement == u"R";
+    const postings::Tabela tabela = prestado ? postings::Tabela::Servico : postings::Tabela::ServicoEntrada;
     const int imposto = run.imposto(QStringLiteral("06"));
 
     const int lancamento = LocalizaLancamento(run, l);
@@ -563,15 +577,15 @@ void LinhasLancamento::ImportaLinhaServico(ExecutaImportacao& run, const QString
                            {"PID_CUSTO", l.costCentre},
                            {"PLA_TIPO_NOTA", s.noteType},
                            {"PID_CONFIGURACAO_SERVICO", configuracao}};
-        id = db.executeProcedure(prestado ? QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO")
-                                          : QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN"),
-                                 p)
-                 .value(QStringLiteral("RID_LANCAMENTO"))
-                 .toInt();
+        const postings::Gravacao g = escritor(run).cabecalho(tabela, p);
+        if (!g) {
+            run.RegistraErroLinha(s.number + s.series, kDuplicado);
+            return;
+        }
+        id = g.id;
     }
     if (id <= 0) return;
-    db.executeProcedure(prestado ? QStringLiteral("SP_INSERT_ITEM_SERVICO") : QStringLiteral("SP_INSERT_ITEM_SERVICO_EN"),
-                        itemParams(company, run.filialDestino(), id, imposto, s, l.remark, vc));
+    escritor(run).linha(tabela, itemParams(company, run.filialDestino(), id, imposto, s, l.remark, vc));
     ResetaMes(run, l.data);
 }
 

@@ -17,10 +17,14 @@
 #include <QSet>
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace fiscal::core {
 class TsysDataModules_Fiscal;
+}
+namespace fiscal::postings {
+class EscritorLancamentos;
 }
 
 namespace fiscal::exchange {
@@ -29,6 +33,7 @@ class LinhasLancamento {
 public:
     // The period of the file's header, which the dates are judged against.
     LinhasLancamento(core::TsysDataModules_Fiscal& fiscal, std::optional<QDate> first, std::optional<QDate> last);
+    ~LinhasLancamento();
 
     // The handler to add to the run.
     ExecutaImportacao::Handler handler();
@@ -67,6 +72,8 @@ private:
     int configuracaoContabil(int company, const QString& cfop);
     int configuracaoServico(int company);
     void ResetaMes(ExecutaImportacao& run, const QDate& date);
+    // The run's writer of postings, made with its first posting.
+    postings::EscritorLancamentos& escritor(ExecutaImportacao& run);
 
     core::TsysDataModules_Fiscal& fiscal_;
     std::optional<QDate> first_, last_;
@@ -79,6 +86,7 @@ private:
     QHash<QString, int> configuracoes_;
     std::optional<int> configuracaoServico_;
     QSet<QString> mesesResetados_;
+    std::unique_ptr<postings::EscritorLancamentos> escritor_;
     std::optional<int> primeiroCentro_;
 
     // The reduction whose totalisers are being read: what its "08" posted

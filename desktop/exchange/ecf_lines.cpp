@@ -8,6 +8,7 @@
 
 #include "fiscal/dm_fiscal.h"
 #include "fiscal/import_postings.h"
+#include "postings/posting_writer.h"
 #include "utils/sys_utils.h"
 
 #include <QDateTime>
@@ -186,8 +187,7 @@ void LinhasLancamento::ImportaReducao(ExecutaImportacao& run, const QString& lin
 
     const int ecf = LocalizaECF(run, line.mid(54, 3).trimmed(), r.serial, r.description);
     const Currency zero;
-    const int id = run.database()
-                       .executeProcedure(QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA"),
+    const postings::Gravacao g = escritor(run).cabecalho(postings::Tabela::Saida,
                                          {{"PID_EMPRESA", company},
                                           {"PID_FILIAL", branch},
                                           {"PID_LANCAMENTO", 0},
@@ -208,9 +208,15 @@ void LinhasLancamento::ImportaReducao(ExecutaImportacao& run, const QString& lin
                                           {"PLA_TOT_IPI", zero},
                                           {"PLA_TOT_OUTRO", zero},
                                           {"PID_ECF", ecf},
-                                          {"PLA_IMPORTACAO", "S"}})
-                       .value(QStringLiteral("RID_LANCAMENTO"))
-                       .toInt();
+                                          {"PLA_IMPORTACAO", "S"}});
+    // Another import running at once posted the day first.
+    if (!g) {
+        run.RegistraErroLinha(QStringLiteral("ECF") + r.serial + r.date->toString(QStringLiteral("ddMMyyyy")) + cupom +
+                                  line.mid(63, 6),
+                              QStringLiteral("Lancamento Duplicado [ECF; Data; Cupom Inicial; Cupom Final]!!!"));
+        return;
+    }
+    const int id = g.id;
     ResetaMes(run, *r.date);
     reducao_.lancamento = id;
     reducao_.filial = branch;
@@ -269,7 +275,7 @@ void LinhasLancamento::ImportaTotalizador(ExecutaImportacao& run, const QString&
     };
     const auto novoItem = [&](Currency base, Currency aliq, Currency impostoValor, Currency isentas, Currency outras,
                               const QString& observacao) {
-        db.executeProcedure(QStringLiteral("SP_INSERT_ITEM_SAIDA"), {{"PID_EMPRESA", company},
+        escritor(run).linha(postings::Tabela::Saida, {{"PID_EMPRESA", company},
                                                                      {"PID_FILIAL", branch},
                                                                      {"PID_LANCAMENTO", z.lancamento},
                                                                      {"PID_CODIGO_FISCAL", cfop},

@@ -3,6 +3,7 @@
 #include "exchange/participants.h"
 
 #include "fiscal/dm_fiscal.h"
+#include "postings/parties.h"
 #include "utils/sys_utils.h"
 
 #include <QDateTime>
@@ -282,9 +283,7 @@ void ExecutaImportacao::ImportaRepresentante(const QString& line)
                                                            "ID_REPRESENTANTE = :R"),
                                             {{"E", context_.company}, {"R", found}});
         const auto keep = [&](const char* column) { return stored.value(QString::fromLatin1(column)); };
-        db.executeProcedure(
-            QStringLiteral("SP_UPDATE_REPRESENTANTE"),
-            {{"PID_EMPRESA", context_.company},
+        const db::Params alteracao{{"PID_EMPRESA", context_.company},
              {"PID_REPRESENTANTE", found},
              {"PID_MUNICIPIO", municipio},
              {"PID_REGIME", keep("ID_REGIME")},
@@ -300,12 +299,18 @@ void ExecutaImportacao::ImportaRepresentante(const QString& line)
              {"PID_USUARIO", context_.user},
              {"PDT_UPDATE", QDateTime::currentDateTime()},
              {"PRE_INSCRICAO_ESTADUAL", keep("RE_INSCRICAO_ESTADUAL")},
-             {"PRE_CONTRIBUINTE", flag}});
+             {"PRE_CONTRIBUINTE", flag}};
+        // Another import updating the same party at once is waited for.
+        postings::esperandoOutros(
+            [&] { db.executeProcedure(QStringLiteral("SP_UPDATE_REPRESENTANTE"), alteracao); });
         return;
     }
-    db.executeProcedure(QStringLiteral("SP_INSERT_REPRESENTANTE"),
-                        {{"PID_EMPRESA", context_.company},
-                         {"PID_MUNICIPIO", municipio},
+    // Registered once however many imports meet it at once; its id from
+    // the import sequence.
+    const bool procuravel = cnpj || core::IsValidCPF(numero.mid(3, 11));
+    postings::CadastroPartes(db, context_.company)
+        .registra([&] { return procuravel ? localizador_->ProcuraRepresentante(numero, code) : 0; },
+                  {{"PID_MUNICIPIO", municipio},
                          {"PID_REGIME", regimePadrao_},
                          {"PRE_RAZAO_SOCIAL", p.name},
                          {"PRE_CGC", cnpj ? numero : QString()},

@@ -4,6 +4,7 @@
 
 #include "fiscal/dm_fiscal.h"
 #include "fiscal/import_postings.h"
+#include "postings/parties.h"
 #include "utils/sys_utils.h"
 
 #include <QDateTime>
@@ -100,14 +101,36 @@ void TLoadNfe::GravaRepresentante(const TIdentificacaoEmitenteNfe& e)
                  {"PID_USUARIO", user_},
                  {"PDT_UPDATE", QDateTime::currentDateTime()},
                  {"PRE_CONTRIBUINTE", "N"}};
-    if (existente != 0) {
-        p.emplace_back("PID_REPRESENTANTE", existente);
-        fiscal_.database().executeProcedure(QStringLiteral("SP_UPDATE_REPRESENTANTE"), p);
-    } else {
-        p.emplace_back("PID_REPRESENTANTE", 0);
+    if (existente == 0) {
         p.emplace_back("PRE_CNPJ_ID", 0);
-        fiscal_.database().executeProcedure(QStringLiteral("SP_INSERT_REPRESENTANTE"), p);
+        postings::CadastroPartes(fiscal_.database(), company_).registra([&] { return LocalizaRepresentante(e.Cnpj); }, p);
+        return;
     }
+    // An issuer already registered is written again only when the note
+    // changes one of its fields: the same issuer imported by two runs at
+    // once is then no row both must write.
+    // Another import writing the issuer at once is waited for; the issuer is
+    // then looked at again.
+    postings::esperandoOutros([&] {
+        const db::Row atual = fiscal_.database().selectOne(
+            QStringLiteral("select ID_MUNICIPIO, ID_REGIME, RE_RAZAO_SOCIAL, RE_ENDERECO, RE_BAIRRO, RE_COMPLEMENTO, RE_CEP,"
+                           " RE_TELEFONE, RE_TIPO, RE_CGC, RE_CPF, RE_INSCRICAO_ESTADUAL, RE_CONTRIBUINTE from REPRESENTANTE"
+                           " where ID_EMPRESA = :E and ID_REPRESENTANTE = :R"),
+            {{"E", company_}, {"R", existente}});
+        bool igual = !atual.isEmpty();
+        for (const auto& [nome, valor] : p) {
+            if (!igual) break;
+            const QString coluna = nome.mid(1);
+            if (!atual.contains(coluna)) continue;
+            const db::Value& v = atual.value(coluna);
+            if (v.isNull() != valor.isNull() || (!v.isNull() && v.toString().trimmed() != valor.toString().trimmed()))
+                igual = false;
+        }
+        if (igual) return;
+        db::Params alteracao = p;
+        alteracao.emplace_back("PID_REPRESENTANTE", existente);
+        fiscal_.database().executeProcedure(QStringLiteral("SP_UPDATE_REPRESENTANTE"), alteracao);
+    });
 }
 
 void TLoadNfe::GravaLancamento(const ModeloNfe& m)
@@ -200,7 +223,10 @@ void TLoadNfe::GravaLancamento(const ModeloNfe& m)
     postings.Adiciona(std::move(doc));
     const QStringList erros = postings.Verifica();
     if (!erros.isEmpty()) throw ErroNfe(erros.join(QLatin1Char('\n')));
-    postings.Grava(fiscal_);
+    // Another import running at once posted the note first: the same
+    // answer as for one posted before.
+    if (postings.Grava(fiscal_).jaImportados > 0)
+        throw ErroNfe(QStringLiteral("NF-e já importada: %1").arg(postings.documentos().front().chaveNfe));
 }
 
 void TLoadNfe::GravaNfe(const ModeloNfe& modelo)

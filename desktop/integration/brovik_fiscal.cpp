@@ -1,6 +1,8 @@
 #include "brovik_fiscal.h"
 
 #include "db/database.h"
+#include "postings/parties.h"
+#include "postings/posting_writer.h"
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
 
@@ -69,17 +71,31 @@ void TIntegracaoBrovikFiscal::ImportaCentrosCusto()
             continue;
         }
 
-        existe.bind(QStringLiteral("id_empresa"), destino_.empresa).bind(QStringLiteral("id_custo"), idCusto);
-        db::Query& grava = existe.first().isEmpty() ? inclui : altera;
         const db::Value& contabil = centro.value(QStringLiteral("ID_CUSTO_CONTABIL"));
-        grava.bind(QStringLiteral("id_empresa"), destino_.empresa)
-            .bind(QStringLiteral("id_custo"), idCusto)
-            .bind(QStringLiteral("cu_descricao"), descricao)
-            .bind(QStringLiteral("cu_observacao"), centro.value(QStringLiteral("CU_OBSERVACAO")))
-            .bind(QStringLiteral("id_usuario"), destino_.usuario)
-            .bind(QStringLiteral("dt_update"), QDateTime::currentDateTime())
-            .bind(QStringLiteral("id_custo_contabil"), contabil.isNull() ? 0 : contabil.toInt());
-        grava.execute();
+        const auto grava = [&](db::Query& q) {
+            q.bind(QStringLiteral("id_empresa"), destino_.empresa)
+                .bind(QStringLiteral("id_custo"), idCusto)
+                .bind(QStringLiteral("cu_descricao"), descricao)
+                .bind(QStringLiteral("cu_observacao"), centro.value(QStringLiteral("CU_OBSERVACAO")))
+                .bind(QStringLiteral("id_usuario"), destino_.usuario)
+                .bind(QStringLiteral("dt_update"), QDateTime::currentDateTime())
+                .bind(QStringLiteral("id_custo_contabil"), contabil.isNull() ? 0 : contabil.toInt());
+            q.execute();
+        };
+        // Another run copying the same centres at once: its new centre is
+        // found once it ends, and its update of one is waited for.
+        bool incluido = false;
+        postings::encontraOuRegistra(
+            [&] {
+                existe.bind(QStringLiteral("id_empresa"), destino_.empresa).bind(QStringLiteral("id_custo"), idCusto);
+                return existe.first().isEmpty() ? 0 : 1;
+            },
+            [&] {
+                grava(inclui);
+                incluido = true;
+                return 1;
+            });
+        if (!incluido) postings::esperandoOutros([&] { grava(altera); });
     }
 }
 
@@ -91,6 +107,14 @@ Currency dinheiro(const db::Row& r, const char* campo)
 {
     const db::Value& v = r.value(QString::fromLatin1(campo));
     return v.isNull() ? Currency() : v.toCurrency();
+}
+
+// The inputs of the posting writer from a working row, by field name.
+db::Params entradasDe(const Campos& campos)
+{
+    db::Params p;
+    for (auto it = campos.constBegin(); it != campos.constEnd(); ++it) p.emplace_back(it.key(), it.value());
+    return p;
 }
 
 // A procedure run from a working row: every input whose name without its
@@ -387,18 +411,16 @@ void TIntegracaoBrovikFiscal::importaDocumento(const Documento& d, bool creditaI
     cab.insert(QStringLiteral("LA_TOT_SUBST"), linhas.totalSubst());
     cab.insert(QStringLiteral("LA_VALOR_CONTABIL"), linhas.valorContabil());
 
-    QString cabecalho, item, localiza;
+    postings::Tabela destinoTabela;
+    QString localiza;
     if (lado == u"E" && seguiuMercadoria) {
-        cabecalho = QStringLiteral("SP_INSERT_LANCAMENTO_ENTRADA");
-        item = QStringLiteral("SP_INSERT_ITEM_ENTRADA");
+        destinoTabela = postings::Tabela::Entrada;
         localiza = QStringLiteral("E");
     } else if (lado == u"S" && seguiuMercadoria) {
-        cabecalho = QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA");
-        item = QStringLiteral("SP_INSERT_ITEM_SAIDA");
+        destinoTabela = postings::Tabela::Saida;
         localiza = QStringLiteral("S");
     } else if (lado == u"S" && temServico && opcoes_.servico) {
-        cabecalho = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO");
-        item = QStringLiteral("SP_INSERT_ITEM_SERVICO");
+        destinoTabela = postings::Tabela::Servico;
         localiza = QStringLiteral("R");
     } else {
         return;
@@ -407,13 +429,16 @@ void TIntegracaoBrovikFiscal::importaDocumento(const Documento& d, bool creditaI
     // would double the books. It is named as a warning, which lets the rest
     // of the run be kept.
     const QDate data = d.tipo == u"D" ? d.entradaSaida : d.emissao;
-    if (jaLancado(localiza, representante, serie, d.numero, data)) {
+    const auto avisaJaIntegrada = [&] {
         if (Resumo)
             Resumo->AddErro(QStringLiteral("LANCADO %1 %2 %3").arg(localiza, serie).arg(d.numero),
                             QStringLiteral("Nota fiscal %1 série %2 de %3 já integrada; não foi lançada de novo")
                                 .arg(d.numero)
                                 .arg(serie, data.toString(QStringLiteral("dd/MM/yyyy"))),
                             exchange::kAdvertencia);
+    };
+    if (jaLancado(localiza, representante, serie, d.numero, data)) {
+        avisaJaIntegrada();
         return;
     }
     // Each line takes the accounting configuration of its own CFOP: the
@@ -434,11 +459,16 @@ void TIntegracaoBrovikFiscal::importaDocumento(const Documento& d, bool creditaI
         }
     }
     if (!configurado || !temParticipante(representante, QStringLiteral("Nota fiscal %1").arg(d.numero))) return;
-    const db::Row novo = executaDe(fiscal_, cabecalho, cab);
-    const int idLancamento = novo.value(QStringLiteral("RID_LANCAMENTO")).toInt();
+    postings::EscritorLancamentos escritor(fiscal_, {destino_.empresa, destino_.filial, destino_.usuario});
+    const postings::Gravacao novo = escritor.cabecalho(destinoTabela, entradasDe(cab));
+    // Another run integrating the same documents at once posted it first.
+    if (!novo) {
+        avisaJaIntegrada();
+        return;
+    }
     for (std::size_t n = 0; n < linhas.linhas().size(); ++n)
-        executaDe(fiscal_, item,
-                  linhaFiscal(linhas.linhas()[n], idLancamento, configuracoes[n], mercadoria ? d.custo : -1, lado == u"S"));
+        escritor.linha(destinoTabela, entradasDe(linhaFiscal(linhas.linhas()[n], novo.id, configuracoes[n],
+                                                     mercadoria ? d.custo : -1, lado == u"S")));
 }
 
 namespace {
@@ -471,6 +501,11 @@ void TIntegracaoBrovikFiscal::ImportaECF()
         const QString localiza = QStringLiteral("select first 1 ID_ECF from ECF where ID_EMPRESA = :e and ID_FILIAL = :f "
                                                 "and ECF_SERIE_FABRICACAO = :s order by ID_ECF");
         db::Row fiscal = fiscal_.selectOne(localiza, chave);
+        // A printer not found is registered while the company's
+        // registrations are held: another run registering it at once is
+        // waited for, and its printer found.
+        if (fiscal.isEmpty() && postings::CadastroPartes(fiscal_, destino_.empresa).reserva())
+            fiscal = fiscal_.selectOne(localiza, chave);
         if (fiscal.isEmpty()) {
             executaDe(fiscal_, QStringLiteral("SP_INSERT_ECF"),
                       {{QStringLiteral("ID_EMPRESA"), destino_.empresa},
@@ -518,7 +553,7 @@ void TIntegracaoBrovikFiscal::ImportaECF()
             {{QStringLiteral("e"), destino_.empresa}, {QStringLiteral("f"), destino_.filial},
              {QStringLiteral("ecf"), ecf}, {QStringLiteral("dia"), emissao}, {QStringLiteral("ini"), inicial},
              {QStringLiteral("fim"), final_}, {QStringLiteral("serie"), QStringLiteral("CF")}});
-        if (!lancado.isEmpty()) {
+        const auto avisaDiaIntegrado = [&] {
             if (Resumo)
                 Resumo->AddErro(QStringLiteral("ECF %1 %2 %3").arg(ecf).arg(emissao.toString(Qt::ISODate)).arg(inicial),
                                 QStringLiteral("Cupons %1 a %2 de %3 do ECF %4 já integrados; não foram lançados de novo")
@@ -527,6 +562,9 @@ void TIntegracaoBrovikFiscal::ImportaECF()
                                     .arg(emissao.toString(QStringLiteral("dd/MM/yyyy")))
                                     .arg(ecf),
                                 exchange::kAdvertencia);
+        };
+        if (!lancado.isEmpty()) {
+            avisaDiaIntegrado();
             continue;
         }
 
@@ -608,11 +646,15 @@ void TIntegracaoBrovikFiscal::ImportaECF()
             !temParticipante(regime_.participantePadrao,
                              QStringLiteral("O dia %1 do ECF %2").arg(emissao.toString(QStringLiteral("dd/MM/yyyy"))).arg(ecf)))
             continue;
-        const int idLancamento =
-            executaDe(fiscal_, QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA"), cab).value(QStringLiteral("RID_LANCAMENTO")).toInt();
+        postings::EscritorLancamentos escritor(fiscal_, {destino_.empresa, destino_.filial, destino_.usuario});
+        const postings::Gravacao novo = escritor.cabecalho(postings::Tabela::Saida, entradasDe(cab));
+        if (!novo) {
+            avisaDiaIntegrado();
+            continue;
+        }
         for (std::size_t n = 0; n < linhas.linhas().size(); ++n) {
             const LinhaImposto& l = linhas.linhas()[n];
-            executaDe(fiscal_, QStringLiteral("SP_INSERT_ITEM_SAIDA"), linhaFiscal(l, idLancamento, configuracoes[n], custo, true));
+            escritor.linha(postings::Tabela::Saida, entradasDe(linhaFiscal(l, novo.id, configuracoes[n], custo, true)));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "central_integracao.h"
 
 #include "db/database.h"
+#include "postings/parties.h"
 
 #include <functional>
 #include <optional>
@@ -103,7 +104,8 @@ void CentralIntegracaoBrovik::gravaVinculo(int empresaBrovik)
                                         ":id_empresa;"));
     q.setAutoCommit(true);
     q.bind(QStringLiteral("id_empresa_brovik"), empresaBrovik).bind(QStringLiteral("id_empresa"), destino_.empresa);
-    q.execute();
+    // A run holding the company's registrations is waited for.
+    postings::esperandoOutros([&] { q.execute(); });
 }
 
 ResultadoIntegracao CentralIntegracaoBrovik::Iniciar(const InicioBrovik& inicio, exchange::ErrorList& resumo)

@@ -54,20 +54,8 @@ MovimentacaoSaidaFiscal::MovimentacaoSaidaFiscal(db::Transaction& transacao, con
                                           "and la_especie = 'NFC' and coalesce(trim(la_chave_nfe), '') = ''")),
       configuracao_(transacao, QStringLiteral("select min(id_configuracao_contabil) from configuracao_codigo_fiscal "
                                               "where id_empresa = :e and id_codigo_fiscal = :cfop")),
-      cabecalho_(transacao,
-                 QStringLiteral("execute procedure SP_INSERT_LANCAMENTO_SAIDA(:PID_EMPRESA, :PID_FILIAL, "
-                                ":PID_LANCAMENTO, :PLA_NOTA_FISCAL_INICIAL, :PLA_NOTA_FISCAL_FINAL, :PLA_ESPECIE, "
-                                ":PLA_SERIE, :PID_REPRESENTANTE, :PID_FORNECEDOR, :PID_CENTRO_CUSTO, :PLA_SAIDA, "
-                                ":PLA_VALOR_CONTABIL, "
-                                ":PLA_TIPO, :PLA_FILIAL, :PID_USUARIO, :PDT_UPDATE, :PLA_TOT_ICMS, :PLA_TOT_SUBST, "
-                                ":PLA_TOT_IPI, :PLA_TOT_OUTRO, :PID_ECF, :PLA_IMPORTACAO, :PID_REMETENTE_DESTINATARIO, "
-                                "null, null, null, null, :PLA_CHAVE_NFE)")),
-      item_(transacao,
-            QStringLiteral("execute procedure SP_INSERT_ITEM_SAIDA(:PID_EMPRESA, :PID_FILIAL, :PID_LANCAMENTO, "
-                           ":PID_CODIGO_FISCAL, :PID_IMPOSTO, :PIT_VALOR_BASE, :PIT_ALIQUOTA, :PIT_VALOR_IMPOSTO, "
-                           ":PIT_VALOR_ISENTAS, :PIT_VALOR_OUTRAS, :PIT_OBSERVACAO, :PIT_TVA, :PIT_VALOR_ICMS, "
-                           ":PID_DETALHE_FISCAL, :PID_CONFIGURACAO_CONTABIL, :PID_CUSTO, :PIT_SUB_COFINS, "
-                           ":PIT_SUB_PIS, :PIT_SUB_IPI, :PIT_VALOR_CONTABIL)"))
+      escritor_(transacao, {static_cast<int>(contexto.Empresa.Empresa_ID), static_cast<int>(contexto.Empresa.Filial_ID),
+                            kUsuarioTrindle})
 {
     db::Connection& c = transacao.connection();
     const int empresa = static_cast<int>(contexto_.Empresa.Empresa_ID);
@@ -114,8 +102,7 @@ int MovimentacaoSaidaFiscal::gravar(nfse::TNFSe& nota, int representante)
     for (const nfse::TServicoNFSe& s : nota.Servicos) configuracoes.push_back(configuracaoContabil(s.CFOP));
 
     const Currency zero;
-    cabecalho_.clearParams();
-    cabecalho_.bind({
+    const postings::Gravacao g = escritor_.cabecalho(postings::Tabela::Saida, {
         {QStringLiteral("PID_EMPRESA"), empresa},
         {QStringLiteral("PID_FILIAL"), filial},
         {QStringLiteral("PID_LANCAMENTO"), 0},  // the procedure takes the next value of the exit generator
@@ -141,15 +128,14 @@ int MovimentacaoSaidaFiscal::gravar(nfse::TNFSe& nota, int representante)
         {QStringLiteral("PID_REMETENTE_DESTINATARIO"), 0},
         {QStringLiteral("PLA_CHAVE_NFE"), nota.Chave_NFSe},
     });
-    cabecalho_.execute();
-    const int id = cabecalho_.field(QStringLiteral("RID_LANCAMENTO")).toInt();
-    cabecalho_.close();
+    // Another import running at once posted the note first.
+    if (!g) return kJaLancada;
+    const int id = g.id;
 
     for (std::size_t i = 0; i < nota.Servicos.size(); ++i) {
         const nfse::TServicoNFSe& s = nota.Servicos[i];
         const LinhaSaida l = linhaSaida(s, contexto_.RegimeEmpresa);
-        item_.clearParams();
-        item_.bind({
+        escritor_.linha(postings::Tabela::Saida, {
             {QStringLiteral("PID_EMPRESA"), empresa},
             {QStringLiteral("PID_FILIAL"), filial},
             {QStringLiteral("PID_LANCAMENTO"), id},
@@ -171,8 +157,6 @@ int MovimentacaoSaidaFiscal::gravar(nfse::TNFSe& nota, int representante)
             {QStringLiteral("PIT_SUB_IPI"), QStringLiteral("S")},
             {QStringLiteral("PIT_VALOR_CONTABIL"), l.contabil},
         });
-        item_.execute();
-        item_.close();
     }
     return id;
 }

@@ -6,6 +6,8 @@
 
 #include "trindle.h"
 
+#include "postings/posting_writer.h"
+
 namespace fiscal::trindle {
 
 // The amounts of the ICMS line of one service line.
@@ -51,8 +53,7 @@ private:
     db::Query porChave_;
     db::Query semChave_;
     db::Query configuracao_;
-    db::Query cabecalho_;
-    db::Query item_;
+    postings::EscritorLancamentos escritor_;
 };
 
 }  // namespace fiscal::trindle

@@ -181,18 +181,6 @@ QString tabelaCabecalho(bool tomado)
     return tomado ? QStringLiteral("lancamento_servico_ent") : QStringLiteral("lancamento_servico");
 }
 
-QString procedimentoCabecalho(bool tomado)
-{
-    return tomado ? QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN") : QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO");
-}
-
-QString chamada(const QString& procedimento, const QStringList& entradas)
-{
-    QStringList marcas;
-    for (const QString& e : entradas) marcas << u':' + e;
-    return QStringLiteral("execute procedure %1(%2)").arg(procedimento, marcas.join(QStringLiteral(", ")));
-}
-
 // A key as the database compares it: trailing blanks do not count.
 QString chaveComparada(const QString& chave)
 {
@@ -213,11 +201,6 @@ QString consultaChaves(const QString& tabela, int quantas)
     return QStringLiteral("select la_chave_nfe from %1 where %2").arg(tabela, condicoes.join(QStringLiteral(" or ")));
 }
 
-QStringList entradas(db::Transaction& t, const QString& procedimento)
-{
-    return t.connection().procedureInputs(procedimento);
-}
-
 }  // namespace
 
 // The header's inputs the writer sets, in the order gravar() gives their
@@ -235,12 +218,22 @@ const char* const MovimentacaoServicoFiscal::kEntradasCabecalho[] = {
 
 namespace {
 
+// The tax line's inputs the writer sets, in the order gravar() gives their
+// values.
+const char* const kEntradasItem[] = {
+    "PID_EMPRESA",       "PID_FILIAL",        "PID_LANCAMENTO",    "PID_IMPOSTO",      "PIT_VALOR_BASE",
+    "PIT_ALIQUOTA",      "PIT_VALOR_IMPOSTO", "PIT_VALOR_ISENTAS", "PIT_VALOR_OUTRAS", "PIT_VALOR_CONTABIL",
+};
+
 }  // namespace
 
 MovimentacaoServicoFiscal::MovimentacaoServicoFiscal(db::Transaction& transacao, const ContextoMovimentacao& contexto)
     : transacao_(transacao),
       contexto_(contexto),
-      entradasCabecalho_(entradas(transacao, procedimentoCabecalho(tomado()))),
+      escritor_(transacao, {static_cast<int>(contexto.Empresa.Empresa_ID), static_cast<int>(contexto.Empresa.Filial_ID),
+                            kUsuarioTrindle}),
+      tabela_(contexto.TipoNota == TTipoImportacao::tpTomadorServico ? postings::Tabela::ServicoEntrada
+                                                                      : postings::Tabela::Servico),
       porChave_(transacao, QStringLiteral("select first 1 id_lancamento, la_chave_nfe from %1 where id_empresa = :p_empresa_id "
                                           "and id_filial = :p_filial_id and la_chave_nfe = :p_chave_nfe")
                                .arg(tabelaCabecalho(tomado()))),
@@ -252,26 +245,16 @@ MovimentacaoServicoFiscal::MovimentacaoServicoFiscal(db::Transaction& transacao,
                                           "and la_especie = 'NFS' and la_tipo = :p_tipo "
                                           "and coalesce(trim(la_chave_nfe), '') = ''")
                                .arg(tabelaCabecalho(tomado()))),
-      cabecalho_(transacao, chamada(procedimentoCabecalho(tomado()), entradasCabecalho_)),
-      item_(transacao,
-            QStringLiteral("execute procedure %1(:PID_EMPRESA, :PID_FILIAL, :PID_LANCAMENTO, :PID_IMPOSTO, "
-                           ":PIT_VALOR_BASE, :PIT_ALIQUOTA, :PIT_VALOR_IMPOSTO, :PIT_VALOR_ISENTAS, :PIT_VALOR_OUTRAS, "
-                           "null, :PIT_VALOR_CONTABIL)")
-                .arg(tomado() ? QStringLiteral("SP_INSERT_ITEM_SERVICO_EN") : QStringLiteral("SP_INSERT_ITEM_SERVICO"))),
-      pisCofins_(transacao,
-                 QStringLiteral("insert into %1 (id_empresa, id_filial, id_lancamento, id_produto, IT_VALOR, IT_BASE_PIS, "
-                                "IT_BASE_COFINS, IT_ALIQ_PIS, IT_VALOR_PIS, IT_ALIQ_COFINS, IT_VALOR_COFINS, "
-                                "IT_SITUACAO_TRIB_PIS, IT_SITUACAO_TRIB_COFINS) values (:id_empresa, :id_filial, "
-                                ":id_lancamento, :id_produto, :IT_VALOR, :IT_BASE_PIS, :IT_BASE_COFINS, :IT_ALIQ_PIS, "
-                                ":IT_VALOR_PIS, :IT_ALIQ_COFINS, :IT_VALOR_COFINS, '01', '01')")
-                     .arg(tomado() ? QStringLiteral("item_servico_ent") : QStringLiteral("item_servico"))),
       parcela_(transacao)
 {
     // Resolved once: each value then goes to its input by position. An
     // input the database's procedure lacks is not given.
-    const QStringList nomes = cabecalho_.paramNames();
+    postings::Chamada& cabecalho = escritor_.chamadaCabecalho(tabela_);
     for (std::size_t k = 0; k < std::size(kEntradasCabecalho); ++k)
-        posicoesCabecalho_[k] = static_cast<int>(nomes.indexOf(QLatin1String(kEntradasCabecalho[k])));
+        posicoesCabecalho_[k] = cabecalho.posicao(QLatin1String(kEntradasCabecalho[k]));
+    postings::Chamada& item = escritor_.chamadaLinha(tabela_);
+    for (std::size_t k = 0; k < std::size(kEntradasItem); ++k)
+        posicoesItem_[k] = item.posicao(QLatin1String(kEntradasItem[k]));
 }
 
 void MovimentacaoServicoFiscal::anteciparChaves(const std::vector<nfse::TNFSe>& notas)
@@ -371,21 +354,22 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
         c.valorCofinsRet,
     };
     static_assert(std::size(valores) == std::size(kEntradasCabecalho));
-    cabecalho_.clearParams();
-    for (std::size_t k = 0; k < std::size(valores); ++k)
-        if (posicoesCabecalho_[k] >= 0) cabecalho_.bindAt(posicoesCabecalho_[k], valores[k]);
-    cabecalho_.execute();
-    const int id = cabecalho_.field(QStringLiteral("RID_LANCAMENTO")).toInt();
-    cabecalho_.close();
+    postings::Chamada& cabecalho = escritor_.chamadaCabecalho(tabela_);
+    cabecalho.limpa();
+    for (std::size_t k = 0; k < std::size(valores); ++k) cabecalho.bindAt(posicoesCabecalho_[k], valores[k]);
+    const postings::Gravacao g = escritor_.cabecalho(tabela_, cabecalho, nota.DataEmissao);
+    // Another import running at once posted the note first.
+    if (!g) return kJaLancada;
+    const int id = g.id;
+    postings::Chamada& item = escritor_.chamadaLinha(tabela_);
 
     for (const LinhaImposto& l : linhas) {
         // Every parameter is set again for each line, in the call's order.
         const db::Value valores[] = {empresa, filial, id, l.imposto, l.base, l.aliquota, l.valor, l.isentas, l.outras,
                                      l.contabil};
-        item_.clearParams();
-        for (std::size_t k = 0; k < std::size(valores); ++k) item_.bindAt(static_cast<int>(k), valores[k]);
-        item_.execute();
-        item_.close();
+        item.limpa();
+        for (std::size_t k = 0; k < std::size(valores); ++k) item.bindAt(posicoesItem_[k], valores[k]);
+        item.executa();
     }
     if (nota.Cancelamento) {
         lembrarChave(nota);
@@ -401,12 +385,19 @@ int MovimentacaoServicoFiscal::gravar(nfse::TNFSe& nota, int representante)
         cofins += s.ValorCofins;
     }
     if (!nota.Servicos.empty()) {
-        const db::Value valores[] = {empresa,     filial, id,  contexto_.ServicoPadrao_ID, base, base, base,
-                                     kAliquotaPis, pis,    kAliquotaCofins, cofins};
-        pisCofins_.clearParams();
-        for (std::size_t k = 0; k < std::size(valores); ++k) pisCofins_.bindAt(static_cast<int>(k), valores[k]);
-        pisCofins_.execute();
-        pisCofins_.close();
+        escritor_.linhaPisCofins(tabela_, {{QStringLiteral("ID_EMPRESA"), empresa},
+                                           {QStringLiteral("ID_FILIAL"), filial},
+                                           {QStringLiteral("ID_LANCAMENTO"), id},
+                                           {QStringLiteral("ID_PRODUTO"), contexto_.ServicoPadrao_ID},
+                                           {QStringLiteral("IT_VALOR"), base},
+                                           {QStringLiteral("IT_BASE_PIS"), base},
+                                           {QStringLiteral("IT_BASE_COFINS"), base},
+                                           {QStringLiteral("IT_ALIQ_PIS"), kAliquotaPis},
+                                           {QStringLiteral("IT_VALOR_PIS"), pis},
+                                           {QStringLiteral("IT_ALIQ_COFINS"), kAliquotaCofins},
+                                           {QStringLiteral("IT_VALOR_COFINS"), cofins},
+                                           {QStringLiteral("IT_SITUACAO_TRIB_PIS"), QStringLiteral("01")},
+                                           {QStringLiteral("IT_SITUACAO_TRIB_COFINS"), QStringLiteral("01")}});
     }
     if (!tomado()) parcela_.gravar(empresa, filial, id, nota.DataEmissao, nota.ValorTotalServico);
     lembrarChave(nota);

@@ -6,6 +6,8 @@
 
 #include "trindle.h"
 
+#include "postings/posting_writer.h"
+
 #include <QSet>
 
 #include <vector>
@@ -94,17 +96,16 @@ private:
 
     db::Transaction& transacao_;
     ContextoMovimentacao contexto_;
-    QStringList entradasCabecalho_;
+    postings::EscritorLancamentos escritor_;
+    postings::Tabela tabela_;
     int posicoesCabecalho_[31];
+    int posicoesItem_[10];
     db::Query porChave_;
     db::Query chaves_;
     // Of the keys looked up together (the current file's), those posted.
     QSet<QString> consultadas_;
     QSet<QString> gravadas_;
     db::Query semChave_;
-    db::Query cabecalho_;
-    db::Query item_;
-    db::Query pisCofins_;
     ParcelaServico parcela_;
 };
 

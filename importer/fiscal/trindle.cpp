@@ -262,6 +262,11 @@ ResultadoNota TTrindle::CadastraMovimentacao(nfse::TNFSe& nota)
         return r;
     }
     r.Movimentacao_ID = escritor_->gravar(nota, r.Representante_ID);
+    if (r.Movimentacao_ID == EscritorMovimentacao::kJaLancada) {
+        r.Movimentacao_ID = 0;
+        r.situacao = ResultadoNota::Situacao::JaImportada;
+        return r;
+    }
     Movimentacao_ID = r.Movimentacao_ID;
     return r;
 }

@@ -79,10 +79,13 @@ public:
     virtual void iniciar(const ContextoMovimentacao& contexto) {}
     // True when the note is already posted for the company and branch.
     virtual bool getChave_NFSe(const nfse::TNFSe& nota, int representante) = 0;
-    // Writes the note's posting for the party; returns its id. The rules
-    // store their outcome back into the note (optant, situation). A failure
-    // throws; the caller drops what was written.
+    // Writes the note's posting for the party; returns its id, or
+    // kJaLancada when another import running at once posted the note
+    // first (nothing written). The rules store their outcome back into the
+    // note (optant, situation). A failure throws; the caller drops what was
+    // written.
     virtual int gravar(nfse::TNFSe& nota, int representante) = 0;
+    static constexpr int kJaLancada = -1;
     // The notes about to be written: a writer may look their keys up at
     // once instead of one by one (getChave_NFSe still answers for each).
     virtual void anteciparChaves(const std::vector<nfse::TNFSe>& notas) {}

@@ -2,6 +2,8 @@
 
 #include "fiscal/movimentacao_saida.h"
 #include "fiscal/trindle.h"
+#include "postings/parties.h"
+#include "postings/posting_writer.h"
 
 #include "text/fixed_fields.h"
 
@@ -91,12 +93,13 @@ void verificarArquivoDaFilial(db::Connection& conexao, const OpcoesImportacaoSpe
 
 // The statements of the run, prepared once in the run's transaction.
 struct ImportacaoSped::Consultas {
-    explicit Consultas(db::Connection& c)
+    Consultas(db::Connection& c, int empresa, int filial)
         : tr(c),
+          // "+ 0": the number's index, not a walk of the parties in id order.
           porCnpj(tr, QStringLiteral("select first 1 id_representante from representante "
-                                     "where id_empresa = :e and re_cgc = :doc order by id_representante")),
+                                     "where id_empresa = :e and re_cgc = :doc order by id_representante + 0")),
           porCpf(tr, QStringLiteral("select first 1 id_representante from representante "
-                                    "where id_empresa = :e and re_cpf = :doc order by id_representante")),
+                                    "where id_empresa = :e and re_cpf = :doc order by id_representante + 0")),
           // A foreign participant has neither: it is known by its name.
           porNome(tr, QStringLiteral("select first 1 id_representante from representante "
                                      "where id_empresa = :e and re_razao_social = :nome "
@@ -104,11 +107,6 @@ struct ImportacaoSped::Consultas {
                                      "order by id_representante")),
           municipio(tr, QStringLiteral("select first 1 id_municipio from municipio where mu_codigo_ibge = :c "
                                        "order by id_municipio")),
-          cadastro(tr, QStringLiteral("execute procedure SP_INSERT_REPRESENTANTE(:PID_EMPRESA, :PID_REPRESENTANTE, "
-                                      ":PID_MUNICIPIO, null, :PRE_RAZAO_SOCIAL, :PRE_CGC, :PRE_CPF, :PRE_ENDERECO, "
-                                      ":PRE_COMPLEMENTO, :PRE_BAIRRO, :PRE_CEP, :PRE_TELEFONE, :PRE_TIPO, "
-                                      ":PID_USUARIO, :PDT_UPDATE, :PRE_INSCRICAO_ESTADUAL, :PRE_CONTRIBUINTE, null, "
-                                      ":PID_PAIS)")),
           entradaChave(tr, QStringLiteral("select first 1 id_lancamento from lancamento_entrada "
                                           "where id_empresa = :e and id_filial = :f and la_chave_nfe = :chave")),
           saidaChave(tr, QStringLiteral("select first 1 id_lancamento from lancamento_saida "
@@ -127,36 +125,16 @@ struct ImportacaoSped::Consultas {
                                            "and coalesce(trim(la_chave_nfe), '') = ''")),
           configuracao(tr, QStringLiteral("select min(id_configuracao_contabil) from configuracao_codigo_fiscal "
                                           "where id_empresa = :e and id_codigo_fiscal = :cfop")),
-          entrada(tr, QStringLiteral("execute procedure SP_INSERT_LANCAMENTO_ENTRADA(:PID_EMPRESA, :PID_FILIAL, "
-                                     ":PID_LANCAMENTO, :PLA_NOTA_FISCAL, :PLA_ESPECIE, :PLA_SERIE, "
-                                     ":PID_REPRESENTANTE, :PLA_EMISSAO, :PLA_ENTRADA, :PLA_VALOR_CONTABIL, :PLA_TIPO, "
-                                     "null, :PID_USUARIO, :PDT_UPDATE, :PLA_TOT_ICMS, :PLA_TOT_SUBST, :PLA_TOT_IPI, "
-                                     ":PLA_TOT_OUTRO, :PLA_IMPORTACAO, null, null, null, null, null, null, "
-                                     ":PLA_CHAVE_NFE)")),
-          saida(tr, QStringLiteral("execute procedure SP_INSERT_LANCAMENTO_SAIDA(:PID_EMPRESA, :PID_FILIAL, "
-                                   ":PID_LANCAMENTO, :PLA_NOTA_FISCAL_INICIAL, :PLA_NOTA_FISCAL_FINAL, :PLA_ESPECIE, "
-                                   ":PLA_SERIE, :PID_REPRESENTANTE, null, :PID_CENTRO_CUSTO, :PLA_SAIDA, "
-                                   ":PLA_VALOR_CONTABIL, :PLA_TIPO, null, :PID_USUARIO, :PDT_UPDATE, :PLA_TOT_ICMS, "
-                                   ":PLA_TOT_SUBST, :PLA_TOT_IPI, :PLA_TOT_OUTRO, null, :PLA_IMPORTACAO, null, "
-                                   "null, null, null, null, :PLA_CHAVE_NFE)")),
-          itemEntrada(tr, QStringLiteral("execute procedure SP_INSERT_ITEM_ENTRADA(:PID_EMPRESA, :PID_FILIAL, "
-                                         ":PID_LANCAMENTO, :PID_CODIGO_FISCAL, :PID_IMPOSTO, :PIT_VALOR_BASE, "
-                                         ":PIT_ALIQUOTA, :PIT_VALOR_IMPOSTO, :PIT_VALOR_ISENTAS, :PIT_VALOR_OUTRAS, "
-                                         ":PIT_OBSERVACAO, :PIT_TVA, :PIT_VALOR_ICMS, :PID_DETALHE_FISCAL, "
-                                         ":PID_CONFIGURACAO_CONTABIL, :PID_CUSTO, :PIT_VALOR_CONTABIL)")),
-          itemSaida(tr, QStringLiteral("execute procedure SP_INSERT_ITEM_SAIDA(:PID_EMPRESA, :PID_FILIAL, "
-                                       ":PID_LANCAMENTO, :PID_CODIGO_FISCAL, :PID_IMPOSTO, :PIT_VALOR_BASE, "
-                                       ":PIT_ALIQUOTA, :PIT_VALOR_IMPOSTO, :PIT_VALOR_ISENTAS, :PIT_VALOR_OUTRAS, "
-                                       ":PIT_OBSERVACAO, :PIT_TVA, :PIT_VALOR_ICMS, :PID_DETALHE_FISCAL, "
-                                       ":PID_CONFIGURACAO_CONTABIL, :PID_CUSTO, null, null, null, "
-                                       ":PIT_VALOR_CONTABIL)"))
+          escritor(tr, {empresa, filial, kUsuarioSped}),
+          partes(c, empresa, &tr)
     {
     }
 
     db::Transaction tr;
-    db::Query porCnpj, porCpf, porNome, municipio, cadastro;
+    db::Query porCnpj, porCpf, porNome, municipio;
     db::Query entradaChave, saidaChave, entradaSemChave, saidaSemChave, configuracao;
-    db::Query entrada, saida, itemEntrada, itemSaida;
+    postings::EscritorLancamentos escritor;
+    postings::CadastroPartes partes;
     // The accounting configuration of each CFOP seen (0: none).
     QHash<QString, int> configuracoes;
 };
@@ -166,7 +144,7 @@ ImportacaoSped::ImportacaoSped(db::Connection& conexao, OpcoesImportacaoSped opc
 {
     verificarImportacaoSped(conexao_, opcoes_);
     impostoIcms_ = trindle::impostoIcmsFilial(conexao_, opcoes_.Empresa_ID, opcoes_.Filial_ID);
-    q_ = std::make_unique<Consultas>(conexao_);
+    q_ = std::make_unique<Consultas>(conexao_, opcoes_.Empresa_ID, opcoes_.Filial_ID);
 }
 
 ImportacaoSped::~ImportacaoSped() = default;
@@ -213,10 +191,7 @@ int ImportacaoSped::representante(TNF_Sped_150& p, QString& motivo, ResultadoImp
                          p.Municipio_ID;
                 return 0;
             }
-            q.cadastro.clearParams();
-            q.cadastro.bind({
-                {QStringLiteral("PID_EMPRESA"), opcoes_.Empresa_ID},
-                {QStringLiteral("PID_REPRESENTANTE"), 0},
+            id = q.partes.registra(procurar, {
                 {QStringLiteral("PID_MUNICIPIO"), municipio},
                 // The party's name holds 60 characters.
                 {QStringLiteral("PRE_RAZAO_SOCIAL"), p.Representante.left(60)},
@@ -234,9 +209,6 @@ int ImportacaoSped::representante(TNF_Sped_150& p, QString& motivo, ResultadoImp
                 {QStringLiteral("PRE_CONTRIBUINTE"), QStringLiteral("S")},
                 {QStringLiteral("PID_PAIS"), 1},
             });
-            q.cadastro.execute();
-            id = q.cadastro.field(QStringLiteral("RID_REPRESENTANTE")).toInt();
-            q.cadastro.close();
             ++r.representantesCadastrados;
         }
         q.tr.commit();
@@ -292,9 +264,8 @@ bool ImportacaoSped::postar(const TNF_Sped_Itens_100& doc, int representante,
         ja.bind(QStringLiteral("chave"), doc.Chave_NFe.trimmed());
     if (!ja.first().isEmpty()) return false;
 
-    db::Query& cab = entrada ? q.entrada : q.saida;
-    cab.clearParams();
-    cab.bind({
+    const postings::Tabela tabela = entrada ? postings::Tabela::Entrada : postings::Tabela::Saida;
+    db::Params cab{
         {QStringLiteral("PID_EMPRESA"), opcoes_.Empresa_ID},
         {QStringLiteral("PID_FILIAL"), opcoes_.Filial_ID},
         {QStringLiteral("PID_LANCAMENTO"), 0},  // the procedure takes the next value of the generator
@@ -311,32 +282,31 @@ bool ImportacaoSped::postar(const TNF_Sped_Itens_100& doc, int representante,
         {QStringLiteral("PLA_TOT_OUTRO"), doc.VL_OUT_DA},
         {QStringLiteral("PLA_IMPORTACAO"), QStringLiteral("S")},
         {QStringLiteral("PLA_CHAVE_NFE"), doc.Chave_NFe.trimmed()},
-    });
+    };
     if (entrada) {
-        cab.bind({
+        cab.insert(cab.end(), {
             {QStringLiteral("PLA_NOTA_FISCAL"), numero},
             {QStringLiteral("PLA_EMISSAO"), doc.Data_Emissao},
             {QStringLiteral("PLA_ENTRADA"), doc.Data_Entrada_Saida},
         });
     } else {
-        cab.bind({
+        cab.insert(cab.end(), {
             {QStringLiteral("PLA_NOTA_FISCAL_INICIAL"), numero},
             {QStringLiteral("PLA_NOTA_FISCAL_FINAL"), numero},
             {QStringLiteral("PID_CENTRO_CUSTO"), opcoes_.CentroCusto_ID},
             {QStringLiteral("PLA_SAIDA"), doc.Data_Entrada_Saida},
         });
     }
-    cab.execute();
+    const postings::Gravacao g = q.escritor.cabecalho(tabela, cab);
+    // Another import running at once posted the document first.
+    if (!g) return false;
     // The lines go to the posting just written, not to another of the same
     // number (another series or party).
-    const int id = cab.field(QStringLiteral("RID_LANCAMENTO")).toInt();
-    cab.close();
+    const int id = g.id;
 
-    db::Query& item = entrada ? q.itemEntrada : q.itemSaida;
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const TNF_Sped_Itens_190& l = *linhas[i];
-        item.clearParams();
-        item.bind({
+        q.escritor.linha(tabela, {
             {QStringLiteral("PID_EMPRESA"), opcoes_.Empresa_ID},
             {QStringLiteral("PID_FILIAL"), opcoes_.Filial_ID},
             {QStringLiteral("PID_LANCAMENTO"), id},
@@ -355,8 +325,6 @@ bool ImportacaoSped::postar(const TNF_Sped_Itens_100& doc, int representante,
             {QStringLiteral("PID_CUSTO"), opcoes_.CentroCusto_ID},
             {QStringLiteral("PIT_VALOR_CONTABIL"), zero},
         });
-        item.execute();
-        item.close();
     }
     return true;
 }

@@ -131,7 +131,9 @@ std::vector<HeaderKind> headerKinds()
           {"PID_FORNECEDOR", 10}, {"PID_CENTRO_CUSTO", 1}, {"PLA_SAIDA", QDate(2026, 3, 5)},
           {"PLA_VALOR_CONTABIL", money(800)}, {"PLA_TIPO", "0"}, {"PLA_FILIAL", 2}, {"PID_USUARIO", 3},
           {"PDT_UPDATE", kStamp}, {"PLA_TOT_ICMS", money(144)}, {"PLA_TOT_SUBST", money(1)},
-          {"PLA_TOT_IPI", money(2)}, {"PLA_TOT_OUTRO", money(3)}, {"PID_ECF", 1}, {"PLA_IMPORTACAO", "S"},
+          // Typed ("N"): the same document inserted three times over would
+          // be refused as an import's repeat.
+          {"PLA_TOT_IPI", money(2)}, {"PLA_TOT_OUTRO", money(3)}, {"PID_ECF", 1}, {"PLA_IMPORTACAO", "N"},
           {"PID_REMETENTE_DESTINATARIO", 10}, {"PLA_DATA_EMISSAO_CARGA", QDate(2026, 3, 3)},
           {"PLA_SERIE_CARGA", "8"}, {"PLA_NOTA_CARGA", 888}, {"PLA_VALOR_CARGA", money(11.11)},
           {"PLA_CHAVE_NFE", "CHAVE-SAIDA"}}},

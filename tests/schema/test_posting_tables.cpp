@@ -92,3 +92,67 @@ TEST(PostingTables, SalesViewLeavesOutRecordedPostings)
 }
 
 }  // namespace
+
+namespace {
+
+// An imported posting is one per document: by its access key, else by its
+// party, series, number and day, a cash register's day by the register and
+// its coupons. Typed postings, another branch, another day or another
+// register are not the same document.
+TEST(PostingTables, ImportedDocumentsAreUniqueTypedOnesMayRepeat)
+{
+    const Coordinates where = test::schemaDatabase();
+    Connection conn;
+    conn.open(where);
+    test::run(conn, test::postingWorld());
+    const QString entrada = "insert into LANCAMENTO_ENTRADA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL,"
+                            " LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_ENTRADA, ID_USUARIO, DT_UPDATE,"
+                            " LA_IMPORTACAO, LA_CHAVE_NFE) values (1, %1, %2, %3, 'NF', '1', 10, date '%4', 1,"
+                            " current_timestamp, '%5', %6)";
+    const QString saida = "insert into LANCAMENTO_SAIDA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL,"
+                          " LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_TIPO, ID_ECF,"
+                          " ID_USUARIO, DT_UPDATE, LA_IMPORTACAO) values (1, 1, %1, %2, %3, 'ECF', 'CF', 10,"
+                          " date '2026-03-05', '0', %4, 1, current_timestamp, 'S')";
+    int id = 1000;
+    const auto e = [&](int filial, int nota, const char* dia, const char* imp, const char* chave) {
+        return entrada.arg(filial).arg(++id).arg(nota).arg(QLatin1String(dia), QLatin1String(imp),
+                                                             QLatin1String(chave));
+    };
+    const auto s = [&](int inicial, int final_, const char* ecf) {
+        return saida.arg(++id).arg(inicial).arg(final_).arg(QLatin1String(ecf));
+    };
+    struct Par {
+        const char* nome;
+        QString primeira, segunda;
+        bool recusada;
+    };
+    std::vector<Par> casos;
+    casos.push_back({"same imported entry", e(1, 501, "2026-03-05", "S", "null"), e(1, 501, "2026-03-05", "S", "null"), true});
+    casos.push_back({"typed entries", e(1, 502, "2026-03-05", "N", "null"), e(1, 502, "2026-03-05", "N", "null"), false});
+    casos.push_back({"typed beside imported", e(1, 503, "2026-03-05", "S", "null"), e(1, 503, "2026-03-05", "N", "null"), false});
+    casos.push_back({"another day", e(1, 504, "2026-03-05", "S", "null"), e(1, 504, "2026-03-06", "S", "null"), false});
+    casos.push_back({"another branch", e(1, 505, "2026-03-05", "S", "null"), e(2, 505, "2026-03-05", "S", "null"), false});
+    casos.push_back({"same key, other numbers", e(1, 506, "2026-03-05", "S", "'K1'"), e(1, 507, "2026-03-06", "S", "'K1'"), true});
+    casos.push_back({"same number, other keys", e(1, 508, "2026-03-05", "S", "'K2'"), e(1, 508, "2026-03-05", "S", "'K3'"), false});
+    casos.push_back({"same register day", s(10, 20, "1"), s(10, 20, "1"), true});
+    casos.push_back({"other coupons", s(21, 30, "1"), s(21, 31, "1"), false});
+    // Two registers the file does not name (no register id) on one day.
+    casos.push_back({"unnamed registers, other ranges", s(40, 50, "0"), s(40, 60, "0"), false});
+    casos.push_back({"unnamed register, same day", s(70, 80, "0"), s(70, 80, "0"), true});
+    for (const Par& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn.execute(c.primeira);
+        if (c.recusada) {
+            try {
+                conn.execute(c.segunda);
+                ADD_FAILURE() << "the second posting was accepted";
+            } catch (const Error& erro) {
+                EXPECT_TRUE(erro.message().contains("_IMPORTADA")) << erro.message().toStdString();
+            }
+        } else {
+            EXPECT_NO_THROW(conn.execute(c.segunda));
+        }
+    }
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "ssl/password_hash.h"
 #endif
 
+#include "posting_world.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,49 @@ TEST(UpdateDatabase, EveryEmbeddedItemRunsAgainWithoutError)
     EXPECT_EQ(r.failedStatements, 0);
     EXPECT_EQ(storedVersions(c), QStringList{QLatin1String(fiscal::kVersion)});
     for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(rows(reference[i]), before[i]) << reference[i];
+}
+
+// A database whose imported postings already repeat a document: the
+// update names them, keeps every row, leaves that key out without asking
+// and still reaches its version; once the rows are mended the key comes.
+TEST(UpdateDatabase, RepeatedImportedPostingsAreNamedAndKept)
+{
+    db::Connection c;
+    c.open(test::schemaDatabase());
+    c.executeRaw(QStringLiteral("DROP INDEX XAK_ENTRADA_IMPORTADA"));
+    c.commitIfActive();
+    test::run(c, test::postingWorld());
+    for (int id : {901, 902})
+        c.execute(QStringLiteral("insert into LANCAMENTO_ENTRADA (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL,"
+                                 " LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_ENTRADA, ID_USUARIO, DT_UPDATE,"
+                                 " LA_IMPORTACAO) values (1, 1, :I, 77, 'NF', '1', 10, date '2026-03-05', 1,"
+                                 " current_timestamp, 'S')"),
+                  {{QStringLiteral("I"), id}});
+    setVersion(c, QString());
+    RecordingReporter reporter;
+    Updater updater(reporter, embeddedScripts(), QString());
+    DatabaseResult r;
+    ASSERT_NO_THROW(r = updater.updateDatabase(c)) << reporter.questions.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reporter.questions.isEmpty()) << reporter.questions.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.failedStatements, 0);
+    EXPECT_EQ(r.skippedKeys, 1);
+    EXPECT_EQ(storedVersions(c), QStringList{QLatin1String(fiscal::kVersion)});
+    ASSERT_EQ(reporter.messages.size(), 1) << reporter.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(reporter.messages.front(),
+              QStringLiteral("A chave única XAK_ENTRADA_IMPORTADA não foi criada: há registros repetidos, que foram "
+                             "mantidos como estão.\nLANCAMENTO_ENTRADA: 2 linhas com a chave 1/1/N/10/1/77/2026-03-05\n"
+                             "Exclua os lançamentos repetidos e execute a atualização de novo para criar a chave."));
+    EXPECT_EQ(test::count(c, QStringLiteral("select count(*) from LANCAMENTO_ENTRADA where LA_NOTA_FISCAL = 77")), 2);
+    EXPECT_FALSE(c.indexExists(QStringLiteral("XAK_ENTRADA_IMPORTADA")));
+
+    c.execute(QStringLiteral("delete from LANCAMENTO_ENTRADA where ID_LANCAMENTO = 902"));
+    setVersion(c, QString());
+    RecordingReporter again;
+    Updater second(again, embeddedScripts(), QString());
+    r = second.updateDatabase(c);
+    EXPECT_EQ(r.skippedKeys, 0);
+    EXPECT_TRUE(again.messages.isEmpty());
+    EXPECT_TRUE(c.indexExists(QStringLiteral("XAK_ENTRADA_IMPORTADA")));
 }
 
 TEST(UpdateDatabase, StoredVersionSkipsItsTwinsAndRunsLaterItems)

@@ -1,5 +1,7 @@
 #include "fiscal/dm_fiscal.h"
 
+#include "postings/posting_writer.h"
+
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 #include "utils/sys_utils.h"
@@ -176,6 +178,7 @@ int TsysDataModules_Fiscal::TotalEmpregados(int company, int branch, bool force)
 
 void TsysDataModules_Fiscal::RefreshCache(int kind)
 {
+    regimes_.clear();
     if (kind == 0) {
         filial_.valid = false;
         impostoRegime_.valid = false;
@@ -217,24 +220,19 @@ void TsysDataModules_Fiscal::LoadCurrentRegime()
     LoadImpostos(regime, false);
 }
 
-void TsysDataModules_Fiscal::LoadImpostos(int regime, bool keepRows)
+RegimeImpostos TsysDataModules_Fiscal::carregaRegime(int regime, std::vector<Row>* linhasRegime)
 {
     OwnTransaction tx(database());
-    regimeRows_ = database().selectAll(
+    std::vector<Row> linhas = database().selectAll(
         QStringLiteral("select * from IMPOSTO_REGIME where ID_REGIME = :R order by ID_REGIME, IR_DEPENDE"),
         {{"R", regime}});
-    tbImposto_.clear();
-    tbEntrada_.clear();
-    tbSaida_.clear();
-    tbServico_.clear();
-    tbServicoTomado_.clear();
-    currentRegime_ = regime;
-
+    RegimeImpostos out;
+    out.regime = regime;
     const QStringList columns = impostoColumns();
-    for (const Row& ir : regimeRows_) {
+    for (const Row& ir : linhas) {
         const int tax = ir.value(QStringLiteral("ID_IMPOSTO")).toInt();
         bool known = false;
-        for (const Row& r : tbImposto_) known = known || r.at(0).toInt() == tax;
+        for (const Row& r : out.todos) known = known || r.at(0).toInt() == tax;
         if (known) continue;
 
         const QString visibility =
@@ -244,19 +242,48 @@ void TsysDataModules_Fiscal::LoadImpostos(int regime, bool keepRows)
         for (int i = 1; i < columns.size(); ++i)
             values.push_back(GetValueImposto(tax, columns.at(i), false, Value()));
         const Row row(columns, values);
-        tbImposto_.push_back(row);
+        out.todos.push_back(row);
         auto in = [&](std::initializer_list<const char*> codes) {
             for (const char* c : codes)
                 if (visibility == QLatin1String(c)) return true;
             return false;
         };
-        if (in({"0", "1", "4"})) tbEntrada_.push_back(row);
-        if (in({"0", "2", "4"})) tbSaida_.push_back(row);
-        if (in({"0", "3"})) tbServico_.push_back(row);
-        if (in({"0", "5"})) tbServicoTomado_.push_back(row);
+        if (in({"0", "1", "4"})) out.entrada.push_back(row);
+        if (in({"0", "2", "4"})) out.saida.push_back(row);
+        if (in({"0", "3"})) out.servico.push_back(row);
+        if (in({"0", "5"})) out.servicoTomado.push_back(row);
     }
-    if (!keepRows) regimeRows_.clear();
+    if (linhasRegime) *linhasRegime = std::move(linhas);
     tx.commit();
+    return out;
+}
+
+void TsysDataModules_Fiscal::LoadImpostos(int regime, bool keepRows)
+{
+    regimeRows_.clear();
+    RegimeImpostos r = carregaRegime(regime, keepRows ? &regimeRows_ : nullptr);
+    tbImposto_ = r.todos;
+    tbEntrada_ = r.entrada;
+    tbSaida_ = r.saida;
+    tbServico_ = r.servico;
+    tbServicoTomado_ = r.servicoTomado;
+    currentRegime_ = regime;
+    regimes_[regime] = std::move(r);
+}
+
+const RegimeImpostos& TsysDataModules_Fiscal::RegimeDe(int company, int branch, const QDate& month)
+{
+    const int regime = GetValueFilial(company, branch, false, Value(0), QStringLiteral("ID_REGIME"), month).toInt();
+    auto it = regimes_.find(regime);
+    if (it == regimes_.end()) it = regimes_.emplace(regime, carregaRegime(regime, nullptr)).first;
+    return it->second;
+}
+
+int RegimeImpostos::idPorTipo(const QString& kind) const
+{
+    for (const Row& r : todos)
+        if (r.value(QStringLiteral("IM_TIPO")).toString() == kind) return r.value(QStringLiteral("ID_IMPOSTO")).toInt();
+    return 0;
 }
 
 int TsysDataModules_Fiscal::GetIdImpostoPorTipo(const QString& kind) const
@@ -322,12 +349,17 @@ EcfSaldo TsysDataModules_Fiscal::GetEcfSaldo(int company, int branch, int ecf)
 
 bool TsysDataModules_Fiscal::ExisteNumeracaoFiscal(const QString& kind)
 {
+    return ExisteNumeracaoFiscal(CurrentChoice(control_), kind);
+}
+
+bool TsysDataModules_Fiscal::ExisteNumeracaoFiscal(const WorkingContext& context, const QString& kind)
+{
     OwnTransaction tx(database());
     const Row r = database().executeProcedure(QStringLiteral("SP_LOCATE_NUMERACAO_FISCAL"),
-                                              {{"PID_EMPRESA", control_.company},
-                                               {"PID_FILIAL", control_.branch},
+                                              {{"PID_EMPRESA", context.company},
+                                               {"PID_FILIAL", context.branch},
                                                {"PTIPO", kind},
-                                               {"PANO", control_.year}});
+                                               {"PANO", context.year}});
     tx.commit();
     return output(r, QStringLiteral("ID_EMPRESA"), Value(0)).toInt() != 0;
 }
@@ -336,46 +368,7 @@ bool TsysDataModules_Fiscal::ExisteNumeracaoFiscal(const QString& kind)
 
 void TsysDataModules_Fiscal::SetSituacaoApuracao(int company, int branch, const QDate& month, const QString& state)
 {
-    OwnTransaction tx(database());
-    std::vector<std::pair<QDate, QString>> wanted{{month, state}};
-    if (state != QLatin1String("2")) {
-        for (int m = month.month() + 1; m <= 12; ++m) wanted.emplace_back(QDate(month.year(), m, 1), QStringLiteral("0"));
-    }
-    // Every posting resets its month and the rest of the year: only the
-    // rows that hold another state (or none) are written, so that users
-    // posting into one month at once touch those rows once, not on every
-    // document, and never wait for each other's unchanged rows.
-    QHash<QDate, QString> stored;
-    for (const Row& r : database().selectAll(QStringLiteral("select ST_EXERCICIO, ST_APURADO from SITUACAO_APURACAO"
-                                                            " where ID_EMPRESA = :E and ID_FILIAL = :F"
-                                                            " and ST_EXERCICIO between :A and :B"),
-                                             {{"E", company},
-                                              {"F", branch},
-                                              {"A", wanted.front().first},
-                                              {"B", wanted.back().first}}))
-        stored.insert(r.at(0).toDate(), r.at(1).toString().left(1));
-    for (const auto& [m, s] : wanted) {
-        const auto it = stored.constFind(m);
-        if (it != stored.cend() && *it == s) continue;
-        database().executeProcedure(QStringLiteral("SP_SITUACAO_APURACAO"), {{"PID_EMPRESA", company},
-                                                                             {"PID_FILIAL", branch},
-                                                                             {"PEXERCICIO", m},
-                                                                             {"PST_APURADO", s},
-                                                                             {"POPERACAO", "U"}});
-    }
-    // A month that is no longer assessed cannot keep assessed sub-periods:
-    // their stored results leave the change out, and the assessment window
-    // would count the month as assessed again. Only the rows that change
-    // are written, as above.
-    if (state != QLatin1String("2"))
-        database().execute(QStringLiteral("update SITUACAO_IMPOSTO set ST_APURADO = '0'"
-                                          " where ID_EMPRESA = :E and ID_FILIAL = :F"
-                                          " and ST_EXERCICIO between :A and :B and ST_APURADO <> '0'"),
-                           {{"E", company},
-                            {"F", branch},
-                            {"A", QDate(month.year(), month.month(), 1)},
-                            {"B", QDate(month.year(), 12, 1)}});
-    tx.commit();
+    postings::SituacaoApuracao(database(), company, branch, month, state);
 }
 
 QString TsysDataModules_Fiscal::GetSituacaoApuracao(int company, int branch, const QDate& month)

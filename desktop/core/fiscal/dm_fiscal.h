@@ -10,6 +10,7 @@
 // caller.
 
 #include "db/database.h"
+#include "settings/working_context.h"
 #include "text/currency.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
+#include <map>
 #include <vector>
 
 namespace fiscal::core {
@@ -102,6 +104,14 @@ enum AcfRegion : unsigned {
     RegionEstadoExterior = 1u << 5,
 };
 
+// The taxes of a regime, split by where the postings show them.
+struct RegimeImpostos {
+    int regime = 0;
+    std::vector<db::Row> todos, entrada, saida, servico, servicoTomado;
+    // The first tax of the kind (IM_TIPO); 0 when none.
+    int idPorTipo(const QString& kind) const;
+};
+
 class TsysDataModules_Fiscal {
 public:
     // Movements of the accumulator readers.
@@ -125,6 +135,14 @@ public:
     void RefreshCache(int kind);
     void LoadImpostos(int regime, bool keepRows);
     int currentRegime() const { return currentRegime_; }
+    // The regime of a branch in force at a month, with its taxes: what a
+    // form computes with for its own company, branch and month, whatever
+    // the settings' choice became after it opened.
+    const RegimeImpostos& RegimeDe(int company, int branch, const QDate& month);
+    const RegimeImpostos& RegimeDe(const WorkingContext& context)
+    {
+        return RegimeDe(context.company, context.branch, context.periodDay());
+    }
 
     // One row per tax, columns as the IMPOSTO table (ID_IMPOSTO, IM_DESCRICAO,
     // IM_TITULO, IM_TIPO, IM_VISUALIZAR_LANCAMENTO, ... ID_USUARIO, DT_UPDATE).
@@ -163,6 +181,8 @@ public:
     EcfSaldo GetEcfSaldo(int company, int branch, int ecf);
     // A numbering row of the current branch's book of the kind for the working year.
     bool ExisteNumeracaoFiscal(const QString& kind);
+    // The same for a form's own company, branch and year.
+    bool ExisteNumeracaoFiscal(const WorkingContext& context, const QString& kind);
 
     // ---- Assessment states ("0", "1", "2") -----------------------------
 
@@ -257,6 +277,8 @@ private:
 
     std::vector<db::Row> regimeRows_;
     std::vector<db::Row> tbImposto_, tbEntrada_, tbSaida_, tbServico_, tbServicoTomado_;
+    RegimeImpostos carregaRegime(int regime, std::vector<db::Row>* linhasRegime);
+    std::map<int, RegimeImpostos> regimes_;  // by regime id, as RegimeDe loaded them
     db::Row outroDebCre_, outraReceita_;
     std::vector<CodeEntry> classTrib_, tipoEvento_;
 };

@@ -1,6 +1,7 @@
 #include "fiscal/import_postings.h"
 
 #include "fiscal/dm_fiscal.h"
+#include "postings/posting_writer.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -13,11 +14,6 @@ bool conta(const db::Row& r, const char* campo)
 {
     const QString v = r.value(QString::fromLatin1(campo)).toString().trimmed();
     return v == QLatin1String("1") || v == QLatin1String("3");
-}
-
-QDate primeiroDia(const QDate& d)
-{
-    return QDate(d.year(), d.month(), 1);
 }
 
 }  // namespace
@@ -228,23 +224,21 @@ QStringList ImportPostings::Verifica()
     return erros;
 }
 
-void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<void(int)>& progresso)
+ImportPostings::Gravados ImportPostings::Grava(TsysDataModules_Fiscal&, const std::function<void(int)>& progresso)
 {
+    postings::EscritorLancamentos escritor(db_, {company_, branch_, user_});
     const QDateTime agora = QDateTime::currentDateTime();
-    QSet<qint64> meses;
-    int feitos = 0;
+    Gravados feitos;
     for (const DocumentoImportado& d : documentos_) {
         const bool ent = d.lado == LadoLancamento::Entrada;
-        db::Params cab{{"PID_EMPRESA", company_},
-                       {"PID_FILIAL", branch_},
-                       {"PID_LANCAMENTO", 0},
+        const postings::Tabela tabela = ent ? postings::Tabela::Entrada : postings::Tabela::Saida;
+        db::Params cab{{"PID_LANCAMENTO", 0},
                        {"PLA_ESPECIE", d.especie},
                        {"PLA_SERIE", d.serie},
                        {"PID_REPRESENTANTE", d.representante},
                        {"PLA_VALOR_CONTABIL", d.valorLancamento()},
                        {"PLA_TIPO", d.tipoPagamento},
                        {"PLA_FILIAL", 0},
-                       {"PID_USUARIO", user_},
                        {"PDT_UPDATE", agora},
                        {"PLA_TOT_ICMS", d.totais ? d.totais->icms : d.totalIcms()},
                        {"PLA_TOT_SUBST", d.totais ? d.totais->subst : d.totalSubst()},
@@ -271,14 +265,16 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
             cab.emplace_back("PID_FORNECEDOR", 0);
             cab.emplace_back("PID_CENTRO_CUSTO", centroCusto_);
         }
-        const db::Row r = db_.executeProcedure(
-            ent ? QStringLiteral("SP_INSERT_LANCAMENTO_ENTRADA") : QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA"), cab);
-        const int id = r.value(QStringLiteral("RID_LANCAMENTO")).toInt();
+        const postings::Gravacao g = escritor.cabecalho(tabela, cab);
+        if (!g) {
+            // Another import running at once posted it first.
+            ++feitos.jaImportados;
+            if (progresso) progresso(feitos.lancados + feitos.jaImportados);
+            continue;
+        }
         for (const LinhaImportada& l : d.linhas) {
             const ValoresLinha& v = l.valores;
-            db::Params item{{"PID_EMPRESA", company_},
-                            {"PID_FILIAL", branch_},
-                            {"PID_LANCAMENTO", id},
+            db::Params item{{"PID_LANCAMENTO", g.id},
                             {"PID_CODIGO_FISCAL", l.cfop},
                             {"PID_IMPOSTO", l.imposto},
                             {"PIT_VALOR_BASE", v.base},
@@ -298,21 +294,13 @@ void ImportPostings::Grava(TsysDataModules_Fiscal& fiscal, const std::function<v
                 item.emplace_back("PIT_SUB_PIS", "N");
                 item.emplace_back("PIT_SUB_IPI", d.subIpi);
             }
-            db_.executeProcedure(ent ? QStringLiteral("SP_INSERT_ITEM_ENTRADA") : QStringLiteral("SP_INSERT_ITEM_SAIDA"),
-                                 item);
+            escritor.linha(tabela, item);
         }
-        meses.insert(primeiroDia(d.data).toJulianDay());
-        if (progresso) progresso(++feitos);
+        ++feitos.lancados;
+        if (progresso) progresso(feitos.lancados + feitos.jaImportados);
     }
-    // The earliest month of each year resets that month and the rest of
-    // its year; a later month of the same year is already covered.
-    QHash<int, QDate> porAno;
-    for (qint64 jd : meses) {
-        const QDate m = QDate::fromJulianDay(jd);
-        auto it = porAno.find(m.year());
-        if (it == porAno.end() || m < *it) porAno.insert(m.year(), m);
-    }
-    for (const QDate& m : porAno) fiscal.SetSituacaoApuracao(company_, branch_, m, QStringLiteral("0"));
+    escritor.ResetaMeses();
+    return feitos;
 }
 
 }  // namespace fiscal::core

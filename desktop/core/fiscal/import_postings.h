@@ -146,11 +146,16 @@ public:
     // 0 when it has none). Read by Verifica.
     int centroCusto() const { return centroCusto_; }
 
-    // Writes every document with its lines and resets the assessment of each
-    // month written (and the later months of its year). Run after a
-    // Verifica that found nothing. The optional progress gets the documents
-    // written so far.
-    void Grava(TsysDataModules_Fiscal& fiscal, const std::function<void(int)>& progresso = {});
+    // Writes every document with its lines through the posting writer and
+    // resets the assessment of each month written (and the later months of
+    // its year). Run after a Verifica that found nothing; a document that
+    // another import running at once posted first is left out and counted.
+    // The optional progress gets the documents gone through so far.
+    struct Gravados {
+        int lancados = 0;
+        int jaImportados = 0;
+    };
+    Gravados Grava(TsysDataModules_Fiscal& fiscal, const std::function<void(int)>& progresso = {});
 
 private:
     int configuracaoDe(const QString& cfop);

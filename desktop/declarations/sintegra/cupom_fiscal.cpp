@@ -230,11 +230,13 @@ RetornoImportacao GravaCupomFiscal::Executa(const TarECF_60M& dias)
         if (erros_.QtdeErros() == 0)
             for (const QString& e : postings.Verifica()) erro(e);
         if (erros_.QtdeErros() != 0) return ret;  // the scope rolls back
-        postings.Grava(fiscal_);
+        const core::ImportPostings::Gravados gravados = postings.Grava(fiscal_);
         tx.commit();
         ret.resultado = ResultadoImportacao::Concluida;
         ret.mensagem = textoCupomImportado();
-        ret.lancamentos = postings.quantidade();
+        ret.lancamentos = gravados.lancados;
+        ret.jaImportados = gravados.jaImportados;
+        if (gravados.jaImportados > 0) ret.mensagem += QLatin1Char('\n') + textoJaImportados(gravados.jaImportados);
         return ret;
     } catch (const db::Error& e) {
         ret.resultado = ResultadoImportacao::Falhou;

@@ -1,5 +1,7 @@
 #include "sintegra/sintegra_import.h"
 
+#include "postings/parties.h"
+
 #include "sintegra/load_sintegra.h"
 
 #include "fiscal/dm_fiscal.h"
@@ -202,6 +204,11 @@ QString textoConcluida()
     return QStringLiteral("Integração Concluída !!!");
 }
 
+QString textoJaImportados(int quantos)
+{
+    return QStringLiteral("Documentos já importados, não lançados de novo: %1").arg(quantos);
+}
+
 QString textoSemArquivo()
 {
     return QStringLiteral("Informe o caminho do arquivo!");
@@ -257,9 +264,8 @@ struct SintegraImport::Impl {
     QHash<QString, int> municipioDaUf;
     int municipioSalvador = -1;
     QHash<QString, int> impostoDoTipo;
-    // The id the next new person gets: read once, so that the procedure
-    // does not look for the company's highest id at every person.
-    int proximaPessoa = 0;
+    // The registration of new persons, shared by every import.
+    std::unique_ptr<postings::CadastroPartes> partes;
 
     static int& municipioEmVigor()
     {
@@ -327,38 +333,42 @@ struct SintegraImport::Impl {
                                          .arg(documento)
                                          .toStdString());
         const bool cpf = documento.startsWith(QLatin1String("000"));
-        if (proximaPessoa == 0)
-            proximaPessoa = db().selectOne(QStringLiteral("select coalesce(max(ID_REPRESENTANTE), 0) + 1 from REPRESENTANTE"
-                                                          " where ID_EMPRESA = :E"),
-                                           {{"E", run.opcoes_.empresa}})
-                                .at(0)
-                                .toInt();
+        const QString numero = cpf ? documento.mid(3) : documento;
+        // Looked for again in the database: another import running at once
+        // may have registered the person since this run read its persons.
+        const auto procura = [&]() -> int {
+            // "+ 0": on the id itself the engine would walk the company's
+            // persons in id order instead of taking the number's index.
+            const db::Row r = db().selectOne(
+                cpf ? QStringLiteral("select min(ID_REPRESENTANTE + 0) from REPRESENTANTE where ID_EMPRESA = :E and "
+                                     "RE_CPF = :D")
+                    : QStringLiteral("select min(ID_REPRESENTANTE + 0) from REPRESENTANTE where ID_EMPRESA = :E and "
+                                     "RE_CGC = :D"),
+                {{"E", run.opcoes_.empresa}, {"D", numero}});
+            return r.isEmpty() || r.at(0).isNull() ? 0 : r.at(0).toInt();
+        };
+        if (!partes) partes = std::make_unique<postings::CadastroPartes>(db(), run.opcoes_.empresa);
         // A CNPJ no person of the company has is the first of its number.
-        const db::Row r = db().executeProcedure(
-            QStringLiteral("SP_INSERT_REPRESENTANTE"),
-            {{"PID_EMPRESA", run.opcoes_.empresa},
-             {"PID_REPRESENTANTE", proximaPessoa},
-             {"PID_MUNICIPIO", municipioEmVigor()},
-             {"PID_REGIME", run.opcoes_.regime},
-             {"PRE_RAZAO_SOCIAL", documento.trimmed()},
-             {"PRE_CGC", cpf ? QString() : documento},
-             {"PRE_CPF", cpf ? documento.mid(3) : QString()},
-             {"PRE_INSCRICAO_ESTADUAL", QString()},
-             {"PRE_COMPLEMENTO", QString()},
-             {"PRE_CEP", QString()},
-             {"PRE_TELEFONE", QString()},
-             {"PRE_ENDERECO", QString()},
-             {"PRE_BAIRRO", QString()},
-             {"PRE_TIPO", "0"},
-             {"PID_USUARIO", run.opcoes_.usuario},
-             {"PDT_UPDATE", QDateTime::currentDateTime()},
-             {"PRE_CONTRIBUINTE", "S"},
-             {"PRE_CNPJ_ID", cpf ? 0 : 1}});
-        const int id = r.value(QStringLiteral("RID_REPRESENTANTE")).toInt();
-        proximaPessoa = id + 1;
+        const int id = partes->registra(
+            procura, {{"PID_MUNICIPIO", municipioEmVigor()},
+                      {"PID_REGIME", run.opcoes_.regime},
+                      {"PRE_RAZAO_SOCIAL", documento.trimmed()},
+                      {"PRE_CGC", cpf ? QString() : documento},
+                      {"PRE_CPF", cpf ? documento.mid(3) : QString()},
+                      {"PRE_INSCRICAO_ESTADUAL", QString()},
+                      {"PRE_COMPLEMENTO", QString()},
+                      {"PRE_CEP", QString()},
+                      {"PRE_TELEFONE", QString()},
+                      {"PRE_ENDERECO", QString()},
+                      {"PRE_BAIRRO", QString()},
+                      {"PRE_TIPO", "0"},
+                      {"PID_USUARIO", run.opcoes_.usuario},
+                      {"PDT_UPDATE", QDateTime::currentDateTime()},
+                      {"PRE_CONTRIBUINTE", "S"},
+                      {"PRE_CNPJ_ID", cpf ? 0 : 1}});
         if (cpf) porCpf.insert(documento.mid(3), id);
         else porCgc.insert(documento, id);
-        ++criados;
+        if (partes->registrou()) ++criados;
         return id;
     }
 
@@ -553,11 +563,13 @@ RetornoImportacao SintegraImport::Executa(const QString& arquivo)
             ret.resultado = ResultadoImportacao::ComErros;
             return ret;  // the scope rolls back
         }
-        run.postings.Grava(fiscal_);
+        const core::ImportPostings::Gravados gravados = run.postings.Grava(fiscal_);
         tx.commit();
         ret.resultado = ResultadoImportacao::Concluida;
         ret.mensagem = textoConcluida();
-        ret.lancamentos = run.postings.quantidade();
+        ret.lancamentos = gravados.lancados;
+        ret.jaImportados = gravados.jaImportados;
+        if (gravados.jaImportados > 0) ret.mensagem += QLatin1Char('\n') + textoJaImportados(gravados.jaImportados);
         ret.pessoas = run.criados;
         return ret;
     } catch (const SintegraFileError& e) {

@@ -45,11 +45,16 @@ struct RetornoImportacao {
     QString mensagem;
     int lancamentos = 0;  // postings written
     int pessoas = 0;      // persons created
+    // Documents another import running at once posted first: not written.
+    int jaImportados = 0;
 };
 
 // The texts the run shows.
 QString textoConcluida();     // "Integração Concluída !!!"
 QString textoSemArquivo();    // "Informe o caminho do arquivo!"
+// The line that follows the closing text when documents were posted by
+// another import first.
+QString textoJaImportados(int quantos);
 QString prefixoFalha();       // "Ocorreu um erro durante a importação! "
 // The error line of a tax missing from the regime for a direction.
 QString textoImpostoInexistente(int imposto);

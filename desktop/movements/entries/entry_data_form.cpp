@@ -1,6 +1,7 @@
 #include "entries/entry_data_form.h"
 
 #include "fiscal/dm_fiscal.h"
+#include "postings/posting_writer.h"
 
 namespace fiscal::movements {
 
@@ -24,7 +25,7 @@ const TaxPostingKind& entryKind()
         k.dateField = "LA_ENTRADA";
         k.personTypes = QStringLiteral("'0', '1'");
         k.side = PostingSide::Entry;
-        k.headerProcedure = QStringLiteral("SP_INSERT_LANCAMENTO_ENTRADA");
+        k.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::Entrada);
         k.productTable = QStringLiteral("ITEM_ENTRADA");
         k.productSuffix = QStringLiteral("_E");
         k.cfopType = QStringLiteral("E");

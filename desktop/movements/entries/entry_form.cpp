@@ -54,7 +54,7 @@ TDlgEntrada::TDlgEntrada(core::FormContext context, bool rightsPresent, int righ
     });
 
     std::vector<std::pair<QString, int>> taxList;
-    for (const db::Row& r : fiscal.tbImposto_Entrada())
+    for (const db::Row& r : fiscal.RegimeDe(form().context().working).entrada)
         taxList.emplace_back(r.value("IM_DESCRICAO").toString(), r.value("ID_IMPOSTO").toInt());
     addLinesAndProducts({}, taxList);
     cboImposto = linesEditor->cboImposto;

@@ -156,6 +156,11 @@ struct EntryContext {
     QString personUf;
     Currency personExternalRate;  // UF_ALIQUOTA_EXT of the person's state
     QDate entryDate;              // LA_ENTRADA, or LA_SAIDA of an exit
+    // Whose regime the tax lists are: the form's company and branch at its
+    // working month, whatever the settings chose since.
+    int company = 0;
+    int branch = 0;
+    QDate month;
 
     const TaxInfo* tax(int id) const;
     int taxIdOfKind(const QString& kind) const;  // 0 when none

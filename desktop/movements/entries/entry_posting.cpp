@@ -1,6 +1,7 @@
 #include "entries/entry_posting.h"
 
 #include "fiscal/dm_fiscal.h"
+#include "postings/posting_writer.h"
 
 namespace fiscal::movements {
 
@@ -40,7 +41,8 @@ std::vector<TaxInfo> personTaxes(core::TsysDataModules_Fiscal& fiscal, const std
 void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int person, EntryContext& c)
 {
     const bool exit = c.side == PostingSide::Exit;
-    c.entryTaxes = personTaxes(fiscal, exit ? fiscal.tbImposto_Saida() : fiscal.tbImposto_Entrada(), company, person);
+    const core::RegimeImpostos& regime = fiscal.RegimeDe(c.company, c.branch, c.month);
+    c.entryTaxes = personTaxes(fiscal, exit ? regime.saida : regime.entrada, company, person);
     c.personUf = fiscal.GetValueRepresentante(company, person, false, QString(), "ID_UF").toString().trimmed();
     c.personExternalRate = fiscal.GetValueRepresentante(company, person, false, 0, "UF_ALIQUOTA_EXT").toCurrency();
 }
@@ -50,7 +52,10 @@ EntryContext loadEntryContext(core::TsysDataModules_Fiscal& fiscal, int company,
 {
     EntryContext c;
     c.side = side;
-    c.regimeHasSimbahia = fiscal.GetIdImpostoPorTipo(kind::Simbahia) != 0;
+    c.company = company;
+    c.branch = branch;
+    c.month = monthFirst;
+    c.regimeHasSimbahia = fiscal.RegimeDe(company, branch, monthFirst).idPorTipo(kind::Simbahia) != 0;
     db::Connection& db = fiscal.database();
     const bool started = db.startTransactionIfNone();
     for (const db::Row& r : db.selectAll("select ID_CODIGO_FISCAL, CF_CLASSE_FISCAL, CF_DETALHE_FISCAL "
@@ -94,7 +99,7 @@ void insertTaxLine(db::Connection& db, PostingSide side, int company, int branch
     if (exit)
         p.insert(p.end(), {{"PIT_SUB_COFINS", text(l.subCofins)}, {"PIT_SUB_PIS", text(l.subPis)}, {"PIT_SUB_IPI", text(l.subIpi)}});
     p.emplace_back("PIT_VALOR_CONTABIL", l.accountingValue);
-    db.executeProcedure(exit ? QStringLiteral("SP_INSERT_ITEM_SAIDA") : QStringLiteral("SP_INSERT_ITEM_ENTRADA"), p);
+    postings::EscritorLancamentos(db, {company, branch, 0}).linha(exit ? postings::Tabela::Saida : postings::Tabela::Entrada, p);
 }
 
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& l)

@@ -37,14 +37,12 @@ void loadPersonContext(core::TsysDataModules_Fiscal& fiscal, int company, int pe
 std::vector<TaxInfo> personTaxes(core::TsysDataModules_Fiscal& fiscal, const std::vector<db::Row>& taxes, int company,
                                  int person);
 
-// One tax line of a stored posting of the side through its procedure
-// (SP_INSERT_ITEM_ENTRADA; SP_INSERT_ITEM_SAIDA with the exit's three
-// substitution flags).
+// One tax line of a stored posting of the side through the posting writer
+// (an exit's with its three substitution flags).
 void insertTaxLine(db::Connection& db, PostingSide side, int company, int branch, int posting, const TaxLine& line);
-// One tax line of a stored posting through SP_INSERT_ITEM_ENTRADA.
+// One tax line of a stored entry.
 void insertEntryLine(db::Connection& db, int company, int branch, int posting, const TaxLine& line);
-// One tax line of a stored exit through SP_INSERT_ITEM_SAIDA, with its
-// three substitution flags.
+// One tax line of a stored exit, with its three substitution flags.
 void insertExitLine(db::Connection& db, int company, int branch, int posting, const TaxLine& line);
 
 }  // namespace fiscal::movements

@@ -63,7 +63,8 @@ QDate PostingForm::postingDate() const { return date(defTable, kind_.dateField);
 bool PostingForm::outOfMonth() const
 {
     const QDate day = postingDate();
-    return day.isValid() && (day < fiscal_.PeriodDay(false) || day > fiscal_.PeriodDay(true));
+    // The form's own month: the settings may have moved to another since it opened.
+    return day.isValid() && (day < context_.working.periodDay(false) || day > context_.working.periodDay(true));
 }
 
 void PostingForm::resetMonth(int b, const QDate& day) const

@@ -37,6 +37,9 @@ TaxPostingForm::TaxPostingForm(const TaxPostingKind& kind, core::FormContext con
       lines_(std::make_unique<EntryLines>(EntryContext{kind.side}, run))
 {
     personRead_.side = kind.side;
+    personRead_.company = context_.working.company;
+    personRead_.branch = context_.working.branch;
+    personRead_.month = context_.working.periodDay(false);
 }
 
 TaxPostingForm::~TaxPostingForm() = default;

@@ -7,6 +7,7 @@
 #include "settings/sys_control.h"
 #include "utils/sys_format.h"
 #include "utils/sys_utils.h"
+#include "postings/posting_writer.h"
 
 #include <QDateTime>
 
@@ -69,7 +70,7 @@ const TaxPostingKind& exitKind()
         k.personTypes = QStringLiteral("'0', '2'");
         k.numberRange = true;
         k.side = PostingSide::Exit;
-        k.headerProcedure = QStringLiteral("SP_INSERT_LANCAMENTO_SAIDA");
+        k.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::Saida);
         k.productTable = QStringLiteral("ITEM_SAIDA");
         k.productSuffix = QStringLiteral("_S");
         k.cfopType = QStringLiteral("S");
@@ -296,8 +297,9 @@ void ExitForm::writeTransfer(db::Connection& db)
     const HeaderTotals& totals = t.totals();
     const QDate saida = date(defTable, "LA_SAIDA");
     auto value = [](const QString& s) { return s.isEmpty() ? db::Value() : db::Value(s); };
-    const db::Row r = db.executeProcedure(
-        QStringLiteral("SP_INSERT_LANCAMENTO_ENTRADA"),
+    postings::EscritorLancamentos escritor(db, {company(), t.destinationBranch(), context_.working.user});
+    const postings::Gravacao r = escritor.cabecalho(
+        postings::Tabela::Entrada,
         {{QStringLiteral("PLA_FILIAL"), branch()},
          {QStringLiteral("PID_EMPRESA"), company()},
          {QStringLiteral("PID_FILIAL"), t.destinationBranch()},
@@ -316,7 +318,7 @@ void ExitForm::writeTransfer(db::Connection& db)
          {QStringLiteral("PLA_TOT_IPI"), totals.ipi},
          {QStringLiteral("PLA_TOT_OUTRO"), totals.outro},
          {QStringLiteral("PLA_VALOR_CONTABIL"), totals.valorContabil}});
-    const int entry = r.value(QStringLiteral("RID_LANCAMENTO")).toInt();
+    const int entry = r.id;
     for (const TaxLine& item : t.items()) insertEntryLine(db, company(), t.destinationBranch(), entry, item);
     // The receiving branch's month has a new entry: its assessment of that
     // month and the later ones of the year no longer holds.

@@ -3,6 +3,7 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "utils/sys_format.h"
+#include "postings/posting_writer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,19 +177,24 @@ void GeneralParametersModel::launch(const WithholdingTaxes& taxes, const Withhol
                        " order by l.ID_REPRESENTANTE, l.LA_SAIDA, l.ID_LANCAMENTO"),
         {{"E", company_}, {"F", branch_}, {"A", first}, {"B", last}, {"ISS", iss}, {"IR", irrf}});
 
-    db::Query insert(db, QStringLiteral("execute procedure SP_INSERT_ITEM_SERVICO(:E, :F, :L, :T, :BASE, :RATE,"
-                                        " :TAX, 0, 0, null, 0)"));
-    insert.bind(QStringLiteral("E"), company_).bind(QStringLiteral("F"), branch_);
+    postings::EscritorLancamentos escritor(db, {company_, branch_, 0});
+    postings::Chamada& insert = escritor.chamadaLinha(postings::Tabela::Servico);
     db::Query has(db, QStringLiteral("select count(*) from ITEM_LANCAMENTO_SERVICO where ID_EMPRESA = :E"
                                      " and ID_FILIAL = :F and ID_LANCAMENTO = :L and ID_IMPOSTO = :T"));
     has.bind(QStringLiteral("E"), company_).bind(QStringLiteral("F"), branch_);
-    auto add = [&insert](const db::Value& posting, int tax, Currency base, Currency rate) {
-        insert.bind(QStringLiteral("L"), posting)
-            .bind(QStringLiteral("T"), tax)
-            .bind(QStringLiteral("BASE"), base)
-            .bind(QStringLiteral("RATE"), rate)
-            .bind(QStringLiteral("TAX"), Currency::percentOf(base, rate).rounded(2));
-        insert.execute();
+    auto add = [this, &insert](const db::Value& posting, int tax, Currency base, Currency rate) {
+        insert.limpa()
+            .bind({{"PID_EMPRESA", company_},
+                   {"PID_FILIAL", branch_},
+                   {"PID_LANCAMENTO", posting},
+                   {"PID_IMPOSTO", tax},
+                   {"PIT_VALOR_BASE", base},
+                   {"PIT_ALIQUOTA", rate},
+                   {"PIT_VALOR_IMPOSTO", Currency::percentOf(base, rate).rounded(2)},
+                   {"PIT_VALOR_ISENTAS", Currency()},
+                   {"PIT_VALOR_OUTRAS", Currency()},
+                   {"PIT_VALOR_CONTABIL", Currency()}})
+            .executa();
     };
 
     // The other withholdings of a person whose notes of the period reach the threshold.

@@ -7,6 +7,7 @@
 #include "settings/sys_control.h"
 #include "utils/finally.h"
 #include "utils/sys_utils.h"
+#include "postings/posting_writer.h"
 
 #include <QFile>
 
@@ -164,8 +165,8 @@ const ServiceSide& servicesTaken()
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO_ENT");
         s.detail = QStringLiteral("ITEM_SERVICO_ENT");
         s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_ENT_RATEIO");
-        s.headerProcedure = QStringLiteral("SP_INSERT_LANCAMENTO_SERVICO_EN");
-        s.lineProcedure = QStringLiteral("sp_insert_item_servico_en");
+        s.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::ServicoEntrada);
+        s.postingTable = postings::Tabela::ServicoEntrada;
         s.personTypes = QStringLiteral("'0', '1'");
         s.personName = QStringLiteral("G.RE_DESCRICAO");
         s.personJoins = QStringLiteral("left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME ");
@@ -176,7 +177,7 @@ const ServiceSide& servicesTaken()
         s.productSuffix = QStringLiteral("_E");
         s.invoiceTypes = service_values::invoiceTypes();
         s.situations = service_values::situations();
-        s.taxList = &core::TsysDataModules_Fiscal::tbImposto_Servico_Tomado;
+        s.taxList = &core::RegimeImpostos::servicoTomado;
         s.retention = true;
         s.reinfTable = QStringLiteral("R2010");
         return s;
@@ -194,8 +195,8 @@ const ServiceSide& servicesProvided()
         s.taxLines = QStringLiteral("ITEM_LANCAMENTO_SERVICO");
         s.detail = QStringLiteral("ITEM_SERVICO");
         s.apportionment = QStringLiteral("LANCAMENTO_SERVICO_RATEIO");
-        s.headerProcedure = QStringLiteral("sp_insert_lancamento_servico");
-        s.lineProcedure = QStringLiteral("sp_insert_item_servico");
+        s.headerProcedure = postings::procedimentoCabecalho(postings::Tabela::Servico);
+        s.postingTable = postings::Tabela::Servico;
         s.personTypes = QStringLiteral("'0', '2'");
         s.personName = QStringLiteral("G.RE_DESCRICAO");
         s.personJoins = QStringLiteral("left join REGIME_TRIBUTARIO G on G.ID_REGIME = R.ID_REGIME ");
@@ -206,7 +207,7 @@ const ServiceSide& servicesProvided()
         s.productSuffix = QStringLiteral("_S");
         s.invoiceTypes = without(service_values::invoiceTypes(), QStringLiteral("13"));
         s.situations = without(service_values::situations(), QStringLiteral("4"));
-        s.taxList = &core::TsysDataModules_Fiscal::tbImposto_Servico;
+        s.taxList = &core::RegimeImpostos::servico;
         s.provided = true;
         s.reinfTable = QStringLiteral("R2020");
         return s;
@@ -435,7 +436,7 @@ void ServiceForm::RefreshDetails()
 
 std::vector<TaxInfo> ServiceForm::taxesFor(int person) const
 {
-    return personTaxes(fiscal_, (fiscal_.*side_.taxList)(), company(), person);
+    return personTaxes(fiscal_, fiscal_.RegimeDe(context_.working).*side_.taxList, company(), person);
 }
 
 void ServiceForm::resetLines(const std::vector<TaxLine>& stored)
@@ -876,20 +877,18 @@ void ServiceForm::PostDetails()
     db::Connection& db = *context_.database;
     const int id = integer(defTable, "ID_LANCAMENTO");
     dropStoredLines(db);
+    postings::EscritorLancamentos escritor(db, {company(), branch(), 0});
     for (const TaxLine& l : lines_->lines()) {
         try {
-            db.executeProcedure(side_.lineProcedure,
-                                {{QStringLiteral("PID_EMPRESA"), company()},
-                                 {QStringLiteral("PID_FILIAL"), branch()},
-                                 {QStringLiteral("PID_LANCAMENTO"), id},
-                                 {QStringLiteral("PID_IMPOSTO"), l.taxId},
-                                 {QStringLiteral("PIT_VALOR_BASE"), l.base},
-                                 {QStringLiteral("PIT_ALIQUOTA"), l.rate},
-                                 {QStringLiteral("PIT_VALOR_IMPOSTO"), l.tax},
-                                 {QStringLiteral("PIT_VALOR_ISENTAS"), l.exempt},
-                                 {QStringLiteral("PIT_VALOR_OUTRAS"), l.other},
-                                 {QStringLiteral("PIT_OBSERVACAO"), textOrNull(l.note)},
-                                 {QStringLiteral("PIT_VALOR_CONTABIL"), l.accountingValue}});
+            escritor.linha(side_.postingTable, {{QStringLiteral("PID_LANCAMENTO"), id},
+                                                {QStringLiteral("PID_IMPOSTO"), l.taxId},
+                                                {QStringLiteral("PIT_VALOR_BASE"), l.base},
+                                                {QStringLiteral("PIT_ALIQUOTA"), l.rate},
+                                                {QStringLiteral("PIT_VALOR_IMPOSTO"), l.tax},
+                                                {QStringLiteral("PIT_VALOR_ISENTAS"), l.exempt},
+                                                {QStringLiteral("PIT_VALOR_OUTRAS"), l.other},
+                                                {QStringLiteral("PIT_OBSERVACAO"), textOrNull(l.note)},
+                                                {QStringLiteral("PIT_VALOR_CONTABIL"), l.accountingValue}});
         } catch (const db::Error& e) {
             // A conflict with another user's save is worth another round.
             if (e.isTransient()) throw;

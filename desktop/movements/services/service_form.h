@@ -11,6 +11,7 @@
 // reason and the fiscal printer with its grand total. The window only binds
 // and forwards.
 
+#include "postings/posting_writer.h"
 #include "services/service_lines.h"
 #include "services/service_reinf.h"
 
@@ -23,6 +24,7 @@
 
 namespace fiscal::core {
 class TsysDataModules_Fiscal;
+struct RegimeImpostos;
 }
 
 namespace fiscal::movements {
@@ -61,13 +63,13 @@ QStringList cancelReasons(const QString& situation);
 struct ServiceSide : PostingKind {
     QString detail;          // its PIS/COFINS rows
     QString apportionment;   // its cost-centre rows
-    QString lineProcedure;
+    postings::Tabela postingTable = postings::Tabela::Servico;  // its tax lines go through the writer
     QString personLabel;
     QString issKind;         // IM_TIPO of its ISS
     QString productSuffix;   // "_E" or "_S" of the product's PIS/COFINS columns
     QStringList invoiceTypes, situations;
     // The data module's taxes shown on this side.
-    const std::vector<db::Row>& (core::TsysDataModules_Fiscal::*taxList)() const = nullptr;
+    std::vector<db::Row> core::RegimeImpostos::*taxList = nullptr;
     // Services taken: the retention date and the R-4010/R-4020 row.
     bool retention = false;
     // Services provided: instalments, cancellation, fiscal printer, grand

@@ -773,7 +773,7 @@ void ServiceWindow::showLines()
         // still shows its name, not its number.
         QString name = tax ? tax->description : QString::number(l.taxId);
         if (!tax)
-            for (const db::Row& row : form().fiscal().tbImposto())
+            for (const db::Row& row : form().fiscal().RegimeDe(form().context().working).todos)
                 if (row.value(QStringLiteral("ID_IMPOSTO")).toInt() == l.taxId)
                     name = row.value(QStringLiteral("IM_DESCRICAO")).toString().trimmed();
         const QString cells[] = {name, moneyText(l.base), moneyText(l.rate),

@@ -9,11 +9,15 @@
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 
+#include "firebird_server.h"
 #include "import_seed.h"
+#include "second_session.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace fiscal::exchange {
 namespace {
@@ -463,6 +467,52 @@ TEST_F(DocumentLinesTest, TheSameFileAgainIsListedAsDuplicateAndAddsNothing)
                                                         "[0000000202], CNPJ [11444777000161]"),
                                          QStringLiteral("Linha 00009::[5.405] Código Fiscal sem uma configuração "
                                                         "contábil!!! Número Nota: 0000000123")}));
+}
+
+// Two imports of one file at once on the tests' server: the first holds its
+// transaction open; the second meets the first's documents as it writes
+// them and waits; once the first commits, it lists each document as a
+// duplicate, as the same file imported again would, with no engine text,
+// and adds nothing.
+TEST_F(DocumentLinesTest, TwoImportsOfOneFileAtOncePostEachDocumentOnce)
+{
+    const db::Coordinates servidor = test::passaAoServidor(db(), &fm);
+    db().startTransactionIfNone();
+    ASSERT_TRUE(run(file()));
+    const QStringList primeiros = texts();
+
+    const QString pasta = test::tempDir();
+    const QByteArray bytes = file();
+    QStringList segundos;
+    auto segundo = std::async(std::launch::async, [&] {
+        test::SegundaSessao s2(pasta, servidor, test::seed::kCompany, test::seed::kBranch, 2026, 3, 2);
+        core::TsysDataModules_Fiscal& f2 = s2.fiscal;
+        MapeamentoFiliais m2;
+        m2.setOrigens({{false, 1, 0, 0, 2, {}, QStringLiteral("00002-LOJA CENTRO"), {}}});
+        m2.PreencheFiliaisDestino(s2.data.database(), 2, 2);
+        m2.Mapeia(0, 0);
+        ErrorList l2;
+        const auto arquivo = ImportaArquivo(bytes);
+        LinhasLancamento lines(f2, arquivo->header.first, arquivo->header.last);
+        ExecutaImportacao r(f2, {2, 2, QStringLiteral("1"), QStringLiteral("1")}, m2, l2);
+        r.addHandler(lines.handler());
+        r.confirma = [](const QString&) { return true; };
+        const bool ok = r.Executa(bytes);
+        for (const LinhaErro& l : l2.linhas()) segundos << l.texto;
+        return ok;
+    });
+    EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    db().commitIfActive();
+    const int depois = postings();
+    ASSERT_TRUE(segundo.get());
+    EXPECT_EQ(postings(), depois);
+    const QString dup = QStringLiteral("Lancamento Duplicado [Nota; Serie; Código Fiscal; Imposto; Alíquota]!!!");
+    EXPECT_EQ(segundos, (QStringList{QStringLiteral("Linha 00003::") + dup, QStringLiteral("Linha 00005::") + dup,
+                                     QStringLiteral("Linha 00006::") + dup, QStringLiteral("Linha 00007::") + dup,
+                                     primeiros.at(0), primeiros.at(1)}));
+    lista = std::make_unique<ErrorList>();
+    ASSERT_TRUE(run(file()));
+    EXPECT_EQ(postings(), depois);
 }
 
 TEST_F(DocumentLinesTest, ABadLineIsListedAndWritesNothing)

@@ -9,6 +9,8 @@
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "firebird_server.h"
+#include "second_session.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <future>
 #include <functional>
 #include <sys/stat.h>
 
@@ -419,6 +423,91 @@ TEST_F(NfePostingTest, TheDialogImportsAQuotedFileOnceAndRefusesATruncatedOne)
     ASSERT_EQ(messages.shown().size(), 4u);
     EXPECT_TRUE(messages.shown()[3].text.startsWith("Não foi possivel Carregar o arquivo xml: O arquivo XML "))
         << messages.shown()[3].text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Two imports of the same 300 notes at once on the tests' server: the
+// first holds its transaction open; the second waits for the first's
+// issuer or notes and, once the first commits, refuses every note as
+// already imported, with no engine text. Each note and the issuer are
+// written once, with an issuer CNPJ and without one.
+class NfeTwoImportsTest : public NfePostingTest {
+protected:
+    static constexpr int kNotas = 300;
+
+    static ModeloNfe nota(int n, bool comEmitente)
+    {
+        ModeloNfe m = entrada();
+        m.Identificacao.Numero = QString::number(n);
+        m.Identificacao.ChaveAcesso = QStringLiteral("2913051122233300018155001%1").arg(n, 9, 10, QChar('0')) +
+                                      QStringLiteral("1000047110");
+        if (!comEmitente) m.Emitente.Cnpj.clear();
+        return m;
+    }
+
+    void importaDuasVezes(bool comEmitente)
+    {
+        const db::Coordinates servidor = test::passaAoServidor(db(), &fm);
+        db().startTransactionIfNone();
+        for (int n = 1; n <= kNotas; ++n) ASSERT_EQ(grava(nota(n, comEmitente)), QString()) << n;
+        const QString depois = linhas();
+
+        const QString pasta = test::tempDir();
+        QStringList respostas;
+        auto segundo = std::async(std::launch::async, [&] {
+            test::SegundaSessao s2(pasta, servidor, 96, 1, 2013, 5, 1);
+            for (int n = 1; n <= kNotas; ++n) {
+                try {
+                    TLoadNfe(s2.fiscal, 96, 1, 1).GravaNfe(nota(n, comEmitente));
+                    respostas << QString();
+                } catch (const ErroNfe& e) {
+                    respostas << e.message();
+                } catch (const db::Error& e) {
+                    respostas << QStringLiteral("db: ") + e.message();
+                }
+            }
+        });
+        EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+        db().commitIfActive();
+        segundo.get();
+        ASSERT_EQ(respostas.size(), kNotas);
+        for (int n = 1; n <= kNotas; ++n)
+            EXPECT_EQ(respostas[n - 1].toStdString(),
+                      (QStringLiteral("NF-e já importada: ") + nota(n, comEmitente).Identificacao.ChaveAcesso).toStdString());
+        EXPECT_EQ(linhas(), depois);
+        EXPECT_EQ(conta("select count(*) from LANCAMENTO_ENTRADA where ID_EMPRESA = 96"), kNotas);
+        // Imported again: nothing.
+        EXPECT_EQ(grava(nota(1, comEmitente)), QStringLiteral("NF-e já importada: ") + nota(1, comEmitente).Identificacao.ChaveAcesso);
+        EXPECT_EQ(linhas(), depois);
+    }
+};
+
+TEST_F(NfeTwoImportsTest, WithTheIssuersCnpjEachNoteAndTheIssuerAreWrittenOnce) { importaDuasVezes(true); }
+
+TEST_F(NfeTwoImportsTest, WithoutAnIssuerCnpjEachNoteIsWrittenOnce) { importaDuasVezes(false); }
+
+}  // namespace
+
+namespace {
+
+// An assessed May, then an NF-e posted into it: May and the later months of
+// the year need assessing again, April stays assessed; an entry or an exit.
+TEST_F(NfePostingTest, ANotePostedIntoAnAssessedMonthMakesItAndTheLaterMonthsNeedAssessing)
+{
+    const struct {
+        const char* caso;
+        ModeloNfe nota;
+    } casos[] = {{"entrada", entrada()}, {"saida", saida()}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (int m = 4; m <= 12; ++m) fm.SetSituacaoApuracao(96, 1, QDate(2013, m, 1), QStringLiteral("2"));
+        ASSERT_EQ(grava(c.nota), QString());
+        EXPECT_EQ(fm.GetSituacaoApuracao(96, 1, QDate(2013, 4, 1)), QStringLiteral("2"));
+        for (int m = 5; m <= 12; ++m) EXPECT_EQ(fm.GetSituacaoApuracao(96, 1, QDate(2013, m, 1)), QStringLiteral("0")) << m;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "integration/central_integracao.h"
 
 #include "fiscal/dm_fiscal.h"
+#include "firebird_server.h"
 #include "import_seed.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <future>
+#include <latch>
 
 using namespace fiscal;
 using namespace fiscal::integration;
@@ -49,7 +53,13 @@ struct BrovikDocuments : ::testing::Test {
     // A start over March with the options, into its own summary.
     ResultadoIntegracao run(const OpcoesBrovik& o, exchange::ErrorList& list, const RegimeBrovik& r)
     {
-        CentralIntegracaoBrovik centre(fiscal, brovik, DestinoFiscal{seed::kCompany, seed::kBranch, 6});
+        return run(fiscal, brovik, o, list, r);
+    }
+    // A start over March with the options on the connections given.
+    static ResultadoIntegracao run(db::Connection& f, db::Connection& b, const OpcoesBrovik& o,
+                                   exchange::ErrorList& list, const RegimeBrovik& r)
+    {
+        CentralIntegracaoBrovik centre(f, b, DestinoFiscal{seed::kCompany, seed::kBranch, 6});
         centre.SetRegime(r);
         InicioBrovik s;
         s.codigoEmpresa = QString::number(seed::kCompany);
@@ -271,6 +281,17 @@ OpcoesBrovik cupons()
     return o;
 }
 
+// Purchases, sales, the sales' purchases and services.
+OpcoesBrovik documentosTodos()
+{
+    OpcoesBrovik o;
+    o.compra = true;
+    o.venda = true;
+    o.vendaCompra = true;
+    o.servico = true;
+    return o;
+}
+
 }  // namespace
 
 TEST_F(BrovikDocuments, PrinterDaysBecomeExitPostingsOfTheirAccumulators)
@@ -372,4 +393,91 @@ TEST_F(BrovikDocuments, APrinterDayTakesTheDeductionOnceAndADayWithoutTaxedTotal
                 QStringLiteral("2026-03-12|5.102|12.00|200.000|24.000|0.000|0.000|"),
                 QStringLiteral("2026-03-12|5.403|0.00|0.000|0.000|0.000|30.000|"),
                 QStringLiteral("2026-03-13|5.102|0.00|0.000|0.000|20.000|15.000|")});
+}
+
+namespace {
+
+// Two runs over the same March at once, each on its own connection to the
+// tests' server: every document and printer day is written once between
+// them, the printer registered once; what one run finds the other wrote is
+// its "já integrada" warning, never an error or the engine's text.
+struct BrovikTwoRuns : BrovikDocuments {
+    void twoRunsAtOnce(const OpcoesBrovik& o, const QString& counts, const QString& expected)
+    {
+        const db::Coordinates server = test::FirebirdServer::shared().coordinates(fiscalDb.database);
+        fiscal.close();
+        data.TarvelServer().connection().close();
+        const db::Coordinates brovikDb = brovik.coordinates();
+        std::latch start(2);
+        const auto one = [&](exchange::ErrorList& list) {
+            db::Connection f;
+            f.open(server);
+            db::Connection b;
+            b.open(brovikDb);
+            start.arrive_and_wait();
+            return BrovikDocuments::run(f, b, o, list, regime);
+        };
+        exchange::ErrorList listA, listB;
+        auto a = std::async(std::launch::async, [&] { return one(listA); });
+        auto b = std::async(std::launch::async, [&] { return one(listB); });
+        const ResultadoIntegracao ra = a.get();
+        const ResultadoIntegracao rb = b.get();
+        const QString textA = summaryLines(listA).join(u'\n'), textB = summaryLines(listB).join(u'\n');
+        EXPECT_EQ(ra.desfecho, Desfecho::Concluida) << ra.mensagem.toStdString() << textA.toStdString();
+        EXPECT_EQ(rb.desfecho, Desfecho::Concluida) << rb.mensagem.toStdString() << textB.toStdString();
+        EXPECT_EQ(listA.QtdeErros() + listB.QtdeErros(), 0);
+        for (const QString& l : summaryLines(listA) + summaryLines(listB))
+            EXPECT_TRUE(l.contains(QStringLiteral("já integrad"))) << l.toStdString();
+
+        fiscal.open(server);
+        EXPECT_EQ(rows(counts), QStringList{expected});
+        // Run again: nothing more.
+        exchange::ErrorList again;
+        EXPECT_EQ(run(o, again, regime).desfecho, Desfecho::Concluida);
+        EXPECT_EQ(rows(counts), QStringList{expected});
+    }
+};
+
+}  // namespace
+
+TEST_F(BrovikTwoRuns, TwoRunsAtOncePostEachDocumentOnce)
+{
+    twoRunsAtOnce(documentosTodos(),
+                  QStringLiteral("select (select count(*) from ITEM_LANCAMENTO_ENTRADA), (select count(*) from "
+                                 "ITEM_LANCAMENTO_SAIDA), (select count(*) from ITEM_LANCAMENTO_SERVICO), (select "
+                                 "count(*) from LANCAMENTO_ENTRADA) + (select count(*) from LANCAMENTO_SAIDA) + (select "
+                                 "count(*) from LANCAMENTO_SERVICO) from RDB$DATABASE"),
+                  QStringLiteral("4|4|1|3"));
+}
+
+TEST_F(BrovikTwoRuns, TwoRunsAtOncePostEachPrinterDayAndThePrinterOnce)
+{
+    twoRunsAtOnce(cupons(),
+                  QStringLiteral("select (select count(*) from LANCAMENTO_SAIDA where ID_EMPRESA = 2), (select count(*) "
+                                 "from ITEM_LANCAMENTO_SAIDA where ID_EMPRESA = 2), (select count(*) from ECF where "
+                                 "ID_EMPRESA = 2) from RDB$DATABASE"),
+                  QStringLiteral("2|3|1"));
+}
+
+// The run writes its postings into an assessed March without touching the
+// assessment state: March and the later months stay as they were.
+TEST_F(BrovikDocuments, ARunLeavesTheMonthsAssessmentStateAsItWas)
+{
+    OpcoesBrovik documentos;
+    documentos.compra = true;
+    documentos.venda = true;
+    documentos.servico = true;
+    const struct {
+        const char* caso;
+        OpcoesBrovik opcoes;
+    } casos[] = {{"documentos", documentos}, {"cupons", cupons()}};
+    for (int m = 3; m <= 12; ++m) module.SetSituacaoApuracao(seed::kCompany, seed::kBranch, QDate(2026, m, 1), "2");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        exchange::ErrorList list;
+        ASSERT_EQ(run(c.opcoes, list, regime).desfecho, Desfecho::Concluida) << summaryLines(list).join(u'\n').toStdString();
+        for (int m = 3; m <= 12; ++m)
+            EXPECT_EQ(module.GetSituacaoApuracao(seed::kCompany, seed::kBranch, QDate(2026, m, 1)), QStringLiteral("2")) << m;
+    }
+    EXPECT_GT(rows(QStringLiteral("select count(*) from LANCAMENTO_SAIDA")).value(0).toInt(), 0);
 }

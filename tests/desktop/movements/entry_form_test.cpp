@@ -730,3 +730,49 @@ TEST_F(EntryFormTest, RefusedSaveNamesWhatIsMissingAndSavesOnceMended)
                   .toInt(),
               3);
 }
+
+namespace {
+
+// A form works on the company, branch and month it was opened on: the
+// settings moving to April, and "Selecionar Empresa" loading another
+// company's regime (here one without taxes) into the fiscal module, change
+// neither the month its dates are judged against nor the taxes it offers.
+TEST_F(EntryFormTest, AnOpenFormKeepsItsMonthAndItsCompanysRegimeAfterTheChoiceMoves)
+{
+    for (const char* s : {
+             "INSERT INTO EMPRESA (ID_EMPRESA, EM_NOMERAZAO) VALUES (92, 'OUTRA EMPRESA')",
+             "INSERT INTO FILIAL (ID_EMPRESA, ID_FILIAL) VALUES (92, 1)",
+             "INSERT INTO REGIME_TRIBUTARIO (ID_REGIME, RE_DESCRICAO) VALUES (992, 'SEM IMPOSTOS')",
+             "INSERT INTO FILIAL_DADOS (ID_EMPRESA, ID_FILIAL, ID_REGIME, ID_INFAZ, ID_MUNICIPIO, ID_USUARIO, "
+             "DT_UPDATE, FL_NOME, FL_RESPONSAVEL, FL_CONTATO, FL_EXERCICIO, FL_MATRIZ) VALUES (92, 1, 992, 991, "
+             "99101, 1, CURRENT_TIMESTAMP, 'MATRIZ', 'RESPONSAVEL', 'CONTATO', '2020-01-01', 'S')",
+         })
+        db().execute(QString::fromUtf8(s));
+    db().execute("UPDATE PARAMETRO_GERAL SET PAR_IMOBILIZADO = 0");
+    auto f = form();
+    control.company = 92;
+    control.month = 4;
+    fm.LoadCurrentRegime();
+    ASSERT_TRUE(fm.tbImposto_Entrada().empty());
+
+    header(*f, 7, QDate(2024, 3, 20));
+    ASSERT_TRUE(f->PostLine(typed(5, "2.551", "0", "12", "100"), -1));
+    f->lines().discardOpenLine();
+    ASSERT_NO_THROW(f->SaveRecord()) << errors(*f).join(" | ").toStdString();
+    const int id = f->LastInsertedId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(db().selectOne("select ID_IMPOSTO from ITEM_LANCAMENTO_ENTRADA where ID_EMPRESA = 91 and "
+                             "ID_LANCAMENTO = :L",
+                             {{"L", id}})
+                  .at(0)
+                  .toInt(),
+              5);
+    // An April date is outside the form's month, whatever the settings hold.
+    header(*f, 7, QDate(2024, 4, 2), 4712);
+    ASSERT_TRUE(f->PostLine(typed(5, "2.551", "0", "12", "100"), -1));
+    f->lines().discardOpenLine();
+    EXPECT_THROW(f->SaveRecord(), SilentAbort);
+    EXPECT_EQ(errors(*f), QStringList{"Lançamento fora do Exercício corrente  (aviso)"});
+}
+
+}  // namespace

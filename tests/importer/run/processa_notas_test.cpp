@@ -6,6 +6,7 @@
 
 #include "app/configuracao.h"
 #include "db/database.h"
+#include "firebird_server.h"
 #include "fiscal/log_erros.h"
 #include "import_seed.h"
 #include "notas_carga.h"
@@ -15,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <future>
 
 using namespace fiscal;
 using namespace fiscal::trindle;
@@ -877,6 +881,68 @@ TEST_F(ImportacaoNFCom, UnreadableFileStopsTheRunAndTheFilesBeforeItStay)
     EXPECT_EQ(execucao().resultado().fim, ResultadoImportacao::Fim::Erro);
     EXPECT_EQ(execucao().resultado().gravadas, 1);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 1);
+}
+
+// Two runs of the same 40 NFCom files at once on the tests' server, each
+// with its own connection and log folder: the second starts while the
+// first pauses after its first note, and they go on through the files
+// together. Between them each document is posted once and its party
+// registered once; what one posted the other counts as already imported,
+// with nothing in its error list.
+TEST_F(ImportacaoNFCom, TwoRunsOfTheSameFilesAtOncePostEachDocumentOnce)
+{
+    constexpr int kArquivos = 40;
+    QStringList nomes;
+    for (int n = 1; n <= kArquivos; ++n) nomes << nfcom(QStringLiteral("c1_%1.xml").arg(n, 2, 10, QChar(u'0')), true, n);
+    c.commitIfActive();
+    c.close();
+    banco = test::FirebirdServer::shared().coordinates(banco.database);
+    c.open(banco);
+    int vistas = 0;
+    std::promise<void> primeiraGravada;
+    // The events are let through before each note: the pause, before the
+    // second, comes after the first is written; the second run starts then.
+    aCadaNota = [&] {
+        if (++vistas != 2) return;
+        primeiraGravada.set_value();
+        QThread::msleep(700);
+    };
+    const QString raizB = test::tempDir();
+    QDir().mkpath(raizB + QStringLiteral("/Dll"));
+    QDir().mkpath(raizB + QStringLiteral("/ZoltuFiscal"));
+    auto segunda = std::async(std::launch::async, [&] {
+        primeiraGravada.get_future().wait();
+        db::Connection cb;
+        cb.open(banco);
+        TConfiguracao cfgB{raizB + QStringLiteral("/Dll"), raizB + QStringLiteral("/Fiscal")};
+        cfgB.fArquivoIni = QStringLiteral("VrkTrindle.ini");
+        ProcessaNotasXML runB(cb, cfgB.pastaConfiguracao(), &cfgB);
+        runB.hoje = kHoje;
+        return runB.importar(prestadas(nomes), AcompanhamentoImportacao{});
+    });
+    const ResultadoImportacao a = importar(prestadas(nomes));
+    const ResultadoImportacao b = segunda.get();
+    EXPECT_EQ(a.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_EQ(b.fim, ResultadoImportacao::Fim::Normal);
+    EXPECT_TRUE(a.ListaErros.isEmpty()) << a.ListaErros.join(u'\n').toStdString();
+    EXPECT_TRUE(b.ListaErros.isEmpty()) << b.ListaErros.join(u'\n').toStdString();
+    EXPECT_EQ(a.comErro + b.comErro + a.semRepresentante + b.semRepresentante, 0);
+    // A file is committed whole: the first's first note is the second's
+    // first "already imported"; the rest fall to whichever comes first.
+    EXPECT_GE(a.gravadas, 1);
+    EXPECT_GE(b.jaImportadas, 1);
+    EXPECT_EQ(a.gravadas + b.gravadas, kArquivos);
+    EXPECT_EQ(a.jaImportadas + b.jaImportadas, kArquivos);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC'")), kArquivos);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from representante where id_empresa = 2 and re_cgc = "
+                                    "'98765432000198'")),
+              1);
+    // Imported again: nothing.
+    run.reset();
+    const ResultadoImportacao c3 = importar(prestadas(nomes));
+    EXPECT_EQ(c3.gravadas, 0);
+    EXPECT_EQ(c3.jaImportadas, kArquivos);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC'")), kArquivos);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // and leave nothing written, a second import posts nothing twice, and the
 // parties and keys of another company neither serve nor block.
 
+#include "firebird_server.h"
 #include "import_seed.h"
 #include "sped/sped_importacao.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace fiscal;
 using namespace fiscal::sped;
@@ -391,3 +394,49 @@ TEST(SpedImportacao, TaxLinesGoToTheirOwnPostingWhenNumbersRepeat)
     EXPECT_EQ(linhas[1].at(2).toInt(), 12);
     EXPECT_EQ(linhas[1].at(3).toInt(), 200);
 }
+
+namespace {
+
+// Two imports of one SPED file at once on the tests' server, each on its
+// own connection: between them every document is posted once, the other
+// run counting it as already imported, and none is listed as not imported
+// with an engine's text. The file imported again posts nothing.
+TEST(SpedImportacao, TwoImportsOfOneFileAtOncePostEachDocumentOnce)
+{
+    const db::Coordinates arquivo = test::seededFiscalDatabase();
+    const db::Coordinates servidor = test::FirebirdServer::shared().coordinates(arquivo.database);
+    constexpr int kDocumentos = 300;
+    QByteArray texto = "|0150|102|Jose|01058||52998224725||2919207||Rua|1||Centro|\n";
+    for (int n = 1; n <= kDocumentos; ++n) {
+        // Half with an access key, half known by number, series and party.
+        const QByteArray chave = n % 2 ? QStringLiteral("2926035299822472500055001%1").arg(n, 19, 10, QChar('0')).toLatin1()
+                                       : QByteArray();
+        texto += "|C100|0|1|102|01|00|2|" + QByteArray::number(n) + "|" + chave +
+                 "|05032026|06032026|10,00|1|0,00|0,00|10,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+                 "0,00|0,00|\n|C190|090|1102|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||\n";
+    }
+    const auto importa = [&] {
+        db::Connection c;
+        c.open(servidor);
+        TSped s = lerTexto(texto);
+        return importar(c, s);
+    };
+    auto a = std::async(std::launch::async, importa);
+    auto b = std::async(std::launch::async, importa);
+    const ResultadoImportacaoSped ra = a.get();
+    const ResultadoImportacaoSped rb = b.get();
+    for (const auto* r : {&ra, &rb})
+        for (const TNotaNaoImportada& n : r->naoImportados) ADD_FAILURE() << n.motivo.toStdString();
+    EXPECT_EQ(ra.gravados + rb.gravados, kDocumentos);
+    EXPECT_EQ(ra.jaImportados + rb.jaImportados, kDocumentos);
+    db::Connection c;
+    c.open(servidor);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from lancamento_entrada where id_representante = :r"),
+                     {{QStringLiteral("r"), seed::kCustomerByCpf}}),
+              kDocumentos);
+    const ResultadoImportacaoSped de_novo = importa();
+    EXPECT_EQ(de_novo.gravados, 0);
+    EXPECT_EQ(de_novo.jaImportados, kDocumentos);
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "firebird_server.h"
+#include "second_session.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -29,10 +31,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <future>
+
 using namespace fiscal;
 using namespace fiscal::sintegra;
 
 namespace {
+
+// The import's options for branch 1 of company 95 and its regime 995.
+OpcoesImportacao opcoesDa95()
+{
+    OpcoesImportacao o;
+    o.empresa = 95;
+    o.filial = 1;
+    o.usuario = 1;
+    o.regime = 995;
+    return o;
+}
 
 // Company 95, branch 1 (CNPJ 11222333000181, IE 12345678) in Bahia, regime
 // 995 with ICMS (5) and IPI (931) on entries and exits; ICMS substitution
@@ -136,11 +151,7 @@ protected:
     RetornoImportacao importa(const QStringList& linhas, std::function<bool(const QString&)> confirma = {})
     {
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        OpcoesImportacao o = opcoesDa95();
         o.referencia = QDate(2024, 4, 1);
         SintegraImport run(data, fm, *erros, o);
         run.confirma = std::move(confirma);
@@ -398,11 +409,7 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        OpcoesImportacao o = opcoesDa95();
         o.referencia = QDate(2024, 4, 1);
         SintegraImport run(data, fm, *erros, o);
         const bool feito = c.file[0] == '!';
@@ -628,11 +635,7 @@ protected:
     RetornoImportacao importaCupons(const QStringList& linhas)
     {
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        OpcoesImportacao o = opcoesDa95();
         o.tipoPagamento = QStringLiteral("0");
         return ImportaCupomFiscal(fm, *erros, o, arquivo(linhas));
     }
@@ -769,11 +772,7 @@ TEST_F(CupomFiscalTest, WhatStopsTheRunWritesNothing)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
     for (const QString& caminho : {fifo, zero}) {
         erros = std::make_unique<exchange::ErrorList>();
-        OpcoesImportacao o;
-        o.empresa = 95;
-        o.filial = 1;
-        o.usuario = 1;
-        o.regime = 995;
+        const OpcoesImportacao o = opcoesDa95();
         QElapsedTimer relogio;
         relogio.start();
         const RetornoImportacao r = ImportaCupomFiscal(fm, *erros, o, caminho);
@@ -853,3 +852,130 @@ TEST_F(CupomFiscalTest, TheTickedBoxRunsTheCashRegisterImportFromTheDialog)
     ASSERT_EQ(listed.size(), 1);
     EXPECT_TRUE(listed[0].startsWith("Já lançada")) << listed[0].toStdString();
 }
+
+namespace {
+
+// Two imports of one file at once on the tests' server: the first run
+// holds its transaction open while the second reads the same file. With the
+// supplier registered before, the second passes its checks, meets the
+// first's invoices as it writes them and waits; once the first commits, it
+// finds every invoice posted and counts it as already imported. With a new
+// supplier the second waits already at the supplier's registration, finds
+// the first's supplier, and its checks then name every invoice as posted.
+// Either way no invoice or supplier is written twice and no engine text is
+// shown; the file imported again posts nothing.
+struct DuasImportacoes {
+    RetornoImportacao segunda;
+    QStringList errosSegunda;
+};
+
+class SintegraTwoImportsTest : public SintegraImportTest {
+protected:
+    static constexpr int kNotas = 200;
+
+    DuasImportacoes importaDuasVezes()
+    {
+        const db::Coordinates servidor = test::passaAoServidor(db());
+        QStringList linhas{k10};
+        for (int n = 1; n <= kNotas; ++n) linhas << campo(k50a, 46, 6, QStringLiteral("%1").arg(n, 6, 10, QChar('0')));
+        const QString caminho = arquivo(linhas);
+        OpcoesImportacao o = opcoesDa95();
+        o.referencia = QDate(2024, 4, 1);
+
+        db().startTransactionIfNone();
+        exchange::ErrorList errosA;
+        const RetornoImportacao a = SintegraImport(data, fm, errosA, o).Executa(caminho);
+        EXPECT_EQ(a.resultado, ResultadoImportacao::Concluida) << a.mensagem.toStdString();
+        EXPECT_EQ(a.lancamentos, kNotas);
+
+        const QString pasta = test::tempDir();
+        DuasImportacoes out;
+        auto segundo = std::async(std::launch::async, [&] {
+            test::SegundaSessao s2(pasta, servidor, 95, 1, 2024, 4, 1);
+            exchange::ErrorList e2;
+            const RetornoImportacao r = SintegraImport(s2.data, s2.fiscal, e2, o).Executa(caminho);
+            for (const exchange::LinhaErro& l : e2.linhas()) out.errosSegunda << l.texto;
+            return r;
+        });
+        EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+        db().commitIfActive();
+        out.segunda = segundo.get();
+        EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), kNotas);
+        EXPECT_EQ(conta("ITEM_LANCAMENTO_ENTRADA"), kNotas);
+        EXPECT_EQ(conta("REPRESENTANTE"), 1);
+
+        exchange::ErrorList errosC;
+        const RetornoImportacao c = SintegraImport(data, fm, errosC, o).Executa(caminho);
+        EXPECT_EQ(c.resultado, ResultadoImportacao::ComErros);
+        EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), kNotas);
+        return out;
+    }
+};
+
+TEST_F(SintegraTwoImportsTest, ARegisteredSuppliersInvoicesArePostedOnceAndTheSecondRunCountsThem)
+{
+    db().execute("INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, ID_MUNICIPIO, RE_RAZAO_SOCIAL, RE_CGC, "
+                 "RE_TIPO) VALUES (95, 40, 3500105, 'FORNECEDOR', '33444566000161', '0')");
+    const DuasImportacoes d = importaDuasVezes();
+    EXPECT_EQ(d.segunda.resultado, ResultadoImportacao::Concluida) << d.segunda.mensagem.toStdString();
+    EXPECT_TRUE(d.errosSegunda.isEmpty()) << d.errosSegunda.join('|').toStdString();
+    EXPECT_EQ(d.segunda.lancamentos, 0);
+    EXPECT_EQ(d.segunda.jaImportados, kNotas);
+    EXPECT_EQ(d.segunda.mensagem,
+              QStringLiteral("Integração Concluída !!!\nDocumentos já importados, não lançados de novo: %1").arg(kNotas));
+}
+
+TEST_F(SintegraTwoImportsTest, ANewSupplierIsRegisteredOnceAndTheSecondRunNamesEveryInvoicePosted)
+{
+    const DuasImportacoes d = importaDuasVezes();
+    EXPECT_EQ(d.segunda.resultado, ResultadoImportacao::ComErros);
+    EXPECT_EQ(d.segunda.pessoas, 0);
+    ASSERT_EQ(d.errosSegunda.size(), kNotas);
+    for (const QString& e : d.errosSegunda) EXPECT_TRUE(e.startsWith(QStringLiteral("Já lançada (entrada "))) << e.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The cash-register import of one file run twice at once on the tests'
+// server: the second run waits for the first's days and, once it commits,
+// counts them as already imported; no day is posted twice.
+TEST_F(CupomFiscalTest, TwoImportsOfOneFileAtOncePostEachDayOnce)
+{
+    const db::Coordinates servidor = test::passaAoServidor(db());
+    const QString caminho = arquivo(doisCaixas());
+    OpcoesImportacao o = opcoesDa95();
+    o.tipoPagamento = QStringLiteral("0");
+    db().startTransactionIfNone();
+    exchange::ErrorList errosA;
+    const RetornoImportacao a = ImportaCupomFiscal(fm, errosA, o, caminho);
+    ASSERT_EQ(a.resultado, ResultadoImportacao::Concluida) << a.mensagem.toStdString();
+    ASSERT_EQ(a.lancamentos, 2);
+
+    const QString pasta = test::tempDir();
+    QStringList errosB;
+    auto segundo = std::async(std::launch::async, [&] {
+        test::SegundaSessao s2(pasta, servidor, 95, 1, 2024, 4, 1);
+        exchange::ErrorList e2;
+        const RetornoImportacao r = ImportaCupomFiscal(s2.fiscal, e2, o, caminho);
+        for (const exchange::LinhaErro& l : e2.linhas()) errosB << l.texto;
+        return r;
+    });
+    EXPECT_EQ(segundo.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    db().commitIfActive();
+    const RetornoImportacao b = segundo.get();
+    EXPECT_EQ(b.resultado, ResultadoImportacao::Concluida) << b.mensagem.toStdString();
+    EXPECT_TRUE(errosB.isEmpty()) << errosB.join('|').toStdString();
+    EXPECT_EQ(b.lancamentos, 0);
+    EXPECT_EQ(b.jaImportados, 2);
+    EXPECT_EQ(b.mensagem, QStringLiteral("Sintegra Importado com Sucesso!!!\nDocumentos já importados, não lançados de novo: 2"));
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 2);
+
+    exchange::ErrorList errosC;
+    const RetornoImportacao c = ImportaCupomFiscal(fm, errosC, o, caminho);
+    EXPECT_NE(c.resultado, ResultadoImportacao::Concluida);
+    EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 2);
+}
+
+}  // namespace
