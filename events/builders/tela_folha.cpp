@@ -367,6 +367,24 @@ void TTelaFolha::SalvarConfg(const QString& caminho, const QString& senha, const
     configRow_ = {true, gravada.caminho, gravada.senha, gravada.numSerie, ambiente};
 }
 
+QString TTelaFolha::ArquivoXmlLog(const QString& codigo) const
+{
+    const QString nome = ArquivoDeLogDoEvento(codigo);
+    if (nome.isEmpty()) return {};
+    QString pasta = config_.pastaLogFolha.isEmpty() ? chamada_.logs.trimmed() : config_.pastaLogFolha;
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
+    return pasta + nome;
+}
+
+QString TTelaFolha::TextoXmlLog(const QString& codigo) const
+{
+    const QString arquivo = ArquivoXmlLog(codigo);
+    if (arquivo.isEmpty()) return {};
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.read(16 * 1024 * 1024));
+}
+
 ssl::CertificateStore TTelaFolha::Repositorio() const
 {
     return RepositorioDaInstalacao(config_);

@@ -120,6 +120,12 @@ public:
     // are filled again from it after a save).
     const TConfigFolha& LinhaLida() const { return configLida_; }
 
+    // The text of the last event file of the protocol list's event code
+    // (S-2200, S-2299, S-1200), in the library's log folder (else the
+    // call's Logs folder); empty for other codes or a missing file.
+    QString ArquivoXmlLog(const QString& codigo) const;
+    QString TextoXmlLog(const QString& codigo) const;
+
     ssl::CertificateStore Repositorio() const;
     // What the picker offers: hosted, only the unexpired certificates of
     // the company's CNPJ root whatever the box says; else the expired ones
