@@ -45,9 +45,11 @@ struct Invoice {
     bool exit;
 };
 
+// A CNPJ of its own for each person, with its check digits (the import
+// refuses a document of wrong digits).
 QString cnpjOf(int person)
 {
-    return QStringLiteral("%1").arg(40000000000000LL + person * 7, 14, 10, QLatin1Char('0'));
+    return fiscal::test::cnpjComDigitos(QStringLiteral("4%1").arg(person, 11, 10, QLatin1Char('0')));
 }
 
 std::vector<Invoice> invoices(int records)
@@ -82,6 +84,9 @@ QByteArray sintegraFile(const std::vector<Invoice>& list)
             out += l.toLatin1() + "\r\n";
         }
     }
+    // A whole file ends in its 90 (its totals are not read by the import).
+    out += "90" "11222333000181" "12345678      " + QByteArray("50") + field(static_cast<int>(list.size() * 2), 8).toLatin1() +
+           QByteArray(85, ' ') + "1\r\n";
     return out;
 }
 

@@ -45,9 +45,9 @@ QByteArray arquivoSped(int documentos)
     QByteArray t = "|0000|017|0|01032026|31032026|COMERCIO EXEMPLO LTDA|11222333000181||BA|12345678|2927408|||A|1|\n"
                    "|0001|0|\n";
     for (int p = 0; p < kParticipantes; ++p)
-        t += QStringLiteral("|0150|%1|Participante %1 Ltda|01058|8%2||12345%3|2927408||Rua %1|%1||Centro|\n")
+        t += QStringLiteral("|0150|%1|Participante %1 Ltda|01058|%2||12345%3|2927408||Rua %1|%1||Centro|\n")
                  .arg(p + 1)
-                 .arg(p, 13, 10, QChar(u'0'))
+                 .arg(fiscal::test::cnpjComDigitos(QStringLiteral("8%1").arg(p, 11, 10, QChar(u'0'))))
                  .arg(p, 4, 10, QChar(u'0'))
                  .toLatin1();
     t += "|C001|0|\n";

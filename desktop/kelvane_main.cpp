@@ -7,9 +7,9 @@
 #include "mainwin/main_window.h"
 #include "report/sys_report.h"
 #include "settings/sys_control.h"
+#include "startup/sys_startup.h"
 #include "utils/sys_format.h"
 #include "utils/termination.h"
-#include "settings/sys_startup.h"
 #ifdef KELVANE_FORMS
 #include "kelvane_forms.h"
 #endif

@@ -1,8 +1,8 @@
 #include "ursik_menu.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 
 #include <QComboBox>
 #include <QDir>

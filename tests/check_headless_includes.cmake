@@ -5,30 +5,8 @@
 # link would never show (an inline call, a type held by value) is caught.
 #   cmake -DNINJA=<ninja> -DBUILD=<build dir> -DOBJECTS=<file of object paths> -P check_headless_includes.cmake
 #   cmake -DDEPS=<file as "ninja -t deps" prints it> -P check_headless_includes.cmake
-if(DEPS)
-  file(READ ${DEPS} _deps)
-elseif(NINJA AND BUILD AND OBJECTS)
-  file(STRINGS ${OBJECTS} _objects)
-  if(NOT _objects)
-    message(FATAL_ERROR "${OBJECTS} names no object: nothing was checked")
-  endif()
-  set(_names "")
-  foreach(_object IN LISTS _objects)
-    file(RELATIVE_PATH _name ${BUILD} ${_object})
-    list(APPEND _names ${_name})
-  endforeach()
-  execute_process(COMMAND ${NINJA} -C ${BUILD} -t deps ${_names}
-    OUTPUT_VARIABLE _deps ERROR_VARIABLE _errors RESULT_VARIABLE _result)
-  if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "${NINJA} -t deps failed: ${_errors}")
-  endif()
-else()
-  message(FATAL_ERROR "check_headless_includes.cmake: DEPS, or NINJA, BUILD and OBJECTS, are required")
-endif()
-
-# One line per entry; a list separator in a path would split it.
-string(REPLACE ";" "\\;" _deps "${_deps}")
-string(REPLACE "\n" ";" _lines "${_deps}")
+include(${CMAKE_CURRENT_LIST_DIR}/read_ninja_deps.cmake)
+fiscal_read_ninja_deps(check_headless_includes.cmake _lines)
 set(_problems "")
 set(_targets "")
 set(_objects 0)

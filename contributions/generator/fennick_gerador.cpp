@@ -1,7 +1,7 @@
 #include "fennick_gerador.h"
 
-#include "dialogs/message_boxes.h"
 #include "table/sys_dataset.h"
+#include "utils/message_presenter.h"
 
 #include <QHash>
 #include <algorithm>

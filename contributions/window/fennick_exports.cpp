@@ -5,11 +5,11 @@
 // unloaded library would bring the caller down. Nothing thrown leaves it.
 #include "fiscalwin/fiscal_records.h"
 
+#include "actions/action_runner.h"
 #include "db/engine_config.h"
 #include "dialogs/message_boxes.h"
 #include "fennick_regras.h"
 #include "menu_pis_cofis.h"
-#include "table/action_runner.h"
 #include "table/sys_dataset.h"
 
 #include <QApplication>

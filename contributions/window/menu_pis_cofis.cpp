@@ -1,8 +1,8 @@
 #include "menu_pis_cofis.h"
 
+#include "actions/action_runner.h"
 #include "data_teclado.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 #include "text/cp1252.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "assessment/dlg_outra_receita.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 #include "utils/sys_format.h"
 
 #include <QCloseEvent>

@@ -91,6 +91,19 @@ bool LinhasLancamento::ValidaLinhaDocumento(ExecutaImportacao& run, const QStrin
     const QString cited = QStringLiteral("Nota [") + l.documento + QStringLiteral("], CNPJ [") + l.numero +
                           QStringLiteral("]");
     const QString numeroTexto = line.mid(12, 14);
+    // Every field lies at its position: a NUL or a line longer than its
+    // record (a value wider than its field) would shift the ones after it
+    // and post them as other fields.
+    if (line.contains(QChar(u'\0')))
+        run.RegistraErroLinha(n + QStringLiteral("NUL"),
+                              QStringLiteral("A linha tem caracteres nulos: os campos sairiam de suas posições !"));
+    if (const text::RecordLayout& layout = l.servico ? importServiceLayout() : importDocumentLayout(l.type);
+        line.size() > layout.length())
+        run.RegistraErroLinha(n + QStringLiteral("Tamanho"),
+                              QStringLiteral("A linha tem %1 caracteres, mais que os %2 do registro %3 !")
+                                  .arg(line.size())
+                                  .arg(layout.length())
+                                  .arg(l.type));
     run.ValidaDocumento(numeroTexto, QString());
     if (failed(errors, "Emissao"))
         run.RegistraErroLinha(n + QStringLiteral("DataEmissao"), QStringLiteral("Data da emissão inválida! ") + cited);

@@ -645,15 +645,16 @@ std::vector<NumberedLine> importLines(const QByteArray& bytes)
     std::vector<NumberedLine> lines;
     qsizetype start = 0;
     int number = 0;
+    // A line ends in CR LF, LF or a CR alone: a file of CR-only lines is
+    // read line by line, not as one line that holds no record.
     while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0) end = bytes.size();
-        QByteArray raw = bytes.mid(start, end - start);
-        if (raw.endsWith('\r')) raw.chop(1);
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        const QByteArray raw = bytes.mid(start, end - start);
         // The file ends at its first empty line, whatever follows.
         if (raw.isEmpty()) break;
         lines.push_back({++number, text::fromCp1252(raw)});
-        start = end + 1;
+        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
     }
     return lines;
 }

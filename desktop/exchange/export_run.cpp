@@ -1,8 +1,8 @@
 #include "exchange/export_run.h"
 
-#include "common/declaration_file.h"
 #include "fiscal/dm_fiscal.h"
 #include "utils/finally.h"
+#include "writer/declaration_writer.h"
 
 #include "db/database.h"
 

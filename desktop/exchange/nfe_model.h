@@ -41,6 +41,9 @@ struct TIdentificacaoNFE {
     QString DataEmissao;       // "yyyy-mm-dd"
     QString DataEntradaSaida;  // "yyyy-mm-dd"; the issue date when the file has none
     QString ChaveAcesso;       // the 44 digits of the access key; empty when the file names none
+    // The recipient's CNPJ or "000" + its CPF; empty when the file names
+    // neither.
+    QString CnpjDestinatario;
 
     bool operator==(const TIdentificacaoNFE&) const = default;
 };

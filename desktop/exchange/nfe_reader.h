@@ -33,4 +33,14 @@ namespace fiscal::exchange {
 bool LoadXML(const QString& arquivo, ModeloNfe& modelo, QString& motivo);
 bool LoadXML(const QString& arquivo, ModeloNfe& modelo);
 
+// Turns the document to the branch's side before it is posted. Issued by
+// the branch: as it is, its CFOP telling entry from exit. Received by the
+// branch (its CNPJ the recipient's): the issuer's exit is the branch's
+// purchase, every CFOP of an exit turned to the entry side (5 to 1, 6 to 2,
+// 7 to 3). False, the model unchanged and motivo in Portuguese naming both
+// numbers, for a document of which the branch is neither issuer nor
+// recipient, or whose CFOP does not tell an exit of its issuer when the
+// branch received it.
+bool OrientaPelaFilial(ModeloNfe& modelo, const QString& cnpjFilial, QString& motivo);
+
 }  // namespace fiscal::exchange

@@ -4,6 +4,7 @@
 #include "fis_reinf_r2010_r2020.h"
 #include "fis_reinf_webservices.h"
 #include "reinf_geracao.h"
+#include "reinf_protocolos.h"
 
 #include <QDir>
 #include <algorithm>
@@ -83,15 +84,63 @@ QString NumeroLote(int lote)
     return QStringLiteral("LOTE-%1").arg(lote, 3, 10, QLatin1Char('0'));
 }
 
-QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& hoje)
+QStringList OcorrenciasDoLote(const TStatus& status)
 {
-    return {QStringLiteral("ideTransmissor: CNPJ/CPF[ ") + cnpjCertificado + QStringLiteral(" ]"),
-            QStringLiteral("cdsStatus     : 0"),
-            QStringLiteral("descRetorno   : Lote não foi procesado."),
-            QString(52, QLatin1Char('=')),
-            QStringLiteral("**Ocorrencias"),
-            QStringLiteral("dhRecepcao....: ") + hoje.toString(QStringLiteral("dd/MM/yyyy")),
-            QStringLiteral("protocoloEnvio: Indefinido")};
+    QStringList linhas;
+    for (int i = 0; i < status.Ocorrencias.Count(); ++i) {
+        const TOcorrenciasCollectionItem& o = status.Ocorrencias.Items(i);
+        const QString codigo = o.CodigoTexto.isEmpty() ? QString::number(o.Codigo) : o.CodigoTexto;
+        QString linha = codigo + QStringLiteral(" - ") + o.Descricao;
+        if (!o.Localizacao.isEmpty())
+            linha += QStringLiteral(" [") + o.Localizacao + QLatin1Char(']');
+        linhas << linha;
+    }
+    return linhas;
+}
+
+QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& hoje, const TStatus* status)
+{
+    QStringList r{QStringLiteral("ideTransmissor: CNPJ/CPF[ ") + cnpjCertificado + QStringLiteral(" ]"),
+                  QStringLiteral("cdsStatus     : ") + QString::number(status ? status->cdStatus : 0),
+                  QStringLiteral("descRetorno   : Lote não foi procesado.")
+                      + (status && !status->descRetorno.isEmpty() ? QLatin1Char(' ') + status->descRetorno : QString()),
+                  QString(52, QLatin1Char('=')),
+                  QStringLiteral("**Ocorrencias")};
+    // The government's reasons are the only way to mend the batch.
+    if (status)
+        for (const QString& o : OcorrenciasDoLote(*status))
+            r << QStringLiteral("   ") + o;
+    r << QStringLiteral("dhRecepcao....: ") + hoje.toString(QStringLiteral("dd/MM/yyyy"))
+      << QStringLiteral("protocoloEnvio: Indefinido");
+    return r;
+}
+
+QString TEnvioReinf::ResumoDaExecucao() const
+{
+    QStringList m;
+    if (LotesRecusados > 0)
+        m << QStringLiteral("%1 lote(s) recusado(s) na recepção:").arg(LotesRecusados) << Recusas;
+    if (LotesComRejeicoes > 0)
+        m << QStringLiteral("%1 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo.")
+                 .arg(LotesComRejeicoes);
+    return m.join(QLatin1Char('\n'));
+}
+
+int TEnvioReinf::ResultadoEventos() const
+{
+    if (EventosRejeitados == 0)
+        return kEventosSemRejeicao;
+    return EventosAceitos == 0 ? kTodosEventosRejeitados : kAlgunsEventosRejeitados;
+}
+
+QStringList RelatorioRespostaIlegivel(const QString& erro, int codigoHttp, const QString& resposta)
+{
+    QStringList r{QStringLiteral("Falha na recepção do lote: ") + erro,
+                  QStringLiteral("Código HTTP: ") + QString::number(codigoHttp)};
+    const QString texto = resposta.trimmed();
+    r << (texto.isEmpty() ? QStringLiteral("Resposta: (vazia)")
+                          : QStringLiteral("Resposta: ") + texto.left(kLarguraRespostaIlegivel));
+    return r;
 }
 
 TEnvioReinf::TEnvioReinf(db::Connection& conexao, TFisReinf& componente, TContextoEnvio contexto)
@@ -176,12 +225,31 @@ bool TEnvioReinf::EnviarLote(const QString& codigo)
         ~Limpar() { e.Rotulo.clear(); }
     } limpar{*this};
 
+    EventosAceitos = 0;
+    EventosRejeitados = 0;
+    Rejeitados.clear();
     componente_.AssinarEventos();
     lembrarEventos(codigo);
     Rotulo = QStringLiteral("Enviando Evento [ ") + NumeroLote(TotalLotes) + QStringLiteral(" ]...");
     TWebServices& ws = componente_.WebServices();
     ws.EnvioLote.Lote().CarregarXmlEventos();
-    componente_.Enviar();
+    try {
+        componente_.Enviar();
+    } catch (const EFisException& e) {
+        // The post reached the service and its answer could not be read:
+        // the batch may be held there, so it keeps a row saying what came
+        // back; the run stops with the message.
+        if (ws.EnvioLote.CodigoHttp == 0)
+            throw;
+        const QStringList relatorio = RelatorioRespostaIlegivel(e.message(), ws.EnvioLote.CodigoHttp,
+                                                                 ws.EnvioLote.RetornoWS);
+        UltimoProtocolo = inserirProtocolo(codigo, QString::fromUtf8(kProtocoloIndefinido), Agora(), 3, e.message(),
+                                           relatorio, ListaEventosEnviados);
+        MemoDados = relatorio;
+        StatusConsulta = 3;
+        MensagemConsulta = e.message();
+        throw;
+    }
 
     MemoDados.clear();
     Rotulo = QStringLiteral("Retorno do Evento [ ") + NumeroLote(TotalLotes) + QStringLiteral(" ]");
@@ -200,14 +268,21 @@ bool TEnvioReinf::EnviarLote(const QString& codigo)
         Relatar(envio, true);
         atualizarProtocolo(UltimoProtocolo, StatusConsulta, MensagemConsulta, &MemoDados);
     } else if (protocolo.isEmpty()) {
-        // Nothing to consult: the row says so, and so does its report.
+        // Refused at reception, nothing to consult: the row says so, and its
+        // report keeps the government's reasons; the run goes on and says
+        // at its end how many batches were refused.
         const QStringList relatorio =
-            RelatorioSemProtocolo(componente_.SSL().CNPJCertificado(), Agora().date());
+            RelatorioSemProtocolo(componente_.SSL().CNPJCertificado(), Agora().date(), &envio.Status);
         UltimoProtocolo = inserirProtocolo(codigo, QString::fromUtf8(kProtocoloIndefinido), recepcao, 3,
                                            QString::fromUtf8(kSemProtocolo), relatorio, ListaEventosEnviados);
         MemoDados = relatorio;
         StatusConsulta = 3;
         MensagemConsulta = QString::fromUtf8(kSemProtocolo);
+        ++LotesRecusados;
+        Recusas << NumeroLote(TotalLotes) + QStringLiteral(": ") + QString::number(envio.Status.cdStatus)
+                       + QStringLiteral(" - ") + envio.Status.descRetorno;
+        for (const QString& o : OcorrenciasDoLote(envio.Status))
+            Recusas << QStringLiteral("   ") + o;
     } else {
         // The government holds the batch from here on: its row is stored
         // before anything else can fail.
@@ -223,6 +298,8 @@ bool TEnvioReinf::EnviarLote(const QString& codigo)
         }
         atualizarProtocolo(UltimoProtocolo, StatusConsulta, MensagemConsulta, &MemoDados);
     }
+    if (EventosRejeitados > 0)
+        ++LotesComRejeicoes;
     Dormir(kPausaEntreLotes);
     return true;
 }
@@ -233,6 +310,9 @@ void TEnvioReinf::Relatar(const TRetEnvioLote& r, bool gravar)
     vNumeroReciboReeinf.clear();
     StatusConsulta = r.Status.cdStatus;
     MensagemConsulta = r.Status.descRetorno;
+    EventosAceitos = 0;
+    EventosRejeitados = 0;
+    Rejeitados.clear();
 
     QStringList& m = MemoDados;
     m << QStringLiteral("ideTransmissor: ") + r.IdeTransmissor.IdTransmissor
@@ -271,11 +351,39 @@ void TEnvioReinf::Relatar(const TRetEnvioLote& r, bool gravar)
             recibo = t.InfoRecEv.nrRecArqBase;
             idEv = t.InfoRecEv.idEv;
         }
+        const TideStatus* situacao = total ? &ev.evtTotal.IdeStatus : ret ? &ev.evtRet.IdeStatus : nullptr;
+        if (situacao && situacao->cdRetorno.trimmed() == QLatin1String("0")) {
+            ++EventosAceitos;
+        } else if (situacao && situacao->cdRetorno.trimmed() == QLatin1String("1")) {
+            ++EventosRejeitados;
+            const QString tipo = total ? ev.evtTotal.InfoRecEv.tpEv : ev.evtRet.InfoRecEv.tpEv;
+            Rejeitados << QStringLiteral(" Evento rejeitado: ") + (tipo.isEmpty() ? QString() : tipo + QLatin1Char(' '))
+                              + (ev.Id.isEmpty() ? idEv : ev.Id);
+            for (int o = 0; o < situacao->regOcorrs.Count(); ++o) {
+                const TregOcorrsCollectionItem& item = situacao->regOcorrs.Items(o);
+                QString linha = QStringLiteral("   ") + item.codResp + QStringLiteral(" - ") + item.dscResp;
+                if (!item.localErroAviso.isEmpty())
+                    linha += QStringLiteral(" [") + item.localErroAviso + QLatin1Char(']');
+                Rejeitados << linha;
+            }
+        }
         vNumeroReciboReeinf = recibo;
         // Only a processed batch has receipts to keep, each for the rows of
         // its own event: the event's Id, else the one its receipt names.
         if (gravar && (total || ret))
             gravarRecibo(ev.Id.isEmpty() ? idEv : ev.Id, recibo);
+    }
+    if (EventosRejeitados > 0) {
+        m << QString() << QStringLiteral(" **Eventos rejeitados: %1 de %2").arg(EventosRejeitados).arg(EventosAceitos + EventosRejeitados)
+          << Rejeitados;
+        // The government may call processed a batch whose events it
+        // refused: the row says what they came to.
+        if (r.Status.cdStatus == 2)
+            MensagemConsulta = EventosAceitos == 0
+                                   ? QStringLiteral("Lote processado com todos os eventos rejeitados (%1).").arg(EventosRejeitados)
+                                   : QStringLiteral("Lote processado com %1 de %2 eventos rejeitados.")
+                                         .arg(EventosRejeitados)
+                                         .arg(EventosAceitos + EventosRejeitados);
     }
 }
 
@@ -406,6 +514,8 @@ int TEnvioReinf::inserirProtocolo(const QString& codigo, const QString& protocol
 
 void TEnvioReinf::atualizarProtocolo(int id, int status, const QString& mensagem, const QStringList* relatorio)
 {
+    if (relatorio)
+        atualizarResultadoEventos(id);
     db::Query q(conexao_, relatorio ? QStringLiteral("UPDATE EFD_REINF_PROTOCOLOS SET COD_RETORNO = :COD_RETORNO, "
                                                      "RET_MENSAGEM = :RET_MENSAGEM, DADOS_LOTE = :DADOS_LOTE "
                                                      "WHERE ID_EFD_REINF = :ID")
@@ -417,6 +527,37 @@ void TEnvioReinf::atualizarProtocolo(int id, int status, const QString& mensagem
         .bind(QStringLiteral("RET_MENSAGEM"), mensagem.left(kLarguraRetMensagem));
     if (relatorio)
         q.bind(QStringLiteral("DADOS_LOTE"), relatorio->join(QStringLiteral("\r\n")));
+    q.execute();
+}
+
+void TEnvioReinf::atualizarResultadoEventos(int id)
+{
+    // The list of a row names the events it sent; the rejected ones and
+    // their occurrences follow it, as the last consult found them.
+    db::Query busca(conexao_, QStringLiteral("SELECT LISTA_EVENTOS_ENVIADOS FROM EFD_REINF_PROTOCOLOS WHERE ID_EFD_REINF = :ID"));
+    busca.setReadOnly(true);
+    busca.bind(QStringLiteral("ID"), id);
+    const std::vector<db::Row> linhas = busca.all();
+    if (linhas.empty())
+        return;
+    const QString marca = QStringLiteral("**Eventos rejeitados");
+    QString lista = linhas.front()[QStringLiteral("LISTA_EVENTOS_ENVIADOS")].toString();
+    const qsizetype anterior = lista.indexOf(marca);
+    if (anterior >= 0)
+        lista.truncate(anterior);
+    while (lista.endsWith(QLatin1Char('\n')) || lista.endsWith(QLatin1Char('\r')))
+        lista.chop(1);
+    if (EventosRejeitados > 0) {
+        QStringList bloco{marca + QStringLiteral(": %1 de %2").arg(EventosRejeitados).arg(EventosAceitos + EventosRejeitados)};
+        bloco << Rejeitados;
+        lista = (lista.isEmpty() ? QString() : lista + QStringLiteral("\r\n")) + bloco.join(QStringLiteral("\r\n"));
+    }
+    db::Query q(conexao_, QStringLiteral("UPDATE EFD_REINF_PROTOCOLOS SET COD_RESPOSTA = :COD_RESPOSTA, "
+                                         "LISTA_EVENTOS_ENVIADOS = :LISTA WHERE ID_EFD_REINF = :ID"));
+    q.setAutoCommit(true);
+    q.bind(QStringLiteral("ID"), id)
+        .bind(QStringLiteral("COD_RESPOSTA"), ResultadoEventos())
+        .bind(QStringLiteral("LISTA"), lista);
     q.execute();
 }
 

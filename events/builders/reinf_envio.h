@@ -76,6 +76,22 @@ public:
     QStringList ListaEventosEnviados;
     // The key of the last protocol row written.
     int UltimoProtocolo = 0;
+    // The events of the last answer reported: accepted, rejected, and the
+    // lines naming each rejected one with its occurrences.
+    int EventosAceitos = 0;
+    int EventosRejeitados = 0;
+    QStringList Rejeitados;
+    // The run's batches refused at reception, with the lines that say why,
+    // and those processed with rejected events.
+    int LotesRecusados = 0;
+    QStringList Recusas;
+    int LotesComRejeicoes = 0;
+    // What the run says at its end about its refused batches and those
+    // with rejected events; empty when there are none.
+    QString ResumoDaExecucao() const;
+    // kEventosSemRejeicao, kAlgunsEventosRejeitados or kTodosEventosRejeitados
+    // for the last answer reported.
+    int ResultadoEventos() const;
     // The protocol row whose batch a later consult is about (0: any of the
     // company's): its receipts go only to the events that batch recorded.
     int LoteDaConsulta = 0;
@@ -94,6 +110,9 @@ public:
 
 private:
     void lembrarEventos(const QString& codigo);
+    // The row's COD_RESPOSTA and list take the events' results of the last
+    // answer reported.
+    void atualizarResultadoEventos(int id);
     // The postings of the batch table's row of an event (R-4010: its row's
     // posting; R-4020: the postings its row groups).
     std::vector<int> lancamentosDaLinha(int linha) const;
@@ -113,7 +132,16 @@ private:
 
 // "LOTE-001".
 QString NumeroLote(int lote);
-// The seven lines of a batch that came back without a protocol.
-QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& hoje);
+// The report of a batch whose answer could not be read: the failure, the
+// HTTP code and the start of what came back.
+inline constexpr int kLarguraRespostaIlegivel = 1000;
+QStringList RelatorioRespostaIlegivel(const QString& erro, int codigoHttp, const QString& resposta);
+// The seven lines of a batch that came back without a protocol; the
+// answer's own status and occurrences, when it gave them, go with them.
+QStringList RelatorioSemProtocolo(const QString& cnpjCertificado, const QDate& hoje,
+                                  const reinf::TStatus* status = nullptr);
+// One line per occurrence of a batch's status: "MS0017 - description
+// [location]".
+QStringList OcorrenciasDoLote(const reinf::TStatus& status);
 
 }  // namespace fiscal::events::telas

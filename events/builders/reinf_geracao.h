@@ -8,6 +8,7 @@
 // a batch. The batch table holds one row per event, in building order.
 #include "fis_reinf.h"
 #include "fis_reinf_r1000.h"
+#include "fis_reinf_r2098_r2099.h"
 #include "reinf_tabela_lote.h"
 
 #include "db/database.h"
@@ -50,6 +51,8 @@ QString OperacaoDoLote(int posicao);
 QString NomeArquivoLote(const QString& codigo, int lote, int idEmpresa, int idFilial);
 // "Gerando Evento R-2010 [ LOTE 001 ]...".
 QString RotuloGeracao(const QString& codigo, int lote);
+// The flags of a closing as the person is shown them before it is sent.
+QString ResumoDoFechamento(const reinf::TinfoFech& f);
 // The identification every built event carries: the application, the
 // layout's text and the contributor of the screen.
 // The company, the branch and the first and last days of the working month
@@ -77,6 +80,9 @@ public:
     const QStringList& ListaID_Lancamento() const { return listaID_; }
     // The label text of the event being built.
     const QString& Rotulo() const { return rotulo_; }
+    // Asked with the flags of an R-2099 before it is sent; false sends
+    // nothing. Unassigned, the closing goes as built.
+    std::function<bool(const QString& resumo)> ConfirmarFechamento;
 
 private:
     int GerarServicos(bool tomados);
@@ -85,6 +91,9 @@ private:
     int GerarR1000();
     int GerarFechamento(const QString& codigo);
     int GerarPagamentos(bool pessoaFisica);
+    // The closing's flags from the period's accepted events, for a branch
+    // without its closing row.
+    void FlagsDoPeriodo(reinf::TinfoFech& f, const QString& periodo);
 
     db::Connection& conexao_;
     reinf::TFisReinf& componente_;

@@ -186,14 +186,26 @@ int TGeradorReinf::GerarFechamento(const QString& codigo)
         IdentificacaoComum(e.ideEvento, e.ideContri, contexto_);
         RespInf(e.ideRespInf, r);
         TinfoFech& f = e.infoFech;
-        f.evtServTm = SimNao(r, "EVTSERVTM");
-        f.evtServPr = SimNao(r, "EVTSERVPR");
-        f.evtAssDespRec = SimNao(r, "EVTASSDESPREC");
-        f.evtAssDespRep = SimNao(r, "EVTASSDESPREP");
-        f.evtComProd = SimNao(r, "EVTCOMPROD");
-        f.evtCPRB = SimNao(r, "EVTCPRB");
-        f.evtPgtos = SimNao(r, "EVTPGTOS");
-        f.evtAquis = TtpSimNao::tpNao;
+        if (r.isEmpty()) {
+            // No closing row: a closing that denies the period's accepted
+            // events is refused, so each flag says whether the period holds
+            // an accepted event of its kind.
+            FlagsDoPeriodo(f, periodo);
+        } else {
+            f.evtServTm = SimNao(r, "EVTSERVTM");
+            f.evtServPr = SimNao(r, "EVTSERVPR");
+            f.evtAssDespRec = SimNao(r, "EVTASSDESPREC");
+            f.evtAssDespRep = SimNao(r, "EVTASSDESPREP");
+            f.evtComProd = SimNao(r, "EVTCOMPROD");
+            f.evtCPRB = SimNao(r, "EVTCPRB");
+            f.evtPgtos = SimNao(r, "EVTPGTOS");
+            f.evtAquis = TtpSimNao::tpNao;
+        }
+        // The person sees what the closing will say before it goes.
+        if (ConfirmarFechamento && !ConfirmarFechamento(ResumoDoFechamento(f))) {
+            eventos.R2099().Clear();
+            return 0;
+        }
         const QString semMovimento = Texto(r, "COMPSEMMOVTO");
         if (TemDigito(semMovimento)) f.compSemMovto = semMovimento;
         detalhe = QStringLiteral(" Evento Fechamento [ R-2099] : ") + contribuinte;
@@ -214,6 +226,48 @@ int TGeradorReinf::GerarFechamento(const QString& codigo)
     if (envio_) envio_(componente_, tabela, codigo, 1);
     componente_.Eventos().ReinfEventos().Clear();
     return 1;
+}
+
+QString ResumoDoFechamento(const TinfoFech& f)
+{
+    const auto sn = [](TtpSimNao v) { return v == TtpSimNao::tpSim ? QStringLiteral("S") : QStringLiteral("N"); };
+    return QStringLiteral("O fechamento R-2099 vai informar:\n"
+                          "Serviços tomados (evtServTm): %1\n"
+                          "Serviços prestados (evtServPr): %2\n"
+                          "Recursos recebidos por associação desportiva (evtAssDespRec): %3\n"
+                          "Recursos repassados para associação desportiva (evtAssDespRep): %4\n"
+                          "Comercialização da produção rural (evtComProd): %5\n"
+                          "Contribuição sobre a receita bruta (evtCPRB): %6\n"
+                          "Aquisição de produção rural (evtAquis): %7\n"
+                          "Enviar o fechamento?")
+        .arg(sn(f.evtServTm), sn(f.evtServPr), sn(f.evtAssDespRec), sn(f.evtAssDespRep), sn(f.evtComProd),
+             sn(f.evtCPRB), sn(f.evtAquis));
+}
+
+void TGeradorReinf::FlagsDoPeriodo(TinfoFech& f, const QString& periodo)
+{
+    // The kinds whose events this system sends from staging rows: a row
+    // holding a receipt is an accepted event (its rectification pending
+    // or not). The others are sent by no builder here.
+    struct TFlag {
+        const char* tabela;
+        TtpSimNao TinfoFech::*flag;
+    };
+    static const TFlag kFlags[] = {{"R2010", &TinfoFech::evtServTm}, {"R2020", &TinfoFech::evtServPr}};
+    f.evtServTm = f.evtServPr = f.evtAssDespRec = f.evtAssDespRep = f.evtComProd = f.evtCPRB = f.evtPgtos =
+        f.evtAquis = TtpSimNao::tpNao;
+    for (const TFlag& k : kFlags) {
+        db::Query q(conexao_, QStringLiteral("SELECT FIRST 1 1 AS ACEITO FROM %1 WHERE ID_EMPRESA = :ID_EMPRESA AND "
+                                             "ID_FILIAL = :ID_FILIAL AND PERAPUR = :PERAPUR AND "
+                                             "TRIM(COALESCE(IDE_EVENTO_NRRECIBO, '')) <> ''")
+                                  .arg(QLatin1String(k.tabela)));
+        q.setReadOnly(true);
+        q.bind(QStringLiteral("ID_EMPRESA"), contexto_.idEmpresa)
+            .bind(QStringLiteral("ID_FILIAL"), contexto_.idFilial)
+            .bind(QStringLiteral("PERAPUR"), periodo);
+        if (!q.all().empty())
+            f.*k.flag = TtpSimNao::tpSim;
+    }
 }
 
 int TGeradorReinf::GerarPagamentos(bool pessoaFisica)

@@ -49,8 +49,13 @@ QStringList ModalidadesEvento()
     return {QStringLiteral("PRODUÇÃO"), QStringLiteral("HOMOLOGAÇÃO")};
 }
 
-TCorRetorno CorDoRetorno(int codRetorno)
+TCorRetorno CorDoRetorno(int codRetorno, int resultadoEventos)
 {
+    // The events' results count once the batch is processed.
+    if (codRetorno == 2 && resultadoEventos == kTodosEventosRejeitados)
+        return TCorRetorno::Vermelho;
+    if (codRetorno == 2 && resultadoEventos == kAlgunsEventosRejeitados)
+        return TCorRetorno::Laranja;
     if (codRetorno == 0 || codRetorno == 2)
         return TCorRetorno::Verde;
     if (codRetorno == 1)
@@ -104,8 +109,12 @@ QStringList PaineisDoLote(const TTabelaLote& tabela, bool tipoEscolhido)
     const int atual = tabela.Linhas() - 1;
     QStringList paineis;
     if (tipoEscolhido) {
+        // A batch built without a staging row (a closing of a branch that
+        // has none) has no such columns: its panels stay blank.
         for (const char* coluna : {"ID_EMPRESA", "ID_FILIAL"})
-            paineis << tabela.Valor(atual, QLatin1String(coluna)).value_or(QString());
+            paineis << (tabela.IndiceColuna(QLatin1String(coluna)) < 0
+                            ? QString()
+                            : tabela.Valor(atual, QLatin1String(coluna)).value_or(QString()));
         return paineis;
     }
     const std::vector<TValorLote>& linha = tabela.Linha(atual);

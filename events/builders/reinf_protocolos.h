@@ -41,10 +41,17 @@ inline constexpr const char* kSoEmProcessamento = "Recurso habiltado consuta par
 inline constexpr const char* kExcluirProtocolo = "Deseja Excluir esse Protoclo de envio?";
 inline constexpr const char* kNenhumLote = "Nenhum lote selecionado na página Consulta Protocolo.";
 
-// The colour of a row by its COD_RETORNO: 0 and 2 green (accepted,
-// processed), 1 yellow (in processing), any other red.
-enum class TCorRetorno { Verde, Amarelo, Vermelho };
-TCorRetorno CorDoRetorno(int codRetorno);
+// What a processed batch's events came to, kept in its row's COD_RESPOSTA:
+// the government may call a batch processed whose events it all rejected.
+inline constexpr int kEventosSemRejeicao = 0;
+inline constexpr int kAlgunsEventosRejeitados = 1;
+inline constexpr int kTodosEventosRejeitados = 2;
+
+// The colour of a row: by its events' results when a processed batch (2)
+// had some rejected (orange for some, red for all), else by its COD_RETORNO: 0 and 2 green
+// (accepted, processed), 1 yellow (in processing), any other red.
+enum class TCorRetorno { Verde, Amarelo, Vermelho, Laranja };
+TCorRetorno CorDoRetorno(int codRetorno, int resultadoEventos = kEventosSemRejeicao);
 
 // One protocol row as the page shows and consults it.
 struct TLinhaProtocolo {

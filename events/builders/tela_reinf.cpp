@@ -298,12 +298,22 @@ QString CodigoDoEvento(int posicao)
     return linha && linha->construtor != reinf::TConstrutorReinf::Nenhum ? QString::fromUtf8(linha->codigo) : QString();
 }
 
+bool EventoDoLeiaute(int posicaoEvento, int posicaoVersao)
+{
+    if (posicaoEvento < 0 || posicaoEvento >= EventosReinf().size() || posicaoVersao < 0
+        || posicaoVersao >= kQuantidadeVersoesReinf)
+        return true;
+    const reinf::TTipoListaReinf* linha = reinf::LinhaTipoReinf(EventosReinf().at(posicaoEvento).left(6));
+    return !linha || !reinf::ForaDoLeiaute(linha->tipo, static_cast<TVersaoReinf>(posicaoVersao));
+}
+
 TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
 {
     TResultadoEnvio r;
     listaID_.clear();
     rotuloEventos_.clear();
     tabelaLote_.Clear();
+    relatorio_.clear();
     // Checked before anything is built: the sending step cannot reach a
     // service without the state.
     if (p.uf.trimmed().isEmpty()) {
@@ -357,6 +367,13 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
                                       tabelaLote_ = tabela;
                                       envio(c, tabela, codigo, lote);
                                   });
+            // A closing the person declined is no month without events.
+            bool recusado = false;
+            if (ConfirmarFechamento)
+                gerador.ConfirmarFechamento = [this, &recusado](const QString& resumo) {
+                    recusado = !ConfirmarFechamento(resumo);
+                    return !recusado;
+                };
             gerador.Cadastro = {p.ambiente, p.zeraBase,
                                 {config_.softHouseCnpj, config_.softHouseRazao, config_.softHouseContato,
                                  config_.softHouseTelefone, config_.softHouseEmail}};
@@ -366,13 +383,22 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             // than leaving the accountant before an empty protocol page; the
             // R-4080 entry has no rows to look for.
             const reinf::TTipoListaReinf* linha = reinf::LinhaTipoReinf(codigo);
-            if (r.lotes == 0 && linha && linha->construtor != reinf::TConstrutorReinf::SemLinhas)
+            if (r.lotes == 0 && !recusado && linha && linha->construtor != reinf::TConstrutorReinf::SemLinhas)
                 r.mensagem = QString::fromUtf8(kSemEventos);
             listaID_ = gerador.ListaID_Lancamento();
+            if (proprio) {
+                relatorio_ = proprio->MemoDados;
+                const QString resumo = proprio->ResumoDaExecucao();
+                if (!resumo.isEmpty())
+                    r.mensagem = r.mensagem.isEmpty() ? resumo : r.mensagem + QLatin1Char('\n') + resumo;
+            }
             // The screen's own sending step empties the label after each
             // batch: a finished run shows no "Gerando Evento" any more.
             rotuloEventos_ = proprio ? proprio->Rotulo : gerador.Rotulo();
         } catch (...) {
+            // The report of the batch that stopped the run stays to be seen.
+            if (proprio)
+                relatorio_ = proprio->MemoDados;
             componente_.Eventos().Clear();
             throw;
         }

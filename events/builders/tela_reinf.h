@@ -78,6 +78,9 @@ inline constexpr const char* kSemUF = "Selecione a UF do contribuinte antes de g
 // The code of the builder of an event-list position; empty for the kinds
 // without one.
 QString CodigoDoEvento(int posicao);
+// Whether the event list offers a position under a layout (a position of
+// the version list): R-2070 has no 2.x layout.
+bool EventoDoLeiaute(int posicaoEvento, int posicaoVersao);
 
 class TTelaReinf {
 public:
@@ -159,6 +162,8 @@ public:
     TResultadoEnvio Enviar(const TPedidoEnvio& pedido);
     // Asked for a serial number when neither one nor a file is configured.
     std::function<std::optional<QString>()> EscolherCertificado;
+    // Shown the flags of an R-2099 before it is sent; false sends nothing.
+    std::function<bool(const QString& resumo)> ConfirmarFechamento;
     // The sending step of each batch; unassigned, the screen's own: the
     // batch file in getCaminho, the post, the protocol row and the receipts.
     TEnvioLote EnvioLotes;
@@ -168,8 +173,12 @@ public:
     const QString& RotuloEventos() const { return rotuloEventos_; }
     // The batch table of the run's last batch; empty before a run.
     const TTabelaLote& TabelaLote() const { return tabelaLote_; }
+    // The report of the run's last consult (or of its last batch's
+    // answer), for the page "Dados"; empty before a run.
+    const QStringList& RelatorioDoEnvio() const { return relatorio_; }
 
 private:
+    QStringList relatorio_;
     TTabelaLote tabelaLote_;
     QStringList listaID_;
     QString rotuloEventos_;

@@ -448,7 +448,10 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
 {
     if (nivel < 1 || nivel >= kNiveis)
         throw EFisException(QStringLiteral("Nível de grupo inválido: %1").arg(nivel));
-    niveis_[0] = Arquivo;
+    if (niveis_[0].constData() != Arquivo.constData() || niveis_[0].size() != Arquivo.size()) {
+        niveis_[0] = Arquivo;
+        ++geracoes_[0];
+    }
     const QString inicio = TagInicio.trimmed();
     QString fim = TagFim.trimmed();
     if (fim.isEmpty())
@@ -458,13 +461,22 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
         return {};
     const QString& texto = niveis_[static_cast<std::size_t>(nivel - 1)];
 
+    const auto anterior = static_cast<std::size_t>(nivel - 1);
     qsizetype base = 0;
-    for (int i = 1; i < item; ++i) {
+    int i = 1;
+    TPassada& passada = passadas_[static_cast<std::size_t>(nivel)];
+    if (item > 1 && passada.geracao == geracoes_[anterior] && passada.item >= 1 && passada.item <= item
+        && passada.fim == fim) {
+        i = passada.item;
+        base = passada.base;
+    }
+    for (; i < item; ++i) {
         const auto f = fechamento(texto, fim, base);
         if (!f)
             return {};
         base = f->second;
     }
+    passada = {geracoes_[anterior], fim, item, base};
     const auto f = fechamento(texto, fim, base);
     if (!f)
         return {};
@@ -487,6 +499,7 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     while (!grupo.isEmpty() && grupo.back().isSpace())
         grupo.chop(1);
     niveis_[static_cast<std::size_t>(nivel)] = grupo;
+    ++geracoes_[static_cast<std::size_t>(nivel)];
     Grupo = grupo;
     return grupo;
 }

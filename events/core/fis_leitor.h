@@ -98,6 +98,21 @@ public:
 
 private:
     std::array<QString, kNiveis> niveis_;
+    // Bumped whenever a level's text is replaced, so that a remembered
+    // position is never used on another text.
+    std::array<quint64, kNiveis> geracoes_{};
+    // Where the search for the next item of a walk over one level's groups
+    // starts: reading item n + 1 right after item n skips one group, not n,
+    // and a walk over many groups stays linear.
+    // One per level, so that the reads inside each group leave the walk's
+    // place alone.
+    struct TPassada {
+        quint64 geracao = 0;
+        QString fim;
+        int item = 0;
+        qsizetype base = 0;  // just past the end tag of item - 1
+    };
+    std::array<TPassada, kNiveis> passadas_{};
     QStringList pilha_;
 };
 

@@ -3,7 +3,7 @@
 #include "frm_selecionar_certificado.h"
 
 #include "fis_quillon_exception.h"
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 
 #include <QCheckBox>
 #include <QComboBox>

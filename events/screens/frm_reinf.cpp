@@ -5,9 +5,9 @@
 #include "frm_reinf_protocolos.h"
 #include "frm_selecionar_certificado.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
 #include "fis_quillon_exception.h"
-#include "table/action_runner.h"
 
 #include <QTimer>
 #include <QEventLoop>
@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -193,12 +194,14 @@ void TFrmEFD::criar()
                 tela_->AplicarLibs(posicoesLibs());
             });
         });
-    connect(btn_Enviar, &QPushButton::clicked, this, [this]() { btn_EnviarClick(); });
+    // No failure of a run may leave the click: the action runner shows it.
+    connect(btn_Enviar, &QPushButton::clicked, this, [this]() { core::RunAction([&] { btn_EnviarClick(); }); });
     connect(btn_grava_configuracoes, &QPushButton::clicked, this,
             [this] { core::RunAction([&] { btn_grava_configuracoesClick(); }); });
     connect(sbtnCaminhoCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnCaminhoCertClick(); }); });
     connect(cbVersaoDF, &QComboBox::currentIndexChanged, this, [this](int posicao) {
         core::RunAction([&] { tela_->AplicarVersao(posicao); });
+        OcultarEventosForaDoLeiaute();
     });
     connect(cbTEmpregador, &QComboBox::currentIndexChanged, this,
             [this] { core::RunAction([&] { vEmpregador = tela_->getEmpregador(); }); });
@@ -235,6 +238,16 @@ void TFrmEFD::cbSSLLibChange()
     tela_->AplicarLibs(posicoesLibs());
 }
 
+void TFrmEFD::OcultarEventosForaDoLeiaute()
+{
+    for (int i = 0; i < rd_eventos->count(); ++i) {
+        const bool oferecido = EventoDoLeiaute(i, cbVersaoDF->currentIndex());
+        rd_eventos->item(i)->setHidden(!oferecido);
+        if (!oferecido && rd_eventos->currentRow() == i)
+            rd_eventos->setCurrentRow(-1);
+    }
+}
+
 void TFrmEFD::btn_EnviarClick()
 {
     TPedidoEnvio p;
@@ -252,6 +265,7 @@ void TFrmEFD::btn_EnviarClick()
     p.senha = edtSenha->text();
     p.numSerie = edtNumSerie->text();
     p.libs = posicoesLibs();
+    tela_->ConfirmarFechamento = [](const QString& resumo) { return core::ConfirmYesNo(resumo); };
     tela_->EscolherCertificado = [this]() -> std::optional<QString> {
         return TfrmSelecionarCertificado::Escolher(tela_->CertificadosDoSeletor(), this);
     };
@@ -267,6 +281,7 @@ void TFrmEFD::btn_EnviarClick()
     const TResultadoEnvio r = tela_->Enviar(p);
     lb_eventos->setText(tela_->RotuloEventos());
     if (r.despachado) {
+        protocolos->MemoDados->setPlainText(tela_->RelatorioDoEnvio().join(QLatin1Char('\n')));
         protocolos->AposEnvio();
         for (int i = 0; i < PgQuillon->count(); ++i)
             if (PgQuillon->tabText(i) == QLatin1String("Consulta Protocolo")) PgQuillon->setCurrentIndex(i);
@@ -383,6 +398,7 @@ bool TFrmEFD::Preparar(int abaEventos, int eventosAuto)
     PgQuillon->setCurrentIndex(0);
     if (abaEventos >= 0 && abaEventos < Pg_Tabelas->count()) Pg_Tabelas->setCurrentIndex(abaEventos);
     rd_eventos->setCurrentRow(eventosAuto >= 0 && eventosAuto < rd_eventos->count() ? eventosAuto : -1);
+    OcultarEventosForaDoLeiaute();
     return true;
 }
 

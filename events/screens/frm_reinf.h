@@ -81,6 +81,8 @@ private:
     void cbSSLLibChange();
     void btn_grava_configuracoesClick();
     void btn_EnviarClick();
+    // The event list shows only the kinds the chosen layout has.
+    void OcultarEventosForaDoLeiaute();
     void sbtnCaminhoCertClick();
     void sbtnGetCertClick();
     void BitBtn1Click();

@@ -3,8 +3,8 @@
 #include "frm_reinf.h"
 #include "frm_selecionar_certificado.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +38,7 @@ QColor CorDaLinha(TCorRetorno cor)
     switch (cor) {
     case TCorRetorno::Verde: return QColor(144, 238, 144);
     case TCorRetorno::Amarelo: return QColor(255, 255, 102);
+    case TCorRetorno::Laranja: return QColor(255, 180, 90);
     case TCorRetorno::Vermelho: break;
     }
     return QColor(255, 110, 110);
@@ -290,7 +291,7 @@ void TPaginaProtocolos::preencherGrade(int idSelecionado)
                                   l.dataProc.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
                                   QString::number(l.codRetorno),
                                   l.retMensagem};
-        const QColor cor = CorDaLinha(CorDoRetorno(l.codRetorno));
+        const QColor cor = CorDaLinha(CorDoRetorno(l.codRetorno, l.codResposta));
         for (int c = 0; c < valores.size(); ++c) {
             auto* item = new QTableWidgetItem(valores[c]);
             item->setBackground(cor);

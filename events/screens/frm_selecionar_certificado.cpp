@@ -1,7 +1,7 @@
 #include "frm_selecionar_certificado.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>

@@ -4,12 +4,12 @@
 // caller has none) is destroyed before it returns. Nothing thrown leaves it.
 #include "fiscalwin/fiscal_records.h"
 
+#include "actions/action_runner.h"
 #include "db/engine_config.h"
 #include "dialogs/message_boxes.h"
 #include "fis_quillon_exception.h"
 #include "frm_menu.h"
 #include "frm_reinf.h"
-#include "table/action_runner.h"
 #include "table/sys_dataset.h"
 
 #include <QApplication>

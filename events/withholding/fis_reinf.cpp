@@ -30,6 +30,12 @@ void TFisReinf::AssinarEventos()
         eventos_->SaveToFiles();
 }
 
+void TFisReinf::GerarLog(const QString& linha) const
+{
+    if (OnGerarLog)
+        OnGerarLog(linha);
+}
+
 bool TFisReinf::Enviar() { return webServices_->Envia(); }
 
 bool TFisReinf::Consultar(const QString& protocolo) { return webServices_->Consulta(protocolo); }

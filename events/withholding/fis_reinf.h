@@ -55,6 +55,9 @@ public:
 
     // Called, when assigned, with each message a service builds or receives.
     TTransmissaoEventos OnTransmissaoEventos;
+    // Called, when assigned, with each line of the component's log.
+    std::function<void(const QString& linha)> OnGerarLog;
+    void GerarLog(const QString& linha) const;
     void Transmitir(const QString& mensagem, TEventosReinf tipo) const;
 
     // The certificate and the signer of the events, over the certificate and

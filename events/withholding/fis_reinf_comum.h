@@ -50,6 +50,8 @@ struct TideStatus {
 
 struct TOcorrenciasCollectionItem {
     int Codigo = 0;
+    // The code as the answer spells it: the 2.x codes are texts ("MS0017").
+    QString CodigoTexto;
     QString Descricao;
     std::uint8_t Tipo = 0;
     QString Localizacao;

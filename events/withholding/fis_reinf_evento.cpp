@@ -19,12 +19,12 @@ FR_TABELA(ideEvento, TIdeEvento,
     FR_C(tcStr, "verProc", 1, 20, 1, x.VerProc))
 
 FR_TABELA(ideEvento2, TIdeEvento2,
-    FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
+    FR_CS(tcStr, "nrRecibo", 1, 52, 0, x.NrRecibo, retificacao(x.indRetif)),
     FR_C(tcStr, "perApur", 7, 7, 1, x.perApur))
 
 FR_TABELA(ideEvento3, TIdeEvento3,
     FR_C(tcStr, "indRetif", 1, 1, 1, IndRetificacaoToStr(x.indRetif)),
-    FR_CS(tcStr, "nrRecibo", 1, 40, 0, x.NrRecibo, retificacao(x.indRetif)),
+    FR_CS(tcStr, "nrRecibo", 1, 52, 0, x.NrRecibo, retificacao(x.indRetif)),
     FR_C(tcDat, "dtApuracao", 10, 10, 1, x.dtApuracao))
 
 FR_TABELA(infoComplContri, TinfoComplContri,
@@ -66,6 +66,23 @@ bool TReinfEvento::GerarXML()
 {
     VersaoDF = fisReinf_->Configuracoes().Geral().VersaoDF();
     return TEventoBase::GerarXML();
+}
+
+QString TpProcDoLeiaute(TtpProc tipo, const QString& numero)
+{
+    if (tipo == TtpProc::tpSemProcesso)
+        throw EFisReinfException(QStringLiteral("O processo %1 tem o tipo 3, que o leiaute do EFD-Reinf não aceita: "
+                                                "informe 1 (administrativo) ou 2 (judicial).")
+                                     .arg(numero.trimmed().isEmpty() ? QStringLiteral("sem número") : numero.trimmed()));
+    return TpProcToStr(tipo);
+}
+
+void ExigirValor(TGerador& gerador, const QString& tag, const QString& descricao)
+{
+    gerador.wAlerta(QString(), tag, descricao, QStringLiteral("Nenhum valor informado"));
+    throw EFisReinfException(QStringLiteral("O campo %1 (%2) é obrigatório no leiaute e não foi informado: o evento "
+                                            "não foi enviado.")
+                                 .arg(descricao, tag));
 }
 
 QString TReinfEvento::MensagemFalha(const EFisException& causa) const

@@ -39,6 +39,14 @@ constexpr bool VersaoAPartirDe(TVersaoReinf versao, TVersaoReinf desde) { return
 // The decimal digits of a text, in order: what of an Id reaches file names.
 QString DigitosReinf(const QString& texto);
 
+// The process kind as the official schemas take it, 1 or 2: a process of
+// kind 3 refuses its event with EFisReinfException naming the process.
+QString TpProcDoLeiaute(TtpProc tipo, const QString& numero);
+
+// The alert of a value the official schema requires that the event does
+// not have, in the writer's alert format; the event is then refused.
+void ExigirValor(TGerador& gerador, const QString& tag, const QString& descricao);
+
 // The validity a change of a table item moves it to: made on first touch
 // of its getter, written only by a change.
 class TNovaValidade {

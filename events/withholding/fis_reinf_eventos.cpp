@@ -24,10 +24,13 @@ void criarListas(std::array<std::unique_ptr<TListaEventosReinf>, kListasReinf>& 
     ((listas[I] = std::make_unique<TListaDe<kTiposListaReinf[I].tipo>>(fis)), ...);
 }
 
+// The walk over the kinds the layout has.
 template <typename F>
-void paraCada(TReinfEventos& eventos, F&& f)
+void paraCada(TReinfEventos& eventos, TVersaoReinf versao, F&& f)
 {
     for (int l = 0; l < kListasReinf; ++l) {
+        if (ForaDoLeiaute(kTiposListaReinf[static_cast<std::size_t>(l)].tipo, versao))
+            continue;
         TListaEventosReinf& lista = eventos.ListaNaOrdem(l);
         for (int i = 0; i < lista.Count(); ++i)
             f(kTiposListaReinf[static_cast<std::size_t>(l)], lista.Evento(i), i);
@@ -52,7 +55,7 @@ const TTipoListaReinf* LinhaTipoReinf(const QString& codigo)
     return nullptr;
 }
 
-TReinfEventos::TReinfEventos(TFisReinf* AFisReinf)
+TReinfEventos::TReinfEventos(TFisReinf* AFisReinf) : fisReinf_(AFisReinf)
 {
     criarListas(listas_, AFisReinf, std::make_index_sequence<kListasReinf>{});
 }
@@ -81,7 +84,14 @@ int TReinfEventos::Count() const
 
 void TReinfEventos::Gerar()
 {
-    paraCada(*this, [](const TTipoListaReinf&, TReinfEvento& evento, int) {
+    const TVersaoReinf versao = fisReinf_->Configuracoes().Geral().VersaoDF();
+    for (const TTipoListaReinf& t : kTiposListaReinf)
+        if (ForaDoLeiaute(t.tipo, versao) && lista(t.tipo).Count() > 0)
+            fisReinf_->GerarLog(QStringLiteral("%1 evento(s) %2 não gerado(s): o leiaute %3 do EFD-Reinf não tem esse "
+                                               "evento.")
+                                    .arg(lista(t.tipo).Count())
+                                    .arg(TipoEventoToStr(t.tipo), VersaoReinfToStr(versao)));
+    paraCada(*this, versao, [](const TTipoListaReinf&, TReinfEvento& evento, int) {
         // The base event writes nothing: its document is the one taken in.
         if (evento.GerarXML())
             evento.SetXML(evento.XML());
@@ -90,7 +100,7 @@ void TReinfEventos::Gerar()
 
 void TReinfEventos::Assinar()
 {
-    paraCada(*this, [](const TTipoListaReinf& tipo, TReinfEvento& evento, int) {
+    paraCada(*this, fisReinf_->Configuracoes().Geral().VersaoDF(), [](const TTipoListaReinf& tipo, TReinfEvento& evento, int) {
         // Generation and taking a document in already sign it: a second
         // signature would make a document no schema takes.
         if (evento.XML().contains(QStringLiteral("<Signature"), Qt::CaseInsensitive))
@@ -101,7 +111,8 @@ void TReinfEventos::Assinar()
 
 void TReinfEventos::Validar()
 {
-    paraCada(*this, [](const TTipoListaReinf& tipo, TReinfEvento& evento, int) { evento.Validar(tipo.schema); });
+    paraCada(*this, fisReinf_->Configuracoes().Geral().VersaoDF(),
+             [](const TTipoListaReinf& tipo, TReinfEvento& evento, int) { evento.Validar(tipo.schema); });
 }
 
 TEventos::TEventos(TFisReinf* AFisReinf) : fisReinf_(AFisReinf), reinfEventos_(AFisReinf) {}
@@ -148,7 +159,7 @@ void TEventos::SaveToFiles()
         pasta = conf.Arquivos().GetPathReinf(conf.Geral().IdContribuinte(), fisReinf_->Agora().date());
     if (!pasta.endsWith(u'/'))
         pasta += u'/';
-    paraCada(reinfEventos_, [&](const TTipoListaReinf& tipo, TReinfEvento& evento, int posicao) {
+    paraCada(reinfEventos_, conf.Geral().VersaoDF(), [&](const TTipoListaReinf& tipo, TReinfEvento& evento, int posicao) {
         // Only the Id's digits reach the name: no text of a document can
         // lead the file out of the folder.
         const QString id = DigitosReinf(evento.Id);

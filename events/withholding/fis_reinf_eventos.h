@@ -130,6 +130,13 @@ static_assert(kListasReinf == 20);
 const TTipoListaReinf* LinhaTipoReinf(TTipoEvento tipo);
 const TTipoListaReinf* LinhaTipoReinf(const QString& codigo);
 
+// A kind the layout does not have: R-2070 left the layouts in 2.x, where no
+// schema of it exists.
+constexpr bool ForaDoLeiaute(TTipoEvento tipo, TVersaoReinf versao)
+{
+    return tipo == TTipoEvento::teR2070 && versao >= TVersaoReinf::v2_01_01;
+}
+
 class TReinfEventos {
 public:
     explicit TReinfEventos(TFisReinf* AFisReinf);
@@ -153,7 +160,9 @@ public:
     int Count() const;
     // Each event's own writer, then SetXML with the document written; the
     // base event, holding a document taken in, is left as it is. The first
-    // failure stops the walk and passes as it was raised.
+    // failure stops the walk and passes as it was raised. The events of a
+    // kind the layout does not have are passed over, with one line in the
+    // component's log; signing, validation and the batch pass them over too.
     void Gerar();
     void Assinar();
     void Validar();
@@ -161,6 +170,7 @@ public:
 private:
     TListaEventosReinf& lista(TTipoEvento tipo);
     std::array<std::unique_ptr<TListaEventosReinf>, kListasReinf> listas_;
+    TFisReinf* fisReinf_;
 };
 
 // One event file written: its kind, path without extension, document and

@@ -58,7 +58,11 @@ void TLoteEventos::CarregarXmlEventos()
 {
     Clear();
     TReinfEventos& eventos = FisReinf()->Eventos().ReinfEventos();
+    const TVersaoReinf versao = FisReinf()->Configuracoes().Geral().VersaoDF();
     for (int l = 0; l < kListasReinf; ++l) {
+        // A kind the layout does not have was never written: nothing of it goes.
+        if (ForaDoLeiaute(kTiposListaReinf[static_cast<std::size_t>(l)].tipo, versao))
+            continue;
         TListaEventosReinf& lista = eventos.ListaNaOrdem(l);
         for (int i = 0; i < lista.Count(); ++i)
             carregar(lista.Evento(i).XML(), kTiposListaReinf[static_cast<std::size_t>(l)].tipo);

@@ -27,7 +27,6 @@ const TCampoReinf<G> desde2_01_01[] = {
     FR_C(tcStr, "indUniao", 1, 1, 0, x.indUniao),
     FR_C(tcDat, "dtTransfFinsLucr", 10, 10, 0, x.dtTransfFinsLucr),
     FR_C(tcDat, "dtObito", 10, 10, 0, x.dtObito),
-    FR_C(tcStr, "indPertIRRF", 0, 1, 0, x.indPertIRRF),
 };
 }  // namespace infoCadastro
 
@@ -40,7 +39,7 @@ FR_TABELA(contato, TContato,
 
 FR_TABELA(softHouse, TSoftwareHouseCollectionItem,
     FR_C(tcStr, "cnpjSoftHouse", 14, 14, 1, x.CnpjSoftHouse),
-    FR_C(tcStr, "nmRazao", 1, 100, 1, x.NmRazao),
+    FR_C(tcStr, "nmRazao", 1, 115, 1, x.NmRazao),
     FR_C(tcStr, "nmCont", 1, 70, 1, x.NmCont),
     FR_C(tcStr, "telefone", 1, 13, 0, x.Telefone),
     FR_C(tcStr, "email", 1, 60, 0, x.email))

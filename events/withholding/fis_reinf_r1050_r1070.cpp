@@ -43,7 +43,7 @@ const TCampoReinf<G> campos[] = {
 namespace ideProcesso {
 using G = TideProcesso;
 const TCampoReinf<G> campos[] = {
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "iniValid", 7, 7, 1, x.IniValid),
     FR_C(tcStr, "fimValid", 7, 7, 0, x.FimValid),
@@ -110,6 +110,11 @@ void TevtTabProcesso::gerarIdeProcesso()
             const int largura = larguraIdVara(VersaoDF);
             Gerador.wGrupo(QStringLiteral("dadosProcJud"));
             EscreverCampos<TdadosProcJud>(jud, dadosProcJud::antes);
+            // A court the user left blank is written as zeros, as the
+            // other filled-in defaults, and said.
+            if (jud.idVara.trimmed().isEmpty())
+                Gerador.wAlerta(QString(), QStringLiteral("idVara"), QStringLiteral("Identificação da Vara"),
+                                QStringLiteral("Nenhum valor informado: escrito como zeros"));
             Gerador.wCampo(tcStr, QString(), QStringLiteral("idVara"), largura, largura, 1,
                            jud.idVara.trimmed().rightJustified(largura, u'0', true));
             Gerador.wGrupo(QStringLiteral("/dadosProcJud"));

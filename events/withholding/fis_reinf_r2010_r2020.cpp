@@ -24,7 +24,7 @@ FR_TABELA(nfs, TnfsCollectionItem,
     FR_C(tcStr, "numDocto", 1, 15, 1, x.numDocto),
     FR_C(tcDat, "dtEmissaoNF", 10, 10, 1, x.dtEmissaoNF),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
-    FR_C(tcStr, "obs", 1, 255, 0, x.obs))
+    FR_C(tcStr, "obs", 1, 250, 0, x.obs))
 
 FR_TABELA(infoTpServ, TinfoTpServCollectionItem,
     FR_C(tcStr, "tpServico", 1, 9, 1, x.tpServico),
@@ -39,13 +39,13 @@ FR_TABELA(infoTpServ, TinfoTpServCollectionItem,
     FR_C(tcDe2, "vlrNRetAdic", 1, 14, 0, x.vlrNRetAdic))
 
 FR_TABELA(infoProcRetPr, TinfoProcRetPrCollectionItem,
-    FR_C(tcStr, "tpProcRetPrinc", 1, 1, 1, TpProcToStr(x.tpProcRetPrinc)),
+    FR_C(tcStr, "tpProcRetPrinc", 1, 1, 1, TpProcDoLeiaute(x.tpProcRetPrinc, x.nrProcRetPrinc)),
     FR_C(tcStr, "nrProcRetPrinc", 1, 21, 1, x.nrProcRetPrinc),
     FR_C(tcInt, "codSuspPrinc", 1, 14, 0, x.codSuspPrinc),
     FR_C(tcDe2, "valorPrinc", 1, 14, 1, x.valorPrinc))
 
 FR_TABELA(infoProcRetAd, TinfoProcRetAdCollectionItem,
-    FR_C(tcStr, "tpProcRetAdic", 1, 1, 1, TpProcToStr(x.tpProcRetAdic)),
+    FR_C(tcStr, "tpProcRetAdic", 1, 1, 1, TpProcDoLeiaute(x.tpProcRetAdic, x.nrProcRetAdic)),
     FR_C(tcStr, "nrProcRetAdic", 1, 21, 1, x.nrProcRetAdic),
     FR_C(tcInt, "codSuspAdic", 1, 14, 0, x.codSuspAdic),
     FR_C(tcDe2, "valorAdic", 1, 14, 1, x.valorAdic))

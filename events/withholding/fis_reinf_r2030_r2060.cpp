@@ -30,7 +30,7 @@ FR_TABELA(infoRecurso, associacao::TinfoRecursoCollectionItem,
     FR_C(tcDe2, "vlrRetApur", 1, 14, 1, x.vlrRetApur))
 
 FR_TABELA(infoProcAssoc, associacao::TinfoProcCollectionItem,
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrNRet", 1, 14, 1, x.vlrNRet))
@@ -57,7 +57,7 @@ FR_TABELA(tipoAjuste, r2060::TtipoAjusteCollectionItem,
     FR_C(tcStr, "dtAjuste", 7, 7, 1, x.dtAjuste))
 
 FR_TABELA(infoProc2060, r2060::TinfoProcCollectionItem,
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPRBSusp", 1, 14, 1, x.vlrCPRBSusp))

@@ -25,7 +25,7 @@ FR_TABELA(tipoCom, r2050::TtipoComCollectionItem,
     FR_C(tcDe2, "vlrRecBruta", 1, 14, 1, x.vlrRecBruta))
 
 FR_TABELA(infoProc2050, r2050::TinfoProcCollectionItem,
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPSusp", 1, 14, 0, x.vlrCPSusp),
@@ -63,7 +63,7 @@ const TRepeticao<r2050::TtipoComCollectionItem> kTipoCom{"tipoCom", 4, "Lista de
                                                          tipoCom::campos};
 const TRepeticao<r2050::TinfoProcCollectionItem> kInfoProc2050{"infoProc", 50, "Lista de Informações de Processos",
                                                                infoProc2050::campos};
-const TRepeticao<r2055::TtipoComCollectionItem> kDetAquis{"detAquis", 4, "Lista de Tipos de Comercialização",
+const TRepeticao<r2055::TtipoComCollectionItem> kDetAquis{"detAquis", 6, "Lista de Tipos de Comercialização",
                                                           detAquis::campos};
 const TRepeticao<r2055::TinfoProcCollectionItem> kInfoProcJud{"infoProcJud", 50, "Lista de Informações de Processos",
                                                               infoProcJud::campos};

@@ -48,7 +48,7 @@ FR_TABELA(receitaTotal, TreceitaTotal,
     FR_C(tcDe2, "vlrRetParc", 1, 14, 1, x.vlrRetParc))
 
 FR_TABELA(infoProc, TinfoProcCollectionItem,
-    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcToStr(x.tpProc)),
+    FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPSusp", 1, 14, 1, x.vlrCPSusp))
@@ -85,9 +85,10 @@ bool TevtEspDesportivo::GerarXML()
             Gerador.wGrupo(QStringLiteral("/receitaTotal"));
             Gerador.wGrupo(QStringLiteral("/ideEstab"));
         }
-        if (ideEstab.Count() > 25)
+        // The official schema takes one establishment per event.
+        if (ideEstab.Count() > 1)
             Gerador.wAlerta(QString(), QStringLiteral("ideEstab"), QStringLiteral("Lista de Identificação de Estabelecimento"),
-                            kMsgOcorrenciasMaior + QStringLiteral("25"));
+                            kMsgOcorrenciasMaior + QStringLiteral("1"));
         Gerador.wGrupo(QStringLiteral("/ideContri"));
     });
 }

@@ -15,10 +15,10 @@ FR_TABELA(ideEstab, TideEstabPagador,
 
 FR_TABELA(idePgto, TidePgtoNatureza,
     FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
-    FR_C(tcStr, "observ", 1, 30, 0, x.observ))
+    FR_C(tcStr, "observ", 1, 200, 0, x.observ))
 
 FR_TABELA(infoProcRet, TinfoProcRetProcesso,
-    FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcToStr(x.tpProcRet)),
+    FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcDoLeiaute(x.tpProcRet, x.nrProcRet)),
     FR_C(tcStr, "nrProcRet", 1, 21, 1, x.nrProcRet),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp))
 

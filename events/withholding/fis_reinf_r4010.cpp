@@ -40,7 +40,7 @@ FR_TABELA(infoPgto, TinfoPgtoCollectionItem,
     FR_CS(tcStr, "compFP", 7, 7, 0, competencia(x.compFP, QStringLiteral("yyyy-MM")), porMes(x)),
     FR_CS(tcStr, "compFP", 4, 4, 0, competencia(x.compFP, QStringLiteral("yyyy")), !porMes(x)),
     FR_C(tcStr, "indDecTerc", 1, 1, 0, x.indDecTerc),
-    FR_C(tcDe2, "vlrRendBruto", 1, 14, 0, x.vlrRendBruto),
+    FR_C(tcDe2, "vlrRendBruto", 1, 14, 1, x.vlrRendBruto),
     FR_C(tcDe2, "vlrRendTrib", 1, 14, 0, x.vlrRendTrib),
     FR_C(tcDe2, "vlrIR", 1, 14, 0, x.vlrIR),
     FR_C(tcStr, "indRRA", 1, 1, 0, x.indRRA))
@@ -81,7 +81,7 @@ FR_TABELA(benefPenSusp, TbenefPenSuspCollectionItem,
     FR_C(tcDe2, "vlrDepenSusp", 1, 14, 1, x.vlrDepenSusp))
 
 FR_TABELA(infoRRA, TinfoRRA,
-    FR_C(tcStr, "tpProcRRA", 1, 1, 1, TpProcToStr(x.tpProcRRA)),
+    FR_C(tcStr, "tpProcRRA", 1, 1, 1, TpProcDoLeiaute(x.tpProcRRA, x.nrProcRRA)),
     FR_C(tcStr, "nrProcRRA", 1, 21, 0, x.nrProcRRA),
     FR_C(tcStr, "indOrigRec", 1, 1, 1, indOrigemRecursosToStr(x.indOrigRec)),
     FR_C(tcStr, "descRRA", 1, 50, 0, x.descRRA),
@@ -168,6 +168,9 @@ void TevtRetPF::gerarIdeBenef(const TideBenef& benef)
 // The rest of a payment's fields, then its groups in the layout's order.
 void TevtRetPF::gerarInfoPgto(const TinfoPgtoCollectionItem& pgto)
 {
+    // The official schema requires the gross income of every payment.
+    if (pgto.vlrRendBruto.isZero())
+        ExigirValor(Gerador, QStringLiteral("vlrRendBruto"), QStringLiteral("Valor bruto do rendimento"));
     EscreverInfoPgtoFinal(Gerador, VersaoDF, pgto);
     EscreverLista(Gerador, VersaoDF, pgto.detDed, kDetDed, [&](const TdetDedCollectionItem& ded) {
         EscreverLista(Gerador, VersaoDF, ded.benefPen, kBenefPen);

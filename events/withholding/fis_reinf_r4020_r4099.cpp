@@ -21,7 +21,7 @@ FR_TABELA(ideBenef, TideBenef,
 
 FR_TABELA(infoPgto, TinfoPgtoCollectionItem,
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
-    FR_C(tcDe2, "vlrBruto", 1, 14, 0, x.vlrBruto))
+    FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto))
 
 FR_TABELA(retencoes, Tretencoes,
     FR_C(tcDe2, "vlrBaseIR", 1, 14, 0, x.vlrBaseIR),
@@ -88,6 +88,9 @@ bool TevtRetPJ::GerarXML()
 // The rest of a payment's fields, then its groups in the layout's order.
 void TevtRetPJ::gerarInfoPgto(const TinfoPgtoCollectionItem& pgto)
 {
+    // The official schema requires the gross amount of every payment.
+    if (pgto.vlrBruto.isZero())
+        ExigirValor(Gerador, QStringLiteral("vlrBruto"), QStringLiteral("Valor bruto do rendimento"));
     EscreverInfoPgtoFinal(Gerador, VersaoDF, pgto);
     if (retido(pgto.retencoes))
         EscreverGrupo<Tretencoes>(QStringLiteral("retencoes"), pgto.retencoes, retencoes::campos);
@@ -101,6 +104,13 @@ void TevtRetPJ::gerarInfoPgto(const TinfoPgtoCollectionItem& pgto)
 
 bool TevtFech::GerarXML()
 {
+    // The official schema has no rectification of a closing: nothing is
+    // written, and the way to change a closed period is said.
+    if (IndRetificacaoToStr(ideEvento.indRetif) == QLatin1String("2"))
+        throw EFisReinfException(QStringLiteral(
+            "O fechamento R-4099 não pode ser retificado: para corrigir o período %1, envie a reabertura (R-4099 "
+            "de reabertura) e feche o período de novo.")
+                                     .arg(ideEvento.perApur));
     return GerarDocumento(TReinfSchema::schevt4099FechamentoDirf, QStringLiteral("evtFech"), ideContri, [this] {
         GerarIdeEvento2(ideEvento, true, false);
         GerarIdeContri(ideContri);

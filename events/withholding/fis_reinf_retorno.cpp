@@ -78,11 +78,13 @@ bool TRetEnvioLote::LerXmlRetornadoWebService()
     const TextoCompleto completo(l);
     try {
         l.Grupo = l.Arquivo;
+        bool lido = false;
         Grupo(l, 1, QStringLiteral("retornoLoteEventos"), [&] {
             leitura::Id(l, Id);
             Grupo(l, 2, QStringLiteral("ideTransmissor"),
                   [&] { Texto(l, QStringLiteral("IdTransmissor"), IdeTransmissor.IdTransmissor); });
             Grupo(l, 2, QStringLiteral("status"), [&] {
+                lido = Presente(l, QStringLiteral("cdStatus"));
                 Inteiro(l, QStringLiteral("cdStatus"), Status.cdStatus);
                 Texto(l, QStringLiteral("descRetorno"), Status.descRetorno);
                 Grupo(l, 3, QStringLiteral("dadosRegistroOcorrenciaLote"), [&] {
@@ -91,13 +93,16 @@ bool TRetEnvioLote::LerXmlRetornadoWebService()
                         Byte(l, QStringLiteral("tipo"), o.Tipo);
                         Texto(l, QStringLiteral("localizacaoErroAviso"), o.Localizacao);
                         Inteiro(l, QStringLiteral("codigo"), o.Codigo);
+                        Texto(l, QStringLiteral("codigo"), o.CodigoTexto);
                         Texto(l, QStringLiteral("descricao"), o.Descricao);
                     });
                 });
             });
             LerRetornoEventos();
         });
-        return true;
+        // An answer without the batch's status is no answer: an empty text,
+        // an error page or another document.
+        return lido;
     } catch (const std::exception&) {
         return false;
     }
@@ -109,18 +114,21 @@ bool TRetEnvioLote::LerXmlRetornadoAPIRest()
     const TextoCompleto completo(l);
     try {
         l.Grupo = l.Arquivo;
+        bool lido = false;
         const bool assincrono = Grupo(l, 1, QStringLiteral("retornoLoteEventosAssincrono"), [&] {
             Grupo(l, 2, QStringLiteral("ideContribuinte"), [&] {
                 Codigo(l, QStringLiteral("tpInsc"), IdeContribuinte.TpInsc, StrToTpInscricao);
                 Texto(l, QStringLiteral("nrInsc"), IdeContribuinte.NrInsc);
             });
             Grupo(l, 2, QStringLiteral("status"), [&] {
+                lido = Presente(l, QStringLiteral("cdResposta"));
                 TextoInteiro(l, QStringLiteral("cdResposta"), Status.cdStatus);
                 Texto(l, QStringLiteral("descResposta"), Status.descRetorno);
                 Grupo(l, 3, QStringLiteral("ocorrencias"), [&] {
                     Cada(l, 4, QStringLiteral("ocorrencia"), [&] {
                         auto& o = Status.Ocorrencias.New();
                         Inteiro(l, QStringLiteral("codigo"), o.Codigo);
+                        Texto(l, QStringLiteral("codigo"), o.CodigoTexto);
                         Texto(l, QStringLiteral("descricao"), o.Descricao);
                         Byte(l, QStringLiteral("tipo"), o.Tipo);
                         Texto(l, QStringLiteral("localizacao"), o.Localizacao);
@@ -143,13 +151,15 @@ bool TRetEnvioLote::LerXmlRetornadoAPIRest()
             // event stands for the batch's.
             Grupo(l, 1, QStringLiteral("Reinf"), [&] {
                 Grupo(l, 2, QStringLiteral("ideStatus"), [&] {
+                    lido = Presente(l, QStringLiteral("cdRetorno"));
                     TextoInteiro(l, QStringLiteral("cdRetorno"), Status.cdStatus);
                     Texto(l, QStringLiteral("descRetorno"), Status.descRetorno);
                 });
                 LerRetornoEventos();
             });
         }
-        return true;
+        // A bare <Reinf>, an empty text or an error page carries no status.
+        return lido;
     } catch (const std::exception&) {
         return false;
     }

@@ -95,7 +95,8 @@ public:
     // The REST form when the text names its root, else the SOAP form.
     bool LerXml();
     // False when the reading failed (a code that is no integer, a malformed
-    // date-time); what was read before stays. No root: nothing read, true.
+    // date-time) or found no batch status (no root the reader knows, or a
+    // root without its status code); what was read before stays.
     bool LerXmlRetornadoWebService();
     bool LerXmlRetornadoAPIRest();
     // The events inside the current root (level 1 of Leitor).

@@ -129,10 +129,12 @@ void TReinfWebService::EnviarDados()
 {
     http::Response resposta =
         Postar(configuracaoHttp(owner_->Configuracoes()), EnvelopeSoap.toUtf8(), Rest() ? QString() : SoapAction);
-    if (!Rest())
-        http::requireSoapStatus(resposta);
+    // Kept before the status is judged: the caller tells by them that the
+    // post reached the service and what it said.
     CodigoHttp = resposta.status;
     RetornoWS = QString::fromUtf8(resposta.body);
+    if (!Rest())
+        http::requireSoapStatus(resposta);
 }
 
 QString TReinfWebService::EnvelopeSoapDe(const QString& operacao, const QString& conteudo) const
@@ -202,6 +204,11 @@ void TReinfWebService::ExigirRaiz(const QStringList& raizes) const
     for (const QString& r : raizes)
         if (!ExtrairElemento(r).isEmpty())
             return;
+    RespostaNaoReconhecida();
+}
+
+void TReinfWebService::RespostaNaoReconhecida() const
+{
     throw EFisReinfException(QStringLiteral("Resposta do WebService sem conteúdo reconhecido (código HTTP %1): %2")
                                  .arg(CodigoHttp)
                                  .arg(http::displayUrl(URL)));
@@ -266,7 +273,8 @@ void TEnvioLote::TratarResposta()
         RetWS = ExtrairElemento(QStringLiteral("ReceberLoteEventosResult"));
     }
     ret_->Leitor.Arquivo = RetWS;
-    ret_->LerXml();
+    if (!ret_->LerXml())
+        RespostaNaoReconhecida();
     for (int i = 0; i < ret_->evento.Count(); ++i) {
         const TeventoCollectionItem& ev = ret_->evento.Items(i);
         if (!ev.ArquivoReinf.isEmpty())
@@ -284,7 +292,9 @@ QString TEnvioLote::GerarMsgLog() const
 
 QString TEnvioLote::GerarMsgErro() const
 {
-    return QStringLiteral("WebService: ") + Servico + QStringLiteral("\r\n")
+    // The address that was called: the SOAP action's names no host under
+    // the REST services.
+    return QStringLiteral("WebService: ") + http::displayUrl(URL) + QStringLiteral("\r\n")
            + QStringLiteral("- Inativo ou Inoperante tente novamente.");
 }
 
@@ -403,7 +413,8 @@ void TConsultar::TratarResposta()
         RetWS = QStringLiteral("<retornoLoteEventosAssincrono>") + conteudo
                 + QStringLiteral("</retornoLoteEventosAssincrono>");
         ret_->Leitor.Arquivo = RetWS;
-        ret_->LerXml();
+        if (!ret_->LerXml())
+            RespostaNaoReconhecida();
         for (int i = 0; i < ret_->evento.Count(); ++i) {
             const TeventoCollectionItem& ev = ret_->evento.Items(i);
             const QString& doc = ev.ArquivoReinf;
@@ -577,6 +588,9 @@ bool TWebServices::Envia()
 
 bool TWebServices::Consulta(const QString& AProtocolo)
 {
+    // Each consult reads into fresh readers: the events of the batch
+    // consulted before are not this batch's.
+    Consultar.Clear();
     Consultar.Protocolo = AProtocolo;
     return Consultar.Executar();
 }

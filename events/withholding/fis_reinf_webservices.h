@@ -65,6 +65,9 @@ protected:
     void VerificarMS0030(const QString& marcador) const;
     // A REST answer that holds none of the roots the readers know.
     void ExigirRaiz(const QStringList& raizes) const;
+    // Raises: the answer holds nothing the readers know, with the HTTP code
+    // and the address that was called.
+    [[noreturn]] void RespostaNaoReconhecida() const;
     QString ambienteCodigo() const;
 
 private:

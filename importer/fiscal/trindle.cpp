@@ -87,7 +87,9 @@ void TTrindle::Serializa_Notas_Servico()
     }
     parser_.SerializaNFSe();
     parser_.liberarDocumento();
-    // NFCom documents come checked by their authority.
+    // An NFCom file comes from outside as a service note does: what no
+    // layout may post is refused in it too.
+    for (nfse::TNFSe& nota : parser_.Notas) nfse::verificarNota(nota);
     LogErros = parser_.ErrosSerializacao.mid(antes);
 }
 
@@ -228,9 +230,8 @@ void TTrindle::iniciarExecucao()
         escritor_ = escritorFiscal_.get();
     }
     representantes_ = std::make_unique<CadastroRepresentantes>(*destino_, *municipios_, log_, LogErros);
-    // The NFCom documents carry their parties' numbers as their authority
-    // checked them; the service notes' numbers are typed by their issuers.
-    representantes_->verificarDigitos = TipoXML != TTipoXML::tpNFSeMod62;
+    // Every party's number is checked, the NFCom's as the service notes':
+    // a file from outside may be anything but what its authority signed.
 }
 
 void TTrindle::setEscritor(std::unique_ptr<EscritorMovimentacao> escritor) { escritorDado_ = std::move(escritor); }

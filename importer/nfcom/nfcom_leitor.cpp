@@ -3,6 +3,7 @@
 #include "nfcom_conversao.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <limits>
 #include <vector>
@@ -601,6 +602,61 @@ void lerAssinatura(const xml::Node& assinatura, TSignature& s)
     s.X509Certificate = textoDe(filho(filho(filho(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"));
 }
 
+// What the posting takes from the document, judged as the layout writes
+// it: the number, and the totals of 13 digits and 2 decimals, never
+// negative. The lenient reading above gave 0 for what does not read.
+void verificarValores(const Grupo& inf, TNFCom& nfcom)
+{
+    const auto recusar = [&](const QString& campo, const QString& motivo) {
+        for (const auto& r : nfcom.Recusas)
+            if (r.first == campo) return;
+        nfcom.Recusas.emplace_back(campo, motivo);
+    };
+    static const QRegularExpression numero(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression valor(QStringLiteral("^[0-9]{1,13}(\\.[0-9]{1,2})?$"));
+    const xml::Node ide = inf.filho("ide");
+    const QString nNF = ide ? Grupo(ide).texto("nNF") : QString();
+    if (nNF.isEmpty())
+        recusar(QStringLiteral("nNF"), QStringLiteral("não foi informado"));
+    else if (!numero.match(nNF).hasMatch() || nNF.toInt() == 0)
+        recusar(QStringLiteral("nNF"), QStringLiteral("\"%1\" não é um número de nota").arg(nNF.left(40)));
+    const int ano = nfcom.Ide.dhEmi.date().year();
+    if (nfcom.Ide.dhEmi.isValid() && (ano < 1900 || ano > 2100))
+        recusar(QStringLiteral("dhEmi"), QStringLiteral("\"%1\" está fora do período aceito (1900 a 2100)")
+                                             .arg(nfcom.Ide.dhEmi.date().toString(QStringLiteral("yyyy-MM-dd"))));
+    // The same item twice would be posted twice.
+    QSet<QString> itens;
+    for (const xml::Node& det : inf.todos("det")) {
+        const QString n = det.attribute(QStringLiteral("nItem")).value_or(QString()).trimmed();
+        if (n.isEmpty()) continue;
+        if (itens.contains(n))
+            recusar(QStringLiteral("nItem"),
+                    QStringLiteral("\"%1\" aparece em dois itens (det), que seriam contados duas vezes").arg(n.left(40)));
+        itens.insert(n);
+    }
+    const xml::Node total = inf.filho("total");
+    if (!total) return;
+    const Grupo t(total);
+    const auto conferir = [&](const Grupo& g, const char* nome) {
+        const QString texto = g.texto(nome);
+        if (texto.isEmpty()) return;
+        const QString campo = QString::fromLatin1(nome);
+        if (texto.startsWith(u'-'))
+            recusar(campo, QStringLiteral("\"%1\" é negativo, e o leiaute não tem valor negativo").arg(texto.left(40)));
+        else if (!valor.match(texto).hasMatch())
+            recusar(campo, QStringLiteral("\"%1\" não é um valor de até 13 algarismos e 2 decimais").arg(texto.left(40)));
+    };
+    for (const char* nome : {"vProd", "vCOFINS", "vPIS", "vFUNTTEL", "vFUST", "vDesc", "vOutro", "vNF"}) conferir(t, nome);
+    if (const xml::Node icms = t.filho("ICMSTot")) {
+        const Grupo i(icms);
+        for (const char* nome : {"vBC", "vICMS", "vICMSDeson", "vFCP"}) conferir(i, nome);
+    }
+    if (const xml::Node ret = t.filho("vRetTribTot")) {
+        const Grupo r(ret);
+        for (const char* nome : {"vRetPIS", "vRetCofins", "vRetCSLL", "vIRRF"}) conferir(r, nome);
+    }
+}
+
 [[noreturn]] void semAtributo(const char* atributo)
 {
     throw Erro(QStringLiteral("Não encontrei o atributo: ") + QLatin1StringView(atributo));
@@ -641,6 +697,7 @@ bool TNFComXmlReader::LerXml()
     FNFCom->infNFCom.Versao = *numero;
 
     lerInfNFCom(Grupo(inf), *FNFCom);
+    verificarValores(Grupo(inf), *FNFCom);
 
     if (const xml::Node supl = partes.findWrittenName(QStringLiteral("infNFComSupl"))) {
         QString qr = textoDe(supl.childNodes().findWrittenName(QStringLiteral("qrCodNFCom")));

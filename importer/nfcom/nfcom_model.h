@@ -594,6 +594,9 @@ struct TNFCom {
     TinfNFComSupl infNFComSupl;
     TSignature Signature;
     TProcDFe procNFCom;
+    // The values the document cannot be posted with, as (element, why):
+    // the reading above takes them leniently, these are judged strictly.
+    std::vector<std::pair<QString, QString>> Recusas;
 
     bool operator==(const TNFCom&) const = default;
 };

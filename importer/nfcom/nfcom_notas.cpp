@@ -1,10 +1,13 @@
 #include "nfcom_notas.h"
 
 #include "nfcom_tipos.h"
+#include "nfse/nfse_convert.h"
+#include "text/arquivo_comum.h"
 #include "text/cp1252.h"
 #include "xml/xml_document.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
 
@@ -63,21 +66,12 @@ bool TNotaFiscal::LerXML(const QString& AXML)
 
 bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFCom)
 {
-    QFile arquivo(CaminhoArquivo);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível abrir o arquivo da NFCom \"%1\": %2")
-                       .arg(CaminhoArquivo, arquivo.errorString()));
-    const auto grandeDemais = [&](qint64 tamanho) {
-        return Erro(QStringLiteral("O arquivo da NFCom \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
-                        .arg(CaminhoArquivo, QString::number(tamanho), QString::number(xml::kMaxDocumentBytes)));
-    };
-    if (arquivo.size() > xml::kMaxDocumentBytes) throw grandeDemais(arquivo.size());
-    // A file that grows while it is read is cut at the limit plus one byte.
-    const QByteArray bytes = arquivo.read(xml::kMaxDocumentBytes + 1);
-    if (bytes.size() > xml::kMaxDocumentBytes) throw grandeDemais(bytes.size());
-    if (arquivo.error() != QFileDevice::NoError)
-        throw Erro(QStringLiteral("Não foi possível ler o arquivo da NFCom \"%1\": %2")
-                       .arg(CaminhoArquivo, arquivo.errorString()));
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(CaminhoArquivo, xml::kMaxDocumentBytes, CaminhoArquivo);
+    } catch (const text::ErroArquivoComum& e) {
+        throw Erro(e.message());
+    }
 
     const int antes = Count();
     const bool algum = carregarTexto(text::fromCp1252(bytes), AGerarNFCom, CaminhoArquivo);
@@ -184,7 +178,15 @@ void TNotasFiscais::serializar(nfse::TLayoutXML_Base& parser)
 {
     // The first document and its first item are read before anything
     // changes: a file without either leaves the parser's notes as they were.
+    const QString arquivo = QFileInfo(parser.ArquivoXML).fileName();
+    if (Count() == 0)
+        throw Erro(QStringLiteral("O arquivo \"%1\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro "
+                                  "tipo.")
+                       .arg(arquivo));
     const TNFCom& nfcom = Items(0).NFCom();
+    if (nfcom.Det.Count() == 0)
+        throw Erro(QStringLiteral("A NFCom %1 do arquivo \"%2\" não traz nenhum item (det).")
+                       .arg(QString::number(nfcom.Ide.nNF), arquivo));
     const TProd& prod = nfcom.Det.Items(0).Prod;
     const QString cfop = textoCfop(prod.CFOP);
 
@@ -280,6 +282,7 @@ void TNotasFiscais::serializar(nfse::TLayoutXML_Base& parser)
     servico.ValorOutrasRetencoes = nota.ValorOutrasRetencoes;
     servico.ValorICMS = nota.ValorICMS;
     nota.Servicos.push_back(std::move(servico));
+    for (const auto& [campo, motivo] : nfcom.Recusas) nfse::recusarCampo(nota, campo, motivo);
     parser.concluirNota();
 }
 

@@ -186,6 +186,43 @@ void recusarCampo(TNFSe& nota, const QString& campo, const QString& motivo)
     nota.Recusas.push_back({campo, motivo});
 }
 
+Currency valorDaNota(TNFSe& nota, const QString& texto, const QString& campo)
+{
+    try {
+        const Currency valor = lerValor(texto, campo);
+        if (valor < Currency()) {
+            recusarCampo(nota, campo,
+                         QStringLiteral("\"%1\" é negativo, e o leiaute não tem valor negativo").arg(texto.trimmed().left(40)));
+            return Currency();
+        }
+        return valor;
+    } catch (const ErroCampo& e) {
+        recusarCampo(nota, e.campo(), e.motivo());
+        return Currency();
+    }
+}
+
+std::int32_t numeroDaNota(TNFSe& nota, const QString& texto, TLayoutMunicipios layout, const QString& campo)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        recusarCampo(nota, campo, QStringLiteral("não foi informado"));
+        return 0;
+    }
+    const auto recusa = [&] {
+        recusarCampo(nota, campo, QStringLiteral("\"%1\" não é um número de nota").arg(t.left(40)));
+        return 0;
+    };
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return recusa();
+    try {
+        const std::int32_t numero = ValidaNFSe_ID(t, layout);
+        return numero > 0 ? numero : recusa();
+    } catch (const Erro&) {
+        return recusa();
+    }
+}
+
 void verificarNota(TNFSe& nota)
 {
     const auto recusado = [&](const char* campo) {

@@ -65,6 +65,14 @@ QString lerCpfCnpj(const QString& texto, const QString& campo);
 
 // Notes the field against the note, once per field.
 void recusarCampo(TNFSe& nota, const QString& campo, const QString& motivo);
+// An amount of a note, for the layouts that read every value before they
+// judge the note: lerValor's value, or 0 with the field noted against the
+// note when it does not read or is negative (the layouts write none).
+Currency valorDaNota(TNFSe& nota, const QString& texto, const QString& campo);
+// The note's number as ValidaNFSe_ID reads it; 0 with the field noted
+// against the note when it is missing, not only digits, or no number.
+std::int32_t numeroDaNota(TNFSe& nota, const QString& texto, TLayoutMunicipios layout,
+                          const QString& campo = QStringLiteral("Numero"));
 // The checks every layout's notes pass before they are posted, whatever
 // the layout read: an issue date within the range above, and an ISS no
 // larger than the value of the services. What fails goes to the note's

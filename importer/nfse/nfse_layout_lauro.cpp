@@ -23,7 +23,10 @@ constexpr std::int32_t kSalvador = 2927408;
 // a missing value reads as empty text.
 QString texto(const xml::Node& pai, const char* nome) { return pai.childNodes().item(nome).text(); }
 
-Currency moeda(const xml::Node& pai, const char* nome) { return getMoeda(texto(pai, nome)); }
+Currency moeda(TNFSe& nota, const xml::Node& pai, const char* nome)
+{
+    return valorDaNota(nota, texto(pai, nome), QString::fromUtf8(nome));
+}
 
 // The first child element, whatever its name; a group without children
 // ends the file.
@@ -89,7 +92,10 @@ public:
         TNFSe& nota = parser.novaNota();
         nota.Cancelamento = false;
 
-        nota.NFSe_ID = ValidaNFSe_ID(exigido(nota_, "Numero").text(), parser.LayoutXML);
+        // A note without its number is refused alone, as one whose number
+        // is no number.
+        const xml::Node numero = nota_.childNodes().find("Numero");
+        nota.NFSe_ID = numeroDaNota(nota, numero ? numero.text() : QString(), parser.LayoutXML);
         nota.Chave_NFSe = exigido(nota_, "CodigoVerificacao").text();
         nota.DataEmissao = getDataEmissao(exigido(nota_, "DataEmissao").text());
         nota.Serie = QStringLiteral("A");
@@ -167,20 +173,20 @@ private:
         const xml::Node v = primeiro(servico);
         nota.ISS_Retido = texto(v, "issRetido");
         nota.Tipo_ISS_Retido = nota.ISS_Retido;
-        nota.Valor_Servicos = moeda(v, "valorServicos");
-        nota.ValorISS_Retido = moeda(v, "valorIss");
-        nota.ValorISS = moeda(v, "valorIss");
-        nota.ValorINSS = moeda(v, "valorInss");
-        nota.BaseCalculo = moeda(v, "baseCalculo");
-        nota.Aliquota = moeda(v, "aliquota");
-        nota.ValorPIS = moeda(v, "valorPis");
-        nota.ValorCofins = moeda(v, "valorCofins");
-        nota.ValorCSLL = moeda(v, "valorCsll");
-        nota.ValorIR = moeda(v, "valorIr");
-        nota.ValorLiquido = moeda(v, "valorLiquidoNfse");
-        nota.ValorTotalServico = moeda(v, "valorServicos");
-        nota.ValorTotalDeducoes = moeda(v, "valorDeducoes");
-        nota.ValorOutrasRetencoes = moeda(v, "outrasRetencoes");
+        nota.Valor_Servicos = moeda(nota, v, "valorServicos");
+        nota.ValorISS_Retido = moeda(nota, v, "valorIss");
+        nota.ValorISS = moeda(nota, v, "valorIss");
+        nota.ValorINSS = moeda(nota, v, "valorInss");
+        nota.BaseCalculo = moeda(nota, v, "baseCalculo");
+        nota.Aliquota = moeda(nota, v, "aliquota");
+        nota.ValorPIS = moeda(nota, v, "valorPis");
+        nota.ValorCofins = moeda(nota, v, "valorCofins");
+        nota.ValorCSLL = moeda(nota, v, "valorCsll");
+        nota.ValorIR = moeda(nota, v, "valorIr");
+        nota.ValorLiquido = moeda(nota, v, "valorLiquidoNfse");
+        nota.ValorTotalServico = moeda(nota, v, "valorServicos");
+        nota.ValorTotalDeducoes = moeda(nota, v, "valorDeducoes");
+        nota.ValorOutrasRetencoes = moeda(nota, v, "outrasRetencoes");
 
         nota.ISS_Retido = nota.ISS_Retido == QLatin1String("SIM") ? QStringLiteral("1") : QStringLiteral("2");
         nota.Servicos.push_back(linhaDaNota(nota, texto(servico, "ItemListaServico"), texto(servico, "Discriminacao")));

@@ -41,7 +41,7 @@ public:
 
     QString texto() const { return presente().text(); }
     QString texto(const char* nome) const { return filho(nome).texto(); }
-    Currency moeda(const char* nome) const { return getMoeda(texto(nome)); }
+    Currency moeda(TNFSe& nota, const char* nome) const { return valorDaNota(nota, texto(nome), QString::fromUtf8(nome)); }
 
 private:
     Grupo(xml::Node pai, const char* falta) : pai_(std::move(pai)), falta_(falta) {}
@@ -70,14 +70,18 @@ std::int32_t codigo(const QString& texto)
 
 bool emBranco(const QString& texto) { return texto.trimmed().isEmpty(); }
 
-// Only an element whose information element gives a number is a note: a
-// list may end with an element of another kind, which is passed over.
+// Only an element that holds a note's information element is a note: a
+// list may end with an element of another kind, which is passed over. A
+// note without its number is a note all the same, and is refused for it.
 bool ehNota(const xml::Node& e)
 {
     if (e.childNodes().count() == 0) return false;
     const xml::Node nfse = e.childNodes().first();
     if (nfse.childNodes().count() == 0) return false;
-    return !nfse.childNodes().first().childNodes().find("Numero").isNull();
+    const xml::Node inf = nfse.childNodes().first();
+    const xml::NodeList campos = inf.childNodes();
+    return campos.count() > 0 && (campos.find("Numero") || campos.find("CodigoVerificacao") ||
+                                  campos.find("DataEmissao") || campos.find("PrestadorServico"));
 }
 
 class PassoPojuca : public PassoLayout {
@@ -94,7 +98,7 @@ public:
         nota.Cancelamento = partes.count() > 1 && partes.item(1).name() == QLatin1String("NfseCancelamento");
 
         const Grupo inf = Grupo(e).primeiro().primeiro();
-        nota.NFSe_ID = ValidaNFSe_ID(inf.texto("Numero"), parser.LayoutXML);
+        nota.NFSe_ID = numeroDaNota(nota, inf.texto("Numero"), parser.LayoutXML);
         nota.Chave_NFSe = inf.texto("CodigoVerificacao");
         nota.DataEmissao = getDataEmissao(inf.texto("DataEmissao"));
         nota.Serie = QStringLiteral("A");
@@ -188,19 +192,19 @@ private:
         const Grupo v = servico.achar("Valores");
         nota.ISS_Retido = servico.achar("IssRetido").texto();
         nota.Tipo_ISS_Retido = nota.ISS_Retido == QLatin1String("1") ? QStringLiteral("SIM") : QStringLiteral("NÃO");
-        nota.Valor_Servicos = v.moeda("ValorServicos");
-        nota.ValorISS_Retido = v.moeda("ValorIssRetido");
-        nota.ValorISS = totais.moeda("ValorIss");
-        nota.BaseCalculo = totais.moeda("BaseCalculo");
-        nota.Aliquota = totais.moeda("Aliquota");
-        nota.ValorPIS = v.moeda("ValorPis");
-        nota.ValorCofins = v.moeda("ValorCofins");
-        nota.ValorCSLL = v.moeda("ValorCsll");
-        nota.ValorIR = v.moeda("ValorIr");
-        nota.ValorLiquido = totais.moeda("ValorLiquidoNfse");
-        nota.ValorTotalServico = v.moeda("ValorServicos");
-        nota.ValorTotalDeducoes = v.moeda("ValorTotalDeducoes");
-        nota.ValorOutrasRetencoes = v.moeda("ValorOutrasRetencoes");
+        nota.Valor_Servicos = v.moeda(nota, "ValorServicos");
+        nota.ValorISS_Retido = v.moeda(nota, "ValorIssRetido");
+        nota.ValorISS = totais.moeda(nota, "ValorIss");
+        nota.BaseCalculo = totais.moeda(nota, "BaseCalculo");
+        nota.Aliquota = totais.moeda(nota, "Aliquota");
+        nota.ValorPIS = v.moeda(nota, "ValorPis");
+        nota.ValorCofins = v.moeda(nota, "ValorCofins");
+        nota.ValorCSLL = v.moeda(nota, "ValorCsll");
+        nota.ValorIR = v.moeda(nota, "ValorIr");
+        nota.ValorLiquido = totais.moeda(nota, "ValorLiquidoNfse");
+        nota.ValorTotalServico = v.moeda(nota, "ValorServicos");
+        nota.ValorTotalDeducoes = v.moeda(nota, "ValorTotalDeducoes");
+        nota.ValorOutrasRetencoes = v.moeda(nota, "ValorOutrasRetencoes");
 
         TServicoNFSe linha;
         linha.NFSe_ID = nota.NFSe_ID;
@@ -209,24 +213,24 @@ private:
         linha.Servico = servico.texto("Discriminacao");
         linha.Unidade = QStringLiteral("UND");
         linha.ISS_Retido = nota.Tipo_ISS_Retido;
-        linha.Valor_Servico = v.moeda("ValorServicos");
-        linha.ValorISS_Retido = v.moeda("ValorIssRetido");
+        linha.Valor_Servico = v.moeda(nota, "ValorServicos");
+        linha.ValorISS_Retido = v.moeda(nota, "ValorIssRetido");
         linha.ValorISS = nota.ValorISS;
-        linha.ValorINSS = v.moeda("ValorInss");
-        linha.BaseCalculo = v.moeda("BaseCalculo");
-        linha.Aliquota = v.moeda("Aliquota");
-        linha.ValorPIS = v.moeda("ValorPis");
-        linha.ValorCofins = v.moeda("ValorCofins");
-        linha.ValorCSLL = v.moeda("ValorCsll");
-        linha.ValorIR = v.moeda("ValorIr");
-        linha.ValorLiquido = v.moeda("ValorLiquido");
-        linha.ValorTotalServico = v.moeda("ValorServicos");
+        linha.ValorINSS = v.moeda(nota, "ValorInss");
+        linha.BaseCalculo = v.moeda(nota, "BaseCalculo");
+        linha.Aliquota = v.moeda(nota, "Aliquota");
+        linha.ValorPIS = v.moeda(nota, "ValorPis");
+        linha.ValorCofins = v.moeda(nota, "ValorCofins");
+        linha.ValorCSLL = v.moeda(nota, "ValorCsll");
+        linha.ValorIR = v.moeda(nota, "ValorIr");
+        linha.ValorLiquido = v.moeda(nota, "ValorLiquido");
+        linha.ValorTotalServico = v.moeda(nota, "ValorServicos");
         // A line without deductions or ISS posts its whole base as other
         // values.
-        linha.ValorOutras = v.moeda("ValorDeducoes");
+        linha.ValorOutras = v.moeda(nota, "ValorDeducoes");
         if (linha.ValorOutras.isZero() && linha.ValorISS.isZero()) linha.ValorOutras = nota.BaseCalculo;
-        linha.ValorTotalDeducoes = v.moeda("ValorDeducoes");
-        linha.ValorOutrasRetencoes = v.moeda("OutrasRetencoes");
+        linha.ValorTotalDeducoes = v.moeda(nota, "ValorDeducoes");
+        linha.ValorOutrasRetencoes = v.moeda(nota, "OutrasRetencoes");
         nota.Servicos.push_back(std::move(linha));
     }
 };

@@ -20,7 +20,10 @@ namespace fiscal::nfse {
 namespace {
 
 QString texto(const xml::Node& pai, const char* nome) { return pai.childNodes().item(nome).text(); }
-Currency moeda(const xml::Node& pai, const char* nome) { return getMoeda(texto(pai, nome)); }
+Currency moeda(TNFSe& nota, const xml::Node& pai, const char* nome)
+{
+    return valorDaNota(nota, texto(pai, nome), QString::fromUtf8(nome));
+}
 
 // Where a value came from, for the message of a value that does not convert.
 // An element the document lacks was made empty by the reading and has no
@@ -69,7 +72,7 @@ public:
         const xml::NodeList filhos = e.childNodes();
 
         nota.Chave_NFSe = texto(e, "Id");
-        nota.NFSe_ID = ValidaNFSe_ID(texto(filhos.item("IdentificacaoRps"), "Numero"), parser.LayoutXML);
+        nota.NFSe_ID = numeroDaNota(nota, texto(filhos.item("IdentificacaoRps"), "Numero"), parser.LayoutXML);
         nota.DataEmissao = getDataEmissao(texto(e, "DataEmissao"));
         nota.Serie = QStringLiteral("A");
         const xml::Node dados = filhos.item("DadosPrestador");
@@ -91,7 +94,9 @@ public:
         const int quantidade = filhos.count();
         for (int j = 0; j < quantidade; ++j) {
             const xml::Node filho = filhos.item(j);
-            const QString nome = filho.name();
+            // By the name without its prefix, as every other element is
+            // found ("ns2:Servicos" as well as "Servicos").
+            const QString nome = filho.localName();
             if (nome == QLatin1String("Servicos")) {
                 s = filho;
                 lerServicos(nota, e, s, v);
@@ -108,12 +113,12 @@ private:
     {
         nota.ISS_Retido = texto(e, "IssRetido");
         nota.Tipo_ISS_Retido = tipoIss(nota.ISS_Retido);
-        nota.ValorISS_Retido = moeda(s, "ValorIssRetido");
-        nota.ValorISS = moeda(v, "ValorIss");
-        nota.ValorIssqn = moeda(s, "ValorIssqn");
-        nota.ValorDesconto = moeda(s, "ValorDesconto");
-        nota.BaseCalculo = moeda(s, "ValorServico");
-        nota.Aliquota = moeda(s, "Aliquota");
+        nota.ValorISS_Retido = moeda(nota, s, "ValorIssRetido");
+        nota.ValorISS = moeda(nota, v, "ValorIss");
+        nota.ValorIssqn = moeda(nota, s, "ValorIssqn");
+        nota.ValorDesconto = moeda(nota, s, "ValorDesconto");
+        nota.BaseCalculo = moeda(nota, s, "ValorServico");
+        nota.Aliquota = moeda(nota, s, "Aliquota");
 
         TServicoNFSe linha;
         linha.NFSe_ID = nota.NFSe_ID;
@@ -122,14 +127,14 @@ private:
         linha.Servico = texto(s, "Descricao");
         linha.Unidade = texto(s, "Unidade");
         linha.ISS_Retido = nota.ISS_Retido;
-        linha.Quantidade = moeda(s, "Quantidade");
+        linha.Quantidade = moeda(nota, s, "Quantidade");
         linha.ValorISS_Retido = nota.ValorISS_Retido;
         linha.ValorISS = nota.ValorISS;
         linha.ValorIssqn = nota.ValorIssqn;
         linha.ValorDesconto = nota.ValorDesconto;
         linha.BaseCalculo = nota.BaseCalculo;
         linha.Aliquota = nota.Aliquota;
-        linha.Valor_Servico = moeda(v, "ValorServicos");
+        linha.Valor_Servico = moeda(nota, v, "ValorServicos");
         linha.ValorTotalServico = nota.BaseCalculo;
         nota.Servicos.push_back(std::move(linha));
     }
@@ -139,16 +144,16 @@ private:
     // and leaves them out, rather than write them into someone else's.
     static void lerValores(TNFSe& nota, const xml::Node& s, const xml::Node& v)
     {
-        nota.Valor_Servicos = moeda(v, "ValorServicos");
-        nota.ValorINSS = moeda(v, "ValorInss");
-        nota.ValorPIS = moeda(v, "ValorPis");
-        nota.ValorCofins = moeda(v, "ValorCofins");
-        nota.ValorCSLL = moeda(v, "ValorCsll");
-        nota.ValorIR = moeda(v, "ValorIr");
-        nota.ValorLiquido = moeda(v, "ValorLiquidoNfse");
-        nota.ValorTotalDeducoes = moeda(v, "ValorTotalDeducoes");
-        nota.ValorOutrasRetencoes = moeda(v, "ValorDeducoes");
-        nota.ValorTotalServico = moeda(s, "ValorServico");
+        nota.Valor_Servicos = moeda(nota, v, "ValorServicos");
+        nota.ValorINSS = moeda(nota, v, "ValorInss");
+        nota.ValorPIS = moeda(nota, v, "ValorPis");
+        nota.ValorCofins = moeda(nota, v, "ValorCofins");
+        nota.ValorCSLL = moeda(nota, v, "ValorCsll");
+        nota.ValorIR = moeda(nota, v, "ValorIr");
+        nota.ValorLiquido = moeda(nota, v, "ValorLiquidoNfse");
+        nota.ValorTotalDeducoes = moeda(nota, v, "ValorTotalDeducoes");
+        nota.ValorOutrasRetencoes = moeda(nota, v, "ValorDeducoes");
+        nota.ValorTotalServico = moeda(nota, s, "ValorServico");
         if (nota.Servicos.empty()) return;
         TServicoNFSe& linha = nota.Servicos.back();
         linha.ValorINSS = nota.ValorINSS;
@@ -257,13 +262,13 @@ private:
     static void lerServico(TNFSe& nota, const xml::Node& s, const xml::Node& v)
     {
         nota.ISS_Retido = texto(v, "IssRetido");
-        nota.ValorISS_Retido = moeda(v, "ValorIssRetido");
-        nota.ValorISS = moeda(v, "ValorIss");
-        nota.ValorIssqn = moeda(v, "ValorIssqn");
-        nota.ValorDesconto = moeda(v, "ValorDesconto");
-        nota.BaseCalculo = moeda(v, "BaseCalculo");
-        nota.Aliquota = moeda(v, "Aliquota");
-        nota.ValorLiquido = moeda(v, "ValorLiquidoNfse");
+        nota.ValorISS_Retido = moeda(nota, v, "ValorIssRetido");
+        nota.ValorISS = moeda(nota, v, "ValorIss");
+        nota.ValorIssqn = moeda(nota, v, "ValorIssqn");
+        nota.ValorDesconto = moeda(nota, v, "ValorDesconto");
+        nota.BaseCalculo = moeda(nota, v, "BaseCalculo");
+        nota.Aliquota = moeda(nota, v, "Aliquota");
+        nota.ValorLiquido = moeda(nota, v, "ValorLiquidoNfse");
 
         TServicoNFSe linha;
         linha.NFSe_ID = nota.NFSe_ID;
@@ -272,24 +277,24 @@ private:
         linha.Servico = texto(s, "Descricao");
         linha.Unidade = texto(s, "Unidade");
         linha.ISS_Retido = nota.ISS_Retido;
-        linha.Quantidade = moeda(v, "Quantidade");
+        linha.Quantidade = moeda(nota, v, "Quantidade");
         linha.ValorISS_Retido = nota.ValorISS_Retido;
         linha.ValorISS = nota.ValorISS;
         linha.ValorIssqn = nota.ValorIssqn;
         linha.ValorDesconto = nota.ValorDesconto;
-        linha.BaseCalculo = moeda(v, "ValorServico");
+        linha.BaseCalculo = moeda(nota, v, "ValorServico");
         linha.Aliquota = nota.Aliquota;
-        linha.Valor_Servico = moeda(v, "ValorServicos");
+        linha.Valor_Servico = moeda(nota, v, "ValorServicos");
         linha.ValorTotalServico = linha.Valor_Servico;
         nota.Valor_Servicos = linha.Valor_Servico;
         nota.ValorTotalServico = linha.Valor_Servico;
-        nota.ValorINSS = moeda(v, "ValorInss");
-        nota.ValorPIS = moeda(v, "ValorPis");
-        nota.ValorCofins = moeda(v, "ValorCofins");
-        nota.ValorCSLL = moeda(v, "ValorCsll");
-        nota.ValorIR = moeda(v, "ValorIr");
-        nota.ValorTotalDeducoes = moeda(v, "ValorTotalDeducoes");
-        nota.ValorOutrasRetencoes = moeda(v, "ValorDeducoes");
+        nota.ValorINSS = moeda(nota, v, "ValorInss");
+        nota.ValorPIS = moeda(nota, v, "ValorPis");
+        nota.ValorCofins = moeda(nota, v, "ValorCofins");
+        nota.ValorCSLL = moeda(nota, v, "ValorCsll");
+        nota.ValorIR = moeda(nota, v, "ValorIr");
+        nota.ValorTotalDeducoes = moeda(nota, v, "ValorTotalDeducoes");
+        nota.ValorOutrasRetencoes = moeda(nota, v, "ValorDeducoes");
         linha.ValorINSS = nota.ValorINSS;
         linha.ValorPIS = nota.ValorPIS;
         linha.ValorCofins = nota.ValorCofins;

@@ -2,6 +2,8 @@
 
 #include "nfse_convert.h"
 
+#include "text/fixed_fields.h"
+
 namespace fiscal::nfse {
 
 QString nomeLayout(TLayoutMunicipios layout)
@@ -19,18 +21,7 @@ QString nomeLayout(TLayoutMunicipios layout)
     return QStringLiteral("leiaute %1").arg(static_cast<int>(layout));
 }
 
-QString cortarCaracteres(const QString& texto, int n)
-{
-    if (n <= 0) return {};
-    if (texto.size() <= n) return texto;
-    int unidades = 0;
-    for (int caracteres = 0; caracteres < n && unidades < texto.size(); ++caracteres) {
-        const bool par = texto.at(unidades).isHighSurrogate() && unidades + 1 < texto.size() &&
-                         texto.at(unidades + 1).isLowSurrogate();
-        unidades += par ? 2 : 1;
-    }
-    return texto.left(unidades);
-}
+QString cortarCaracteres(const QString& texto, int n) { return text::FirstCharacters(texto, n); }
 
 const TServicoNFSe& TNFSe::getServicoNFSe(int Index) const
 {

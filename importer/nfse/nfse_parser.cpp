@@ -2,6 +2,8 @@
 
 #include "nfse_convert.h"
 
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -110,52 +112,7 @@ QStringList blocoNotaRecusada(const QString& arquivo, int posicao, const TNFSe& 
     return bloco;
 }
 
-int maiorQuantidadeAtributos(const QByteArray& texto)
-{
-    // Inside a tag every attribute has one "=" outside its quotes;
-    // comments, CDATA and processing instructions hold none that count.
-    int maior = 0;
-    const char* p = texto.constData();
-    const char* fim = p + texto.size();
-    const auto pular = [&](const char* ate) {
-        const char* achado = static_cast<const char*>(memmem(p, static_cast<size_t>(fim - p), ate, std::strlen(ate)));
-        p = achado ? achado + std::strlen(ate) : fim;
-    };
-    while (p < fim) {
-        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(fim - p)));
-        if (!p) break;
-        ++p;
-        if (fim - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
-            pular("-->");
-            continue;
-        }
-        if (fim - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0) {
-            pular("]]>");
-            continue;
-        }
-        if (p < fim && (*p == '?' || *p == '!')) {
-            pular(">");
-            continue;
-        }
-        int atributos = 0;
-        char aspa = 0;
-        for (; p < fim; ++p) {
-            const char c = *p;
-            if (aspa) {
-                if (c == aspa) aspa = 0;
-            } else if (c == '"' || c == '\'') {
-                aspa = c;
-            } else if (c == '=') {
-                ++atributos;
-            } else if (c == '>') {
-                ++p;
-                break;
-            }
-        }
-        if (atributos > maior) maior = atributos;
-    }
-    return maior;
-}
+int maiorQuantidadeAtributos(const QByteArray& texto) { return xml::maxAttributesOfAnElement(texto); }
 
 void exigirArquivoComum(const QString& caminho)
 {
@@ -173,41 +130,16 @@ void exigirArquivoComum(const QString& caminho)
 QByteArray lerArquivoXml(const QString& caminho)
 {
     const QString nome = QFileInfo(caminho).fileName();
-    const auto falha = [&](const QString& motivo) {
-        return Erro(QStringLiteral("O arquivo \"%1\" não pode ser lido: %2.").arg(nome, motivo));
-    };
-    // Opened without waiting: a pipe without a writer would hold the run
-    // for ever.
-    const QByteArray nativo = QFile::encodeName(caminho);
-    const int fd = ::open(nativo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw falha(QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw falha(QStringLiteral("não é um arquivo comum"));
-    }
-    if (st.st_size > xml::kMaxDocumentBytes) {
-        ::close(fd);
-        throw falha(QStringLiteral("tem %1 bytes, acima do limite de %2 bytes").arg(st.st_size).arg(xml::kMaxDocumentBytes));
-    }
     QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(st.st_size));
-    qsizetype lidos = 0;
-    while (lidos < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + lidos, static_cast<size_t>(bytes.size() - lidos));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int erro = errno;
-            ::close(fd);
-            throw falha(QString::fromLocal8Bit(std::strerror(erro)));
-        }
-        if (n == 0) break;  // cut while read: what is there is parsed
-        lidos += n;
+    try {
+        bytes = text::lerArquivoComum(caminho, xml::kMaxDocumentBytes, nome);
+    } catch (const text::ErroArquivoComum& e) {
+        throw Erro(e.message());
     }
-    ::close(fd);
-    bytes.resize(lidos);
     if (maiorQuantidadeAtributos(bytes) > kMaximoAtributos)
-        throw falha(QStringLiteral("um elemento tem mais de %1 atributos").arg(kMaximoAtributos));
+        throw Erro(QStringLiteral("O arquivo \"%1\" não pode ser lido: um elemento tem mais de %2 atributos.")
+                       .arg(nome)
+                       .arg(kMaximoAtributos));
     return bytes;
 }
 
@@ -254,8 +186,10 @@ void TLayoutXML_Base::localizarNotas(const xml::Document& documento, int& quanti
 {
     const xml::Node raiz = documento.documentElement();
     const QString leiaute = nomeLayout(LayoutXML);
+    // The root by its name as written or, without the prefix the file
+    // gives it, by the name alone.
     const auto exigirNome = [&](const char* nome) {
-        if (raiz.name() != QLatin1String(nome))
+        if (raiz.name() != QLatin1String(nome) && raiz.localName() != QLatin1String(nome))
             throw Erro(QStringLiteral("O arquivo \"%1\" não segue o leiaute de %2: o elemento raiz é \"%3\", e não \"%4\".")
                            .arg(documento.fileName(), leiaute, raiz.name(), QString::fromUtf8(nome)));
     };

@@ -68,7 +68,7 @@ QStringList blocoNotaRecusada(const QString& arquivo, int posicao, const TNFSe& 
 // The most attributes one element may carry. The documents of every layout
 // carry a handful; many thousands only slow the parser down (the check of
 // repeated names grows with their square).
-inline constexpr int kMaximoAtributos = 256;
+inline constexpr int kMaximoAtributos = xml::kMaxAttributes;
 // The greatest number of attributes an element of the text carries, counted
 // without parsing it.
 int maiorQuantidadeAtributos(const QByteArray& texto);

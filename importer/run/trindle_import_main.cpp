@@ -5,7 +5,11 @@
 //
 //   trindle-import --database PATH --company N --branch N --layout L
 //                  --kind taken|provided --service N [--cost-centre N]
-//                  [--log-folder DIR] [--] FILE.xml...
+//                  [--document nfse|nfcom] [--log-folder DIR] [--] FILE.xml...
+//
+// --document chooses the kind of document the files hold: NFS-e (by
+// default, of the layout given) or NFCom, the window's "Importar [NFS-e
+// Modelo 62]", which needs no layout.
 //
 // "--" ends the options: every argument after it is a file, even one whose
 // name begins with "--".
@@ -21,8 +25,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +36,13 @@ namespace {
 using namespace fiscal;
 using namespace fiscal::trindle;
 
-void escrever(FILE* f, const QString& texto) { std::fputs((texto + u'\n').toUtf8().constData(), f); }
+// Each line goes out when written: one who watches the run (or ends it)
+// sees where it is, even through a pipe.
+void escrever(FILE* f, const QString& texto)
+{
+    std::fputs((texto + u'\n').toUtf8().constData(), f);
+    std::fflush(f);
+}
 
 int uso(const QString& erro)
 {
@@ -38,16 +50,53 @@ int uso(const QString& erro)
     escrever(stderr, QStringLiteral(
                          "uso: trindle-import --database CAMINHO --company N --branch N --layout N|NOME\n"
                          "                    --kind taken|provided --service N [--cost-centre N]\n"
-                         "                    [--user USUARIO] [--log-folder PASTA] [--] ARQUIVO.xml..."));
+                         "                    [--document nfse|nfcom] [--user USUARIO] [--log-folder PASTA]\n"
+                         "                    [--] ARQUIVO.xml..."));
     return 2;
+}
+
+// What the run has done so far, for the words a signal leaves: taken from
+// the run at every note and at every file's start and end (after its
+// commit), read by the handler, which may only write.
+std::atomic<int> gArquivos{0}, gNotas{0}, gGravadas{0};
+char gCaminhoLog[4096] = {};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void escreverSinal(const char* texto) { [[maybe_unused]] const auto n = ::write(STDERR_FILENO, texto, std::strlen(texto)); }
+
+void escreverNumero(int n)
+{
+    char digitos[16];
+    int i = sizeof digitos - 1;
+    digitos[i] = '\0';
+    unsigned v = n < 0 ? 0u : static_cast<unsigned>(n);
+    do {
+        digitos[--i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v && i > 0);
+    escreverSinal(digitos + i);
 }
 
 // SIGTERM ends the run at once. The database engine's own handlers would
 // otherwise keep the process alive (waiting on a pipe, or between notes):
 // what was committed stays, the note in hand goes as it would on a kill,
-// and the error log is already on the disk block by block.
+// and the error log is already on the disk block by block. What was kept is
+// said on the error output before the end.
 extern "C" void terminar(int sinal)
 {
+    escreverSinal(sinal == SIGINT ? "Importação interrompida (SIGINT). " : "Importação interrompida (SIGTERM). ");
+    escreverSinal("Ficaram gravadas as notas confirmadas até a interrupção: ");
+    escreverNumero(gGravadas.load());
+    escreverSinal(" (de ");
+    escreverNumero(gNotas.load());
+    escreverSinal(" notas lidas; arquivos lidos: ");
+    escreverNumero(gArquivos.load());
+    escreverSinal("); a nota em curso e as ainda não confirmadas não foram gravadas.\n");
+    if (gCaminhoLog[0]) {
+        escreverSinal("Log de erros: ");
+        escreverSinal(gCaminhoLog);
+        escreverSinal("\n");
+    }
     ::_exit(128 + sinal);
 }
 
@@ -81,7 +130,7 @@ int main(int argc, char** argv)
 
     // The log lies in the installation's settings folder beside Dll/, which
     // those who import need not be able to write into.
-    QString banco, empresa, filial, layoutTexto, tipo, servico, custo, usuario,
+    QString banco, empresa, filial, layoutTexto, tipo, servico, custo, usuario, documento = QStringLiteral("nfse"),
         pastaLog = QDir::cleanPath(pasta + QStringLiteral("/../ZoltuFiscal"));
     QStringList arquivos;
     const QStringList args = app.arguments();
@@ -110,11 +159,17 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--service")) ok = valor(servico);
         else if (a == QLatin1String("--cost-centre")) ok = valor(custo);
         else if (a == QLatin1String("--user")) ok = valor(usuario);
+        else if (a == QLatin1String("--document")) ok = valor(documento);
         else if (a == QLatin1String("--log-folder")) ok = valor(pastaLog);
         else if (a.startsWith(QLatin1String("--"))) return uso(QStringLiteral("Opção desconhecida: ") + a);
         else arquivos << a;
         if (!ok) return uso(QStringLiteral("Falta o valor de ") + a);
     }
+    if (documento != QLatin1String("nfse") && documento != QLatin1String("nfcom"))
+        return uso(QStringLiteral("Documento desconhecido (nfse ou nfcom): ") + documento);
+    const bool nfcom = documento == QLatin1String("nfcom");
+    // The NFCom has no municipal layout: the first one stands for none.
+    if (nfcom && layoutTexto.isEmpty()) layoutTexto = QStringLiteral("0");
     if (banco.isEmpty() || empresa.isEmpty() || filial.isEmpty() || layoutTexto.isEmpty() || tipo.isEmpty() ||
         servico.isEmpty())
         return uso(QStringLiteral("Informe o banco, a empresa, a filial, o leiaute, o tipo e o serviço padrão."));
@@ -154,6 +209,8 @@ int main(int argc, char** argv)
     e.servicoPadrao = servico;
     e.centroCusto = custo;
     e.layout = *layout;
+    e.pagina = TPaginaSistema::pgFiscal;
+    e.itemFiscal = nfcom ? 3 : 0;  // "Importar [NFS-e Modelo 62]"
     const bool tomado = tipo == QLatin1String("taken");
     e.abaAtiva = tomado ? abaServicoTomado : abaServicoPrestado;
     e.vTipoAba_Ativa = tomado ? TTipoImportacao::tpTomadorServico : TTipoImportacao::tpPrestadorServico;
@@ -185,9 +242,26 @@ int main(int argc, char** argv)
     run.senhaOculta = senha;
     AcompanhamentoImportacao a;
     a.mensagem = [](TrindleJanela::TipoMensagem, const QString& texto) { escrever(stderr, texto.trimmed()); };
-    a.arquivo = [](const QString& nome, int) {
+    const auto guardarContagem = [&run] {
+        const ResultadoImportacao& r = run.resultado();
+        gArquivos.store(r.arquivos);
+        gNotas.store(r.notas);
+        gGravadas.store(r.gravadas);
+    };
+    a.arquivo = [&run, guardarContagem](const QString& nome, int) {
+        guardarContagem();
+        if (!gCaminhoLog[0]) {
+            const QByteArray caminho = QDir::toNativeSeparators(run.resultado().caminhoLog).toUtf8();
+            // Its first byte last: the handler reads a whole path or none.
+            if (!caminho.isEmpty() && caminho.size() < static_cast<int>(sizeof gCaminhoLog)) {
+                std::memcpy(gCaminhoLog + 1, caminho.constData() + 1, static_cast<std::size_t>(caminho.size() - 1));
+                std::atomic_signal_fence(std::memory_order_release);
+                gCaminhoLog[0] = caminho.at(0);
+            }
+        }
         if (!nome.isEmpty()) escrever(stdout, QStringLiteral("Importando ") + nome);
     };
+    a.eventos = guardarContagem;
     int codigo = 0;
     try {
         run.importar(e, a);

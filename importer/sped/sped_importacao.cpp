@@ -3,6 +3,9 @@
 #include "fiscal/movimentacao_saida.h"
 #include "fiscal/trindle.h"
 
+#include "text/fixed_fields.h"
+
+#include <QFileInfo>
 #include <QHash>
 #include <map>
 
@@ -54,6 +57,36 @@ void verificarImportacaoSped(db::Connection& conexao, const OpcoesImportacaoSped
         throw db::Error(QStringLiteral("Centro de Custo não informado: escolha o centro de custo das notas de "
                                        "saída antes de importar o arquivo Sped."));
     trindle::verificarCentroCusto(conexao, opcoes.Empresa_ID, opcoes.CentroCusto_ID);
+}
+
+void verificarArquivoDaFilial(db::Connection& conexao, const OpcoesImportacaoSped& opcoes, const TSped& sped)
+{
+    const QDate dia = sped.fDataFinal.isValid() ? sped.fDataFinal : opcoes.hoje;
+    const db::Params chave{{QStringLiteral("e"), opcoes.Empresa_ID}, {QStringLiteral("f"), opcoes.Filial_ID}};
+    db::Params naData = chave;
+    naData.emplace_back(QStringLiteral("d"), dia);
+    // The branch's data in force at the period's end, or the branch's own
+    // where it has no dated data.
+    db::Row row = conexao.selectOne(QStringLiteral("select first 1 fl_cgc from filial_dados where id_empresa = :e "
+                                                   "and id_filial = :f and fl_exercicio <= :d "
+                                                   "order by fl_exercicio desc"),
+                                    naData);
+    if (row.isEmpty())
+        row = conexao.selectOne(
+            QStringLiteral("select fl_cgc from filial where id_empresa = :e and id_filial = :f"), chave);
+    const QString filial = row.isEmpty() ? QString() : text::OnlyDigits(row.at(0).toString());
+    const QString arquivo = text::OnlyDigits(sped.fCnpj.isEmpty() ? sped.fCpf : sped.fCnpj);
+    const auto semZeros = [](const QString& n) {
+        qsizetype i = 0;
+        while (i < n.size() - 1 && n.at(i) == u'0') ++i;
+        return n.mid(i);
+    };
+    if (arquivo.isEmpty() || filial.isEmpty() || semZeros(arquivo) != semZeros(filial))
+        throw db::Error(QStringLiteral("O arquivo Sped %1 é do estabelecimento de CNPJ/CPF %2 (registro 0000), e a "
+                                       "filial escolhida tem o CNPJ %3: nada foi importado.")
+                            .arg(QFileInfo(sped.fNomeArquivo).fileName(),
+                                 arquivo.isEmpty() ? QStringLiteral("(não informado)") : arquivo,
+                                 filial.isEmpty() ? QStringLiteral("(não cadastrado)") : filial));
 }
 
 // The statements of the run, prepared once in the run's transaction.
@@ -140,6 +173,11 @@ ImportacaoSped::~ImportacaoSped() = default;
 
 int ImportacaoSped::representante(TNF_Sped_150& p, QString& motivo, ResultadoImportacaoSped& r)
 {
+    // A participant the reader refused is never registered.
+    if (!p.erro.isEmpty()) {
+        motivo = p.erro;
+        return 0;
+    }
     Consultas& q = *q_;
     auto procurar = [&]() {
         db::Query& busca = !p.CNPJ.trimmed().isEmpty() ? q.porCnpj
@@ -325,6 +363,7 @@ bool ImportacaoSped::postar(const TNF_Sped_Itens_100& doc, int representante,
 
 ResultadoImportacaoSped ImportacaoSped::importar(TSped& sped)
 {
+    verificarArquivoDaFilial(conexao_, opcoes_, sped);
     ResultadoImportacaoSped r;
     const std::vector<TNF_Sped_Itens_190> impostos = sped.Load_Impostos();
     // The tax rows of each document, by its place in the file.

@@ -60,6 +60,11 @@ struct ResultadoImportacaoSped {
 // read.
 void verificarImportacaoSped(db::Connection& conexao, const OpcoesImportacaoSped& opcoes);
 
+// A file of another establishment is refused whole: the CNPJ (or CPF) of
+// its 0000 must be the branch's, as registered for the file's period.
+// Throws db::Error naming both numbers.
+void verificarArquivoDaFilial(db::Connection& conexao, const OpcoesImportacaoSped& opcoes, const TSped& sped);
+
 class ImportacaoSped {
 public:
     // Checks the settings (verificarImportacaoSped) and finds the ICMS of the
@@ -71,8 +76,9 @@ public:
     // done, total).
     std::function<void(int, int)> progresso;
 
-    // Imports what `sped` read; fills the participants' Representante_ID.
-    // A database failure of a document lists it and goes on.
+    // Imports what `sped` read, once verificarArquivoDaFilial passed; fills
+    // the participants' Representante_ID. A database failure of a document
+    // lists it and goes on.
     ResultadoImportacaoSped importar(TSped& sped);
 
     int impostoIcms() const { return impostoIcms_; }

@@ -21,7 +21,10 @@ namespace fiscal::sped {
 
 // A participant (0150).
 struct TNF_Sped_150 {
-    int Documento_ID = 0;      // COD_PART as an integer, 0 when it is not one
+    // COD_PART as an integer; a code of letters (the layout allows 60
+    // characters) is given a number of its own, above the file's numbers.
+    int Documento_ID = 0;
+    QString COD_PART;          // as written
     int Representante_ID = 0;  // filled by the import
     QString Representante;     // NOME, 100
     QString Pais_ID;           // COD_PAIS
@@ -34,13 +37,17 @@ struct TNF_Sped_150 {
     QString Numero;            // 10
     QString Complemento;       // 60
     QString Bairro;            // 60
+    // Why the participant is not registered (a CNPJ or CPF with wrong check
+    // digits); empty when it can be.
+    QString erro;
 };
 
 // A document header (C100).
 struct TNF_Sped_Itens_100 {
     int linha = 0;             // the line of the file, from 1
     int Representante_ID = 0;  // filled by the import
-    int Documento_ID = 0;      // COD_PART as an integer, 0 when it is not one
+    int Documento_ID = 0;      // the number of its 0150 (see TNF_Sped_150), 0 without COD_PART
+    QString COD_PART;          // as written
     QString IND_OPER, IND_EMIT;  // 1 each
     QString COD_MOD, COD_SIT;    // 2 each
     QString SERIE;               // 3
@@ -83,14 +90,25 @@ struct TNF_Sped_Itens_170 {
 class TSped {
 public:
     QString fArquivo_Sped;
+    // The opening record (0000): the layout's version, the period and the
+    // establishment's CNPJ (or CPF) the file is of.
+    QString fNomeArquivo;  // as the messages name it
+    QString fVersao;
+    QDate fDataInicial, fDataFinal;
+    QString fCnpj, fCpf;
     std::vector<TNF_Sped_150> fNotas;
     std::vector<TNF_Sped_Itens_100> fCabecalho;
     std::vector<TNF_Sped_Itens_170> fItens;
     std::vector<TNF_Sped_Itens_190> fImpostos;
 
     // Reads fArquivo_Sped into the four lists (emptied first). A file that
-    // cannot be opened, or that holds no SPED record, throws
-    // std::runtime_error with a Portuguese message naming it.
+    // cannot be opened, that holds no SPED record, whose opening record
+    // (0000) does not read or that is cut short (no closing 9999) throws
+    // std::runtime_error with a Portuguese message naming it. A document
+    // that cannot be posted as read (a date outside the file's period, a
+    // negative amount, a number that is not one, a participant whose CNPJ or
+    // CPF has wrong check digits, the same document twice) keeps its
+    // reason in erro.
     void SerializaDados_Sped();
     // The same from the file's bytes; `nome` names it in the messages.
     void SerializaDados_Sped(const QByteArray& conteudo, const QString& nome);
@@ -107,7 +125,15 @@ public:
 
 private:
     void ler(const QByteArray& conteudo, const QString& nome);
+    void lerAbertura(const QStringList& campos, int numero, const QString& nome);
+    void numerarParticipantes();
+    void conferirDocumentos();
 };
+
+// The bytes of a SPED file: a regular file only, of at most
+// text::kLimiteArquivoTexto bytes read; std::runtime_error with a
+// Portuguese message naming the file otherwise.
+QByteArray lerArquivoSped(const QString& caminho);
 
 // An amount of the file: digits with a comma before the decimals ("1234,56",
 // "-0,5"); empty is 0. Anything else (a dot, a letter, a thousands

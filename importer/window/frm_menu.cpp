@@ -1,9 +1,9 @@
 #include "frm_menu.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
 #include "nfse/nfse_model.h"
 #include "sped_pagina.h"
-#include "table/action_runner.h"
 #include "vrk_controls.h"
 
 #include <QApplication>

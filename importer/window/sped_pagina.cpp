@@ -1,7 +1,7 @@
 #include "sped_pagina.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
 #include "text/cp1252.h"
 
 #include <QApplication>
@@ -174,11 +174,7 @@ void TSpedPagina::Button3Click()
     const QString caminho = escolherArquivo ? escolherArquivo() : QString();
     if (caminho.isEmpty()) return;
     core::WaitCursor espera;
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível abrir o arquivo Sped %1: %2").arg(caminho, f.errorString()).toStdString());
-    const QByteArray conteudo = f.readAll();
+    const QByteArray conteudo = sped::lerArquivoSped(caminho);
     memo_sped->setPlainText(text::fromCp1252(conteudo));
 
     sped::TSped leitor;

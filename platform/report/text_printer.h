@@ -3,17 +3,16 @@
 // placed at a line and a column of the printer's ten-characters-per-inch
 // grid in a set of styles and pitches, page header and footer events, and
 // the job sent as an ESC/P byte stream to a raw printer queue, or shown in
-// a text preview.
+// a text preview (text_preview.h). Nothing here is a widget, so the books'
+// text loaders and composers build on it without a window.
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVector>
-#include <QWidget>
 #include <functional>
 
-class QLabel;
 class QPainter;
 class QPrinter;
 
@@ -181,29 +180,6 @@ private:
 // lines past it are drawn under a dashed mark at the page's end.
 void paintTextPage(QPainter& painter, const TextPage& page, int columns, double cellWidth, double lineHeight,
                    int markAfterLine = 0);
-
-class TextPreviewWindow : public QWidget {
-    Q_OBJECT
-public:
-    TextPreviewWindow(const TextPrinter& printer, QWidget* parent = nullptr);
-    int pageCount() const { return pages_.size(); }
-    int currentPage() const { return page_; }
-    void gotoPage(int page);
-    // Sends the job to the printer the text printer was set up with.
-    void printJob();
-
-private:
-    class View;
-    QVector<TextPage> pages_;
-    int lines_;
-    int columns_;
-    QByteArray stream_;
-    QString queue_;
-    QString outputFile_;
-    int page_ = 1;
-    View* view_ = nullptr;
-    QLabel* label_ = nullptr;
-};
 
 // Sends bytes to a raw printer queue ("lp -o raw"), or writes them to the
 // file when one is given. Throws ReportError.

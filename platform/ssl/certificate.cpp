@@ -1,5 +1,7 @@
 #include "ssl/certificate.h"
 
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 #include <QTimeZone>
 
@@ -144,13 +146,14 @@ QByteArray der(X509* cert)
 
 Certificate Certificate::fromPkcs12File(const QString& path, const QString& password)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Não foi possível abrir o arquivo do certificado \"%1\": %2")
-                        .arg(path, file.errorString()));
-    if (file.size() > kMaxPkcs12Bytes)
-        throw Error(QStringLiteral("O arquivo \"%1\" não é um certificado PKCS#12 válido.").arg(path));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        // A certificate is a few kilobytes: anything larger than the limit
+        // is no certificate either.
+        bytes = text::lerArquivoComum(path, kMaxPkcs12Bytes, path);
+    } catch (const text::ErroArquivoComum& e) {
+        throw Error(e.message());
+    }
     try {
         return fromPkcs12(bytes, password);
     } catch (const Error& e) {
@@ -255,6 +258,10 @@ QString Certificate::cnpj() const
 
 void Certificate::checkExpiry(const QDateTime& now) const
 {
+    const QDateTime start = notBefore();
+    if (start > now)
+        throw Error(QStringLiteral("O Certificado ainda não é válido: vale a partir de %1")
+                        .arg(start.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
     const QDateTime expiry = notAfter();
     if (expiry < now)
         throw Error(QStringLiteral("Data de Validade do Certificado já expirou: %1")

@@ -45,7 +45,9 @@ public:
     QString cnpj() const;
 
     // Throws Error "Data de Validade do Certificado já expirou: dd/mm/aaaa"
-    // when the certificate has expired at that moment.
+    // when the certificate has expired at that moment, and "O Certificado
+    // ainda não é válido: vale a partir de dd/mm/aaaa hh:mm" when its
+    // validity has not begun.
     void checkExpiry(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
 
     // The certificate, and the chain that came with it, as DER.

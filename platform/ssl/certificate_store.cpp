@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,9 +24,13 @@ QString passwordFileOf(const QString& pkcs12)
 
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
+    // Only a regular file of the folder is read: a pipe put in its place
+    // would hold the program.
+    try {
+        return text::lerArquivoComum(path, 1024 * 1024);
+    } catch (const text::ErroArquivoComum&) {
+        return {};
+    }
 }
 
 void writeOwnerOnly(const QString& path, const QByteArray& bytes)

@@ -129,6 +129,19 @@ QString OnlyDigits(const QString& text)
     return out;
 }
 
+QString FirstCharacters(const QString& text, int n)
+{
+    if (n <= 0) return {};
+    if (text.size() <= n) return text;
+    qsizetype units = 0;
+    for (int characters = 0; characters < n && units < text.size(); ++characters) {
+        const bool pair =
+            text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return text.left(units);
+}
+
 bool IsBlank(const QString& text)
 {
     for (QChar ch : text)

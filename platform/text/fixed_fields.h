@@ -35,6 +35,9 @@ QString FloatDigits(Currency value, int integerDigits, int decimals);
 // The characters 0 to 9 of the text, in order.
 QString OnlyDigits(const QString& text);
 bool IsAllDigits(const QString& text);  // true for an empty text
+// The first n characters of a text, to fit a column of n characters; a
+// character outside the basic plane counts once and is never split.
+QString FirstCharacters(const QString& text, int n);
 // Nothing but blanks and control characters.
 bool IsBlank(const QString& text);
 // Case-insensitive; an empty part is never contained.

@@ -1,10 +1,13 @@
 #include "xml/xml_document.h"
 #include "xml/xml_parse.h"
 
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <libxml/xmlreader.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -64,6 +67,54 @@ void initLibrary()
     std::call_once(once, [] { xmlInitParser(); });
 }
 
+// The parser's reason in Portuguese, by its code; the code itself where no
+// text of ours says it.
+QString motivo(const xmlError* error)
+{
+    if (!error) return {};
+    const QString original = QString::fromUtf8(error->message ? error->message : "");
+    switch (error->code) {
+    case XML_ERR_DOCUMENT_EMPTY: return QStringLiteral("o documento está vazio");
+    case XML_ERR_DOCUMENT_START: return QStringLiteral("o documento não começa por um elemento");
+    case XML_ERR_DOCUMENT_END: return QStringLiteral("há conteúdo depois do fim do documento");
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_CHARREF: return QStringLiteral("há um caractere que o XML não admite");
+    case XML_ERR_INVALID_ENCODING:
+    case XML_ERR_UNKNOWN_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING: return QStringLiteral("o texto não está na codificação que declara");
+    case XML_ERR_ENTITY_LOOP: return QStringLiteral("as entidades se referem umas às outras sem fim");
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY: return QStringLiteral("uma entidade usada não foi declarada");
+    case XML_ERR_ATTRIBUTE_REDEFINED: return QStringLiteral("um elemento repete um atributo");
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED: return QStringLiteral("um atributo não tem o seu valor entre aspas");
+    case XML_ERR_LT_IN_ATTRIBUTE: return QStringLiteral("um atributo contém o caractere \"<\"");
+    case XML_ERR_TAG_NAME_MISMATCH: return QStringLiteral("um elemento é fechado com o nome de outro");
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED: return QStringLiteral("um elemento não foi fechado: o arquivo está cortado ou mal formado");
+    case XML_ERR_NAME_REQUIRED: return QStringLiteral("falta o nome de um elemento");
+    case XML_ERR_STRING_NOT_CLOSED:
+    case XML_ERR_STRING_NOT_STARTED: return QStringLiteral("um texto entre aspas não foi fechado");
+    case XML_ERR_COMMENT_NOT_FINISHED: return QStringLiteral("um comentário não foi fechado");
+    case XML_ERR_CDATA_NOT_FINISHED: return QStringLiteral("um bloco CDATA não foi fechado");
+    case XML_ERR_RESERVED_XML_NAME: return QStringLiteral("a declaração XML não está no começo do arquivo");
+    case XML_ERR_NO_MEMORY: return QStringLiteral("sem memória para ler o documento");
+    case XML_ERR_INTERNAL_ERROR:
+        if (original.contains(QLatin1String("depth"), Qt::CaseInsensitive))
+            return QStringLiteral("os elementos estão aninhados em níveis demais");
+        break;
+    default: break;
+    }
+    if (original.contains(QLatin1String("depth"), Qt::CaseInsensitive))
+        return QStringLiteral("os elementos estão aninhados em níveis demais");
+    if (original.contains(QLatin1String("amplification"), Qt::CaseInsensitive) ||
+        (original.contains(QLatin1String("entity"), Qt::CaseInsensitive) && original.contains(QLatin1String("loop"))))
+        return QStringLiteral("as entidades se referem umas às outras sem fim");
+    return QStringLiteral("o documento não é XML bem formado (erro %1 do leitor XML)").arg(error->code);
+}
+
 // What the parser reported: the first error, with its line.
 struct ParseReport {
     QString message;
@@ -77,7 +128,7 @@ void collectError(void* userData, xmlErrorPtr error)
     auto* report = ctxt ? static_cast<ParseReport*>(ctxt->_private) : nullptr;
     if (!report || !error || report->seen || error->level < XML_ERR_ERROR) return;
     report->seen = true;
-    report->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+    report->message = motivo(error);
     report->line = error->line;
 }
 
@@ -103,28 +154,73 @@ Error::Error(const QString& message, QString fileName, int line)
 
 Document Document::fromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Não foi possível abrir o arquivo XML \"%1\": %2").arg(path, file.errorString()),
-                    path);
-    const auto tooLarge = [&](qint64 size) {
-        return Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
-                         .arg(path, QString::number(size), QString::number(kMaxDocumentBytes)),
-                     path);
-    };
-    if (file.size() > kMaxDocumentBytes) throw tooLarge(file.size());
-    // A file that grows while it is read is cut at the limit plus one byte.
-    const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
-    if (bytes.size() > kMaxDocumentBytes) throw tooLarge(bytes.size());
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Não foi possível ler o arquivo XML \"%1\": %2").arg(path, file.errorString()),
-                    path);
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(path, kMaxDocumentBytes, path);
+    } catch (const text::ErroArquivoComum& e) {
+        throw Error(e.message(), path);
+    }
     return fromBytes(bytes, path);
+}
+
+int maxAttributesOfAnElement(const QByteArray& text)
+{
+    // Inside a tag every attribute has one "=" outside its quotes.
+    int most = 0;
+    const char* p = text.constData();
+    const char* end = p + text.size();
+    const auto skipPast = [&](const char* mark) {
+        const std::size_t n = std::strlen(mark);
+        const char* found = static_cast<const char*>(memmem(p, static_cast<std::size_t>(end - p), mark, n));
+        p = found ? found + n : end;
+    };
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+        if (!p) break;
+        ++p;
+        if (end - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
+            skipPast("-->");
+            continue;
+        }
+        if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0) {
+            skipPast("]]>");
+            continue;
+        }
+        if (p < end && (*p == '?' || *p == '!')) {
+            skipPast(">");
+            continue;
+        }
+        int attributes = 0;
+        char quote = 0;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                ++attributes;
+            } else if (c == '>') {
+                ++p;
+                break;
+            }
+        }
+        if (attributes > most) most = attributes;
+    }
+    return most;
 }
 
 namespace detail {
 
 QString displayName(const QString& name) { return name.isEmpty() ? QStringLiteral("(memória)") : name; }
+
+void refuseManyAttributes(const QByteArray& bytes, const QString& shown, const QString& name)
+{
+    if (maxAttributesOfAnElement(bytes) > kMaxAttributes)
+        throw Error(QStringLiteral("O arquivo \"%1\" não pode ser lido: um elemento tem mais de %2 atributos.")
+                        .arg(shown, QString::number(kMaxAttributes)),
+                    name);
+}
 
 xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doctype)
 {
@@ -133,6 +229,7 @@ xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doct
         throw Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
                         .arg(shown, QString::number(bytes.size()), QString::number(kMaxDocumentBytes)),
                     name);
+    refuseManyAttributes(bytes, shown, name);
     initLibrary();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Error(QStringLiteral("Sem memória para ler o arquivo XML \"%1\".").arg(shown), name);
@@ -152,7 +249,7 @@ xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doct
     const bool wellFormed = ctxt->wellFormed != 0;
     if (!report.seen) {
         if (const xmlError* last = xmlCtxtGetLastError(ctxt); last && last->level >= XML_ERR_ERROR) {
-            report.message = QString::fromUtf8(last->message ? last->message : "").trimmed();
+            report.message = motivo(last);
             report.line = last->line;
             report.seen = true;
         }
@@ -196,6 +293,7 @@ void Document::forEachElement(const QByteArray& bytes, const QString& name, int 
         throw Error(QStringLiteral("O arquivo XML \"%1\" tem %2 bytes, acima do limite de %3 bytes.")
                         .arg(shown, QString::number(bytes.size()), QString::number(kMaxDocumentBytes)),
                     name);
+    detail::refuseManyAttributes(bytes, shown, name);
     initLibrary();
     const QByteArray url = QFile::encodeName(name);
     xmlTextReaderPtr reader = xmlReaderForMemory(bytes.constData(), static_cast<int>(bytes.size()),
@@ -208,7 +306,7 @@ void Document::forEachElement(const QByteArray& bytes, const QString& name, int 
             auto* r = static_cast<ParseReport*>(userData);
             if (!error || r->seen || error->level < XML_ERR_ERROR) return;
             r->seen = true;
-            r->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+            r->message = motivo(error);
             r->line = error->line;
         },
         &report);
@@ -337,6 +435,18 @@ QString Node::text() const
                             .arg(qualifiedName(n), displayName(tree_->fileName),
                                  QString::number(xmlGetLineNo(n))),
                         tree_->fileName, static_cast<int>(xmlGetLineNo(n)));
+        // An entity that lives outside the document is never fetched: the
+        // text would be read as empty, and a party without its name
+        // registered. The text is refused instead.
+        if (c->type == XML_ENTITY_REF_NODE) {
+            const xmlEntityPtr entity = xmlGetDocEntity(n->doc, c->name);
+            if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY)
+                throw Error(QStringLiteral("O elemento \"%1\" usa a entidade externa \"%2\", que não é lida "
+                                           "(arquivo \"%3\", linha %4).")
+                                .arg(qualifiedName(n), fromXml(c->name), displayName(tree_->fileName),
+                                     QString::number(xmlGetLineNo(n))),
+                            tree_->fileName, static_cast<int>(xmlGetLineNo(n)));
+        }
     }
     xmlChar* content = xmlNodeGetContent(n);
     QString result = fromXml(content);

@@ -29,6 +29,17 @@ namespace fiscal::xml {
 // depth stay in force as well.
 inline constexpr std::int64_t kMaxDocumentBytes = 64LL * 1024 * 1024;
 
+// The most attributes an element may carry. libxml2 checks every attribute
+// of an element against the ones before it, so that tens of thousands on
+// one element hold the reader for minutes: a text above the limit is
+// refused before it is parsed.
+inline constexpr int kMaxAttributes = 256;
+
+// The largest number of attributes of one tag of the text, counted without
+// parsing it (comments, CDATA, processing instructions and declarations
+// hold none that count).
+int maxAttributesOfAnElement(const QByteArray& text);
+
 // Every failure of the layer: a file that cannot be read or is not
 // well-formed, an element without the text or the child asked for. The
 // message is Portuguese and names the file and, where there is one, the line.
@@ -137,7 +148,8 @@ class Document {
 public:
     Document() = default;  // empty: no element
 
-    // Reads the file; the file's path names it in every message.
+    // Reads the file (a regular file only, of at most kMaxDocumentBytes read);
+    // the file's path names it in every message.
     static Document fromFile(const QString& path);
     // Parses bytes; name stands for the file in the messages.
     static Document fromBytes(const QByteArray& bytes, const QString& name = {});

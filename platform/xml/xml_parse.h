@@ -22,4 +22,7 @@ xmlDocPtr parseSafely(const QByteArray& bytes, const QString& name, Doctype doct
 // "(memória)" for a text that has no file name.
 QString displayName(const QString& name);
 
+// An Error when an element of the text carries more than kMaxAttributes.
+void refuseManyAttributes(const QByteArray& bytes, const QString& shown, const QString& name);
+
 }  // namespace fiscal::xml::detail

@@ -1052,8 +1052,8 @@ void trindle(Road& r)
             "l.la_importacao, l.la_chave_nfe, r.re_cgc, r.re_razao_social, r.re_cep from lancamento_saida l "
             "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
             "where l.la_especie = 'NFC'"),
-            {QStringLiteral("1234|NFC|0|1|2024-01-15|14990|3073|6|S|29240112345678000199620010000012341012345678|"
-                            "98765432000155|Padaria Boa Massa|41830000")},
+            {QStringLiteral("1234|NFC|0|1|2024-01-15|14990|3073|6|S|29240112345678000195620010000012341012345678|"
+                            "98765432000198|Padaria Boa Massa|41830000")},
             "as saídas importadas são");
         // Its one line: the ICMS of the regime with the document's base and
         // tax, the CFOP, IPI marked, PIS and COFINS not, the value.
@@ -2037,7 +2037,7 @@ void sintegraImport(Road& r)
         QStringList seen;
         for (const db::Row& row : postings) seen << rowText(row);
         const QString want = QStringLiteral(
-            "4711|NFE|2021-06-15|120.000|1000.000|2.102|1000.000|12.00|120.000|33444555000166|33444555000166");
+            "4711|NFE|2021-06-15|120.000|1000.000|2.102|1000.000|12.00|120.000|33444566000161|33444566000161");
         if (seen != QStringList{want})
             throw RoadFailure(("a importação gravou " + seen.join(QStringLiteral(" / ")) + ", e não " + want).toStdString());
     });
@@ -2076,7 +2076,8 @@ void sintegraImport(Road& r)
 }
 
 // An NF-e of a supplier not yet registered (tests/road/nfe_importacao.xml:
-// an entry of 2.102 from São Paulo) imported through Movimentação >
+// its sale of 6.102 from São Paulo to the road's branch, the branch's entry
+// of 2.102) imported through Movimentação >
 // "Importar Nfe"; the posting, its line and the new participant are read
 // back, and the same file again is refused.
 void nfeImport(Road& r)
@@ -2431,7 +2432,9 @@ void brovikIntegration(Road& r)
 
 // The page "Sped Fiscal" of Trindle: the road's SPED file of one purchase
 // and one sale of the participants registered by the NF-e and NFCom imports
-// becomes an entry and an exit with their ICMS lines, read back.
+// becomes an entry and an exit with their ICMS lines, read back. The file is
+// of the branch the page's list shows first (Feira de Santana's CNPJ in its
+// 0000), which the import checks.
 void spedFiscalImport(Road& r)
 {
     const QString log = QStringLiteral("trindle-sped.log");
@@ -2461,7 +2464,7 @@ void spedFiscalImport(Road& r)
                        "join representante r on r.id_empresa = l.id_empresa and r.id_representante = l.id_representante "
                        "join item_lancamento_saida i on i.id_empresa = l.id_empresa and i.id_filial = l.id_filial "
                        "and i.id_lancamento = l.id_lancamento where l.la_chave_nfe = 'ROADSPED2'"),
-                   {QStringLiteral("4802|NFE|2025-06-18|14990|2|98765432000155|5.307|14990|2050|3073|S")},
+                   {QStringLiteral("4802|NFE|2025-06-18|14990|2|98765432000198|5.307|14990|2050|3073|S")},
                    "a saída do Sped é");
     });
 }
@@ -2590,7 +2593,8 @@ void servicesTakenForReinf(Road& r)
 // and the state saved on the certificate page; the screen closes to take
 // them, and opened again sends R-2010 to the tests' TLS server that the
 // road's script started on 127.0.0.1 with the library's settings naming it;
-// the receipt of the recorded answer lands in the staging row.
+// the receipt of the recorded answer lands in the staging row. The period's
+// R-4099 closing then goes too, and the stand-in rejects its event.
 void efdReinf(Road& r)
 {
     const QString c = QStringLiteral("TDlgCadEmpresa");
@@ -2694,6 +2698,54 @@ void efdReinf(Road& r)
                                   "PERAPUR, LISTA_EVENTOS_ENVIADOS from EFD_REINF_PROTOCOLOS"),
                    {QStringLiteral("R-2010|LOTE-001|2.202403.1234567|2|0|1|%1|11444777000161").arg(month)},
                    "o protocolo do lote");
+    });
+    // The period's R-4099 closing next: the stand-in receives the batch and
+    // its consult rejects the event with an occurrence. The run says so,
+    // the batch's row is red with the events' result, and the panel of the
+    // row lists the rejected event with the occurrence.
+    r.then(QStringLiteral("a página do EFD-Reinf de novo"), tabPage(w, QStringLiteral("EFD-Reinf")));
+    clickListRow(r, w, QStringLiteral("rd_eventos"), QStringLiteral("R-4099"));
+    r.click(w, QStringLiteral("Gerar e Enviar"));
+    r.waitUntil(QStringLiteral("a mensagem do envio do fechamento"), [] { return Road::messageBox() != nullptr; },
+                90000);
+    r.expectMessage(QStringLiteral("1 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."),
+                    QStringLiteral("OK"), QStringLiteral("fechamento-rejeitado"));
+    r.waitUntil(QStringLiteral("o lote do fechamento na página \"Consulta Protocolo\""), [w] {
+        auto* pages = qobject_cast<QTabWidget*>(Road::widget(w, QStringLiteral("PgQuillon")));
+        QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
+        return pages && g && pages->tabText(pages->currentIndex()) == QStringLiteral("Consulta Protocolo")
+               && g->rowCount() == 1 && g->item(0, 0) && g->item(0, 0)->text() == QStringLiteral("R-4099");
+    });
+    r.then(QStringLiteral("a linha do lote rejeitado"), [w] {
+        QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
+        QStringList seen;
+        for (int c : {2, 4, 5}) seen << (g->item(0, c) ? g->item(0, c)->text() : QString());
+        if (seen != QStringList{QStringLiteral("2.202403.7654321"), QStringLiteral("2"),
+                                QStringLiteral("Lote processado com todos os eventos rejeitados (1).")})
+            throw RoadFailure(("a página de protocolos lista " + seen.join(u'|')).toStdString());
+        if (g->item(0, 0)->background().color() != QColor(255, 110, 110))
+            throw RoadFailure(("a linha do lote rejeitado tem a cor " + g->item(0, 0)->background().color().name())
+                                  .toStdString());
+    });
+    r.act(QStringLiteral("o painel do lote rejeitado"),
+          [w] { return Road::grid(w, QStringLiteral("dbg_eventos_enviados")) != nullptr; },
+          [w] {
+              QTableWidget* g = Road::grid(w, QStringLiteral("dbg_eventos_enviados"));
+              const QPoint ponto = g->visualItemRect(g->item(0, 1)).center();
+              QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto);
+              QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, ponto);
+          });
+    r.waitUntil(QStringLiteral("o evento rejeitado e a ocorrência no painel"), [w] {
+        auto* painel = qobject_cast<QPlainTextEdit*>(Road::widget(w, QStringLiteral("db_memo_log_eventos")));
+        const QString texto = painel && painel->isVisible() ? painel->toPlainText() : QString();
+        return texto.contains(QStringLiteral("Evento rejeitado: R-4099"))
+               && texto.contains(QStringLiteral("MS1234 - O CPF do responsável pelas informações não consta do cadastro."));
+    });
+    r.screenshot(QStringLiteral("lote-rejeitado"));
+    r.then(QStringLiteral("o resultado dos eventos gravado"), [] {
+        expectRows(QStringLiteral("select TP_EVENTO, NUM_PROTOCOLO, COD_RETORNO, COD_RESPOSTA from EFD_REINF_PROTOCOLOS "
+                                  "where TP_EVENTO = 'R-4099'"),
+                   {QStringLiteral("R-4099|2.202403.7654321|2|2")}, "o protocolo do fechamento rejeitado");
     });
     r.act(QStringLiteral("fechar a tela"), [w] { return Road::window(w) != nullptr; },
           [w] { Road::window(w)->close(); });

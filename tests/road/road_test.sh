@@ -60,14 +60,17 @@ cp "$road" "$root/Fiscal/kelvane" || fail "cópia do programa de teste"
 
 # The government's withholding services stand-in: the tests' TLS server on
 # 127.0.0.1 at a free port, with the test kit's CA and the road company's
-# PKCS#12 made at run time; the batch is received and its consult answers
-# with the Ids of the batch it received. It is stopped by its process id.
+# PKCS#12 made at run time; the batches posted are received in turn (the
+# first one's consult answers with its Ids accepted, the second one's with
+# its event rejected). It is stopped by its process id.
 tls_server=$build/tests/support/tls-test-server
 [ -x "$tls_server" ] || fail "sem o servidor TLS de teste em $tls_server"
 reinf=$work/reinf
 setsid "$tls_server" --folder "$reinf" --seconds 900 --cnpj 11222333000181 \
-  --route POST /recepcao/lotes events/withholding/retornoLote-recepcao-v1_00_00.xml 201 \
   --route GET /consulta/lotes/2.202403.1234567 events/screens/reinf-consulta-estrada.xml 200 fill \
+  --route GET /consulta/lotes/2.202403.7654321 events/screens/reinf-consulta-estrada-rejeitado.xml 200 fill \
+  --queue events/withholding/retornoLote-recepcao-v1_00_00.xml 201 \
+  --queue events/screens/reinf-recepcao-estrada-2.xml 201 \
   >"$out/tls-server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do

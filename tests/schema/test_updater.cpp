@@ -6,6 +6,7 @@
 #include "db/stored_password.h"
 #include "ini/ini_file.h"
 #include "console_reporter.h"
+#include "formula_reader.h"
 #include "fiscal_version.h"
 #include "installation.h"
 #include "update_run.h"
@@ -543,8 +544,45 @@ TEST(Programs, AmbrelBringsTheInstallationDatabaseToTheBuildVersion)
     formulas.open(db::Coordinates{inst.database(QStringLiteral("Fiscal")), QLatin1String(db::kFormulaReaderUser)});
     EXPECT_EQ(formulas.selectOne(QStringLiteral("select count(*) from MUNICIPIO")).at(0).toInt(), 5571);
     for (const char* sql : {"select count(*) from USUARIO", "select count(*) from LOG_RECORD",
+                            "select count(*) from CONFIG_EFD_REINF", "select DME_SENHA from DME",
                             "select gen_id(SQ_R2010, 1) from rdb$database"})
         EXPECT_THROW(formulas.selectOne(QString::fromLatin1(sql)), db::Error) << sql;
+}
+
+// A database whose formulas' user could read the DME (and its password) is
+// closed to it at the next grant; the books stay readable, and the DME's
+// own reading (its form and file) goes on under the program's user.
+TEST(FormulaReader, ATableClosedAfterItWasGrantedIsTakenBack)
+{
+    const db::Coordinates where = test::seededFiscalDatabase();  // company 2, branch 1
+    {
+        db::Connection c;
+        c.open(where);
+        c.execute(QStringLiteral("insert into DME (ID_EMPRESA, ID_FILIAL, DME_EXERCICIO, DME_PERIODO, DME_ESTOQUE_INICIAL, "
+                                 "DME_ESTOQUE_FINAL, DME_SENHA) values (2, 1, date '2026-01-01', '1', 0, 0, 'S3GR3D0')"));
+        c.commitIfActive();
+        // As a database granted before the table was closed.
+        c.executeRaw(QStringLiteral("grant select on DME to user %1").arg(QLatin1String(db::kFormulaReaderUser)));
+        c.executeRaw(QStringLiteral("grant select on MUNICIPIO to user %1").arg(QLatin1String(db::kFormulaReaderUser)));
+        c.commitIfActive();
+    }
+    {
+        db::Connection before;
+        before.open(db::Coordinates{where.database, QLatin1String(db::kFormulaReaderUser)});
+        ASSERT_EQ(before.selectOne(QStringLiteral("select DME_SENHA from DME")).at(0).toString(), QStringLiteral("S3GR3D0"));
+    }
+    {
+        db::Connection c;
+        c.open(where);
+        grantFormulaReading(c);
+        grantFormulaReading(c);  // again: nothing left to take back, no error
+        EXPECT_EQ(c.selectOne(QStringLiteral("select DME_SENHA from DME")).at(0).toString(), QStringLiteral("S3GR3D0"));
+    }
+    db::Connection formulas;
+    formulas.open(db::Coordinates{where.database, QLatin1String(db::kFormulaReaderUser)});
+    EXPECT_THROW(formulas.selectOne(QStringLiteral("select DME_SENHA from DME")), db::Error);
+    EXPECT_NO_THROW(formulas.selectOne(QStringLiteral("select count(*) from MUNICIPIO")));
+    EXPECT_TRUE(tablesClosedToFormulas().contains(QStringLiteral("DME")));
 }
 
 TEST(Programs, InstallToolLaysOutAFreshInstallationAndKeepsItOnASecondRun)

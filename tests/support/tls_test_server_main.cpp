@@ -9,8 +9,11 @@
 //
 //   tls-test-server --folder DIR [--seconds N] [--cnpj CNPJ]
 //                   [--route METHOD TARGET FILE STATUS [fill]]...
+//                   [--queue FILE STATUS [fill]]...
 //
 // "fill": the answer's "@ID_EVENTO_n@" take the Ids of the last batch posted.
+// A request no route takes gets the next queued answer, in the order given:
+// so two posts to one target can be answered differently.
 #include "test_certificates.h"
 #include "tls_test_server.h"
 
@@ -42,7 +45,7 @@ bool escrever(const QString& arquivo, const QByteArray& conteudo)
 int uso()
 {
     std::fprintf(stderr, "uso: tls-test-server --folder DIR [--seconds N] [--cnpj CNPJ] "
-                         "[--route METODO ALVO ARQUIVO STATUS [fill]]...\n");
+                         "[--route METODO ALVO ARQUIVO STATUS [fill]]... [--queue ARQUIVO STATUS [fill]]...\n");
     return 2;
 }
 
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
         fiscal::test::CannedAnswer resposta;
     };
     QList<Rota> rotas;
+    QList<fiscal::test::CannedAnswer> fila;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--folder") && i + 1 < args.size()) pasta = args[++i];
@@ -77,6 +81,16 @@ int main(int argc, char** argv)
                 ++i;
             }
             rotas.append(r);
+        } else if (a == QLatin1String("--queue") && i + 2 < args.size()) {
+            fiscal::test::CannedAnswer resposta;
+            resposta.file = args[++i];
+            resposta.status = args[++i].toInt();
+            resposta.contentType = "application/xml";
+            if (i + 1 < args.size() && args[i + 1] == QLatin1String("fill")) {
+                resposta.fillEventIds = true;
+                ++i;
+            }
+            fila.append(resposta);
         } else {
             return uso();
         }
@@ -97,6 +111,7 @@ int main(int argc, char** argv)
         opcoes.maxConnections = 1000;
         fiscal::test::TlsTestServer servidor(opcoes);
         for (const Rota& r : rotas) servidor.route(r.metodo, r.alvo, r.resposta);
+        for (const auto& r : fila) servidor.queue(r);
         if (!escrever(pasta + QStringLiteral("/port"), QByteArray::number(servidor.port()))) throw std::runtime_error("port");
         std::signal(SIGTERM, aoSinal);
         std::signal(SIGINT, aoSinal);

@@ -1,8 +1,8 @@
 #include "assessment/guias/guia_form.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/sel_many.h"
 #include "fiscal/dm_fiscal.h"
-#include "table/action_runner.h"
 #include "settings/sys_control.h"
 
 #include <QCheckBox>

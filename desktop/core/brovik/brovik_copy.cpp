@@ -1,10 +1,10 @@
 #include "brovik/brovik_copy.h"
 
+#include "actions/action_runner.h"
 #include "db/stored_password.h"
 #include "dialogs/message_boxes.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
-#include "table/action_runner.h"
 
 #include <QApplication>
 #include <QProgressDialog>

@@ -1,22 +1,11 @@
 #include "duplicate_dlg.h"
 
-#include "message_boxes.h"
-
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace fiscal::core {
-
-bool DuplicationsModel::askValue(int line)
-{
-    if (line < 0 || line >= count()) return false;
-    QString value = lines_[static_cast<size_t>(line)].value;
-    if (!InputQuery(QStringLiteral("Padronização"), QStringLiteral("Digite o Valor Padrão"), value)) return false;
-    lines_[static_cast<size_t>(line)].value = value;
-    return true;
-}
 
 DuplicateDlg::DuplicateDlg(DuplicationsModel& model, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),

@@ -1,6 +1,6 @@
 #include "fiscalwin/fiscal_launchers.h"
 
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 #include "mainwin/main_window.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"

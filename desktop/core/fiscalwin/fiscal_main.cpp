@@ -2,9 +2,9 @@
 
 #include "brovik/brovik_copy.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
-#include "table/action_runner.h"
 #include "mainwin/fiscal_commands.h"
 #include "mainwin/form_factory.h"
 #include "mainwin/menu_security.h"

@@ -1,6 +1,6 @@
 #include "forms/data_viewer.h"
 
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 
 #include "dialogs/message_boxes.h"
 

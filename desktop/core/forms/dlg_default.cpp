@@ -1,10 +1,11 @@
 #include "forms/dlg_default.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/day_date_edit.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/screen.h"
 #include "forms/data_viewer.h"
 #include "forms/grid_columns.h"
-#include "table/action_runner.h"
 #include "forms/locate_page.h"
 #include "settings/sys_control.h"
 #include "utils/sys_utils.h"

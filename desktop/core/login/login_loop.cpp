@@ -5,7 +5,7 @@
 #include "login/user_access.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
-#include "settings/sys_startup.h"
+#include "startup/sys_startup.h"
 
 #include <QLineEdit>
 #include <QPointer>

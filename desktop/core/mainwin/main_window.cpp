@@ -10,7 +10,7 @@
 #include "login/login_loop.h"
 #include "login/menu_rights.h"
 #include "login/user_access.h"
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 #include "mainwin/menu_security.h"
 #include "mainwin/tarvel_message.h"
 #include "selection/company_selection_dlg.h"

@@ -8,7 +8,7 @@
 
 #include "mainwin/command_table.h"
 #include "mainwin/form_factory.h"
-#include "settings/sys_startup.h"
+#include "startup/sys_startup.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "settings/sys_control.h"
 
-#include "dialogs/message_boxes.h"
 #include "db/stored_password.h"
 #include "ssl/secret_box.h"
+#include "utils/message_presenter.h"
 #include "utils/sys_utils.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "settings/sys_data_modules.h"
 
 #include "db/stored_password.h"
-#include "dialogs/message_boxes.h"
 #include "settings/sys_control.h"
+#include "utils/message_presenter.h"
+#include "utils/wait_cursor.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -17,22 +17,16 @@ const QString kAdministrator = QStringLiteral("SYSDBA");
 // The SQL wait cursor for the length of a scope.
 class WaitCursor {
 public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            active_ = true;
-        }
-    }
+    WaitCursor() : active_(ShowWaitCursor()) {}
     ~WaitCursor() { restore(); }
     void restore()
     {
-        if (active_) QApplication::restoreOverrideCursor();
+        if (active_) RestoreWaitCursor();
         active_ = false;
     }
 
 private:
-    bool active_ = false;
+    bool active_;
 };
 
 QString errorText(const std::exception& e)

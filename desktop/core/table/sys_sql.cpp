@@ -1,7 +1,6 @@
 #include "table/sys_sql.h"
 
-#include <QApplication>
-#include <QCursor>
+#include "utils/wait_cursor.h"
 
 namespace fiscal::core {
 
@@ -480,17 +479,11 @@ QString DatabaseKindName(int kind)
     }
 }
 
-SqlWaitCursor::SqlWaitCursor()
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        set_ = true;
-    }
-}
+SqlWaitCursor::SqlWaitCursor() : set_(ShowWaitCursor()) {}
 
 SqlWaitCursor::~SqlWaitCursor()
 {
-    if (set_) QApplication::restoreOverrideCursor();
+    if (set_) RestoreWaitCursor();
 }
 
 }  // namespace fiscal::core

@@ -132,7 +132,7 @@ bool IsBlankText(const QString& text);
 int IndexOfName(const QString& name, const std::optional<QStringList>& names);
 QString DatabaseKindName(int kind);
 
-// Shows the wait cursor while alive (when a display exists).
+// Shows the wait cursor while alive (when the program has one).
 class SqlWaitCursor {
 public:
     SqlWaitCursor();

@@ -1,8 +1,8 @@
 #include "table/sys_table.h"
 
-#include "dialogs/duplicate_dlg.h"
-#include "dialogs/message_boxes.h"
 #include "ini/ini_file.h"
+#include "utils/duplications.h"
+#include "utils/message_presenter.h"
 
 #include <QDir>
 #include <QFile>

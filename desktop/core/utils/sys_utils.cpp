@@ -3,12 +3,8 @@
 #include "utils/sys_format.h"
 #include "text/documento_fiscal.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QScreen>
-#include <QWidget>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -215,20 +211,6 @@ QString WindowsUserName()
 {
     if (const passwd* pw = getpwuid(geteuid())) return QString::fromLocal8Bit(pw->pw_name).left(128);
     return qEnvironmentVariable("USER").left(128);
-}
-
-int OpenFormCount()
-{
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isWindow() && !w->isHidden()) ++n;
-    return n;
-}
-
-bool IsWideScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->geometry().width() >= 1024;
 }
 
 }  // namespace fiscal::core

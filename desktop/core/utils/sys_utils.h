@@ -114,7 +114,6 @@ struct RunResult {
 RunResult RunAndWait(const QString& program, const QStringList& arguments, bool hidden = false,
                      int timeoutMs = 0);
 QString WindowsUserName();  // the name of the user running the program
-int OpenFormCount();        // top-level windows of the application
-bool IsWideScreen();        // the screen is at least 1024 pixels wide
+// The window helpers (open forms, screen width) live with the dialogs.
 
 }  // namespace fiscal::core

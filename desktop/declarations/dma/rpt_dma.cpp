@@ -2,13 +2,13 @@
 
 #include "dma/month_tree.h"
 
+#include "actions/action_runner.h"
 #include "common/declaration_file.h"
 #include "common/sel_many_emp.h"
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
-#include "table/action_runner.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "dme/rpt_dme.h"
 
+#include "actions/action_runner.h"
 #include "common/declaration_file.h"
 #include "db/database.h"
 #include "dialogs/form_dialog.h"
@@ -7,7 +8,6 @@
 #include "dma/month_tree.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
-#include "table/action_runner.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "pgdas/rpt_pgdas.h"
 
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
 #include "settings/sys_control.h"
-#include "table/action_runner.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

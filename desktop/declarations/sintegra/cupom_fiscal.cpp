@@ -7,7 +7,10 @@
 #include "text/record_layout.h"
 
 #include <QDir>
+#include "text/arquivo_comum.h"
+
 #include <QFile>
+#include <QHash>
 
 namespace fiscal::sintegra {
 
@@ -26,7 +29,9 @@ QDate dataSintegra(const QString& campo)
     if (campo.size() != 8) return {};
     for (QChar c : campo)
         if (!c.isDigit() || c.unicode() > 127) return {};
-    return QDate::fromString(campo, QStringLiteral("yyyyMMdd"));
+    // A day outside 1900 to 2100 is no day of a register's books.
+    const QDate d = QDate::fromString(campo, QStringLiteral("yyyyMMdd"));
+    return d.isValid() && d.year() >= 1900 && d.year() <= 2100 ? d : QDate();
 }
 
 int inteiro(const text::RecordReader& r, const char* campo)
@@ -77,6 +82,7 @@ QString textoSem60M()
 TarECF_60M LeCupomFiscal(const QStringList& linhas)
 {
     TarECF_60M dias;
+    QHash<QString, int> vistos;  // register and day -> the line of its 60M
     for (int i = 0; i < linhas.size(); ++i) {
         const QString& l = linhas.at(i);
         if (l.startsWith(QLatin1String("60M"))) {
@@ -93,6 +99,14 @@ TarECF_60M LeCupomFiscal(const QStringList& linhas)
             d.CRO = inteiro(r, "CRO");
             d.valorValido = valor(r, "VendaBruta", d.VendaBruta);
             valor(r, "GrandeTotal", d.GrandeTotal);  // only read, never written
+            // The same day of the same register twice would be posted twice.
+            const QString chave = d.NumeroSerie.trimmed() + u'|' + r.raw("DataEmissao");
+            if (const auto it = vistos.constFind(chave); it != vistos.constEnd())
+                d.erro = QStringLiteral("Registro 60M da linha %1 repete o dia %2 do ECF %3 da linha %4")
+                             .arg(QString::number(d.linha), d.DataEmissao.toString(QStringLiteral("dd/MM/yyyy")),
+                                  d.NumeroSerie.trimmed(), QString::number(it.value()));
+            else
+                vistos.insert(chave, d.linha);
             dias.push_back(std::move(d));
         } else if (l.startsWith(QLatin1String("60A")) && !dias.empty()) {
             const text::RecordReader r(layout60A(), l);
@@ -158,6 +172,10 @@ RetornoImportacao GravaCupomFiscal::Executa(const TarECF_60M& dias)
             }
             if (!d.valorValido) {
                 erro(QStringLiteral("Registro 60M da linha %1 com venda bruta inválida").arg(d.linha));
+                bom = false;
+            }
+            if (!d.erro.isEmpty()) {
+                erro(d.erro);
                 bom = false;
             }
             ecf.bind("E", opcoes_.empresa).bind("F", opcoes_.filial).bind("S", d.NumeroSerie.trimmed());
@@ -231,14 +249,15 @@ RetornoImportacao GravaCupomFiscal::Executa(const TarECF_60M& dias)
 RetornoImportacao ImportaCupomFiscal(core::TsysDataModules_Fiscal& fiscal, exchange::ErrorList& erros,
                                      const OpcoesImportacao& opcoes, const QString& arquivo)
 {
-    QFile file(arquivo);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(arquivo, text::kLimiteArquivoTexto, QDir::toNativeSeparators(arquivo));
+    } catch (const text::ErroArquivoComum& e) {
         RetornoImportacao ret;
-        ret.mensagem = prefixoFalha() + QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                                            .arg(QDir::toNativeSeparators(arquivo), file.errorString());
+        ret.mensagem = prefixoFalha() + e.message();
         return ret;
     }
-    QString texto = text::fromCp1252(file.readAll());
+    QString texto = text::fromCp1252(bytes);
     texto.remove(QLatin1Char('\r'));
     return GravaCupomFiscal(fiscal, erros, opcoes).Executa(LeCupomFiscal(texto.split(QLatin1Char('\n'))));
 }

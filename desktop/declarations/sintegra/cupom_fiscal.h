@@ -40,6 +40,9 @@ struct T60M {
     Currency GrandeTotal;
     bool valorValido = true;
     Tar60A Totalizadores;
+    // Why the day cannot be posted as read (the same day of the same
+    // register twice in the file); empty when it can.
+    QString erro;
 };
 using TarECF_60M = std::vector<T60M>;
 

@@ -1,7 +1,7 @@
 #include "sintegra/dlg_import_sintegra.h"
 
+#include "dialogs/dlg_erro_importacao.h"
 #include "dialogs/message_boxes.h"
-#include "exchange/forms/dlg_erro_importacao.h"
 #include "fiscal/dm_fiscal.h"
 #include "sintegra/cupom_fiscal.h"
 

@@ -3,6 +3,8 @@
 #include "text/cp1252.h"
 
 #include <QDir>
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 
 namespace fiscal::sintegra {
@@ -23,15 +25,10 @@ void TLoadSintegra::CarregaArquivo(const QString& path)
 {
     const QString name = QDir::toNativeSeparators(path);
     QByteArray bytes;
-    {
-        // Closed when the block ends, on every path.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw SintegraFileError(
-                QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(name, file.errorString()));
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw SintegraFileError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(name, file.errorString()));
+    try {
+        bytes = text::lerArquivoComum(path, text::kLimiteArquivoTexto, name);
+    } catch (const text::ErroArquivoComum& e) {
+        throw SintegraFileError(e.message());
     }
 
     // Filled apart and swapped in whole, so a failure leaves no half lists.

@@ -6,6 +6,11 @@
 #include "login/user_access.h"
 #include "settings/sys_data_modules.h"
 
+#include "text/arquivo_comum.h"
+#include "text/documento_fiscal.h"
+#include "text/fixed_fields.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -57,14 +62,28 @@ QString soDigitos(const QString& t)
 QStringList validaArquivo(const QString& arquivo)
 {
     QStringList erros;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return erros;  // the loader reports it
+    QByteArray conteudo;
+    try {
+        conteudo = text::lerArquivoComum(arquivo, text::kLimiteArquivoTexto);
+    } catch (const text::ErroArquivoComum&) {
+        return erros;  // the loader reports it
+    }
+    QBuffer f(&conteudo);
+    f.open(QIODevice::ReadOnly);
     // An empty file, or one of another kind, would otherwise end as a
     // finished import of nothing.
     static const QStringList tiposSintegra = QStringLiteral(
         "10 11 50 51 53 54 55 56 57 60 61 70 71 74 75 76 77 85 86 88 90").split(u' ');
     bool algumRegistro = false;
     int numero = 0;
+    bool tem10 = false;
+    QString ultimoTipo;     // of the last record: a whole file ends in its 90
+    QDate inicio, fim;      // the period of the first 10
+    QHash<QString, int> vistos;  // a document's record without its amounts -> its line
+    const auto dia = [](const QString& t) {
+        return text::IsAllDigits(t) && t.size() == 8 ? QDate::fromString(t, QStringLiteral("yyyyMMdd")) : QDate();
+    };
+    const auto mostra = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
     while (!f.atEnd()) {
         QByteArray bytes = f.readLine();
         ++numero;
@@ -73,6 +92,9 @@ QStringList validaArquivo(const QString& arquivo)
         const QString linha = QString::fromLatin1(bytes);
         const QString tipo = linha.left(2);
         algumRegistro = algumRegistro || tiposSintegra.contains(tipo);
+        if (tiposSintegra.contains(tipo)) ultimoTipo = tipo;
+        const bool primeiro10 = tipo == QLatin1String("10") && !tem10;
+        tem10 = tem10 || tipo == QLatin1String("10");
         const RecordLayout* layout = nullptr;
         if (tipo == QLatin1String("10")) layout = &layout10();
         else if (tipo == QLatin1String("50")) layout = &layout50();
@@ -87,6 +109,7 @@ QStringList validaArquivo(const QString& arquivo)
                          .arg(linha.size());
             continue;
         }
+        bool algarismos = true;
         for (const FieldLayout& campo : layout->fields) {
             if (campo.kind != FieldKind::Digits && campo.kind != FieldKind::Amount && campo.kind != FieldKind::Date)
                 continue;
@@ -97,12 +120,78 @@ QStringList validaArquivo(const QString& arquivo)
                 erros << QStringLiteral("Linha %1 (registro %2): o campo %3 \"%4\" deve ter só algarismos")
                              .arg(numero)
                              .arg(tipo, QLatin1String(campo.name), texto.trimmed());
+            algarismos = algarismos && ok;
         }
+        if (!algarismos) continue;
+        const auto campo = [&](const char* nome) {
+            for (const FieldLayout& f : layout->fields)
+                if (qstrcmp(f.name, nome) == 0) return linha.mid(f.first - 1, f.width);
+            return QString();
+        };
+        const auto erro = [&](const QString& motivo) {
+            erros << QStringLiteral("Linha %1 (registro %2): %3").arg(numero).arg(tipo, motivo);
+        };
+        if (tipo == QLatin1String("10")) {
+            if (primeiro10) {
+                inicio = dia(campo("DataInicial"));
+                fim = dia(campo("DataFinal"));
+                if (!inicio.isValid() || !fim.isValid() || fim < inicio || inicio.year() < 1900 || fim.year() > 2100)
+                    erro(QStringLiteral("o período \"%1\" a \"%2\" não é um período válido")
+                             .arg(campo("DataInicial"), campo("DataFinal")));
+            }
+            continue;
+        }
+        // The other side's CNPJ, or its CPF after three zeros, as the import
+        // registers it; zeros alone are the layout's "no registration"
+        // (abroad, or a person without a CPF).
+        const QString documento = campo("CNPJ");
+        if (documento.size() == 14 && documento != QString(14, u'0') && !text::cnpjValido(documento) &&
+            !(documento.startsWith(QLatin1String("000")) && text::cpfValido(documento.mid(3))))
+            erro(QStringLiteral("o campo CNPJ \"%1\" não é um CNPJ nem um CPF: os dígitos verificadores não conferem")
+                     .arg(documento));
+        // A document without its number is no document.
+        const QString numeroDoc = campo("Numero");
+        if (!numeroDoc.isEmpty() && numeroDoc.count(u'0') == numeroDoc.size())
+            erro(QStringLiteral("o campo Numero \"%1\" não traz o número do documento").arg(numeroDoc));
+        // A document's date lies in the file's period.
+        const QString data = campo("DataEmissao");
+        const QDate d = dia(data);
+        if (d.isValid() && (d.year() < 1900 || d.year() > 2100 || (inicio.isValid() && fim.isValid() && (d < inicio || d > fim))))
+            erro(QStringLiteral("o campo DataEmissao \"%1\" está fora do período do arquivo (%2 a %3)")
+                     .arg(data, inicio.isValid() ? mostra(inicio) : QStringLiteral("01/01/1900"),
+                          fim.isValid() ? mostra(fim) : QStringLiteral("31/12/2100")));
+        if (tipo == QLatin1String("50") || tipo == QLatin1String("70")) {
+            const qint64 base = campo("BaseICMS").toLongLong(), icms = campo("ValorICMS").toLongLong();
+            if (icms > base)
+                erro(QStringLiteral("o campo ValorICMS (%1) é maior que o campo BaseICMS (%2)")
+                         .arg(Currency::fromScaled(icms, 2).format(2, u',', u'.'),
+                              Currency::fromScaled(base, 2).format(2, u',', u'.')));
+        }
+        // The same document's record twice would be counted twice: its
+        // fields but the amounts (the rate apart) tell one from another.
+        QString chave = linha;
+        for (const FieldLayout& f : layout->fields)
+            if (f.kind == FieldKind::Amount && qstrcmp(f.name, "Aliquota") != 0)
+                chave.replace(f.first - 1, f.width, QString(f.width, u' '));
+        if (const auto it = vistos.constFind(chave); it != vistos.constEnd())
+            erro(QStringLiteral("repete o documento da linha %1 (mesmo emitente, data, modelo, série, número e CFOP)")
+                     .arg(it.value()));
+        else
+            vistos.insert(chave, numero);
     }
-    if (!algumRegistro)
+    const QString nome = QFileInfo(arquivo).fileName();
+    if (!algumRegistro) {
         erros << QStringLiteral("O arquivo %1 não é um arquivo do Sintegra: nenhuma linha começa por um tipo de "
                                 "registro (10, 50, 51, 53, 60, 70, 90...)")
-                     .arg(QFileInfo(arquivo).fileName());
+                     .arg(nome);
+        return erros;
+    }
+    if (!tem10)
+        erros << QStringLiteral("O arquivo %1 não tem o registro 10: sem ele não se sabe de que estabelecimento é o "
+                                "arquivo")
+                     .arg(nome);
+    if (ultimoTipo != QLatin1String("90"))
+        erros << QStringLiteral("O arquivo %1 não termina com o registro 90: o arquivo está incompleto").arg(nome);
     return erros;
 }
 

@@ -6,8 +6,8 @@
 // Headless: the dialog gives the file, the payment kind, the question for
 // a file of another branch and a progress, and shows what comes back.
 
-#include "exchange/error_list.h"
 #include "fiscal/import_postings.h"
+#include "utils/error_list.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "exchange/forms/dlg_export_import.h"
 
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,12 +3,12 @@
 #include "exchange/forms/dlg_erro_importacao.h"
 #include "exchange/document_lines.h"
 
-#include "common/declaration_file.h"
+#include "actions/action_runner.h"
+#include "dialogs/declaration_file.h"
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
-#include "table/action_runner.h"
 #include "table/sys_dataset.h"
 #include "utils/finally.h"
 
@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include "text/arquivo_comum.h"
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -550,12 +552,14 @@ void TsysDlgExport_ImportFiscal::ImportaArquivo(const QString& file)
     dataFinalImp_->clear();
     sistema_->clear();
     AtualizaBotoes();
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw core::EsysDatabaseError(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                          .arg(QDir::toNativeSeparators(file), in.errorString()));
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(file, text::kLimiteArquivoTexto, QDir::toNativeSeparators(file));
+    } catch (const text::ErroArquivoComum& e) {
+        throw core::EsysDatabaseError(e.message());
+    }
     const std::optional<ArquivoImportacao> read =
-        paginas().acao() == acImportar ? exchange::ImportaArquivo(in.readAll()) : std::nullopt;
+        paginas().acao() == acImportar ? exchange::ImportaArquivo(bytes) : std::nullopt;
     if (!read) {
         core::ShowInfoMessage(QStringLiteral("Erro !") + arquivoInvalidoText());
         return;
@@ -602,11 +606,13 @@ void TsysDlgExport_ImportFiscal::mostraMapeamento()
 
 void TsysDlgExport_ImportFiscal::ImportaLancamentos(TsysDlgErroImportacao& erros)
 {
-    QFile in(arquivoImportacao_);
-    if (!in.open(QIODevice::ReadOnly))
-        throw core::EsysDatabaseError(QStringLiteral("Erro: linha 00002:: Não foi possível ler o arquivo %1: %2")
-                                          .arg(QDir::toNativeSeparators(arquivoImportacao_), in.errorString()));
-    const QByteArray bytes = in.readAll();
+    QByteArray bytes;
+    try {
+        bytes = text::lerArquivoComum(arquivoImportacao_, text::kLimiteArquivoTexto,
+                                      QDir::toNativeSeparators(arquivoImportacao_));
+    } catch (const text::ErroArquivoComum& e) {
+        throw core::EsysDatabaseError(QStringLiteral("Erro: linha 00002:: %1").arg(e.message()));
+    }
     const core::TsysControl& c = fiscal_.control();
     ContextoImportacao context{company_, user_, c.companyProperties.value(QStringLiteral("id_regime")),
                                c.companyProperties.value(QStringLiteral("id_representante"))};

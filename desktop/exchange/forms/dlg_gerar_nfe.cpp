@@ -5,6 +5,10 @@
 #include "exchange/nfe_reader.h"
 
 #include "db/database.h"
+#include "fiscal/dm_fiscal.h"
+#include "text/fixed_fields.h"
+
+#include <QDate>
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -69,8 +73,23 @@ void TSysGerarNfe::BtImportarClick()
         return;
     }
     ModeloNfe modelo;
-    if (!LoadXML(arquivo, modelo)) {
-        core::ShowErrorMessage(QStringLiteral("Não foi possivel Carregar o arquivo xml"));
+    QString motivo;
+    if (!LoadXML(arquivo, modelo, motivo)) {
+        core::ShowErrorMessage(QStringLiteral("Não foi possivel Carregar o arquivo xml: %1").arg(motivo));
+        return;
+    }
+    // The branch's CNPJ in force on the day the document was issued.
+    QDate dia = QDate::fromString(modelo.Identificacao.DataEmissao, QStringLiteral("yyyy-MM-dd"));
+    if (!dia.isValid()) dia = QDate::currentDate();
+    QString cnpjFilial =
+        fiscal_.GetValueFilial(company_, branch_, false, db::Value(), QStringLiteral("FL_CGC"), dia).toString();
+    // A document older than the branch's first data: the branch as it is.
+    if (text::OnlyDigits(cnpjFilial).isEmpty())
+        cnpjFilial = fiscal_.GetValueFilial(company_, branch_, false, db::Value(), QStringLiteral("FL_CGC"),
+                                            QDate::currentDate())
+                         .toString();
+    if (!OrientaPelaFilial(modelo, cnpjFilial, motivo)) {
+        core::ShowErrorMessage(motivo);
         return;
     }
     try {

@@ -9,7 +9,7 @@
 #include "mainwin/form_factory.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "entries/entry_posting.h"
 #include "entries/tax_line_dialogs.h"
 
+#include "actions/action_runner.h"
 #include "fiscal/dm_fiscal.h"
-#include "table/action_runner.h"
 #include "table/sys_dataset.h"
 
 #include <QComboBox>

@@ -5,10 +5,10 @@
 // input that leaves the previous file and the registers as they were. The
 // program links no widget library: the generation runs headless.
 #include "../epc_arquivo_teste.h"
-#include "dialogs/message_boxes.h"
 #include "fennick_gerador.h"
 #include "table/sys_dataset.h"
 #include "testsupport.h"
+#include "utils/message_presenter.h"
 
 #include <QDir>
 #include <QFile>

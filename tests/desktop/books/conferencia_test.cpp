@@ -10,6 +10,7 @@
 #include "dialogs/message_boxes.h"
 #include "fiscal/dm_fiscal.h"
 #include "report/preview_window.h"
+#include "report/text_preview.h"
 #include "report/text_printer.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"

@@ -11,6 +11,7 @@
 #include "fiscal/dm_fiscal.h"
 #include "listing_test_support.h"
 #include "report/preview_window.h"
+#include "report/text_preview.h"
 #include "report/text_printer.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"

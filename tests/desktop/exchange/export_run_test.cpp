@@ -2,10 +2,10 @@
 // March 2026 posted and assessed (tests/data/exchange/export/marco.sql).
 #include "exchange/export_run.h"
 
-#include "common/declaration_file.h"
 #include "fiscal/dm_fiscal.h"
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
+#include "writer/declaration_writer.h"
 
 #include "import_seed.h"
 #include "testsupport.h"

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +34,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace fiscal::exchange {
 namespace {
@@ -456,6 +459,42 @@ TEST_F(ExportWizardTest, TheFaultCorpusIsRefusedAsAnInvalidFileAndNothingIsPoste
     EXPECT_EQ(namesOf(2), before);
 }
 
+// A pipe, a link to /dev/zero and a folder chosen as the import file are
+// refused at once by their name, before a byte is read.
+TEST_F(ExportWizardTest, WhatIsNoPlainFileIsRefusedAtOnceAsTheImportFile)
+{
+    const QString pasta = test::tempDir();
+    const QString fifo = QDir(pasta).filePath(QStringLiteral("fila.exp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = QDir(pasta).filePath(QStringLiteral("zero.exp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = QDir(pasta).filePath(QStringLiteral("pasta.exp"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList before = namesOf(2);
+    TsysDlgExport_ImportFiscal w(fm, 2, 1, 2, QDate(2026, 3, 1));
+    w.show();
+    w.ExportType()->setCurrentRow(acImportar);
+    w.btnAvancar()->click();
+    ASSERT_EQ(w.notebook()->currentIndex(), pgSelecaoArquivo);
+    for (const QString& file : {fifo, zero, folder}) {
+        SCOPED_TRACE(file.toStdString());
+        QElapsedTimer t;
+        t.start();
+        QString said;
+        try {
+            w.ImportaArquivo(file);
+        } catch (const std::exception& e) {
+            said = QString::fromUtf8(e.what());
+        }
+        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_EQ(said, QStringLiteral("O arquivo \"%1\" não pode ser lido: não é um arquivo comum.")
+                            .arg(QDir::toNativeSeparators(file)));
+        EXPECT_EQ(w.EmpListTreeview()->topLevelItemCount(), 0);
+        EXPECT_FALSE(w.btnAvancar()->isEnabled());
+    }
+    EXPECT_EQ(namesOf(2), before);
+}
+
 TEST_F(ExportWizardTest, AnImportFileGoneBeforeTheRunIsReportedAndNothingKept)
 {
     const QString file = QDir(test::tempDir()).filePath(QStringLiteral("sumido.exp"));
@@ -478,7 +517,9 @@ TEST_F(ExportWizardTest, AnImportFileGoneBeforeTheRunIsReportedAndNothingKept)
     ASSERT_TRUE(QFile::remove(file));
     w.btnAvancar()->click();
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Erro: linha 00002:: Não foi possível ler o arquivo ")))
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Erro: linha 00002:: O arquivo \"%1\" não pode ser lido: o arquivo não existe.")
+                  .arg(QDir::toNativeSeparators(file)))
         << messages.shown()[0].text.toStdString();
     EXPECT_EQ(w.notebook()->currentIndex(), pgExportar);
     EXPECT_EQ(namesOf(2), before);

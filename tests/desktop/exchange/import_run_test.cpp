@@ -531,6 +531,20 @@ TEST_F(DocumentLinesTest, TheFaultCorpusIsListedByLineAndNothingIsPosted)
         {"faults/exchange/documento-base-letra.exp", {QStringLiteral("Linha 00003::Valor da base inválido !")}},
         {"faults/exchange/documento-cfop-letra.exp",
          {QStringLiteral("Linha 00003::Código Fiscal não cadastrado: \"51A2\" !!!")}},
+        // A base of 16 digits in a field of 14, and three NULs: the fields
+        // after them would be read out of their positions.
+        {"faults/exchange/documento-base-16-algarismos.exp",
+         {QStringLiteral("Linha 00003::A linha tem 211 caracteres, mais que os 209 do registro 02 !"),
+          QStringLiteral("Linha 00003::Número da nota inválido! [F 00000001]! CNPJ [00000000000000]")}},
+        {"faults/exchange/documento-nul.exp",
+         {QStringLiteral("Linha 00003::A linha tem caracteres nulos: os campos sairiam de suas posições !"),
+          QStringLiteral("Linha 00003::A linha tem 212 caracteres, mais que os 209 do registro 02 !"),
+          QStringLiteral("Linha 00003::Data da emissão inválida! Nota [NF 0000000], CNPJ [00000000000000]"),
+          QStringLiteral("Linha 00003::Data da saída inválida! Nota [NF 0000000], CNPJ [00000000000000]"),
+          QStringLiteral("Linha 00003::Número da nota inválido! [NF 0000000]! CNPJ [00000000000000]"),
+          QStringLiteral("Linha 00003::Situação da nota inválida. [1]! Nota [NF 0000000], CNPJ [00000000000000]"),
+          QStringLiteral("Linha 00003::Tipo da movimentação inválido. [0]! Nota [NF 0000000], CNPJ [00000000000000]"),
+          QStringLiteral("Linha 00003::Valor do imposto inválido !"), QStringLiteral("Linha 00003::Valor da base inválido !")}},
     };
     for (const auto& c : cases) {
         lista = std::make_unique<ErrorList>();
@@ -539,6 +553,26 @@ TEST_F(DocumentLinesTest, TheFaultCorpusIsListedByLineAndNothingIsPosted)
         EXPECT_EQ(texts(), c.texts) << c.file << ": " << texts().join(u'|').toStdString();
         EXPECT_EQ(postings(), before) << c.file;
     }
+}
+
+// A file whose lines end in a CR alone is read line by line, as the same
+// file with CR LF is.
+TEST_F(DocumentLinesTest, AFileOfCrOnlyLinesPostsAsItsCrLfTwin)
+{
+    ASSERT_TRUE(run(dataFile(QStringLiteral("faults/exchange/so-cr.exp"))));
+    const int cr = postings();
+    EXPECT_GT(cr, 0);
+    const QStringList textosCr = texts();
+    lista = std::make_unique<ErrorList>();
+    db().execute(QStringLiteral("delete from ITEM_LANCAMENTO_SAIDA"));
+    db().execute(QStringLiteral("delete from ITEM_LANCAMENTO_ENTRADA"));
+    db().execute(QStringLiteral("delete from LANCAMENTO_SAIDA"));
+    db().execute(QStringLiteral("delete from LANCAMENTO_ENTRADA"));
+    db().execute(QStringLiteral("delete from LANCAMENTO_SERVICO"));
+    db().execute(QStringLiteral("delete from LANCAMENTO_SERVICO_ENT"));
+    ASSERT_TRUE(run(file()));
+    EXPECT_EQ(postings(), cr);
+    EXPECT_EQ(texts(), textosCr) << texts().join(u'|').toStdString();
 }
 
 TEST_F(DocumentLinesTest, AnExitResetsTheMonthOfItsIssueAndOfItsExitDate)

@@ -11,11 +11,17 @@
 #include "settings/sys_data_modules.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace fiscal;
 using namespace fiscal::exchange;
@@ -411,7 +417,135 @@ TEST_F(NfePostingTest, TheDialogImportsAQuotedFileOnceAndRefusesATruncatedOne)
     dlg.edit->setText(test::testDataPath("exchange/nfe/n1_truncada.xml"));
     QTest::mouseClick(dlg.BtImportar, Qt::LeftButton);
     ASSERT_EQ(messages.shown().size(), 4u);
-    EXPECT_EQ(messages.shown()[3].text, "Não foi possivel Carregar o arquivo xml");
+    EXPECT_TRUE(messages.shown()[3].text.startsWith("Não foi possivel Carregar o arquivo xml: O arquivo XML "))
+        << messages.shown()[3].text.toStdString();
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks "Importar" on the file and gives back the one message shown.
+QString importa(TSysGerarNfe& dlg, core::ScriptedMessages& messages, const QString& arquivo)
+{
+    const std::size_t antes = messages.shown().size();
+    dlg.edit->setText(arquivo);
+    QTest::mouseClick(dlg.BtImportar, Qt::LeftButton);
+    return messages.shown().size() == antes + 1 ? messages.shown().back().text : QStringLiteral("(nenhuma mensagem)");
+}
+
+}  // namespace
+
+TEST_F(NfePostingTest, ThePurchaseOfTheBranchIsAnEntryItsSaleAnExitAndAnotherCompanysIsRefused)
+{
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter(messages);
+    TSysGerarNfe dlg(fm, 96, 1, 1);
+
+    // The supplier's exit of 5.102 to the branch: the branch's entry of 1.102.
+    EXPECT_EQ(importa(dlg, messages, test::testDataPath("faults/nfe/compra-da-filial.xml")),
+              "Importação gerada com sucesso !");
+    const db::Row e = db().selectOne("select count(*), max(l.ID_REPRESENTANTE) from LANCAMENTO_ENTRADA l "
+                                     "where l.ID_EMPRESA = 96 and l.LA_NOTA_FISCAL = 501");
+    EXPECT_EQ(e.at(0).toInt(), 1);
+    EXPECT_EQ(conta("select count(*) from LANCAMENTO_SAIDA where ID_EMPRESA = 96"), 0);
+    const QString cfops = db().selectOne("select list(distinct trim(i.ID_CODIGO_FISCAL)) from ITEM_LANCAMENTO_ENTRADA i "
+                                         "join LANCAMENTO_ENTRADA l on l.ID_LANCAMENTO = i.ID_LANCAMENTO "
+                                         "where l.ID_EMPRESA = 96 and l.LA_NOTA_FISCAL = 501")
+                              .at(0)
+                              .toString();
+    EXPECT_EQ(cfops, "1.102") << cfops.toStdString();
+    EXPECT_EQ(db().selectOne("select RE_CGC from REPRESENTANTE where ID_EMPRESA = 96 and ID_REPRESENTANTE = :R",
+                             {{"R", e.at(1)}})
+                  .at(0)
+                  .toString(),
+              "44555666000181");
+
+    // The branch's own sale of 6.102: an exit, as its CFOP says.
+    const QString venda = importa(dlg, messages, test::testDataPath("faults/nfe/venda-da-filial.xml"));
+    EXPECT_EQ(venda, "Importação gerada com sucesso !") << venda.toStdString();
+    EXPECT_EQ(conta("select count(*) from LANCAMENTO_SAIDA where ID_EMPRESA = 96 and LA_NOTA_FISCAL_INICIAL = 502"), 1);
+
+    // Neither issuer nor recipient: refused naming both, nothing written.
+    const QString antes = linhas();
+    const QString motivo = importa(dlg, messages, test::testDataPath("faults/nfe/de-terceiros.xml"));
+    EXPECT_TRUE(motivo.contains("44555666000181") && motivo.contains("33444555000181") &&
+                motivo.contains("não é da filial"))
+        << motivo.toStdString();
+    EXPECT_EQ(linhas(), antes);
+}
+
+TEST_F(NfePostingTest, TheFaultCorpusIsRefusedWithTheReaderReasonAndNothingIsWritten)
+{
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter(messages);
+    TSysGerarNfe dlg(fm, 96, 1, 1);
+
+    QTemporaryDir temporaria;
+    ASSERT_TRUE(temporaria.isValid());
+    const QString pasta = temporaria.path() + QStringLiteral("/pasta.xml");
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const QString fifo = temporaria.path() + QStringLiteral("/fifo.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = temporaria.path() + QStringLiteral("/zero.xml");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString atributos = temporaria.path() + QStringLiteral("/atributos.xml");
+    {
+        QByteArray texto = "<?xml version=\"1.0\"?><nfeProc";
+        for (int i = 0; i < 150000; ++i) texto += " a" + QByteArray::number(i) + "=\"1\"";
+        texto += "/>";
+        QFile f(atributos);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    const struct {
+        QString arquivo;
+        const char* motivo;
+    } casos[] = {
+        {QStringLiteral("versao-9.99.xml"), "A versão \"9.99\" do leiaute da NF-e não é conhecida"},
+        {QStringLiteral("emitente-digitos-errados.xml"),
+         "O CNPJ \"44555666000182\" do grupo emit tem dígitos verificadores inválidos."},
+        {QStringLiteral("destinatario-digitos-errados.xml"),
+         "O CNPJ \"11222333000182\" do grupo dest tem dígitos verificadores inválidos."},
+        {QStringLiteral("item-repetido.xml"), "O item 1 (det nItem=\"1\", linha 2) aparece duas vezes na NF-e."},
+        {QStringLiteral("data-9999.xml"), "do elemento dhEmi está fora do período aceito (1900 a 2100)."},
+        {QStringLiteral("data-0001.xml"), "do elemento dhEmi está fora do período aceito (1900 a 2100)."},
+        {QStringLiteral("base-negativa.xml"), "O valor \"-414.00\" do elemento vBC (linha 2) é negativo"},
+        {QStringLiteral("icms-negativo.xml"), "O valor \"-414.00\" do elemento vICMS (linha 2) é negativo"},
+        {QStringLiteral("sem-numero.xml"), "A NF-e não traz o número (nNF)."},
+        {QStringLiteral("valor-com-letra.xml"), "O valor \"1O0.00\" do elemento vBC (linha 2) não é um número"},
+        {QStringLiteral("valor-20-algarismos.xml"), "do elemento vBC (linha 2) não é um número de até 13 algarismos"},
+        {fifo, "não pode ser lido: não é um arquivo comum."},
+        {zero, "não pode ser lido: não é um arquivo comum."},
+        {pasta, "não pode ser lido: não é um arquivo comum."},
+        {atributos, "não pode ser lido: um elemento tem mais de 256 atributos."},
+    };
+    const QString antes = linhas();
+    for (const auto& c : casos) {
+        const QString arquivo =
+            c.arquivo.startsWith(u'/') ? c.arquivo : test::testDataPath(QStringLiteral("faults/nfe/") + c.arquivo);
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString mensagem = importa(dlg, messages, arquivo);
+        EXPECT_LT(relogio.elapsed(), 1000) << c.arquivo.toStdString();
+        EXPECT_TRUE(mensagem.startsWith("Não foi possivel Carregar o arquivo xml: ")) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(c.motivo))) << mensagem.toStdString();
+        // The message names the file.
+        EXPECT_TRUE(mensagem.contains(QFileInfo(arquivo).fileName())) << mensagem.toStdString();
+        EXPECT_EQ(linhas(), antes) << c.arquivo.toStdString();
+    }
+}
+
+TEST_F(NfePostingTest, AnIssuerNameLongerThanItsColumnIsCutToIt)
+{
+    core::ScriptedMessages messages;
+    core::ScopedMessagePresenter presenter(messages);
+    TSysGerarNfe dlg(fm, 96, 1, 1);
+    EXPECT_EQ(importa(dlg, messages, test::testDataPath("faults/nfe/nome-5000-caracteres.xml")),
+              "Importação gerada com sucesso !");
+    EXPECT_EQ(db().selectOne("select RE_RAZAO_SOCIAL from REPRESENTANTE where ID_EMPRESA = 96 and "
+                             "RE_CGC = '44555666000181'")
+                  .at(0)
+                  .toString(),
+              QString(60, u'A'));
+}

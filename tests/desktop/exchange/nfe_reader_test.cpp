@@ -309,7 +309,8 @@ TEST(NfeReader, OutsideFilesTheDocumentNamesAreNeverOpened)
     ::close(watch);
     EXPECT_LT(got, 0) << "um arquivo de fora foi aberto";
 
-    ASSERT_TRUE(read) << motivo.toStdString();
-    EXPECT_EQ(modelo.Emitente.RazaoSocial, "");
-    EXPECT_EQ(modelo.Emitente.Cnpj, "11222333000181");
+    // The name that would come from outside is refused, not read as empty.
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(motivo.startsWith("O elemento \"xNome\" usa a entidade externa \"segredo\", que não é lida"))
+        << motivo.toStdString();
 }

@@ -4,7 +4,7 @@
 #include "dialogs/message_boxes.h"
 #include "login/login_loop.h"
 #include "login_fixture.h"
-#include "settings/sys_startup.h"
+#include "startup/sys_startup.h"
 
 #include <QApplication>
 #include <QDialog>

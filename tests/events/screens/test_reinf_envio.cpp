@@ -78,6 +78,23 @@ protected:
         return tela;
     }
 
+    // "Gerar e Enviar" of R-2010 for March 2024 in restricted production,
+    // with the tests' certificate file.
+    static TPedidoEnvio PedidoR2010DeMarco()
+    {
+        TPedidoEnvio p;
+        p.salvar = false;
+        p.textoVersao = QStringLiteral("v2_01_02");
+        p.uf = QStringLiteral("SP");
+        p.ambiente = 1;
+        p.posicaoEvento = 2;
+        p.exercicio = QDate(2024, 3, 1);
+        p.caminho = test::testPki().client.pkcs12File;
+        p.senha = QString::fromLatin1(test::kTestPkcs12Password);
+        p.libs = LibsIniciais();
+        return p;
+    }
+
     // An R-2010 run of March 2024 whose batches go through the sending step.
     TEnvioReinf& Rodar()
     {
@@ -179,12 +196,13 @@ TEST_F(EnvioReinf, LoteEmProcessamentoNaoGravaReciboECortaAMensagem)
     EXPECT_EQ(Recibos(), QStringList{QStringLiteral("44555666000199 2024-03 500 12345-02-2010-2402-42 R")});
 }
 
-// No protocol in the reception: one row says so, with the seven lines,
-// and nothing is consulted.
+// No protocol in the reception, the batch refused: one row says so, its
+// report keeps the government's status and occurrences, nothing is
+// consulted, the run goes on and says at its end how many were refused.
 TEST_F(EnvioReinf, RecepcaoSemProtocoloGravaIndefinido)
 {
     servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-sem-protocolo-v1_00_00.xml"));
-    Rodar();
+    TEnvioReinf& e = Rodar();
     const std::vector<db::Row> linhas = Protocolos();
     ASSERT_EQ(linhas.size(), 4u);
     const db::Row& l = linhas[0];
@@ -196,11 +214,20 @@ TEST_F(EnvioReinf, RecepcaoSemProtocoloGravaIndefinido)
     EXPECT_EQ(l[QStringLiteral("DATA_PROC")].toDateTime(), kAgora);
     EXPECT_EQ(l[QStringLiteral("DADOS_LOTE")].toString(),
               QStringLiteral("ideTransmissor: CNPJ/CPF[ ") + test::testPki().client.cnpj
-                  + QStringLiteral(" ]\r\ncdsStatus     : 0\r\ndescRetorno   : Lote não foi procesado.\r\n")
+                  + QStringLiteral(" ]\r\ncdsStatus     : 3\r\ndescRetorno   : Lote não foi procesado. Lote não "
+                                   "recebido: erro na recepção.\r\n")
                   + QString(52, QLatin1Char('='))
-                  + QStringLiteral("\r\n**Ocorrencias\r\ndhRecepcao....: 02/04/2024\r\nprotocoloEnvio: Indefinido"));
+                  + QStringLiteral("\r\n**Ocorrencias\r\n   MS0017 - Serviço de recepção temporariamente indisponível. "
+                                   "[/Reinf/loteEventos]\r\ndhRecepcao....: 02/04/2024\r\nprotocoloEnvio: Indefinido"));
     for (const auto& p : servidor.requests()) EXPECT_EQ(p.method, "POST");
+    EXPECT_EQ(servidor.requests().size(), 4);
     EXPECT_TRUE(Recibos().size() == 1);
+    EXPECT_EQ(e.LotesRecusados, 4);
+    const QString resumo = e.ResumoDaExecucao();
+    EXPECT_TRUE(resumo.startsWith(QStringLiteral("4 lote(s) recusado(s) na recepção:\nLOTE-001: 3 - Lote não recebido: "
+                                                 "erro na recepção.\n   MS0017 - Serviço de recepção temporariamente "
+                                                 "indisponível. [/Reinf/loteEventos]\nLOTE-002: ")))
+        << resumo.toStdString();
 }
 
 // A consult that fails after the post: the row is there with its protocol,
@@ -274,16 +301,7 @@ TEST_F(EnvioReinf, GerarEEnviarUsaOProprioPassoDeEnvio)
     std::vector<int> pausasDaTela;
     tela.Pausa = [&](int ms) { pausasDaTela.push_back(ms); };
 
-    TPedidoEnvio p;
-    p.salvar = false;
-    p.textoVersao = QStringLiteral("v2_01_02");
-    p.uf = QStringLiteral("SP");
-    p.ambiente = 1;
-    p.posicaoEvento = 2;
-    p.exercicio = QDate(2024, 3, 1);
-    p.caminho = test::testPki().client.pkcs12File;
-    p.senha = QString::fromLatin1(test::kTestPkcs12Password);
-    p.libs = LibsIniciais();
+    const TPedidoEnvio p = PedidoR2010DeMarco();
     const TResultadoEnvio r = tela.Enviar(p);
     EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
     EXPECT_EQ(r.lotes, 4);
@@ -310,15 +328,10 @@ TEST_F(EnvioReinf, CertificadoDoRepositorioAssinaEEnvia)
     store.add(test::testPki().client.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
     ASSERT_EQ(store.list().size(), 1u);
 
-    TPedidoEnvio p;
-    p.salvar = false;
-    p.textoVersao = QStringLiteral("v2_01_02");
-    p.uf = QStringLiteral("SP");
-    p.ambiente = 1;
-    p.posicaoEvento = 2;
-    p.exercicio = QDate(2024, 3, 1);
+    TPedidoEnvio p = PedidoR2010DeMarco();
+    p.caminho.clear();
+    p.senha.clear();
     p.numSerie = store.list()[0].serial;
-    p.libs = LibsIniciais();
     const TResultadoEnvio r = tela.Enviar(p);
     EXPECT_TRUE(r.mensagem.isEmpty()) << r.mensagem.toStdString();
     EXPECT_EQ(Protocolos().size(), 4u);
@@ -406,4 +419,146 @@ TEST_F(EnvioReinf, RecepcaoSoapComRetornosGravaOsRecibos)
         << Recibos().join(QLatin1Char('\n')).toStdString();
 }
 
+// The bad answers of the fault corpus at reception: the run stops with a
+// message naming the address called, and the batch, which the service may
+// hold, keeps a row saying what came back, never a status 0. At the consult
+// the row keeps its protocol, still in processing, with the message.
+TEST_F(EnvioReinf, RespostaIlegivelFicaNaLinhaDoLoteENomeiaOEndereco)
+{
+    struct Caso {
+        const char* arquivo;
+        int status;
+        const char* tipo;
+    };
+    const Caso casos[] = {
+        {"faults/reinf/vazio.xml", 200, "application/xml"},
+        {"faults/reinf/erro-servidor.html", 500, "text/html"},
+        {"faults/reinf/reinf-vazio.xml", 201, "application/xml"},
+        {"faults/reinf/reinf-sem-status.xml", 201, "application/xml"},
+    };
+    const QString recepcao = QStringLiteral("127.0.0.1:%1/recepcao/lotes").arg(servidor.port());
+    const QString consulta = QStringLiteral("127.0.0.1:%1/consulta/lotes/2.202403.1234567").arg(servidor.port());
+    for (const Caso& c : casos) {
+        for (const bool naConsulta : {false, true}) {
+            SCOPED_TRACE(std::string(c.arquivo) + (naConsulta ? " (consulta)" : " (recepção)"));
+            conexao.startTransactionIfNone();
+            conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_EVENTOS_LOTE"));
+            conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_PROTOCOLOS"));
+            conexao.commitIfActive();
+            const qsizetype pedidosAntes = servidor.requests().size();
+            const CannedAnswer ruim{c.status, c.tipo, QString::fromLatin1(c.arquivo)};
+            if (naConsulta) {
+                servidor.route("POST", "/recepcao/lotes",
+                               resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+                servidor.route("GET", kConsulta, ruim);
+            } else {
+                servidor.route("POST", "/recepcao/lotes", ruim);
+            }
+            QString erro;
+            try {
+                Rodar();
+            } catch (const EFisReinfException& e) {
+                erro = e.message();
+            }
+            EXPECT_TRUE(erro.contains(naConsulta ? consulta : recepcao)) << erro.toStdString();
+            const std::vector<db::Row> linhas = Protocolos();
+            ASSERT_EQ(linhas.size(), 1u);
+            const db::Row& l = linhas[0];
+            EXPECT_EQ(l[QStringLiteral("RET_MENSAGEM")].toString(), erro.left(kLarguraRetMensagem));
+            if (naConsulta) {
+                EXPECT_EQ(l[QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("2.202403.1234567"));
+                EXPECT_EQ(l[QStringLiteral("COD_RETORNO")].toInt64(), 1);
+            } else {
+                EXPECT_EQ(l[QStringLiteral("NUM_PROTOCOLO")].toString(), QStringLiteral("Indefinido"));
+                EXPECT_EQ(l[QStringLiteral("COD_RETORNO")].toInt64(), 3);
+                const QString dados = l[QStringLiteral("DADOS_LOTE")].toString();
+                EXPECT_TRUE(dados.startsWith(QStringLiteral("Falha na recepção do lote: ") + erro))
+                    << dados.toStdString();
+                EXPECT_TRUE(dados.contains(QStringLiteral("Código HTTP: %1").arg(c.status))) << dados.toStdString();
+                EXPECT_FALSE(dados.contains(QStringLiteral("cdStatus"))) << dados.toStdString();
+                EXPECT_EQ(servidor.requests().size() - pedidosAntes, 1);
+            }
+            EXPECT_TRUE(pausas.empty());
+            EXPECT_EQ(componente.Eventos().Count(), 0);
+        }
+    }
+}
+
+// A batch the government calls processed whose events it rejected, all or
+// some: the row keeps its code, says what its events came to in its
+// message and COD_RESPOSTA, its colour follows, its list names each
+// rejected event with its occurrences, and no receipt is written.
+TEST_F(EnvioReinf, LoteComEventosRejeitadosNaoEVerde)
+{
+    struct Caso {
+        const char* arquivo;
+        int resultado;
+        TCorRetorno cor;
+        const char* mensagem;
+        const char* contagem;
+    };
+    const Caso casos[] = {
+        {"events/screens/reinf-consulta-rejeitado.xml", kTodosEventosRejeitados, TCorRetorno::Vermelho,
+         "Lote processado com todos os eventos rejeitados (1).", "1 de 1"},
+        {"events/screens/reinf-consulta-parcial.xml", kAlgunsEventosRejeitados, TCorRetorno::Laranja,
+         "Lote processado com 1 de 2 eventos rejeitados.", "1 de 2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        conexao.startTransactionIfNone();
+        conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_EVENTOS_LOTE"));
+        conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_PROTOCOLOS"));
+        conexao.execute(QStringLiteral("DELETE FROM R2010 WHERE CNPJPRESTADOR <> '11222333000181'"));
+        conexao.commitIfActive();
+        servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+        servidor.route("GET", kConsulta, resposta(c.arquivo));
+        TEnvioReinf& e = Rodar();
+        const std::vector<db::Row> linhas = Protocolos();
+        ASSERT_EQ(linhas.size(), 1u);
+        const TLinhaProtocolo l = LinhaProtocolo(linhas[0]);
+        EXPECT_EQ(l.codRetorno, 2);
+        EXPECT_EQ(l.codResposta, c.resultado);
+        EXPECT_EQ(l.retMensagem, QLatin1String(c.mensagem));
+        EXPECT_EQ(CorDoRetorno(l.codRetorno, l.codResposta), c.cor);
+        const QString rejeitado = QStringLiteral(
+            " Evento rejeitado: R-2010 ID1998887770000002024030514070900001\r\n   MS0592 - O CNPJ do prestador de "
+            "serviços não está ativo no cadastro. [/Reinf/evtServTom/infoServTom/ideEstabObra/idePrestServ/"
+            "cnpjPrestador]");
+        EXPECT_EQ(l.listaEventos, QStringLiteral("11222333000181\r\n**Eventos rejeitados: ") + QLatin1String(c.contagem)
+                                      + QStringLiteral("\r\n")
+                                      + (c.resultado == kTodosEventosRejeitados
+                                             ? QString(rejeitado).replace(QStringLiteral("900001"), QStringLiteral("900000"))
+                                             : rejeitado));
+        EXPECT_TRUE(LogMostraLista(l, false));
+        EXPECT_TRUE(l.dadosLote.contains(QStringLiteral(" **Eventos rejeitados: ") + QLatin1String(c.contagem)))
+            << l.dadosLote.toStdString();
+        EXPECT_EQ(e.LotesComRejeicoes, 1);
+        EXPECT_EQ(e.ResumoDaExecucao(),
+                  QStringLiteral("1 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."));
+        // A rejected event has no receipt to keep.
+        if (c.resultado == kTodosEventosRejeitados)
+            EXPECT_TRUE(Recibos().isEmpty()) << Recibos().join(u'\n').toStdString();
+    }
+}
+
+// "Gerar e Enviar" of batches whose events were rejected: the run's message
+// says so and the report of its last consult is there for the "Dados" page.
+TEST_F(EnvioReinf, GerarEEnviarDizOsLotesComRejeicoesEGuardaORelatorio)
+{
+    servidor.route("POST", "/recepcao/lotes", resposta("events/withholding/retornoLote-recepcao-v1_00_00.xml", 201));
+    servidor.route("GET", kConsulta, resposta("events/screens/reinf-consulta-rejeitado.xml"));
+    const std::unique_ptr<TTelaReinf> telaDoServidor = TelaDoServidor();
+    TTelaReinf& tela = *telaDoServidor;
+    tela.Pausa = [](int) {};
+    const TPedidoEnvio p = PedidoR2010DeMarco();
+    const TResultadoEnvio r = tela.Enviar(p);
+    EXPECT_EQ(r.mensagem,
+              QStringLiteral("4 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."));
+    const QStringList& relatorio = tela.RelatorioDoEnvio();
+    EXPECT_FALSE(relatorio.isEmpty());
+    EXPECT_TRUE(relatorio.contains(QStringLiteral(" **Eventos rejeitados: 1 de 1"))) << relatorio.join(u'\n').toStdString();
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("cdStatus      : 2")));
+}
+
 }  // namespace
+

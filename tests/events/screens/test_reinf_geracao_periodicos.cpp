@@ -224,9 +224,10 @@ TEST_F(GeracaoPeriodicos, FechamentosSaoFeitosTambemSemLinha)
         EXPECT_EQ(resp2099.nmResp, semLinha ? QString() : QStringLiteral("JOAO RESPONSAVEL"));
         EXPECT_EQ(resp4099.cpfResp, semLinha ? QString() : QStringLiteral("11144477735"));
         EXPECT_EQ(fechRet, TtpFechRet::tfrFechamento);
-        const TtpSimNao sim = semLinha ? TtpSimNao::tpNao : TtpSimNao::tpSim;
-        EXPECT_EQ(fech.evtServTm, sim);
-        EXPECT_EQ(fech.evtServPr, sim);
+        // Without the row each flag follows the period's accepted events:
+        // March holds an R-2010 with its receipt and no R-2020 with one.
+        EXPECT_EQ(fech.evtServTm, TtpSimNao::tpSim);
+        EXPECT_EQ(fech.evtServPr, semLinha ? TtpSimNao::tpNao : TtpSimNao::tpSim);
         EXPECT_EQ(fech.evtAssDespRec, TtpSimNao::tpNao);
         EXPECT_EQ(fech.evtCPRB, TtpSimNao::tpNao);   // 'N'
         EXPECT_EQ(fech.evtPgtos, TtpSimNao::tpNao);  // blank
@@ -242,6 +243,55 @@ TEST_F(GeracaoPeriodicos, FechamentosSaoFeitosTambemSemLinha)
     };
     EXPECT_TRUE(detalhe("R-2098").contains(QLatin1String("11111111")));
     EXPECT_FALSE(detalhe("R-2099").contains(QLatin1String("11111111")));
+}
+
+// A branch without its closing row: each flag of the R-2099 says whether
+// the period holds an accepted event of its kind (a staging row with its
+// receipt, of that period), and the person is shown the flags before the
+// closing goes; declining sends nothing.
+TEST_F(GeracaoPeriodicos, FechamentoSemLinhaTomaOsIndicadoresDosEventosAceitosDoPeriodo)
+{
+    Executar("DELETE FROM R2099");
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        TtpSimNao servTm, servPr;
+    };
+    const Caso casos[] = {
+        {"no receipt in March", "UPDATE R2010 SET IDE_EVENTO_NRRECIBO = NULL", TtpSimNao::tpNao, TtpSimNao::tpNao},
+        {"an R-2010 of April accepted", "UPDATE R2010 SET IDE_EVENTO_NRRECIBO = '1.2.3' WHERE PERAPUR = '2024-04'",
+         TtpSimNao::tpNao, TtpSimNao::tpNao},
+        {"an R-2010 of March accepted", "UPDATE R2010 SET IDE_EVENTO_NRRECIBO = '1.2.4' WHERE ID_NOTA = 500",
+         TtpSimNao::tpSim, TtpSimNao::tpNao},
+        {"an R-2020 of March accepted", "UPDATE R2020 SET IDE_EVENTO_NRRECIBO = '1.2.5' WHERE ID_NOTA = 900",
+         TtpSimNao::tpSim, TtpSimNao::tpSim},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executar(c.sql);
+        TinfoFech fech;
+        const auto ver = [&](TReinfEventos& ev) { fech = ev.R2099().Items(0).evtFechaEvPer().infoFech; };
+        ASSERT_EQ(Gerar(QStringLiteral("R-2099"), Contexto(), ver).size(), 1u);
+        EXPECT_EQ(fech.evtServTm, c.servTm);
+        EXPECT_EQ(fech.evtServPr, c.servPr);
+        for (const TtpSimNao outro : {fech.evtAssDespRec, fech.evtAssDespRep, fech.evtComProd, fech.evtCPRB, fech.evtAquis})
+            EXPECT_EQ(outro, TtpSimNao::tpNao);
+    }
+
+    for (const bool aceito : {true, false}) {
+        QString visto;
+        int lotes = 0;
+        TGeradorReinf g(conexao, componente, Contexto(), [&](TFisReinf&, TTabelaLote&, const QString&, int) { ++lotes; });
+        g.ConfirmarFechamento = [&](const QString& resumo) {
+            visto = resumo;
+            return aceito;
+        };
+        EXPECT_EQ(g.GerarEventos(QStringLiteral("R-2099")), aceito ? 1 : 0);
+        EXPECT_EQ(lotes, aceito ? 1 : 0);
+        EXPECT_TRUE(visto.contains(QStringLiteral("Serviços tomados (evtServTm): S\nServiços prestados (evtServPr): S\n")))
+            << visto.toStdString();
+        EXPECT_EQ(componente.Eventos().Count(), 0);
+    }
 }
 
 TEST_F(GeracaoPeriodicos, R4010UmEventoPorLinhaDoMesNumLote)

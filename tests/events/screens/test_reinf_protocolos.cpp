@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -58,6 +59,7 @@ protected:
         TChamadaQuillon chamada;
         chamada.database = banco.database;
         chamada.exercicio = QDate(2024, 3, 1);
+        chamada.schemas = QStringLiteral(FISCAL_SCHEMAS_DIR "/");
         const QString raiz = test::tempDir() + QStringLiteral("/raiz/");
         TConfiguracaoQuillon config = LerConfiguracaoQuillon(raiz);
         QDir().mkpath(config.pastaConfiguracao);
@@ -206,6 +208,89 @@ TEST_F(PaginaProtocolos, VerificaStatusDeLoteProcessadoAtualizaALinhaEGravaOsRec
     ASSERT_EQ(p->dbg_eventos_enviados->currentRow(), 3);
     EXPECT_EQ(p->dbg_eventos_enviados->item(3, 4)->text(), QStringLiteral("2"));
     EXPECT_EQ(p->dbg_eventos_enviados->item(3, 0)->background().color(), CorDaLinha(TCorRetorno::Verde));
+}
+
+// A batch processed with every event rejected is not green: after the
+// status check its row reads what its events came to, is painted red, and
+// its panel names the rejected event with its occurrence.
+TEST_F(PaginaProtocolos, VerificaStatusDeLoteComTodosOsEventosRejeitados)
+{
+    servidor.route("GET", "/consulta/lotes/2.202403.1234567",
+                   {200, "application/xml", QStringLiteral("events/screens/reinf-consulta-rejeitado.xml")});
+    Escolher(QStringLiteral("R-2010"), 1);
+    Selecionar(QStringLiteral("LOTE-001"));
+    p->VerificaStatus1->trigger();
+    EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
+    QTableWidget* g = p->dbg_eventos_enviados;
+    const int linha = g->currentRow();
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(Lotes()[linha], QStringLiteral("LOTE-001"));
+    EXPECT_EQ(g->item(linha, 4)->text(), QStringLiteral("2"));
+    EXPECT_EQ(g->item(linha, 5)->text(), QStringLiteral("Lote processado com todos os eventos rejeitados (1)."));
+    EXPECT_EQ(g->item(linha, 0)->background().color(), CorDaLinha(TCorRetorno::Vermelho));
+    EXPECT_TRUE(Recibos().isEmpty());
+    p->ListadeEventosEnviados1->trigger();
+    const QString painel = p->db_memo_log_eventos->toPlainText();
+    EXPECT_TRUE(painel.contains(QStringLiteral("Evento rejeitado: R-2010 ID1998887770000002024030514070900000")))
+        << painel.toStdString();
+    EXPECT_TRUE(painel.contains(QStringLiteral("MS0592 - O CNPJ do prestador de serviços não está ativo no cadastro.")))
+        << painel.toStdString();
+}
+
+// R-2070 left the layouts in 2.x: the event list does not offer it under
+// them, and offers it again under a 1.x layout.
+TEST_F(PaginaProtocolos, OR2070SoEOferecidoNosLeiautes1)
+{
+    int posicao = -1;
+    for (int i = 0; i < form->rd_eventos->count(); ++i)
+        if (form->rd_eventos->item(i)->text().startsWith(QLatin1String("R-2070")))
+            posicao = i;
+    ASSERT_GE(posicao, 0);
+    for (int versao = 0; versao < fiscal::events::reinf::kQuantidadeVersoesReinf; ++versao) {
+        SCOPED_TRACE(versao);
+        form->cbVersaoDF->setCurrentIndex(versao);
+        const bool oferecido = versao < int(fiscal::events::reinf::TVersaoReinf::v2_01_01);
+        EXPECT_EQ(EventoDoLeiaute(posicao, versao), oferecido);
+        EXPECT_EQ(form->rd_eventos->item(posicao)->isHidden(), !oferecido);
+        EXPECT_FALSE(form->rd_eventos->item(posicao + 1)->isHidden());
+    }
+    EXPECT_TRUE(mensagens.shown().empty());
+}
+
+// "Gerar e Enviar" of an R-2099 for a branch without its closing row: the
+// batch is sent and listed, and the screen goes on to the protocol page
+// instead of failing on the batch's empty table.
+TEST_F(PaginaProtocolos, GerarEEnviarFechamentoSemLinhaDaFilial)
+{
+    conexao.startTransactionIfNone();
+    conexao.execute(QStringLiteral("DELETE FROM R2099"));
+    // The fixture's rows take the keys the sequence gives first.
+    conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_EVENTOS_LOTE"));
+    conexao.execute(QStringLiteral("DELETE FROM EFD_REINF_PROTOCOLOS"));
+    conexao.commitIfActive();
+    servidor.route("POST", "/recepcao/lotes",
+                   {201, "application/xml", QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
+    servidor.route("GET", "/consulta/lotes/2.202403.1234567", kProcessado);
+    form->Tela().Pausa = [](int) {};
+    form->cb_ambiente->setCurrentIndex(1);
+    int posicao = -1;
+    for (int i = 0; i < form->rd_eventos->count(); ++i)
+        if (form->rd_eventos->item(i)->text().startsWith(QLatin1String("R-2099")))
+            posicao = i;
+    ASSERT_GE(posicao, 0);
+    form->rd_eventos->setCurrentRow(posicao);
+    // The flags are shown, and accepted, before the closing goes.
+    mensagens.answerYesNo(true);
+    form->btn_Enviar->click();
+    EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
+    ASSERT_EQ(mensagens.asked().size(), 1u);
+    EXPECT_TRUE(mensagens.asked()[0].text.startsWith(QStringLiteral("O fechamento R-2099 vai informar:\n")))
+        << mensagens.asked()[0].text.toStdString();
+    EXPECT_EQ(PaginaAtual(), QStringLiteral("Consulta Protocolo"));
+    ASSERT_GE(p->dbg_eventos_enviados->rowCount(), 1);
+    EXPECT_EQ(p->dbg_eventos_enviados->item(0, 0)->text(), QStringLiteral("R-2099"));
+    // The report of the run's consult is on "Dados".
+    EXPECT_TRUE(p->MemoDados->toPlainText().startsWith(QStringLiteral("ideTransmissor: "))) << p->MemoDados->toPlainText().toStdString();
 }
 
 // Still in processing: the row takes the new report and the status text
@@ -408,3 +493,4 @@ TEST(PaineisDoLote, EmpresaEFilialOuAsQuatroPrimeirasColunas)
 }
 
 }  // namespace
+

@@ -3,9 +3,12 @@
 // the test company's certificate, the installed schemas, the official
 // schema host and a fixed clock.
 #include "fis_reinf.h"
+#include "fis_reinf_evento.h"
 #include "fis_reinf_r2010_r2020.h"
 
 #include "test_certificates.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -121,6 +124,49 @@ TnfsCollectionItem& nota(TServicosRetencao& s, const char* serie, const char* nu
     t.vlrTotalBaseRet = reais(200000);
     t.vlrTotalRetPrinc = reais(22000);
     tipo(nota(t, "1", "902", QDate(2024, 3, 15), 200000), "100000015", 200000, 22000);
+}
+
+// What the official schema makes of an event as its writer leaves it: the
+// writer refuses it with a message (recusa) and writes nothing, or it writes
+// it with the one alert given (none when null), without the element named
+// in ausente, and the schema of the layout takes the signed document unless
+// refused is expected.
+struct TEsperadoEsquema {
+    const char* recusa = nullptr;
+    const char* alerta = nullptr;
+    const char* ausente = nullptr;
+    bool esquemaRecusa = false;
+};
+
+void ConferirEsquema(TReinfEvento& e, const TEsperadoEsquema& esperado)
+{
+    if (esperado.recusa) {
+        QString mensagem;
+        try {
+            e.GerarXML();
+        } catch (const EFisReinfException& erro) {
+            mensagem = erro.message();
+        }
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(esperado.recusa))) << mensagem.toStdString();
+        EXPECT_TRUE(e.XML().isEmpty()) << e.XML().toStdString();
+        return;
+    }
+    ASSERT_TRUE(e.GerarXML());
+    const QStringList& alertas = e.Gerador.ListaDeAlertas;
+    if (esperado.alerta) {
+        ASSERT_EQ(alertas.size(), 1) << alertas.join(u'\n').toStdString();
+        EXPECT_TRUE(alertas[0].contains(QString::fromUtf8(esperado.alerta))) << alertas[0].toStdString();
+    } else {
+        EXPECT_TRUE(alertas.isEmpty()) << alertas.join(u'\n').toStdString();
+    }
+    if (esperado.ausente)
+        EXPECT_FALSE(e.XML().contains(u'<' + QString::fromUtf8(esperado.ausente))) << e.XML().toStdString();
+    if (esperado.esquemaRecusa) {
+        EXPECT_THROW(e.SetXML(e.XML()), EFisReinfException);
+    } else {
+        EXPECT_NO_THROW(e.SetXML(e.XML())) << e.ErroValidacaoCompleto().toStdString();
+        EXPECT_TRUE(e.XML().contains(QStringLiteral("<Signature")));
+    }
 }
 
 }  // namespace

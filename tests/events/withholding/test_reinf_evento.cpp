@@ -260,6 +260,28 @@ TEST(ReinfEvento, IdeEventoWritesTheReceiptOfARectificationOnly)
     }
 }
 
+// The official schema takes receipts up to 52 characters (18 digits at
+// each end): the longest one is written whole and without an alert.
+TEST(ReinfEvento, TheLongestReceiptTheSchemaTakesIsWrittenWhole)
+{
+    const QString recibo = QStringLiteral("123456789012345678-12-1234-1234-123456789012345678");
+    Componente comp;
+    TevtExclusaoTeste evento(&comp.reinf);
+    evento.GerarXML();
+    evento.Gerador.ArquivoFormatoXML.clear();
+    evento.Gerador.ListaDeAlertas.clear();
+    TIdeEvento2 ide;
+    ide.indRetif = TIndRetificacao::trRetificacao;
+    ide.NrRecibo = recibo;
+    ide.perApur = QStringLiteral("2024-02");
+    ide.ProcEmi = TprocEmi::peAplicEmpregador;
+    ide.VerProc = QStringLiteral("1.0");
+    evento.GerarIdeEvento2(ide, true, true);
+    EXPECT_TRUE(evento.Gerador.ArquivoFormatoXML.contains(QStringLiteral("<nrRecibo>") + recibo + QStringLiteral("</nrRecibo>")))
+        << evento.Gerador.ArquivoFormatoXML.toStdString();
+    EXPECT_TRUE(evento.Gerador.ListaDeAlertas.isEmpty()) << evento.Gerador.ListaDeAlertas.join(u'\n').toStdString();
+}
+
 TEST(ReinfEvento, SharedGroupsOfTheBase)
 {
     Componente comp;

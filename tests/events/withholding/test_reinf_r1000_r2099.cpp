@@ -234,6 +234,7 @@ TEST(ReinfCadastroFechamento, RegistrationFollowsModeContributorAndLayout)
          {"<indAcordoIsenMulta>0</indAcordoIsenMulta><contato>"},
          {"indSitPJ"},
          0},
+        // indPertIRRF belongs to no R-1000 schema of 2.1.1 or 2.1.2: never written.
         {"the union indicator in v2_01_01", TVersaoReinf::v2_01_01, pj, TTipoOperacao::toInclusao,
          [](TevtInfoContri& e) {
              TInfoCadastro& cad = e.infoContribuinte.infoCadastro();
@@ -243,8 +244,8 @@ TEST(ReinfCadastroFechamento, RegistrationFollowsModeContributorAndLayout)
              cad.indPertIRRF = QStringLiteral("S");
          },
          {"<indSitPJ>0</indSitPJ><indUniao>S</indUniao><dtTransfFinsLucr>2023-07-01</dtTransfFinsLucr><dtObito>"
-          "2023-08-02</dtObito><indPertIRRF>S</indPertIRRF><contato>"},
-         {},
+          "2023-08-02</dtObito><contato>"},
+         {"indPertIRRF"},
          0},
         {"no union indicator in v1_05_01", TVersaoReinf::v1_05_01, pj, TTipoOperacao::toInclusao,
          [](TevtInfoContri& e) {
@@ -438,6 +439,37 @@ TEST(ReinfCadastroFechamento, ContainerWritesSignsAndValidatesTheThreeKinds)
         SCOPED_TRACE(e.raiz);
         EXPECT_TRUE(e.evento.XML().contains(QString::fromLatin1(e.raiz)));
         EXPECT_TRUE(e.evento.XML().contains(QStringLiteral("<Signature")));
+    }
+}
+
+// Where the Part and the official schemas of 2.1.1 and 2.1.2 disagree the
+// writer follows the schema: indPertIRRF is an element of no R-1000 of
+// those layouts, and the software house's name takes 115 characters.
+TEST(ReinfCadastroFechamento, TheWriterFollowsTheOfficialSchema)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TevtInfoContri&)> mudar;
+        TEsperadoEsquema esperado;
+    };
+    const Caso casos[] = {
+        {"indPertIRRF filled", [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().indPertIRRF = QStringLiteral("S"); },
+         {nullptr, nullptr, "indPertIRRF"}},
+        {"a software house name of 115 characters",
+         [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().SoftwareHouse.Items(0).NmRazao = QString(115, u'A'); },
+         {}},
+        {"a software house name of 116 characters",
+         [](TevtInfoContri& e) { e.infoContribuinte.infoCadastro().SoftwareHouse.Items(0).NmRazao = QString(116, u'A'); },
+         {nullptr, "Tamanho maior que o máximo permitido", nullptr, true}},
+    };
+    for (const TVersaoReinf versao : {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " in " + VersaoReinfToStr(versao).toStdString());
+            Eventos ev(versao);
+            TevtInfoContri& e = ev.infoContri();
+            c.mudar(e);
+            ConferirEsquema(e, c.esperado);
+        }
     }
 }
 

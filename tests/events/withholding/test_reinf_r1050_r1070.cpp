@@ -318,4 +318,34 @@ TEST(ReinfR1050R1070, LinkedEntityElementsFollowTheMode)
     }
 }
 
+// Where the Part and the official schema disagree the writer follows the
+// schema: a process of kind 3 is refused naming it, and a court left blank
+// is written as zeros with an alert.
+TEST(ReinfR1050R1070, TheWriterFollowsTheOfficialSchema)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TevtTabProcesso&)> mudar;
+        TEsperadoEsquema esperado;
+    };
+    const Caso casos[] = {
+        {"a judicial process", [](TevtTabProcesso&) {}, {}},
+        {"a process of kind 3", [](TevtTabProcesso& e) { e.infoProcesso.ideProcesso.tpProc = TtpProc::tpSemProcesso; },
+         {"O processo 00012345620245030001 tem o tipo 3, que o leiaute do EFD-Reinf não aceita"}},
+        {"a blank court", [](TevtTabProcesso& e) { e.infoProcesso.ideProcesso.DadosProcJud.idVara = QStringLiteral("  "); },
+         {nullptr, "idVara(Identificação da Vara) - Nenhum valor informado: escrito como zeros"}},
+    };
+    for (const TVersaoReinf versao : {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " in " + VersaoReinfToStr(versao).toStdString());
+            Tabelas t(versao);
+            TevtTabProcesso& e = t.processo();
+            c.mudar(e);
+            ConferirEsquema(e, c.esperado);
+            if (!c.esperado.recusa && c.esperado.alerta)
+                EXPECT_TRUE(e.XML().contains(QStringLiteral("<idVara>0000</idVara>"))) << e.XML().toStdString();
+        }
+    }
+}
+
 }  // namespace

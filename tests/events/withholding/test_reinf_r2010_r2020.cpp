@@ -269,4 +269,40 @@ TEST(ReinfServicos, RefusedDocumentsNameTheSchemaAndTheElement)
     }
 }
 
+// Where the Part and the official schema disagree the writer follows the
+// schema: an invoice's note takes 250 characters (one more is an alert, as
+// the other sizes), and a lawsuit of kind 3 refuses the event, naming it.
+TEST(ReinfServicos, TheWriterFollowsTheOfficialSchema)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TServicosRetencao&)> mudar;
+        TEsperadoEsquema esperado;
+    };
+    const Caso casos[] = {
+        {"a note of 250 characters", [](TServicosRetencao& s) { s.nfs.Items(s.nfs.Count() - 1).obs = QString(250, u'x'); }, {}},
+        {"a note of 251 characters", [](TServicosRetencao& s) { s.nfs.Items(s.nfs.Count() - 1).obs = QString(251, u'x'); },
+         {nullptr, "obs", nullptr, true}},
+        {"a lawsuit of kind 3",
+         [](TServicosRetencao& s) {
+             TinfoProcRetPrCollectionItem& p = s.infoProcRetPr.Count() > 0 ? s.infoProcRetPr.Items(0) : s.infoProcRetPr.New();
+             p.nrProcRetPrinc = QStringLiteral("00012345620245030001");
+             p.tpProcRetPrinc = TtpProc::tpSemProcesso;
+         },
+         {"O processo 00012345620245030001 tem o tipo 3"}},
+    };
+    for (const TVersaoReinf versao : {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " in " + VersaoReinfToStr(versao).toStdString());
+            Eventos ev(versao);
+            TevtServTom& tomados = ev.tomados();
+            c.mudar(servicos(tomados));
+            ConferirEsquema(tomados, c.esperado);
+            TevtServPrest& prestados = ev.prestados();
+            c.mudar(servicos(prestados));
+            ConferirEsquema(prestados, c.esperado);
+        }
+    }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "fis_reinf_eventos.h"
+#include "fis_reinf_lote.h"
 #include "fis_reinf_r2050_r2055.h"
 #include "fis_reinf_r2070.h"
 #include "reinf_r4000_teste.h"
@@ -305,7 +306,7 @@ TEST(ReinfR2050R2070, RuralListsLongerThanTheLayoutAreWrittenWithOneAlert)
                  lista.New().nrProc = QStringLiteral("12345678901234567");
              return e;
          }},
-        {"detAquis", 4,
+        {"detAquis", 6,
          [](Rurais& r, int n) -> TReinfEvento& {
              auto& e = r.aquisicao();
              auto& lista = e.infoAquisProd.ideEstabAdquir.detAquis;
@@ -484,7 +485,8 @@ TEST(ReinfR2050R2070, VariousPaymentsListsLongerThanTheLayoutAreWrittenWithOneAl
 }
 
 // The component's walk writes, signs and validates the rural events; an
-// R-2070 in a 2.x layout stops the walk, as it has no schema to pass.
+// R-2070 in a 2.x layout, which has no such event, is passed over with one
+// line in the component's log, and nothing of it reaches the batch.
 TEST(ReinfR2050R2070, TheComponentsListsWriteSignAndValidateTheirEvents)
 {
     {
@@ -497,11 +499,57 @@ TEST(ReinfR2050R2070, TheComponentsListsWriteSignAndValidateTheirEvents)
     }
     Rurais r;
     r.pagamentos();
-    try {
-        r.comp.reinf.Eventos().Gerar();
-        ADD_FAILURE() << "an R-2070 in v2_01_02 passed";
-    } catch (const EFisReinfException& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("evtPgtosDivs-v2_01_02.xsd"))) << e.message().toStdString();
+    r.comercializacao();
+    QStringList log;
+    r.comp.reinf.OnGerarLog = [&](const QString& linha) { log << linha; };
+    EXPECT_NO_THROW(r.comp.reinf.Eventos().GerarXMLs());
+    EXPECT_EQ(log, QStringList{QStringLiteral("1 evento(s) R-2070 não gerado(s): o leiaute 2_01_02 do EFD-Reinf não tem "
+                                              "esse evento.")});
+    EXPECT_TRUE(r.lista().R2070().Items(0).evtPgtosDivs().XML().isEmpty());
+    EXPECT_TRUE(r.lista().R2050().Items(0).evtComProd().XML().contains(QStringLiteral("<Signature")));
+    TLoteEventos lote(&r.comp.reinf);
+    lote.CarregarXmlEventos();
+    lote.GerarXML();
+    EXPECT_EQ(lote.XML.count(QStringLiteral("<evento ")), 1) << lote.XML.toStdString();
+    EXPECT_FALSE(lote.XML.contains(QStringLiteral("evtPgtosDivs")));
+}
+
+// Where the Part and the official schema disagree the writer follows the
+// schema: an acquisition takes six kinds (the seventh is an alert), and a
+// process of kind 3 refuses the event, naming it.
+TEST(ReinfR2050R2070, TheWriterFollowsTheOfficialSchema)
+{
+    struct Caso {
+        const char* nome;
+        std::function<TReinfEvento&(Rurais&)> fazer;
+        TEsperadoEsquema esperado;
+    };
+    const auto aquisicoes = [](int n) {
+        return [n](Rurais& r) -> TReinfEvento& {
+            TevtAqProd& e = r.aquisicao();
+            auto& lista = e.infoAquisProd.ideEstabAdquir.detAquis;
+            while (lista.Count() < n)
+                aquisicao(lista, TdetAquis::iaIsentaPFPAA, 100, 1, 1, 1);
+            return e;
+        };
+    };
+    const Caso casos[] = {
+        {"six kinds of acquisition", aquisicoes(6), {}},
+        {"seven kinds of acquisition", aquisicoes(7), {nullptr, "Máximo 6", nullptr, true}},
+        {"a process of kind 3",
+         [](Rurais& r) -> TReinfEvento& {
+             TevtComProd& e = r.comercializacao();
+             e.infoComProd.ideEstab.tipoCom.Items(0).infoProc.Items(0).tpProc = TtpProc::tpSemProcesso;
+             return e;
+         },
+         {"O processo 00012345620245030001 tem o tipo 3"}},
+    };
+    for (const TVersaoReinf versao : {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " in " + VersaoReinfToStr(versao).toStdString());
+            Rurais r(versao);
+            ConferirEsquema(c.fazer(r), c.esperado);
+        }
     }
 }
 

@@ -117,8 +117,8 @@ TEST(ReinfR3010, TheDocumentIsTheExpectedOneAndPassesTheOfficialSchemas)
     }
 }
 
-// The official schema takes one establishment: two are written all the same
-// and the validation before sending refuses them.
+// The official schema takes one establishment: two are written all the same,
+// with an alert, and the validation before sending refuses them.
 TEST(ReinfR3010, TwoEstablishmentsAreWrittenAndRefusedByTheSchema)
 {
     Espetaculo s;
@@ -128,6 +128,7 @@ TEST(ReinfR3010, TwoEstablishmentsAreWrittenAndRefusedByTheSchema)
     ingressos(boletim(outro, "7"), TtpIngresso::ttiCadeiras, "Cadeiras", 10, 10, 100, 1000);
     const QString xml = gerar(e);
     EXPECT_EQ(xml.count(QStringLiteral("<ideEstab>")), 2);
+    EXPECT_TRUE(alertas(e).contains(QStringLiteral("ideEstab"))) << alertas(e).toStdString();
     conferir(xml, {"</ideEstab><ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000276</nrInscEstab>",
                    "<receitaTotal><vlrReceitaTotal>0,00</vlrReceitaTotal><vlrCP>0,00</vlrCP><vlrReceitaClubes>0,00"
                    "</vlrReceitaClubes><vlrRetParc>0,00</vlrRetParc></receitaTotal></ideEstab></ideContri>"},
@@ -236,7 +237,7 @@ TEST(ReinfR3010, ListsLongerThanTheLayoutAreWrittenWithOneAlert)
              while (lista.Count() < n)
                  lista.New().nrProc = QStringLiteral("12345678901234567");
          }},
-        {"ideEstab", 25, "Lista de Identificação de Estabelecimento",
+        {"ideEstab", 1, "Lista de Identificação de Estabelecimento",
          [](TevtEspDesportivo& e, int n) {
              while (e.ideEstab.Count() < n)
                  e.ideEstab.New().nrInscEstab = QStringLiteral("12345678000276");

@@ -282,9 +282,12 @@ TEST(ReinfR4010, ListsPastTheirLimitAreWrittenWholeWithOneAlert)
     const Encher naturezas = [&](Evento4010& ev, int n) { repetir(ev.benef().idePgto, n); };
     const Encher dependentes = [&](Evento4010& ev, int n) { repetir(ev.benef().ideDep, n); };
     // Each list is the only one of its tag in the document.
+    // Each payment with its gross income, which the schema requires.
     const Encher pagamentos = [&](Evento4010& ev, int n) {
         ev.benef().idePgto.Clear();
-        repetir(natureza(ev.benef(), "10001").infoPgto, n);
+        auto& lista = natureza(ev.benef(), "10001").infoPgto;
+        while (lista.Count() < n)
+            lista.New().vlrRendBruto = reais(10000);
     };
     const Encher deducoes = [&](Evento4010& ev, int n) {
         ev.pgto(1).detDed.Clear();
@@ -349,6 +352,43 @@ TEST(ReinfR4010, ListsPastTheirLimitAreWrittenWholeWithOneAlert)
         c.encher(ev, c.itens);
         ASSERT_TRUE(ev.e().GerarXML());
         conferirLista(ev.e(), c.tag, c.itens, c.maximo, c.descricao);
+    }
+}
+
+// Where the Part and the official schema disagree the writer follows the
+// schema: the gross income is always written, and a payment without it is
+// refused with an alert and nothing written; a nature's note takes 200
+// characters; a lawsuit of kind 3 refuses the event, naming it.
+TEST(ReinfR4010, TheWriterFollowsTheOfficialSchema)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(Evento4010&)> mudar;
+        TEsperadoEsquema esperado;
+    };
+    const Caso casos[] = {
+        {"a nature's note of 200 characters", [](Evento4010& ev) { ev.benef().idePgto.Items(0).observ = QString(200, u'x'); },
+         {}},
+        {"a payment without its gross income", [](Evento4010& ev) { ev.pgto(1).vlrRendBruto = Currency(); },
+         {"O campo Valor bruto do rendimento (vlrRendBruto) é obrigatório no leiaute e não foi informado: o evento não "
+          "foi enviado."}},
+        {"a lawsuit of kind 3", [](Evento4010& ev) { ev.pgto(1).infoProcRet.Items(0).tpProcRet = TtpProc::tpSemProcesso; },
+         {"O processo 00012345620245030001 tem o tipo 3"}},
+    };
+    for (const TVersaoReinf versao : {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " in " + VersaoReinfToStr(versao).toStdString());
+            Evento4010 ev(versao, versao == TVersaoReinf::v2_01_01 ? [](TevtRetPF& e) {
+                preencherEmpregado(e);
+                e.ideEstab.ideBenef.idePgto.Items(1).infoPgto.Items(0).detDed.Items(0).indTpDeducao =
+                    TindTpDeducao::itdDependentes;
+            } : std::function<void(TevtRetPF&)>(preencherEmpregado));
+            c.mudar(ev);
+            ConferirEsquema(ev.e(), c.esperado);
+            if (c.esperado.recusa && QByteArray(c.esperado.recusa).contains("vlrRendBruto"))
+                EXPECT_TRUE(ev.e().Gerador.ListaDeAlertas.join(u'\n').contains(QStringLiteral("vlrRendBruto")))
+                    << alertas(ev.e()).toStdString();
+        }
     }
 }
 

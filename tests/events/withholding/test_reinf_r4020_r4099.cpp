@@ -296,8 +296,11 @@ TEST(ReinfR4020R4099, ListsPastTheirLimitAreWrittenWholeWithOneAlert)
         const char* descricao;
     };
     const Encher naturezas = [&](TevtRetPJ& e, int n) { repetir(e.ideEstab.ideBenef.idePgto, n); };
+    // Each payment with its gross amount, which the schema requires.
     const Encher pagamentos = [&](TevtRetPJ& e, int n) {
-        repetir(e.ideEstab.ideBenef.idePgto.Items(0).infoPgto, n);
+        auto& lista = e.ideEstab.ideBenef.idePgto.Items(0).infoPgto;
+        while (lista.Count() < n)
+            lista.New().vlrBruto = reais(10000);
     };
     const Encher processos = [&](TevtRetPJ& e, int n) { repetir(pgto(e, 1).infoProcRet, n); };
     const Encher advogados = [&](TevtRetPJ& e, int n) {
@@ -350,27 +353,63 @@ TEST(ReinfR4020R4099, TheResponsiblePersonNeedsANameAndACpf)
     }
 }
 
-// A closing has no indRetif; as a rectification it still writes its receipt,
-// which the official schema does not take.
-TEST(ReinfR4020R4099, ARectifiedClosingWritesItsReceiptAndNoIndRetif)
+// A closing has no indRetif and no receipt; the official schema has no
+// rectification of a closing, so one is refused with the way to change a
+// closed period, and nothing is written.
+TEST(ReinfR4020R4099, ARectifiedClosingIsRefusedAndNothingIsWritten)
 {
     Eventos ev;
     TevtFech& e = ev.fech();
     e.ideEvento.NrRecibo = QStringLiteral("12345-01-2024-0001-1");
     ASSERT_TRUE(e.GerarXML());
-    EXPECT_TRUE(e.XML().contains(QStringLiteral("<ideEvento><perApur>2024-03</perApur>")));
+    const QString antes = e.XML();
+    EXPECT_TRUE(antes.contains(QStringLiteral("<ideEvento><perApur>2024-03</perApur>")));
+    EXPECT_FALSE(antes.contains(QStringLiteral("nrRecibo")));
+    EXPECT_NO_THROW(e.SetXML(e.XML()));
 
     e.ideEvento.indRetif = TIndRetificacao::trRetificacao;
-    ASSERT_TRUE(e.GerarXML());
-    EXPECT_TRUE(e.XML().contains(
-        QStringLiteral("<ideEvento><nrRecibo>12345-01-2024-0001-1</nrRecibo><perApur>2024-03</perApur><tpAmb>")))
-        << e.XML().toStdString();
-    EXPECT_FALSE(e.XML().contains(QStringLiteral("indRetif")));
-    EXPECT_THROW(e.SetXML(e.XML()), EFisReinfException);
-    EXPECT_EQ(e.ErroValidacao(),
-              QStringLiteral("Falha na validação dos dados do evento: evt4099FechamentoDirf-v2_01_02\r\n"));
-    EXPECT_TRUE(e.ErroValidacaoCompleto().contains(QStringLiteral("nrRecibo")))
-        << e.ErroValidacaoCompleto().toStdString();
+    try {
+        e.GerarXML();
+        ADD_FAILURE() << "a rectified closing was written";
+    } catch (const EFisReinfException& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("O fechamento R-4099 não pode ser retificado: para corrigir o período "
+                                                 "2024-03, envie a reabertura (R-4099 de reabertura) e feche o período "
+                                                 "de novo."));
+    }
+    EXPECT_FALSE(e.XML().contains(QStringLiteral("nrRecibo")));
+}
+
+// Where the Part and the official schema disagree the writer follows the
+// schema: the gross amount of a payment is always written, and a payment
+// without it is refused with nothing written.
+TEST(ReinfR4020R4099, TheWriterFollowsTheOfficialSchema)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TevtRetPJ&)> mudar;
+        TEsperadoEsquema esperado;
+    };
+    const Caso casos[] = {
+        {"payments with their gross amounts", [](TevtRetPJ&) {}, {}},
+        {"a payment without its gross amount", [](TevtRetPJ& e) { pgto(e, 1).vlrBruto = Currency(); },
+         {"O campo Valor bruto do rendimento (vlrBruto) é obrigatório no leiaute"}},
+        {"a lawsuit of kind 3",
+         [](TevtRetPJ& e) {
+             TinfoProcRetCollectionItem& p = pgto(e).infoProcRet.New();
+             p.tpProcRet = TtpProc::tpSemProcesso;
+             p.nrProcRet = QStringLiteral("00099999920245030001");
+         },
+         {"O processo 00099999920245030001 tem o tipo 3"}},
+    };
+    for (const TVersaoReinf versao : {TVersaoReinf::v2_01_01, TVersaoReinf::v2_01_02}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " in " + VersaoReinfToStr(versao).toStdString());
+            Eventos ev(versao);
+            TevtRetPJ& e = ev.pj();
+            c.mudar(e);
+            ConferirEsquema(e, c.esperado);
+        }
+    }
 }
 
 }  // namespace

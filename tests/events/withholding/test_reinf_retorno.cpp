@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -185,7 +189,8 @@ TEST(ReinfRetorno, TotalsOfEveryKind)
 {
     TRetEnvioLote r;
     r.Leitor.Arquivo = QStringLiteral(
-        "<retornoLoteEventos><retornoEventos><evento id=\"E1\"><evtTotal id=\"T1\">"
+        "<retornoLoteEventos><status><cdStatus>2</cdStatus></status>"
+        "<retornoEventos><evento id=\"E1\"><evtTotal id=\"T1\">"
         "<ideContri><tpInsc>7</tpInsc><nrInsc>11222333</nrInsc></ideContri>"
         "<infoTotal><nrRecArqBase>1.2.3</nrRecArqBase>"
         "<RCPRB><codRec>299101</codRec><vlrCPApurTotal>10,10</vlrCPApurTotal><vlrCPRBSusp>1.5</vlrCPRBSusp>"
@@ -353,17 +358,21 @@ TEST(ReinfRetorno, BareReinfAnswerAndTotalsWithoutInfoTotal)
     EXPECT_TRUE(e.evtTotal.InfoTotal.nrRecArqBase.isEmpty());
 }
 
+// A text without a root the reader knows, or a root without the batch's
+// status, is a failed reading: nothing read, and never a status 0 taken
+// for an answer.
 TEST(ReinfRetorno, TextWithoutRootReadsNothing)
 {
     const char* textos[] = {
         "<outro><status><cdStatus>3</cdStatus><cdResposta>x</cdResposta></status></outro>",
         "<retornoRecibosChaveEvento><status><cdResposta>x</cdResposta></status></retornoRecibosChaveEvento>",
         "",
+        "<retornoLoteEventos><status><descRetorno>sem código</descRetorno></status></retornoLoteEventos>",
     };
     for (const char* t : textos) {
         TRetEnvioLote r;
         r.Leitor.Arquivo = QString::fromUtf8(t);
-        EXPECT_TRUE(r.LerXml()) << t;
+        EXPECT_FALSE(r.LerXml()) << t;
         EXPECT_EQ(r.Status.cdStatus, 0) << t;
         EXPECT_EQ(r.evento.Count(), 0) << t;
     }
@@ -491,3 +500,94 @@ TEST(ReinfRetornoEvtRet, MalformedDateTimeKeepsEarlierFields)
 }
 
 }  // namespace
+
+namespace {
+
+QString falhaDe(const char* nome)
+{
+    QFile f(fiscal::test::testDataPath(QStringLiteral("faults/reinf/") + QLatin1String(nome)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+// The bad answers of the fault corpus: an empty text, a server's error page,
+// a bare Reinf and a Reinf answer without its status are failed readings
+// with nothing read, both as the whole answer and as the content of its
+// Reinf root, as the services hand it over.
+TEST(ReinfRetorno, TheFaultCorpusIsAFailedReading)
+{
+    for (const char* nome : {"vazio.xml", "erro-servidor.html", "reinf-vazio.xml", "reinf-sem-status.xml", "resposta-vazia.xml",
+                             "pagina-html-de-erro.xml", "reinf-sem-conteudo.xml"}) {
+        const QString texto = falhaDe(nome);
+        for (const bool soConteudo : {false, true}) {
+            QString entrada = texto;
+            if (soConteudo) {
+                const qsizetype abre = texto.indexOf(QLatin1String("<retornoLoteEventosAssincrono>"));
+                const qsizetype fecha = texto.lastIndexOf(QLatin1String("</Reinf>"));
+                if (abre < 0 || fecha < 0)
+                    continue;
+                entrada = texto.mid(abre, fecha - abre);
+            }
+            TRetEnvioLote r;
+            r.Leitor.Arquivo = entrada;
+            EXPECT_FALSE(r.LerXml()) << nome << soConteudo;
+            EXPECT_EQ(r.Status.cdStatus, 0) << nome;
+            EXPECT_EQ(r.evento.Count(), 0) << nome;
+        }
+    }
+}
+
+// An answer of many events is read in a time that grows with their number:
+// twice the events take about twice as long (2.1 times measured here alone).
+// The bound is generous, so that a busy machine does not decide, and still
+// far below the four times of a reading that walks the answer again for
+// each event; each size is read three times, in turns, and the best counts.
+TEST(ReinfRetorno, ManyEventsAreReadInLinearTime)
+{
+    const QString consulta = textoDe("retornoLote-consulta-v1_00_00.xml");
+    const qsizetype inicio = consulta.indexOf(QLatin1String("<evento "));
+    const qsizetype fim = consulta.indexOf(QLatin1String("</evento>"), inicio) + 9;
+    ASSERT_GT(inicio, 0);
+    const QString evento = consulta.mid(inicio, fim - inicio);
+    const QString cabeca = consulta.left(consulta.indexOf(QLatin1String("<retornoEventos>")) + 16);
+    auto resposta = [&](int eventos) {
+        QString r = cabeca;
+        r.reserve(cabeca.size() + qsizetype(eventos) * (evento.size() + 8) + 100);
+        for (int i = 0; i < eventos; ++i)
+            r += QString(evento).replace(QLatin1String("100001\""), QStringLiteral("%1\"").arg(i, 6, 10, QLatin1Char('0')));
+        return r + QStringLiteral("</retornoEventos></retornoLoteEventosAssincrono></Reinf>");
+    };
+    auto ler = [](const QString& texto, int eventos) {
+        TRetEnvioLote r;
+        r.Leitor.Arquivo = texto;
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_TRUE(r.LerXml());
+        const qint64 tempo = relogio.nsecsElapsed();
+        EXPECT_EQ(r.evento.Count(), eventos);
+        EXPECT_EQ(r.evento.Items(eventos - 1).evtTotal.InfoRecEv.nrRecArqBase, QStringLiteral("12345-02-2010-2402-12345"));
+        return tempo;
+    };
+    const QString menor = resposta(10000);
+    const QString maior = resposta(20000);
+    qint64 dez = std::numeric_limits<qint64>::max();
+    qint64 vinte = std::numeric_limits<qint64>::max();
+    for (int vez = 0; vez < 3; ++vez) {
+        dez = std::min(dez, ler(menor, 10000));
+        vinte = std::min(vinte, ler(maior, 20000));
+    }
+    EXPECT_LE(double(vinte), 3.0 * double(dez)) << "10000: " << dez / 1000000 << " ms, 20000: " << vinte / 1000000 << " ms";
+}
+
+// The 2.x occurrence codes are texts: they are kept as the answer spells them.
+TEST(ReinfRetorno, OccurrenceCodesKeepTheirText)
+{
+    TRetEnvioLote r;
+    r.Leitor.Arquivo = textoDe("retornoLote-sem-protocolo-v1_00_00.xml");
+    ASSERT_TRUE(r.LerXml());
+    ASSERT_EQ(r.Status.Ocorrencias.Count(), 1);
+    EXPECT_EQ(r.Status.Ocorrencias.Items(0).CodigoTexto, QStringLiteral("MS0017"));
+    EXPECT_EQ(r.Status.Ocorrencias.Items(0).Localizacao, QStringLiteral("/Reinf/loteEventos"));
+}

@@ -258,8 +258,9 @@ TEST(ReinfWebServices, FailuresRaiseTheirMessages)
         c.loteDeUmEvento();
         c.comp.reinf.Configuracoes().Certificados().SetArquivoPFX(fiscal::test::testPki().otherCaClient.pkcs12File);
         const QString m = falha([&] { c.ws.Envia(); });
-        EXPECT_TRUE(m.startsWith(QStringLiteral("WebService: http://soap.teste/RecepcaoLoteReinf/ReceberLoteEventos\r\n"
-                                                "- Inativo ou Inoperante tente novamente.\r\n")))
+        // The message names the address that was called.
+        EXPECT_TRUE(m.startsWith(QStringLiteral("WebService: ") + c.servidor.url(QStringLiteral("/recepcao/lotes"))
+                                 + QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.\r\n")))
             << m.toStdString();
         EXPECT_TRUE(c.servidor.requests().isEmpty());
         EXPECT_FALSE(c.servidor.refusedHandshakes(1).isEmpty());

@@ -20,9 +20,9 @@ namespace xml = fiscal::xml;
 
 namespace {
 
-const QString kChave1 = QStringLiteral("29240112345678000199620010000012341012345678");
+const QString kChave1 = QStringLiteral("29240112345678000195620010000012341012345678");
 const QString kDeclaracaoEProcesso = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfcomProc ");
-const QString kChave2 = QStringLiteral("29240112345678000199620010000012351076543213");
+const QString kChave2 = QStringLiteral("29240112345678000195620010000012351076543213");
 
 QString fixture(const char* nome) { return testDataPath(QStringLiteral("nfcom/") + QLatin1StringView(nome)); }
 
@@ -345,9 +345,9 @@ TEST(NfcomLeitura, FilesGiveTheirDocumentsOrFailAsTheirFaultSays)
              EXPECT_EQ(n.Ide.tpAmb, TFisTipoAmbiente::taHomologacao);
              EXPECT_EQ(n.Ide.dhEmi, momento(2024, 1, 15, 9, 45, 30));
              EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiNao);  // absent
-             EXPECT_EQ(n.Emit.CNPJ, QStringLiteral("12345678000199"));
+             EXPECT_EQ(n.Emit.CNPJ, QStringLiteral("12345678000195"));
              EXPECT_EQ(n.Emit.EnderEmit.CEP, 1234567);
-             EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("98765432000155"));
+             EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("98765432000198"));
              EXPECT_EQ(n.Dest.indIEDest, TindIEDest::inNaoContribuinte);
              EXPECT_EQ(n.assinante.tpAssinante, TtpAssinante::taResidencial);
              ASSERT_EQ(n.Det.Count(), 1);
@@ -417,12 +417,11 @@ TEST(NfcomLeitura, FilesGiveTheirDocumentsOrFailAsTheirFaultSays)
              EXPECT_EQ(termos.Items(1).NroTermAdic, QStringLiteral("1133334402"));
              EXPECT_EQ(termos.Items(1).cUFAdic, 35);
          }},
-        // The DOCTYPE's outside file and entity are never fetched.
-        {"c1_doctype.xml", 1, nullptr,
-         [](const TNotasFiscais& l, const QString&) {
-             EXPECT_EQ(l.Items(0).NFCom().procNFCom.xMotivo, QStringLiteral("Autorizado o uso da NFCom"));
-             EXPECT_EQ(l.Items(0).NFCom().procNFCom.cStat, 100);
-         }},
+        // The DOCTYPE's outside file and entity are never fetched, and the
+        // text that uses the entity is refused rather than read without it.
+        {"c1_doctype.xml", 1,
+         "O elemento \"xMotivo\" usa a entidade externa \"segredo\", que não é lida (arquivo \"%1\", linha 155).",
+         nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.arquivo);
@@ -487,7 +486,7 @@ TEST(NfcomLeitura, OneChangeToAnAuthorisedDocument)
          [](const TNFCom& n) { EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiNao); }},
         {"indPrePago 1", {ide("</verProc>", "</verProc><indPrePago>1</indPrePago>")}, nullptr, false,
          [](const TNFCom& n) { EXPECT_EQ(n.Ide.indPrePago, TIndicador::tiSim); }},
-        {"CPF do destinatário", {ide("<CNPJ>98765432000155</CNPJ>", "<CPF>12345678909</CPF>")}, nullptr, false,
+        {"CPF do destinatário", {ide("<CNPJ>98765432000198</CNPJ>", "<CPF>12345678909</CPF>")}, nullptr, false,
          [](const TNFCom& n) { EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("12345678909")); }},
         // "ide" is found by its name as written only; the other groups in
         // any namespace.
@@ -598,7 +597,7 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
         const char* inicioDaFalha;        // %1 stands for the path
     };
     const Caso casos[] = {
-        {"inexistente", std::nullopt, 0, "Não foi possível abrir o arquivo da NFCom \"%1\": "},
+        {"inexistente", std::nullopt, 0, "O arquivo \"%1\" não pode ser lido: o arquivo não existe."},
         {"vazio", QByteArray(), 0, nullptr},
         {"binário", binario, 0, nullptr},
         {"binário com marca de fim", binario + "</NFCom>" + binario, 1,
@@ -662,7 +661,7 @@ TEST(NfcomLeitura, BadFilesAreRefusedOrGiveNothing)
     }
     TNotasFiscais lista;
     EXPECT_EQ(erroDe([&] { lista.LoadFromFile(enorme); }),
-              QStringLiteral("O arquivo da NFCom \"%1\" tem 67108865 bytes, acima do limite de 67108864 bytes.")
+              QStringLiteral("O arquivo \"%1\" não pode ser lido: tem 67108865 bytes, acima do limite de 67108864 bytes.")
                   .arg(enorme));
     EXPECT_EQ(lista.Count(), 0);
 }

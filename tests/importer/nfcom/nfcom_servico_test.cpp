@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace fiscal::nfcom;
 using namespace fiscal::nfse;
@@ -20,7 +21,7 @@ using fiscal::test::testDataPath;
 
 namespace {
 
-const QString kChave = QStringLiteral("29240112345678000199620010000012341012345678");
+const QString kChave = QStringLiteral("29240112345678000195620010000012341012345678");
 
 QString fixture(const char* nome) { return testDataPath(QStringLiteral("nfcom/") + QLatin1StringView(nome)); }
 
@@ -116,13 +117,13 @@ TEST(NfcomServico, AuthorisedFileGivesOneNoteWithEveryField)
     const QStringList esperado = {
         "NFSe_ID=1234", "Chave_NFSe=" + kChave, "DataEmissao=2024-01-15", "Serie=1", "ISS_Retido=2",
         "Tipo_ISS_Retido=N", "Cancelamento=0", "OrgaoGerador=", "SituacaodaNota=", "OptanteSimplesNacional=",
-        "Prestador.CPF_CNPJ=12345678000199", "Prestador.RazaoSocial=Telecom Exemplo Ltda",
+        "Prestador.CPF_CNPJ=12345678000195", "Prestador.RazaoSocial=Telecom Exemplo Ltda",
         "Prestador.Fantasia=Exemplo Net", "Prestador.InscricaoMunicipal=", "Prestador.InscricaoEstadual=123456789",
         "Prestador.Endereco=Rua das Antenas", "Prestador.Compelmento=Sala 2", "Prestador.Telefone=",
         "Prestador.Email=fiscal@exemplo.net", "Prestador.Numero=100", "Prestador.Bairro=Centro",
         // The leading zero of the document's CEP is kept.
         "Prestador.CEP=01234567", "Prestador.Municipio_ID=2927408", "Prestador.Municipio=Salvador", "Prestador.UF=BA",
-        "Tomador.CPF_CNPJ=98765432000155", "Tomador.RazaoSocial=Padaria Boa Massa", "Tomador.Fantasia=",
+        "Tomador.CPF_CNPJ=98765432000198", "Tomador.RazaoSocial=Padaria Boa Massa", "Tomador.Fantasia=",
         "Tomador.InscricaoMunicipal=55443", "Tomador.InscricaoEstadual=", "Tomador.Endereco=Avenida do Trigo",
         "Tomador.Compelmento=", "Tomador.Telefone=", "Tomador.Email=", "Tomador.Numero=", "Tomador.Bairro=Pituba",
         "Tomador.CEP=41830000", "Tomador.Municipio_ID=2927408", "Tomador.Municipio=Salvador", "Tomador.UF=BA",
@@ -167,7 +168,8 @@ TEST(NfcomServico, FilesAndChangedDocumentsGiveTheirNote)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Leitura l;
-        l.ler(c.arquivo());
+        const QString arquivo = c.arquivo();
+        l.ler(arquivo);
         EXPECT_TRUE(l.parser.ErrosSerializacao.isEmpty()) << l.parser.ErrosSerializacao.join(u'\n').toStdString();
         ASSERT_EQ(l.parser.Notas.size(), 1u);
         QStringList diferentes;
@@ -242,8 +244,10 @@ TEST(NfcomServico, NoDocumentOrNoItemGivesTheErrorBlockAndKeepsTheNotes)
     const struct {
         const char* caso;
         std::function<QString()> arquivo;
+        const char* erro;  // the block's reason, naming the file
     } casos[] = {
-        {"no end tag: no document", [] { return fixture("c5_sem_fim.xml"); }},
+        {"no end tag: no document", [] { return fixture("c5_sem_fim.xml"); },
+         "O arquivo \"c5_sem_fim.xml\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro tipo."},
         {"a document without items", [] {
              QFile f(fixture("c1_autorizada.xml"));
              EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -252,21 +256,24 @@ TEST(NfcomServico, NoDocumentOrNoItemGivesTheErrorBlockAndKeepsTheNotes)
              const qsizetype b = texto.indexOf(QStringLiteral("</det>")) + 6;
              EXPECT_TRUE(a > 0 && b > a);
              return c1Mudado(texto.mid(a, b - a), QString());
-         }},
+         },
+         "A NFCom 1234 do arquivo \"%1\" não traz nenhum item (det)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Leitura l;
         l.ler(fixture("c2_sem_protocolo.xml"));
         ASSERT_EQ(l.parser.Notas.size(), 1u);
-        l.ler(c.arquivo());
+        const QString arquivo = c.arquivo();
+        l.ler(arquivo);
         // The note of the file before stays: nothing came from this one.
         ASSERT_EQ(l.parser.Notas.size(), 1u);
         EXPECT_TRUE(l.parser.Notas[0].Chave_NFSe.isEmpty());
         const QStringList& e = l.parser.ErrosSerializacao;
         ASSERT_EQ(e.size(), 15) << e.join(u'\n').toStdString();
         EXPECT_EQ(e[0], QStringLiteral("=============< Erro Não Identificado >==================="));
-        EXPECT_EQ(e[1], QStringLiteral("Erro                             : Índice da lista fora dos limites (0)"));
+        EXPECT_EQ(e[1], QStringLiteral("Erro                             : ") +
+                            QString::fromUtf8(c.erro).replace(QStringLiteral("%1"), QFileInfo(arquivo).fileName()));
         EXPECT_EQ(e[2], QStringLiteral("Chave NFSe                       :"));
         EXPECT_EQ(e.count(QStringLiteral("=============< Erro Não Identificado >===================")), 1);
     }

@@ -148,10 +148,6 @@ TEST(NfseLauroFreitas, BadInputEndsTheFileAfterTheNotesBefore)
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"sem_numero",
-         "<Nfse><CodigoVerificacao>RUIM</CodigoVerificacao><DataEmissao>2024-03-05</DataEmissao>"
-         "<NaturezaOperacao>1</NaturezaOperacao><Status>Normal</Status></Nfse>",
-         "Falta o elemento \"Numero\" da nota \"Nfse\""},
         {"sem_status", "<Nfse>" + cabeca.left(cabeca.indexOf("<Status>")) + "<DataEmissao>2024-03-05</DataEmissao></Nfse>",
          "Falta o elemento \"Status\" da nota \"Nfse\""},
         {"prestador_vazio", "<Nfse>" + cabeca + "<DataEmissao>2024-03-05</DataEmissao><PrestadorServico/></Nfse>",

@@ -428,3 +428,56 @@ TEST(NfseParser, TakerAndLayoutBlocksLineByLine)
     parser.adicionarErroTomador(nota);
     EXPECT_EQ(parser.ErrosSerializacao, vazio + tomador);
 }
+
+// The faults of value and number of the fault corpus in the layouts that
+// read every value of a note before they judge it (Simões Filho, Lauro de
+// Freitas): the file's good note is read, the bad one after it is refused
+// for the field it names, and a Simões Filho file whose names carry a
+// prefix reads as any other.
+TEST(NfseParser, EveryLayoutRefusesTheNoteWhoseValueOrNumberDoesNotRead)
+{
+    const struct {
+        TLayoutMunicipios layout;
+        const char* prefixo;
+    } leiautes[] = {{TLayoutMunicipios::tpSimoesFilhos, "simoes"}, {TLayoutMunicipios::tpLauroFreitas, "lauro"}};
+    const struct {
+        const char* arquivo;
+        const char* campo;  // the value's element, in the layout's spelling ("*": either)
+        const char* motivo;
+    } casos[] = {
+        {"valor-com-letra", "*", "\"1O00.00\" não é um valor (algarismos e um só separador decimal)"},
+        {"valor-20-algarismos", "*", "\"12345678901234567890\" excede o maior valor aceito"},
+        {"valor-com-milhar", "*", "\"1,000.00\" não é um valor (algarismos e um só separador decimal)"},
+        {"valor-negativo", "*", "\"-1000.00\" é negativo, e o leiaute não tem valor negativo"},
+        {"sem-numero", "Numero", "não foi informado"},
+        {"numero-com-letra", "Numero", "\"12A\" não é um número de nota"},
+    };
+    for (const auto& l : leiautes) {
+        for (const auto& c : casos) {
+            const QString nome = QStringLiteral("%1-%2.xml").arg(QLatin1String(l.prefixo), QLatin1String(c.arquivo));
+            SCOPED_TRACE(nome.toStdString());
+            TLayoutXML_Base parser;
+            parser.LayoutXML = l.layout;
+            parser.ArquivoXML = fiscal::test::testDataPath(QStringLiteral("faults/nfse/") + nome);
+            parser.LoadXML();
+            parser.SerializaNFSe();
+            ASSERT_EQ(parser.Notas.size(), 2u) << parser.ErrosSerializacao.join(u'\n').toStdString();
+            EXPECT_TRUE(parser.Notas[0].Recusas.empty()) << parser.Notas[0].Recusas.front().motivo.toStdString();
+            const std::vector<RecusaCampo>& recusas = parser.Notas[1].Recusas;
+            ASSERT_FALSE(recusas.empty());
+            const QString valor = l.layout == TLayoutMunicipios::tpLauroFreitas ? QStringLiteral("valorServicos")
+                                                                                 : QStringLiteral("ValorServicos");
+            EXPECT_EQ(recusas.front().campo, QLatin1String(c.campo) == QLatin1String("*") ? valor : QLatin1String(c.campo));
+            EXPECT_EQ(recusas.front().motivo, QString::fromUtf8(c.motivo)) << recusas.front().motivo.toStdString();
+        }
+    }
+    TLayoutXML_Base parser;
+    parser.LayoutXML = TLayoutMunicipios::tpSimoesFilhos;
+    parser.ArquivoXML = fiscal::test::testDataPath(QStringLiteral("faults/nfse/simoes-prefixo-ns2.xml"));
+    parser.LoadXML();
+    parser.SerializaNFSe();
+    ASSERT_EQ(parser.Notas.size(), 1u);
+    EXPECT_TRUE(parser.Notas[0].Recusas.empty());
+    EXPECT_EQ(parser.Notas[0].NFSe_ID, 101);
+    EXPECT_EQ(parser.Notas[0].Valor_Servicos, money("1000"));
+}

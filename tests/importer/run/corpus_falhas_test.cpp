@@ -92,6 +92,12 @@ const std::vector<Leitor>& leitores()
          },
          "select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1",
          "select count(*) from representante where id_empresa = 2"},
+        {"NFCom doc", "nfcom",
+         [](db::Connection& c, const QString& a, const QString& l) {
+             return importarNfse(c, a, l, 0, true, /*nfcom=*/true);
+         },
+         "select count(*) from lancamento_servico_ent where id_empresa = 2 and id_filial = 1",
+         "select count(*) from representante where id_empresa = 2"},
         {"NFS-e Pojuca", "nfse",
          [](db::Connection& c, const QString& a, const QString& l) { return importarNfse(c, a, l, 6, false); },
          "select count(*) from lancamento_servico where id_empresa = 2 and id_filial = 1",
@@ -155,9 +161,11 @@ const Caso kCasos[] = {
     // Written in UTF-16 under a UTF-8 declaration: the parser knows it by
     // its bytes, and the note reads whole.
     {"NFS-e", "utf16.xml", Fim::Postado, "", 1, 1, "Prestador da Falha Ltda"},
-    {"NFS-e", "entidades-em-cascata.xml", Fim::ArquivoRecusado, "Detected an entity reference loop", 0, 0},
-    // The entity is never fetched: the name stays empty.
-    {"NFS-e", "entidade-externa.xml", Fim::Postado, "", 1, 1, ""},
+    {"NFS-e", "entidades-em-cascata.xml", Fim::ArquivoRecusado, "as entidades se referem umas às outras sem fim", 0, 0},
+    // The entity is never fetched, and the name that uses it is refused:
+    // logged, and no party registered without its name.
+    {"NFS-e", "entidade-externa.xml", Fim::Logado,
+     "O elemento \"RazaoSocial\" usa a entidade externa \"segredo\", que não é lida", 0, 0},
     {"NFS-e", "aninhamento-profundo.xml", Fim::ArquivoRecusado, "não pôde ser lido", 0, 0},
     {"NFS-e", "muitos-atributos.xml", Fim::ArquivoRecusado,
      "O arquivo \"muitos-atributos.xml\" não pode ser lido: um elemento tem mais de 256 atributos.", 0, 0},
@@ -175,21 +183,60 @@ const Caso kCasos[] = {
     {"NFS-e Pojuca", "pojuca-data-9999.xml", Fim::NotaRecusada,
      "o campo DataEmissao \"9999-12-31\" está fora do período aceito", 0, 0},
     {"NFS-e Pojuca", "pojuca-sem-data.xml", Fim::NotaRecusada, "o campo DataEmissao não foi informado", 0, 0},
+    // Its values and number, refused as Salvador's are.
+    {"NFS-e Pojuca", "pojuca-valor-com-letra.xml", Fim::NotaRecusada,
+     "o campo ValorServicos \"1O00.00\" não é um valor (algarismos e um só separador decimal)", 0, 0},
+    {"NFS-e Pojuca", "pojuca-valor-20-algarismos.xml", Fim::NotaRecusada,
+     "o campo ValorServicos \"12345678901234567890\" excede o maior valor aceito", 0, 0},
+    {"NFS-e Pojuca", "pojuca-valor-com-milhar.xml", Fim::NotaRecusada,
+     "o campo ValorServicos \"1,000.00\" não é um valor (algarismos e um só separador decimal)", 0, 0},
+    {"NFS-e Pojuca", "pojuca-valor-negativo.xml", Fim::NotaRecusada,
+     "o campo ValorServicos \"-1000.00\" é negativo, e o leiaute não tem valor negativo", 0, 0},
+    {"NFS-e Pojuca", "pojuca-sem-numero.xml", Fim::NotaRecusada, "o campo Numero não foi informado", 0, 0},
+    {"NFS-e Pojuca", "pojuca-numero-com-letra.xml", Fim::NotaRecusada, "o campo Numero \"12A\" não é um número de nota",
+     0, 0},
     {"NFS-e", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
     {"NFS-e", "!pasta.xml", Fim::ArquivoRecusado, "O arquivo \"pasta.xml\" não pode ser lido: não é um arquivo comum.", 0,
      0},
+    // The NFCom documents: what the posting takes is judged as the layout
+    // writes it, and a file without a whole document is named.
+    {"NFCom doc", "vnf-20-algarismos.xml", Fim::NotaRecusada,
+     "o campo vNF \"12345678901234567890\" não é um valor de até 13 algarismos e 2 decimais", 0, 0},
+    {"NFCom doc", "vnf-acima-da-coluna.xml", Fim::NotaRecusada,
+     "o campo vNF \"999999999999999.99\" não é um valor de até 13 algarismos e 2 decimais", 0, 0},
+    {"NFCom doc", "vnf-com-letra.xml", Fim::NotaRecusada,
+     "o campo vNF \"1O0.00\" não é um valor de até 13 algarismos e 2 decimais", 0, 0},
+    {"NFCom doc", "vnf-negativo.xml", Fim::NotaRecusada,
+     "o campo vNF \"-149.90\" é negativo, e o leiaute não tem valor negativo", 0, 0},
+    {"NFCom doc", "sem-nnf.xml", Fim::NotaRecusada, "o campo nNF não foi informado", 0, 0},
+    {"NFCom doc", "dhemi-9999.xml", Fim::NotaRecusada,
+     "o campo dhEmi \"9999-12-31\" está fora do período aceito (1900 a 2100)", 0, 0},
+    {"NFCom doc", "item-repetido.xml", Fim::NotaRecusada,
+     "o campo nItem \"1\" aparece em dois itens (det), que seriam contados duas vezes", 0, 0},
+    {"NFCom doc", "emitente-digitos-errados.xml", Fim::Logado,
+     "==< Erros no cadastro do representante, CNPJ ou CPF com dígitos verificadores inválidos >==\n", 0, 0},
+    {"NFCom doc", "emitente-digitos-errados.xml", Fim::Logado, "CNPJ                 : 12345678000196\n", 0, 0},
+    {"NFCom doc", "vazio.xml", Fim::Logado,
+     "O arquivo \"vazio.xml\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro tipo.", 0, 0},
+    {"NFCom doc", "cortado.xml", Fim::Logado,
+     "O arquivo \"cortado.xml\" não traz nenhuma NFCom inteira: está vazio, cortado ou é de outro tipo.", 0, 0},
     {"NFCom", "!fifo.xml", Fim::ArquivoRecusado, "O arquivo \"fifo.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
+    {"NFS-e", "!zero.xml", Fim::ArquivoRecusado, "O arquivo \"zero.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
+    {"NFCom", "!zero.xml", Fim::ArquivoRecusado, "O arquivo \"zero.xml\" não pode ser lido: não é um arquivo comum.", 0, 0},
+    {"NFCom", "!pasta.xml", Fim::ArquivoRecusado, "O arquivo \"pasta.xml\" não pode ser lido: não é um arquivo comum.", 0,
+     0},
     {"NFS-e", "!enorme.xml", Fim::ArquivoRecusado, "acima do limite de 67108864 bytes", 0, 0},
 };
 
-// The files the repository cannot hold: a pipe, a folder and a file past
-// the size limit (sparse, so it costs no disk).
+// The files the repository cannot hold: a pipe, a link to /dev/zero, a
+// folder and a file past the size limit (sparse, so it costs no disk).
 QString fazer(const QString& pasta, const QString& nome)
 {
     const QString caminho = QDir(pasta).filePath(nome);
     const QByteArray nativo = QFile::encodeName(caminho);
     if (nome == QLatin1String("fifo.xml")) ::mkfifo(nativo.constData(), 0600);
     if (nome == QLatin1String("pasta.xml")) QDir().mkpath(caminho);
+    if (nome == QLatin1String("zero.xml")) QFile::link(QStringLiteral("/dev/zero"), caminho);
     if (nome == QLatin1String("enorme.xml")) {
         QFile f(caminho);
         if (f.open(QIODevice::WriteOnly)) f.resize(65LL * 1024 * 1024);
@@ -230,6 +277,8 @@ TEST(CorpusDeFalhas, EveryReaderRefusesLogsOrPostsEachBadFileAsItsRowSays)
         // No case may hold the run: a pipe is not waited on, and a heap of
         // attributes is refused before the parser spends minutes on them.
         EXPECT_LT(t.elapsed(), 20000);
+        // What is no file at all is refused before anything is read.
+        if (nome.startsWith(u'!') && nome != QLatin1String("!enorme.xml")) EXPECT_LT(t.elapsed(), 1000);
         const QString mensagem = QString::fromUtf8(caso.mensagem);
         switch (caso.fim) {
         case Fim::ArquivoRecusado:

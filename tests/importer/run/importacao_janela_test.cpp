@@ -185,7 +185,7 @@ TEST(TrindleWindowImport, NFComChosenOnTheProvidedTabIsPostedAsAnExit)
     EXPECT_EQ(messages.shown()[0].text,
               QStringLiteral("Importação concluída.\nArquivos lidos: 1\nNotas lidas: 1\nNotas gravadas: 1"));
     EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC' and la_tipo = '0' "
-                                           "and la_chave_nfe = '29240112345678000199620010000012341012345678'")),
+                                           "and la_chave_nfe = '29240112345678000195620010000012341012345678'")),
               1);
     EXPECT_EQ(contar(banco, QStringLiteral("select count(*) from item_lancamento_saida where id_imposto = 5 "
                                            "and it_sub_ipi = 'S' and id_codigo_fiscal = '5.307'")),

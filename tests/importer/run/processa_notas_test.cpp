@@ -579,7 +579,7 @@ TEST(ProgressoImportacao, RoundsHalvesToEven)
 
 // ---- NFCom files ------------------------------------------------------------------
 
-const QString kChaveNFCom = QStringLiteral("29240112345678000199620010000012341012345678");
+const QString kChaveNFCom = QStringLiteral("29240112345678000195620010000012341012345678");
 
 // The road's company writes C1 as the branch's own NFCom (provider) or as
 // one it took (recipient); the counterpart keeps C1's data.
@@ -596,8 +596,8 @@ struct ImportacaoNFCom : Importacao {
         QFile f(test::testDataPath(QString::fromLatin1(fonte)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QString texto = QString::fromUtf8(f.readAll());
-        const QString cnpj = filialEmitente ? QStringLiteral("<CNPJ>12345678000199</CNPJ>")
-                                            : QStringLiteral("<CNPJ>98765432000155</CNPJ>");
+        const QString cnpj = filialEmitente ? QStringLiteral("<CNPJ>12345678000195</CNPJ>")
+                                            : QStringLiteral("<CNPJ>98765432000198</CNPJ>");
         EXPECT_TRUE(texto.contains(cnpj));
         texto.replace(cnpj, QStringLiteral("<CNPJ>%1</CNPJ>").arg(QString::fromLatin1(seed::kBranchCnpj)));
         if (n > 0) {
@@ -642,7 +642,7 @@ TEST_F(ImportacaoNFCom, ProvidedTabPostsAnExitWithOneIcmsLineAndASecondRunWrites
     const db::Row h = saida(kChaveNFCom);
     ASSERT_FALSE(h.isEmpty());
     const int party = c.selectOne(QStringLiteral("select id_representante from representante where id_empresa = 2 "
-                                                 "and re_cgc = '98765432000155'"))
+                                                 "and re_cgc = '98765432000198'"))
                           .at(0)
                           .toInt();
     const struct {
@@ -860,7 +860,7 @@ TEST_F(ImportacaoNFCom, TakenTabPostsAServiceTakenFromTheProviderWithItsCep)
     EXPECT_EQ(postadas(kChaveNFCom), 1);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from lancamento_saida")), 0);
     const db::Row p = c.selectOne(QStringLiteral("select re_cep, re_razao_social from representante where id_empresa = 2 "
-                                                 "and re_cgc = '12345678000199'"));
+                                                 "and re_cgc = '12345678000195'"));
     ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(p.at(0).toString().trimmed(), QStringLiteral("01234567"));
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -205,13 +206,14 @@ TEST(TrindleImport, SigtermEndsARunAtOnceKeepingWhatWasCommitted)
 {
     const db::Coordinates banco = bancoComIbge();
     const QString pasta = test::tempDir();
-    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), test::arquivoDeNotas(5000));
+    const QString arquivo = gravarArquivo(pasta, QStringLiteral("carga.xml"), test::arquivoDeNotas(9990));
     QProcess p;
     p.start(QStringLiteral(TRINDLE_IMPORT_PROGRAM), opcoes(banco, test::tempDir()) << arquivo);
     ASSERT_TRUE(p.waitForStarted());
-    // Into the run: its first note is written.
+    // Into the run: its file is named, its notes are being written (a
+    // thousand take a few tenths of a second).
     p.waitForReadyRead(60000);
-    QThread::msleep(300);
+    QThread::msleep(500);
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     QElapsedTimer t;
     t.start();
@@ -223,6 +225,56 @@ TEST(TrindleImport, SigtermEndsARunAtOnceKeepingWhatWasCommitted)
     const int postadas = contar(c, QStringLiteral("select count(*) from lancamento_servico_ent where la_chave_nfe "
                                                   "starting with 'CARGA'"));
     EXPECT_EQ(postadas % 1000, 0) << postadas;
+    // And what stayed is said before the end.
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Importação interrompida \\(SIGTERM\\)\\. Ficaram gravadas as notas confirmadas "
+                                          "até a interrupção: (\\d+) \\(de \\d+ notas lidas; arquivos lidos: [01]\\)"))
+            .match(err);
+    ASSERT_TRUE(m.hasMatch()) << err.toStdString() << " posted: " << postadas;
+    EXPECT_EQ(m.captured(1).toInt() % 1000, 0) << err.toStdString();
+    EXPECT_LE(m.captured(1).toInt(), postadas) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Log de erros: "))) << err.toStdString();
+}
+
+// --document nfcom imports the window's "Importar [NFS-e Modelo 62]": the
+// branch's NFCom becomes its exit, with no layout given.
+TEST(TrindleImport, TheDocumentKindOnTheCommandLineImportsAnNfcom)
+{
+    const db::Coordinates banco = bancoComIbge();
+    {
+        db::Connection c;
+        c.open(banco);
+        test::runFixture(c, QStringLiteral("import/nfcom_configuracao.sql"));
+        c.commitIfActive();
+    }
+    QFile f(test::testDataPath(QStringLiteral("nfcom/c1_autorizada.xml")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray texto = f.readAll();
+    ASSERT_TRUE(texto.contains("<CNPJ>12345678000195</CNPJ>"));
+    texto.replace("<CNPJ>12345678000195</CNPJ>", QByteArray("<CNPJ>") + seed::kBranchCnpj + "</CNPJ>");
+    const QString arquivo = gravarArquivo(test::tempDir(), QStringLiteral("c1.xml"), texto);
+    const QString log = test::tempDir();
+    QStringList o{QStringLiteral("--database"), banco.database, QStringLiteral("--company"),
+                  QString::number(seed::kCompany), QStringLiteral("--branch"), QString::number(seed::kBranch),
+                  QStringLiteral("--document"), QStringLiteral("nfcom"), QStringLiteral("--kind"),
+                  QStringLiteral("provided"), QStringLiteral("--service"), QString::number(seed::kServiceProduct),
+                  QStringLiteral("--log-folder"), log};
+    if (!banco.user.isEmpty()) o << QStringLiteral("--user") << banco.user;
+    const Saida s = rodar(o << arquivo);
+    EXPECT_EQ(s.codigo, 0) << s.out.toStdString() << s.err.toStdString();
+    EXPECT_TRUE(s.out.contains(QStringLiteral("Notas: 1\nGravadas: 1\n"))) << s.out.toStdString();
+    db::Connection c;
+    c.open(banco);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from lancamento_saida where la_especie = 'NFC'")), 1);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from lancamento_servico_ent")), 0);
+    c.close();
+    // Another kind is said, nothing run.
+    QStringList outro = o;
+    outro[outro.indexOf(QStringLiteral("nfcom"))] = QStringLiteral("cte");
+    const Saida u = rodar(outro);
+    EXPECT_EQ(u.codigo, 2);
+    EXPECT_TRUE(u.err.contains(QStringLiteral("Documento desconhecido (nfse ou nfcom): cte"))) << u.err.toStdString();
 }
 
 // Two imports of one file at once, on the embedded file and on the server.

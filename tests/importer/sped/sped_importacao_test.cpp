@@ -8,6 +8,7 @@
 #include "sped/sped_importacao.h"
 #include "testsupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -41,7 +42,7 @@ TSped lerTexto(const QByteArray& texto)
 {
     TSped s;
     s.SerializaDados_Sped("|0000|017|0|01032026|31032026|COMERCIO EXEMPLO LTDA|11222333000181||BA|12345678|2927408|||A|1|\n" +
-                              texto,
+                              texto + "|9999|0|\n",
                           QStringLiteral("teste.txt"));
     return s;
 }
@@ -212,7 +213,15 @@ TEST(SpedImportacao, AnotherCompanysPartiesAndKeysNeitherServeNorBlock)
     test::runFixture(c, QStringLiteral("sped/empresa_b.sql"));
 
     // Company 3 knows none of the participants: both are registered for it.
-    TSped b = lerFixture();
+    // Its file is the same, but of its own establishment.
+    TSped b;
+    {
+        QFile f(test::testDataPath(QStringLiteral("sped/efd_icms_ipi.txt")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        bytes.replace("|11222333000181||BA|", "|33000167000101||BA|");
+        b.SerializaDados_Sped(bytes, QStringLiteral("efd_icms_ipi.txt"));
+    }
     const ResultadoImportacaoSped rb = importar(c, b, opcoes(3, 7));
     EXPECT_EQ(rb.representantesCadastrados, 2);
     EXPECT_EQ(rb.gravados, 2);
@@ -254,10 +263,10 @@ TEST(SpedImportacao, UnknownMunicipalityOrCfopWithoutConfigurationListsTheDocume
     c.open(test::seededFiscalDatabase());
     const QByteArray texto =
         // A participant of a municipality the database lacks.
-        "|0150|201|Longe Ltda|01058|44555666000172|||9999999||Rua|1||Centro|\n"
+        "|0150|201|Longe Ltda|01058|44555666000181|||9999999||Rua|1||Centro|\n"
         // A participant registered now, with a CFOP without configuration
         // and one with.
-        "|0150|202|Perto Ltda|01058|55666777000190|||2927408||Rua|2||Centro|\n"
+        "|0150|202|Perto Ltda|01058|55666777000181|||2927408||Rua|2||Centro|\n"
         "|C100|0|1|201|55|00|1|10|29260344555666000172550010000000101000000100|05032026|05032026|10,00|1|0,00|0,00|"
         "10,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\n"
         "|C190|090|1102|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||\n"
@@ -289,7 +298,41 @@ TEST(SpedImportacao, UnknownMunicipalityOrCfopWithoutConfigurationListsTheDocume
     // written; the other of the same participant is posted.
     EXPECT_EQ(contar(c, QStringLiteral("select count(*) from lancamento_entrada")), 1);
     EXPECT_EQ(contar(c, QStringLiteral("select la_nota_fiscal from lancamento_entrada")), 21);
-    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from representante where re_cgc = '44555666000172'")), 0);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from representante where re_cgc = '44555666000181'")), 0);
+}
+
+TEST(SpedImportacao, AFileOfAnotherEstablishmentIsRefusedAndNothingIsWritten)
+{
+    db::Connection c;
+    c.open(test::seededFiscalDatabase());
+    const auto linhas = [&] {
+        return contar(c, QStringLiteral("select count(*) from lancamento_entrada")) +
+               contar(c, QStringLiteral("select count(*) from lancamento_saida")) +
+               contar(c, QStringLiteral("select count(*) from representante"));
+    };
+    const long antes = linhas();
+    TSped s;
+    s.fArquivo_Sped = test::testDataPath(QStringLiteral("faults/sped/outra-empresa.txt"));
+    s.SerializaDados_Sped();
+    try {
+        (void)importar(c, s);
+        ADD_FAILURE() << "importado";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O arquivo Sped outra-empresa.txt é do estabelecimento de CNPJ/CPF "
+                                              "33444555000181 (registro 0000), e a filial escolhida tem o CNPJ "
+                                              "11222333000181: nada foi importado."));
+    }
+    EXPECT_EQ(linhas(), antes);
+
+    // The documents of a file of the branch that cannot be posted as read
+    // are listed; the others are posted.
+    TSped r;
+    r.fArquivo_Sped = test::testDataPath(QStringLiteral("faults/sped/documentos-ruins.txt"));
+    r.SerializaDados_Sped();
+    const ResultadoImportacaoSped res = importar(c, r);
+    EXPECT_EQ(res.gravados, 2);
+    EXPECT_EQ(res.naoImportados.size(), 7u);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from representante where re_cgc = '33000167000102'")), 0);
 }
 
 TEST(SpedImportacao, TheChecksStopBeforeTheFileIsRead)

@@ -7,8 +7,13 @@
 #include "sped/sped_leitor.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
 
 using namespace fiscal;
 using namespace fiscal::sped;
@@ -170,6 +175,10 @@ TEST(SpedLeitor, TheFaultCorpusIsRefusedNamingTheFile)
         {"binario.txt", "O arquivo binario.txt não é um arquivo Sped: não tem o registro de abertura |0000|"},
         {"planilha.txt", "O arquivo planilha.txt não é um arquivo Sped: não tem o registro de abertura |0000|"},
         {"c190-sem-c100.txt", "Arquivo Sped c190-sem-c100.txt, linha 3: registro C190 antes de qualquer C100"},
+        {"cod-ver-999.txt", "Arquivo Sped cod-ver-999.txt, linha 1 (registro 0000): o campo COD_VER \"999\" não é uma "
+                            "versão do leiaute; nada foi importado"},
+        {"cortado.txt", "Arquivo Sped cortado.txt: o arquivo está incompleto: não tem o registro de encerramento "
+                        "|9999|; nada foi importado"},
     };
     for (const auto& c : casos) {
         TSped s;
@@ -178,13 +187,73 @@ TEST(SpedLeitor, TheFaultCorpusIsRefusedNamingTheFile)
             s.SerializaDados_Sped();
             ADD_FAILURE() << c.arquivo << " foi lido";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.mensagem)) << c.arquivo;
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.mensagem)) << c.arquivo << ": " << e.what();
         }
         EXPECT_EQ(s.NotasCount() + s.CabecalhoCount() + s.ItensCount() + s.ImpostosCount(), 0) << c.arquivo;
     }
     TSped s;
     s.fArquivo_Sped = test::testDataPath(QStringLiteral("faults/sped/nao-existe.txt"));
     EXPECT_THROW(s.SerializaDados_Sped(), std::runtime_error);
+
+    // A pipe, a device and a folder are refused at once, unread.
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString fifo = pasta.filePath(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = pasta.filePath(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& caminho : {fifo, zero, pasta.path()}) {
+        QElapsedTimer relogio;
+        relogio.start();
+        TSped t;
+        t.fArquivo_Sped = caminho;
+        try {
+            t.SerializaDados_Sped();
+            ADD_FAILURE() << caminho.toStdString() << " foi lido";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("O arquivo \"%1\" não pode ser lido: não é um arquivo comum.")
+                          .arg(QFileInfo(caminho).fileName()))
+                << e.what();
+        }
+        EXPECT_LT(relogio.elapsed(), 1000);
+    }
+}
+
+// Each document that cannot be posted as read keeps its reason, naming the
+// line and the field; the others of the file are read as they are.
+TEST(SpedLeitor, BadDocumentsAreMarkedAndTheRestOfTheFileIsRead)
+{
+    TSped s;
+    s.fArquivo_Sped = test::testDataPath(QStringLiteral("faults/sped/documentos-ruins.txt"));
+    s.SerializaDados_Sped();
+    EXPECT_EQ(s.fVersao, QStringLiteral("017"));
+    EXPECT_EQ(s.fCnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(s.fDataInicial, QDate(2026, 3, 1));
+    EXPECT_EQ(s.fDataFinal, QDate(2026, 3, 31));
+    const char* const esperados[] = {
+        "",
+        "Linha 7 (registro C100): o campo DT_DOC \"31129999\" está fora do período aceito (1900 a 2100)",
+        "Linha 9 (registro C100): o campo VL_DOC \"-1500,00\" é negativo, e o leiaute não tem valor negativo",
+        "Linha 11 (registro C100): o campo NUM_DOC \"4\\05\" não é um número de até 9 algarismos",
+        "Linha 13 (registro C100): o campo NUM_DOC (número do documento) não foi informado",
+        "Linha 15 (registro C100): o documento 1 repete o da linha 5",
+        "Linha 17 (registro C100): o campo DT_E_S 05/04/2026 está fora do período do arquivo (01/03/2026 a 31/03/2026)",
+        "Linha 19 (registro C100): o CNPJ \"33000167000102\" do participante 103 (registro 0150) tem dígitos "
+        "verificadores inválidos",
+        "",
+    };
+    ASSERT_EQ(s.CabecalhoCount(), static_cast<int>(std::size(esperados)));
+    for (int i = 0; i < s.CabecalhoCount(); ++i)
+        EXPECT_EQ(s.fCabecalho[static_cast<std::size_t>(i)].erro, QString::fromUtf8(esperados[i]))
+            << i << ": " << s.fCabecalho[static_cast<std::size_t>(i)].erro.toStdString();
+    // A participant code of letters is a participant all the same, the one
+    // of its 0150.
+    const TNF_Sped_Itens_100& letras = s.fCabecalho.back();
+    EXPECT_EQ(letras.COD_PART, QStringLiteral("FORN-A"));
+    EXPECT_GT(letras.Documento_ID, 103);
+    EXPECT_EQ(s.fNotas.back().COD_PART, QStringLiteral("FORN-A"));
+    EXPECT_EQ(s.fNotas.back().Documento_ID, letras.Documento_ID);
 }
 
 TEST(SpedLeitor, TaxRowsToPostAreOnePerC190WithTheCfopDotted)

@@ -1,4 +1,5 @@
 #include "report/report_template.h"
+#include "report/text_preview.h"
 #include "report/text_printer.h"
 #include "testsupport.h"
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
+#include <sys/stat.h>
 
 using namespace fiscal::ssl;
 using fiscal::test::kTestPkcs12Password;
@@ -69,6 +72,43 @@ TEST(Certificate, AnExpiredCertificateReportsItsDate)
     // Still valid at its last second.
     EXPECT_NO_THROW(expired.checkExpiry(QDateTime(QDate(2021, 6, 30), QTime(23, 59, 59), Qt::UTC)));
     EXPECT_NO_THROW(Certificate::fromPkcs12(testPki().client.pkcs12, password).checkExpiry());
+}
+
+TEST(Certificate, ACertificateNotYetValidIsRefusedAsAnExpiredOneIs)
+{
+    const auto cert = Certificate::fromPkcs12(testPki().client.pkcs12, password);
+    const QDateTime start = cert.notBefore();
+    ASSERT_TRUE(start.isValid());
+    try {
+        cert.checkExpiry(start.addSecs(-1));
+        FAIL() << "a certificate not yet valid passed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O Certificado ainda não é válido: vale a partir de %1")
+                                   .arg(start.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+    }
+    EXPECT_NO_THROW(cert.checkExpiry(start));
+}
+
+TEST(Certificate, APipeOrADeviceIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.path() + QStringLiteral("/fifo.pfx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.path() + QStringLiteral("/zero.pfx");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& path : {fifo, zero, dir.path()}) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            (void)Certificate::fromPkcs12File(path, password);
+            FAIL() << "read " << path.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("O arquivo \"%1\" não pode ser lido: não é um arquivo comum.").arg(path))
+                << e.message().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
 }
 
 TEST(Certificate, BadFilesAndPasswordsAreRefusedWithoutTheirPassword)

@@ -260,7 +260,7 @@ TEST(XmlDocument, BadFilesFailNamingTheFile)
     const QString missing = QDir(fiscal::test::tempDir()).filePath(QStringLiteral("nao_existe.xml"));
     EXPECT_TRUE(errorOf([&] { Document::fromFile(missing); })
                     .message()
-                    .startsWith(QStringLiteral("Não foi possível abrir o arquivo XML \"%1\": ").arg(missing)));
+                    .startsWith(QStringLiteral("O arquivo \"%1\" não pode ser lido: o arquivo não existe.").arg(missing)));
 }
 
 TEST(XmlDocument, FileAboveTheSizeCapIsRefusedUnread)
@@ -269,7 +269,8 @@ TEST(XmlDocument, FileAboveTheSizeCapIsRefusedUnread)
     QFile file(path);
     ASSERT_TRUE(file.resize(fiscal::xml::kMaxDocumentBytes + 1));  // sparse: nothing is written
     EXPECT_EQ(errorOf([&] { Document::fromFile(path); }).message(),
-              QStringLiteral("O arquivo XML \"%1\" tem 67108865 bytes, acima do limite de 67108864 bytes.").arg(path));
+              QStringLiteral("O arquivo \"%1\" não pode ser lido: tem 67108865 bytes, acima do limite de 67108864 bytes.")
+                  .arg(path));
 
     // A file of the cap's size is handed to the parser.
     const QString exact = writeFile(QStringLiteral("no_limite.xml"), "<A/>");
@@ -319,7 +320,8 @@ TEST(XmlDocument, OutsideEntitiesAreNeverOpened)
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS), 0);
 
-    // The document is read, without what the entities would bring.
+    // The document is read, without what the entities would bring; the
+    // text that uses one is refused, rather than read as empty.
     Document parsed;
     EXPECT_NO_THROW(parsed = Document::fromFile(doc));
     char events[4096];
@@ -329,8 +331,17 @@ TEST(XmlDocument, OutsideEntitiesAreNeverOpened)
 
     ASSERT_FALSE(parsed.isEmpty());
     const NodeList campos = parsed.documentElement().childNodes();
-    EXPECT_EQ(campos.item(QStringLiteral("Razao")).text(), "");
-    EXPECT_EQ(campos.item(QStringLiteral("Rede")).text(), "");
+    for (const auto& [campo, entidade] : {std::pair{"Razao", "segredo"}, std::pair{"Rede", "rede"}}) {
+        try {
+            (void)campos.item(QString::fromLatin1(campo)).text();
+            ADD_FAILURE() << campo << " read";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("O elemento \"%1\" usa a entidade externa \"%2\", que não é "
+                                                              "lida (arquivo \"%3\", linha ")
+                                                   .arg(QLatin1String(campo), QLatin1String(entidade), doc)))
+                << e.message().toStdString();
+        }
+    }
 }
 
 namespace {
@@ -396,13 +407,15 @@ TEST(XmlDocument, ForEachElementRefusesWhatFromBytesRefuses)
         }
         EXPECT_LE(vistos.size(), parar < 0 ? 2 : 1);
     }
-    // An entity on a file is never fetched.
+    // An entity on a file is never fetched, and the text that uses it is
+    // refused.
     const QByteArray externa = "<!DOCTYPE r [<!ENTITY s SYSTEM \"file:///etc/passwd\">]><r><l><n>&s;</n></l></r>";
-    QStringList vistos;
+    int vistos = 0;
     Document::forEachElement(externa, {}, 2, [&](Document d) {
-        vistos << d.documentElement().childNodes().first().childNodes().first().text();
+        ++vistos;
+        EXPECT_THROW((void)d.documentElement().childNodes().first().childNodes().first().text(), Error);
         return true;
     });
-    EXPECT_EQ(vistos, QStringList{QString()});
+    EXPECT_EQ(vistos, 1);
     EXPECT_THROW(Document::forEachElement(QByteArray(), {}, 1, [](Document) { return true; }), Error);
 }

@@ -106,3 +106,57 @@ with open(os.path.join(AQUI, "..", "..", "nfse", "pojuca", "tomador_sem_compleme
 gravar("pojuca-data-9999.xml", POJUCA.replace("2026-01-22T14:00:00", "9999-12-31T14:00:00"))
 gravar("pojuca-sem-data.xml", POJUCA.replace("<DataEmissao>2026-01-22T14:00:00</DataEmissao>", ""))
 gravar("pojuca-boa.xml", POJUCA)
+
+# The same faults of value and number in Pojuca, Simões Filho and Lauro de
+# Freitas: each file holds a good note and the bad one after it, so that the
+# bad one is refused alone. The Pojuca file holds the bad note only.
+POJUCA_VALOR = "<Valores><ValorServicos>300.00</ValorServicos>"
+for nome, troca in [("valor-com-letra", lambda t: t.replace(POJUCA_VALOR, POJUCA_VALOR.replace("300.00", "1O00.00"))),
+                    ("valor-20-algarismos",
+                     lambda t: t.replace(POJUCA_VALOR, POJUCA_VALOR.replace("300.00", "12345678901234567890"))),
+                    ("valor-com-milhar", lambda t: t.replace(POJUCA_VALOR, POJUCA_VALOR.replace("300.00", "1,000.00"))),
+                    ("valor-negativo", lambda t: t.replace(POJUCA_VALOR, POJUCA_VALOR.replace("300.00", "-1000.00"))),
+                    ("sem-numero", lambda t: t.replace("<Numero>401</Numero>", "")),
+                    ("numero-com-letra", lambda t: t.replace("<Numero>401</Numero>", "<Numero>12A</Numero>"))]:
+    gravar(f"pojuca-{nome}.xml", troca(POJUCA))
+
+
+def rps(numero="101", valor="1000.00", p=""):
+    def el(nome, texto):
+        return "" if texto is None else f"<{p}{nome}>{texto}</{p}{nome}>"
+    parte = lambda grupo, ident, cnpj, mun: (
+        f"<{p}{grupo}><{p}{ident}>" + el("CpfCnpj", cnpj) + f"</{p}{ident}>" + el("RazaoSocial", "Parte Ltda") +
+        f"<{p}Endereco>" + el("CodigoMunicipio", mun) + el("Uf", "BA") + f"</{p}Endereco></{p}{grupo}>")
+    return (f"<{p}Rps>" + el("Id", f"SF{numero}") + f"<{p}IdentificacaoRps>" + el("Numero", numero) +
+            f"</{p}IdentificacaoRps>" + el("DataEmissao", "2026-02-10") +
+            parte("DadosPrestador", "IdentificacaoPrestador", PRESTADOR, "2930709") +
+            parte("DadosTomador", "IdentificacaoTomador", TOMADOR, "2927408") +
+            f"<{p}Valores>" + el("ValorServicos", valor) + el("ValorIss", "25.00") + f"</{p}Valores>" +
+            f"<{p}Servicos>" + el("Descricao", "Manutenção") + el("ValorServico", "1000.00") +
+            el("Aliquota", "2.5") + f"</{p}Servicos></{p}Rps>\n")
+
+
+def lista_rps(*notas, p="", xmlns=""):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + f"<{p}ListaRps{xmlns}>\n" + "".join(notas) +
+            f"</{p}ListaRps>\n")
+
+
+def nfse_lauro(numero="1501", valor="1000.00"):
+    n = "" if numero is None else f"<Numero>{numero}</Numero>"
+    return (f"<Nfse>{n}<CodigoVerificacao>LF{numero}</CodigoVerificacao><DataEmissao>2026-02-10</DataEmissao>"
+            "<NaturezaOperacao>1</NaturezaOperacao><Status>Normal</Status>"
+            f"<PrestadorServico><IdentificacaoPrestador><Cnpj>{PRESTADOR}</Cnpj></IdentificacaoPrestador>"
+            "<endereco><Municipio>SALVADOR (BA)</Municipio></endereco></PrestadorServico>"
+            f"<Servico><Valores><issRetido>NAO</issRetido><valorServicos>{valor}</valorServicos>"
+            "<valorIss>25.00</valorIss></Valores><ItemListaServico>17.01</ItemListaServico>"
+            "<Discriminacao>Consultoria</Discriminacao></Servico></Nfse>\n")
+
+
+for nome, valor, numero in [("valor-com-letra", "1O00.00", "102"), ("valor-20-algarismos", "12345678901234567890", "102"),
+                            ("valor-com-milhar", "1,000.00", "102"), ("valor-negativo", "-1000.00", "102"),
+                            ("sem-numero", "1000.00", None), ("numero-com-letra", "1000.00", "12A")]:
+    gravar(f"simoes-{nome}.xml", lista_rps(rps(), rps(numero=numero, valor=valor)))
+    gravar(f"lauro-{nome}.xml", '<?xml version="1.0" encoding="UTF-8"?>\n<ListaNfse>\n' + nfse_lauro() +
+           nfse_lauro(numero=numero, valor=valor) + "</ListaNfse>\n")
+# Read as any other: the names are found without their prefix.
+gravar("simoes-prefixo-ns2.xml", lista_rps(rps(p="ns2:"), p="ns2:", xmlns=' xmlns:ns2="http://www.abrasf.org.br/nfse.xsd"'))

@@ -1,8 +1,8 @@
 // Command table and dispatch, the security items and the action runner,
 // without a database.
+#include "actions/action_runner.h"
 #include "dialogs/message_boxes.h"
 #include "initial_rights.h"
-#include "table/action_runner.h"
 #include "mainwin/command_table.h"
 #include "mainwin/menu_security.h"
 #include "table/sys_dataset.h"

@@ -8,7 +8,7 @@
 #include "mainwin_fixture.h"
 #include "forms/data_entry.h"
 #include "forms/form_audit.h"
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 
 #include <QApplication>
 #include <QCoreApplication>

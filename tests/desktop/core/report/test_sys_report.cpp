@@ -2,6 +2,7 @@
 #include "report/preview_window.h"
 #include "report/sys_report.h"
 #include "report/template_editor.h"
+#include "report/text_preview.h"
 #include "settings/sys_control.h"
 #include "testsupport.h"
 

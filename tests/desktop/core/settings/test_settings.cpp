@@ -1,6 +1,6 @@
 #include "settings/sys_control.h"
 
-#include "dialogs/message_boxes.h"
+#include "utils/message_presenter.h"
 #include "utils/sys_utils.h"
 #include "ssl/secret_box.h"
 #include "testsupport.h"

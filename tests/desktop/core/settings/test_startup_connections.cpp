@@ -1,8 +1,8 @@
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
 
-#include "dialogs/message_boxes.h"
 #include "testsupport.h"
+#include "utils/message_presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "dialogs/duplicate_dlg.h"
 #include "ini/ini_file.h"
 #include "dialogs/message_boxes.h"
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 #include "table/sys_table.h"
 #include "testsupport.h"
 

@@ -223,7 +223,7 @@ TEST(LoadSintegra, FileThatCannotBeOpenedNamesIt)
         loader.CarregaArquivo(path);
         ADD_FAILURE() << "no error";
     } catch (const SintegraFileError& error) {
-        EXPECT_TRUE(error.message().startsWith("Não foi possível abrir o arquivo " + path)) << error.what();
+        EXPECT_EQ(error.message(), "O arquivo \"" + path + "\" não pode ser lido: o arquivo não existe.") << error.what();
     }
     EXPECT_FALSE(loader.Carregado());
 }

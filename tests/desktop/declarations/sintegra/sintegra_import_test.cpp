@@ -23,7 +23,11 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fiscal;
 using namespace fiscal::sintegra;
@@ -84,15 +88,19 @@ const char* const kSubstituicao =
 // Record 10 of the branch itself.
 const char* const k10 =
     "101122233300018112345678      EMPRESA SINTEGRA                   SALVADOR                      BA00000000002024030120240331331";
-// Invoice 4711 of 05/03/2024 from supplier 33444555000166 (SP, registration
+// Invoice 4711 of 05/03/2024 from supplier 33444566000161 (SP, registration
 // 98765), CFOP 1102: base 1000.00 at 17% (ICMS 170.00) and base 500.00 at
 // 12% (ICMS 60.00), and its IPI of 50.00.
 const char* const k50a =
-    "503344455500016698765         20240305SP011  0047111102T000000012300000000001000000000000017000000000000000000000000000001700N";
+    "503344456600016198765         20240305SP011  0047111102T000000012300000000001000000000000017000000000000000000000000000001700N";
 const char* const k50b =
-    "503344455500016698765         20240305SP011  0047111102T000000005600000000000500000000000006000000000000000000000000000001200N";
+    "503344456600016198765         20240305SP011  0047111102T000000005600000000000500000000000006000000000000000000000000000001200N";
 const char* const k51 =
-    "513344455500016698765         20240305SP1  00471111020000000123000000000000500000000000000000000000000000                    N";
+    "513344456600016198765         20240305SP1  00471111020000000123000000000000500000000000000000000000000000                    N";
+
+// The closing record 90 of the branch.
+const char* const k90 =
+    "901122233300018112345678      5000000001                                                                                     1";
 
 QString campo(const char* linha, int primeiro, int tamanho, const QString& novo)
 {
@@ -117,10 +125,12 @@ protected:
 
     db::Connection& db() { return data.database(); }
 
+    // The lines, closed by the record 90 a whole file ends with.
     QString arquivo(const QStringList& linhas)
     {
         static int n = 0;
-        return test::writeTempFile(QStringLiteral("sintegra%1.txt").arg(++n), (linhas.join("\r\n") + "\r\n").toLatin1());
+        return test::writeTempFile(QStringLiteral("sintegra%1.txt").arg(++n),
+                                   ((linhas + QStringList{QString::fromLatin1(k90)}).join("\r\n") + "\r\n").toLatin1());
     }
 
     RetornoImportacao importa(const QStringList& linhas, std::function<bool(const QString&)> confirma = {})
@@ -247,8 +257,8 @@ TEST_F(SintegraImportTest, OneInvoiceOfTwoRatesAndItsIpiBecomesOneEntryPosting)
         QStringLiteral("select ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CGC, RE_CPF, ID_MUNICIPIO, ID_REGIME, RE_TIPO "
                        "from REPRESENTANTE where ID_EMPRESA = 95"));
     EXPECT_EQ(person["ID_REPRESENTANTE"].toInt(), p["ID_REPRESENTANTE"].toInt());
-    EXPECT_EQ(person["RE_RAZAO_SOCIAL"].toString(), "33444555000166");
-    EXPECT_EQ(person["RE_CGC"].toString().trimmed(), "33444555000166");
+    EXPECT_EQ(person["RE_RAZAO_SOCIAL"].toString(), "33444566000161");
+    EXPECT_EQ(person["RE_CGC"].toString().trimmed(), "33444566000161");
     EXPECT_EQ(person["RE_CPF"].toString().trimmed(), "");
     // Adamantina, the lowest IBGE code of São Paulo.
     EXPECT_EQ(person["ID_MUNICIPIO"].toInt(), 3500105);
@@ -264,7 +274,7 @@ TEST_F(SintegraImportTest, OneInvoiceOfTwoRatesAndItsIpiBecomesOneEntryPosting)
     EXPECT_EQ(again.resultado, ResultadoImportacao::ComErros);
     const int id = db().selectOne("select ID_LANCAMENTO from LANCAMENTO_ENTRADA where ID_EMPRESA = 95").at(0).toInt();
     EXPECT_EQ(textos(),
-              QStringList{QStringLiteral("Já lançada (entrada %1): nota 4711 série 1 de 05/03/2024 (33444555000166)").arg(id)});
+              QStringList{QStringLiteral("Já lançada (entrada %1): nota 4711 série 1 de 05/03/2024 (33444566000161)").arg(id)});
     EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 1);
     EXPECT_EQ(conta("ITEM_LANCAMENTO_ENTRADA"), 3);
     EXPECT_EQ(conta("REPRESENTANTE"), 1);
@@ -274,7 +284,7 @@ TEST_F(SintegraImportTest, WhatStopsTheRunIsListedAndNothingIsWritten)
 {
     // Record 53 of the invoice: base 200.00, ICMS withheld 34.00.
     const QString r53 = QStringLiteral(
-        "533344455500016698765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
+        "533344456600016198765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
     const QString r53b = campo(r53.toLatin1().constData(), 46, 6, "004712");
     struct Case {
         const char* name;
@@ -337,8 +347,54 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
         {"data-invalida.txt", ResultadoImportacao::Falhou, {},
          "Ocorreu um erro durante a importação! Campo Data de Emissão ou Recebimento com valor inválido"},
         {"utf8.txt", ResultadoImportacao::ComErros, {"Linha 1 (registro 10): tem 127 caracteres, e não 126"}, ""},
-        {"truncado.txt", ResultadoImportacao::ComErros, {"Linha 2 (registro 50): tem 60 caracteres, e não 126"}, ""},
+        {"truncado.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): tem 60 caracteres, e não 126",
+          "O arquivo truncado.txt não termina com o registro 90: o arquivo está incompleto"},
+         ""},
+        {"data-9999.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo DataEmissao \"99991231\" está fora do período do arquivo (01/03/2024 a "
+          "31/03/2024)"},
+         ""},
+        {"data-0001.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo DataEmissao \"00010101\" está fora do período do arquivo (01/03/2024 a "
+          "31/03/2024)"},
+         ""},
+        {"data-fora-do-periodo.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo DataEmissao \"20240405\" está fora do período do arquivo (01/03/2024 a "
+          "31/03/2024)"},
+         ""},
+        {"registro-repetido.txt", ResultadoImportacao::ComErros,
+         {"Linha 3 (registro 50): repete o documento da linha 2 (mesmo emitente, data, modelo, série, número e CFOP)"},
+         ""},
+        {"sem-numero.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo Numero \"000000\" não traz o número do documento"}, ""},
+        {"cnpj-digitos-errados.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo CNPJ \"33444555000167\" não é um CNPJ nem um CPF: os dígitos verificadores "
+          "não conferem",
+          "Linha 3 (registro 50): o campo CNPJ \"00012345678900\" não é um CNPJ nem um CPF: os dígitos verificadores "
+          "não conferem"},
+         ""},
+        {"icms-maior-que-base.txt", ResultadoImportacao::ComErros,
+         {"Linha 2 (registro 50): o campo ValorICMS (99.999,99) é maior que o campo BaseICMS (1.000,00)"}, ""},
+        {"sem-registro-10.txt", ResultadoImportacao::ComErros,
+         {"O arquivo sem-registro-10.txt não tem o registro 10: sem ele não se sabe de que estabelecimento é o "
+          "arquivo"},
+         ""},
+        {"sem-registro-90.txt", ResultadoImportacao::ComErros,
+         {"O arquivo sem-registro-90.txt não termina com o registro 90: o arquivo está incompleto"}, ""},
+        // Made below: a pipe, a device and a folder.
+        {"!fifo.txt", ResultadoImportacao::Falhou, {},
+         "Ocorreu um erro durante a importação! O arquivo %1 não pode ser lido: não é um arquivo comum."},
+        {"!zero.txt", ResultadoImportacao::Falhou, {},
+         "Ocorreu um erro durante a importação! O arquivo %1 não pode ser lido: não é um arquivo comum."},
+        {"!pasta.txt", ResultadoImportacao::Falhou, {},
+         "Ocorreu um erro durante a importação! O arquivo %1 não pode ser lido: não é um arquivo comum."},
     };
+    QTemporaryDir feitos;
+    ASSERT_TRUE(feitos.isValid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(feitos.filePath("fifo.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), feitos.filePath("zero.txt")));
+    ASSERT_TRUE(QDir().mkpath(feitos.filePath("pasta.txt")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         erros = std::make_unique<exchange::ErrorList>();
@@ -349,10 +405,16 @@ TEST_F(SintegraImportTest, TheFaultCorpusIsRefusedWithTheLineAndFieldAndNothingI
         o.regime = 995;
         o.referencia = QDate(2024, 4, 1);
         SintegraImport run(data, fm, *erros, o);
-        const RetornoImportacao r =
-            run.Executa(QStringLiteral(FISCAL_FAULTS_DIR "/sintegra/") + QLatin1String(c.file));
+        const bool feito = c.file[0] == '!';
+        const QString caminho = feito ? feitos.filePath(QLatin1String(c.file + 1))
+                                      : QStringLiteral(FISCAL_FAULTS_DIR "/sintegra/") + QLatin1String(c.file);
+        QElapsedTimer relogio;
+        relogio.start();
+        const RetornoImportacao r = run.Executa(caminho);
+        EXPECT_LT(relogio.elapsed(), 1000);
         EXPECT_EQ(int(r.resultado), int(c.result)) << r.mensagem.toStdString();
-        EXPECT_EQ(r.mensagem, QString::fromUtf8(c.message));
+        EXPECT_EQ(r.mensagem, QString::fromUtf8(c.message).replace("%1", "\"" + QDir::toNativeSeparators(caminho) + "\""))
+            << r.mensagem.toStdString();
         EXPECT_EQ(textos(), c.errors) << textos().join("|").toStdString();
         EXPECT_EQ(conta("LANCAMENTO_ENTRADA"), 0);
         EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
@@ -365,14 +427,14 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
     db().execute(QString::fromUtf8(kSubstituicao));
     fm.LoadCurrentRegime();
     const QString r53 = QStringLiteral(
-        "533344455500016698765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
+        "533344456600016198765         20240305SP011  0047111102T000000002000000000000034000000000000000N                              ");
     // An exit to a person known by CPF (the "000" document), CFOP 5102.
     const QString exit50 = campo(campo(k50a, 3, 14, "00012345678909").toLatin1(), 52, 4, "5102");
     // Record 70, transport of base 100.00 and ICMS 12.50 at CFOP 1102, model
     // 08, from a carrier of Bahia not yet known.
     const QString r70 = campo(campo(
-        "703344455500016698765         20240306SP081  00081511020000000015000000000000100000000000000125000000000000000000000000000001N",
-        3, 14, "55666777000188").toLatin1(), 39, 2, "BA");
+        "703344456600016198765         20240306SP081  00081511020000000015000000000000100000000000000125000000000000000000000000000001N",
+        3, 14, "55666777000181").toLatin1(), 39, 2, "BA");
     // CFOP 4xxx: no posting. A cancelled invoice: a warning, not imported.
     const QString skipped = campo(campo(k50a, 46, 6, "004713").toLatin1(), 52, 4, "4102");
     const QString cancelled = campo(campo(k50a, 46, 6, "004714").toLatin1(), 126, 1, "S");
@@ -385,7 +447,7 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
 
     const RetornoImportacao r = importa({k10, k50a, exit50, skipped, cancelled, newCpf1, newCpf2, r53, r70});
     ASSERT_EQ(r.resultado, ResultadoImportacao::Concluida) << r.mensagem.toStdString() << textos().join("|").toStdString();
-    EXPECT_EQ(textos(), QStringList{"Cancelada, não importada: nota 4714 série 1 de 05/03/2024 (33444555000166)"});
+    EXPECT_EQ(textos(), QStringList{"Cancelada, não importada: nota 4714 série 1 de 05/03/2024 (33444566000161)"});
     EXPECT_EQ(erros->QtdeAdvertencias(), 1);
 
     const db::Row entry = db().selectOne(
@@ -444,7 +506,7 @@ TEST_F(SintegraImportTest, SubstitutionExitTransportCancelledAndSkippedRecords)
     // The supplier of the skipped CFOP is the same one; the CPF person was
     // known; the carrier of Bahia is in Salvador.
     EXPECT_EQ(conta("REPRESENTANTE"), 4);
-    EXPECT_EQ(db().selectOne("select ID_MUNICIPIO from REPRESENTANTE where ID_EMPRESA = 95 and RE_CGC = '55666777000188'")
+    EXPECT_EQ(db().selectOne("select ID_MUNICIPIO from REPRESENTANTE where ID_EMPRESA = 95 and RE_CGC = '55666777000181'")
                   .at(0)
                   .toInt(),
               2927408);
@@ -680,13 +742,45 @@ TEST_F(CupomFiscalTest, WhatStopsTheRunWritesNothing)
          ResultadoImportacao::ComErros, {}, {"Registro 60M da linha 4 com data de emissão inválida"}},
         {"unknown totalizer", {r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "X1", 1000)},
          ResultadoImportacao::ComErros, {}, {"Registro 60A da linha 2 com totalizador desconhecido: \"X1\""}},
+        {"the same day twice",
+         {k10, r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "1700", 1000),
+          r60M("20240312", "BE0101", 1, 9, 1000), r60A("20240312", "BE0101", "1700", 1000)},
+         ResultadoImportacao::ComErros, {}, {"Registro 60M da linha 4 repete o dia 12/03/2024 do ECF BE0101 da linha 2"}},
+        {"day 9999", {k10, r60M("99991231", "BE0101", 1, 9, 1000)}, ResultadoImportacao::ComErros, {},
+         {"Registro 60M da linha 2 com data de emissão inválida"}},
+        {"day 0001", {k10, r60M("00010101", "BE0101", 1, 9, 1000)}, ResultadoImportacao::ComErros, {},
+         {"Registro 60M da linha 2 com data de emissão inválida"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const RetornoImportacao r = importaCupons(c.linhas);
         EXPECT_EQ(r.resultado, c.resultado);
         EXPECT_EQ(r.mensagem, c.mensagem);
-        EXPECT_EQ(textos(), c.erros);
+        EXPECT_EQ(textos(), c.erros) << textos().join('|').toStdString();
+        EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
+    }
+
+    // A pipe and a device are refused at once, unread.
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString fifo = pasta.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = pasta.filePath("zero.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& caminho : {fifo, zero}) {
+        erros = std::make_unique<exchange::ErrorList>();
+        OpcoesImportacao o;
+        o.empresa = 95;
+        o.filial = 1;
+        o.usuario = 1;
+        o.regime = 995;
+        QElapsedTimer relogio;
+        relogio.start();
+        const RetornoImportacao r = ImportaCupomFiscal(fm, *erros, o, caminho);
+        EXPECT_LT(relogio.elapsed(), 1000);
+        EXPECT_EQ(r.mensagem, QStringLiteral("Ocorreu um erro durante a importação! O arquivo \"%1\" não pode ser "
+                                             "lido: não é um arquivo comum.")
+                                  .arg(QDir::toNativeSeparators(caminho)));
         EXPECT_EQ(conta("LANCAMENTO_SAIDA"), 0);
     }
 

@@ -1,9 +1,9 @@
-#include "table/action_runner.h"
+#include "actions/action_runner.h"
 
 #include "db/database.h"
 #include "dialogs/message_boxes.h"
 #include "settings/sys_control.h"
-#include "settings/sys_startup.h"
+#include "startup/sys_startup.h"
 #include "table/referential_message.h"
 #include "table/sys_dataset.h"
 

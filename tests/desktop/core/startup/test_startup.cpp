@@ -1,6 +1,6 @@
 #include "settings/sys_control.h"
 #include "settings/sys_data_modules.h"
-#include "settings/sys_startup.h"
+#include "startup/sys_startup.h"
 
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"

@@ -1,4 +1,4 @@
-#include "settings/sys_startup.h"
+#include "startup/sys_startup.h"
 
 #include "dialogs/form_dialog.h"
 #include "dialogs/message_boxes.h"

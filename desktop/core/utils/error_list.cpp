@@ -1,4 +1,4 @@
-#include "exchange/error_list.h"
+#include "utils/error_list.h"
 
 #include <QDir>
 #include <QFileInfo>

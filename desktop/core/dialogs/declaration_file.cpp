@@ -1,4 +1,4 @@
-#include "common/declaration_file.h"
+#include "dialogs/declaration_file.h"
 
 #include "dialogs/form_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/forms/dlg_erro_importacao.h"
+#include "dialogs/dlg_erro_importacao.h"
 
 #include "dialogs/message_boxes.h"
 

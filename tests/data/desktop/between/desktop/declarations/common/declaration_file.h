@@ -1,0 +1,2 @@
+#pragma once
+#include "writer/declaration_writer.h"
