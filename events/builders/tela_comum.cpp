@@ -119,4 +119,41 @@ ssl::Certificate CertificadoDasEdits(const ssl::CertificateStore& repositorio, c
     }
 }
 
+void LibsWinCrypt(TGeralConf& geral)
+{
+    // The family first, which proposes its companions, then each of them.
+    geral.SetSSLLib(TSSLLib::libWinCrypt);
+    geral.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
+    geral.SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
+    geral.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+}
+
+void AplicarLibsAoComponente(TGeralConf& geral, TWebServicesConf& webServices, const TLibsReinf& libs)
+{
+    geral.SetSSLLib(static_cast<TSSLLib>(libs.sslLib));
+    geral.SetSSLCryptLib(static_cast<TSSLCryptLib>(libs.cryptLib));
+    geral.SetSSLHttpLib(static_cast<TSSLHttpLib>(libs.httpLib));
+    geral.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(libs.xmlSignLib));
+    webServices.SetSSLType(static_cast<TSSLType>(libs.sslType));
+}
+
+void AplicarCertificadoAoComponente(TCertificadosConf& certificados, const QString& caminho, const QString& senha,
+                                    const QString& numSerie)
+{
+    certificados.SetArquivoPFX(caminho);
+    certificados.SetSenha(senha);
+    certificados.SetNumeroSerie(numSerie);
+}
+
+std::function<ssl::Certificate(const QString&)> LeitorDoRepositorio(TConfiguracaoQuillon config)
+{
+    return [config = std::move(config)](const QString& numeroSerie) {
+        try {
+            return RepositorioDaInstalacao(config).load(numeroSerie);
+        } catch (const ssl::Error& e) {
+            throw EFisException(e.message());
+        }
+    };
+}
+
 }  // namespace fiscal::events::telas

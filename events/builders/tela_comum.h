@@ -3,6 +3,7 @@
 // call, the certificate edits, the environment label, the period label, the
 // password of the settings row and its one statement, and the installation's
 // certificate store under the picker.
+#include "fis_quillon_configuracoes.h"
 #include "quillon_chamada.h"
 #include "reinf_configuracao.h"
 
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace fiscal::events::telas {
 
@@ -78,5 +80,17 @@ QList<TCertificadoListado> CertificadosDoRepositorio(const ssl::CertificateStore
 // file with its password. Throws when none is given or it does not open.
 ssl::Certificate CertificadoDasEdits(const ssl::CertificateStore& repositorio, const QString& caminho,
                                      const QString& senha, const QString& numSerie);
+
+// The libraries a screen's component starts with, and which the
+// certificate page sets back: the WinCrypt family.
+void LibsWinCrypt(TGeralConf& geral);
+// The component takes the four libraries and the TLS type of the lists.
+void AplicarLibsAoComponente(TGeralConf& geral, TWebServicesConf& webServices, const TLibsReinf& libs);
+// The certificate settings from the three edits as they stand.
+void AplicarCertificadoAoComponente(TCertificadosConf& certificados, const QString& caminho, const QString& senha,
+                                    const QString& numSerie);
+// What the signer reads a store certificate with, by its serial number:
+// the installation's store.
+std::function<ssl::Certificate(const QString&)> LeitorDoRepositorio(TConfiguracaoQuillon config);
 
 }  // namespace fiscal::events::telas

@@ -148,22 +148,11 @@ TTelaFolha::TTelaFolha(TChamadaQuillon chamada, TConfiguracaoQuillon config, int
     : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
       pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
 {
-    auto& g = componente_.Configuracoes().Geral();
-    // The family first, which proposes its companions, then the screen's.
-    g.SetSSLLib(TSSLLib::libWinCrypt);
-    g.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-    g.SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
-    g.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    LibsWinCrypt(componente_.Configuracoes().Geral());
     componente_.Configuracoes().WebServices().SetTimeOut(kTimeOutFolha);
     // The certificate chosen in the picker is signed with from the
     // installation's store, by its serial number.
-    componente_.SSL().Repositorio = [this](const QString& numeroSerie) {
-        try {
-            return Repositorio().load(numeroSerie);
-        } catch (const ssl::Error& e) {
-            throw EFisException(e.message());
-        }
-    };
+    componente_.SSL().Repositorio = LeitorDoRepositorio(config_);
 }
 
 void TTelaFolha::Conectar()
@@ -239,10 +228,7 @@ void TTelaFolha::ConfigurarComponente(int posicaoVersao)
 
 void TTelaFolha::AplicarCertificado(const QString& caminho, const QString& senha, const QString& numSerie)
 {
-    TCertificadosConf& cert = componente_.Configuracoes().Certificados();
-    cert.SetArquivoPFX(caminho);
-    cert.SetSenha(senha);
-    cert.SetNumeroSerie(numSerie);
+    AplicarCertificadoAoComponente(componente_.Configuracoes().Certificados(), caminho, senha, numSerie);
 }
 
 void TTelaFolha::AplicarAmbiente(int posicao)
@@ -262,12 +248,7 @@ void TTelaFolha::AplicarVersao(int posicaoVersao)
 
 void TTelaFolha::AplicarLibs(const TLibsReinf& libs)
 {
-    auto& g = componente_.Configuracoes().Geral();
-    g.SetSSLLib(static_cast<TSSLLib>(libs.sslLib));
-    g.SetSSLCryptLib(static_cast<TSSLCryptLib>(libs.cryptLib));
-    g.SetSSLHttpLib(static_cast<TSSLHttpLib>(libs.httpLib));
-    g.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(libs.xmlSignLib));
-    componente_.Configuracoes().WebServices().SetSSLType(static_cast<TSSLType>(libs.sslType));
+    AplicarLibsAoComponente(componente_.Configuracoes().Geral(), componente_.Configuracoes().WebServices(), libs);
 }
 
 void TTelaFolha::LiberarCertificado()
@@ -275,11 +256,7 @@ void TTelaFolha::LiberarCertificado()
     // The signer reads the certificate again once its settings change: the
     // edits are applied afresh after this.
     AplicarCertificado({}, {}, {});
-    auto& g = componente_.Configuracoes().Geral();
-    g.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-    g.SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
-    g.SetSSLLib(TSSLLib::libWinCrypt);
-    g.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    LibsWinCrypt(componente_.Configuracoes().Geral());
 }
 
 QString TTelaFolha::ArquivoFolhaIni() const

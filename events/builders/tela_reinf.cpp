@@ -58,13 +58,7 @@ TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int
 {
     // The certificate chosen in the picker is signed and sent with from the
     // installation's store, by its serial number.
-    componente_.SSL().Repositorio = [this](const QString& numeroSerie) {
-        try {
-            return Repositorio().load(numeroSerie);
-        } catch (const ssl::Error& e) {
-            throw EFisException(e.message());
-        }
-    };
+    componente_.SSL().Repositorio = LeitorDoRepositorio(config_);
 }
 
 void TTelaReinf::Conectar()
@@ -112,10 +106,7 @@ void TTelaReinf::ConfigurarComponente(int posicaoVersao)
     TConfiguracoesReinf& c = componente_.Configuracoes();
     // The signing and transport libraries the screen starts with: the
     // family first, which sets its defaults, then the three of the screen.
-    c.Geral().SetSSLLib(fiscal::events::TSSLLib::libWinCrypt);
-    c.Geral().SetSSLCryptLib(fiscal::events::TSSLCryptLib::cryWinCrypt);
-    c.Geral().SetSSLHttpLib(fiscal::events::TSSLHttpLib::httpWinHttp);
-    c.Geral().SetSSLXmlSignLib(fiscal::events::TSSLXmlSignLib::xsLibXml2);
+    LibsWinCrypt(c.Geral());
 
     TArquivosConfReinf& a = c.Arquivos();
     a.SetSalvar(true);
@@ -157,10 +148,7 @@ void TTelaReinf::ConfigurarComponente(int posicaoVersao)
 
 void TTelaReinf::AplicarCertificado(const QString& caminho, const QString& senha, const QString& numSerie)
 {
-    TCertificadosConf& cert = componente_.Configuracoes().Certificados();
-    cert.SetArquivoPFX(caminho);
-    cert.SetSenha(senha);
-    cert.SetNumeroSerie(numSerie);
+    AplicarCertificadoAoComponente(componente_.Configuracoes().Certificados(), caminho, senha, numSerie);
 }
 
 }  // namespace fiscal::events::telas
@@ -247,12 +235,7 @@ void TTelaReinf::GravarLibs(const TLibsReinf& libs)
 
 void TTelaReinf::AplicarLibs(const TLibsReinf& libs)
 {
-    auto& g = componente_.Configuracoes().Geral();
-    g.SetSSLLib(static_cast<TSSLLib>(libs.sslLib));
-    g.SetSSLCryptLib(static_cast<TSSLCryptLib>(libs.cryptLib));
-    g.SetSSLHttpLib(static_cast<TSSLHttpLib>(libs.httpLib));
-    g.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(libs.xmlSignLib));
-    componente_.Configuracoes().WebServices().SetSSLType(static_cast<TSSLType>(libs.sslType));
+    AplicarLibsAoComponente(componente_.Configuracoes().Geral(), componente_.Configuracoes().WebServices(), libs);
 }
 
 void TTelaReinf::AplicarVersao(int posicaoVersao)

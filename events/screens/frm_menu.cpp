@@ -1,5 +1,6 @@
 #include "frm_menu.h"
 
+#include "frm_comum.h"
 #include "frm_selecionar_certificado.h"
 
 #include "fis_quillon_exception.h"
@@ -7,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -374,25 +374,22 @@ void TFrmMenu::FormShow()
 
 TLibsReinf TFrmMenu::posicoesLibs() const
 {
-    return {cbSSLLib->currentIndex(), cbCryptLib->currentIndex(), cbHttpLib->currentIndex(),
-            cbXmlSignLib->currentIndex(), cbSSLType->currentIndex()};
+    return listasLibs().Posicoes();
 }
 
 void TFrmMenu::AtualizarSSLLibsCombo(const TLibsReinf& libs)
 {
-    cbSSLLib->setCurrentIndex(libs.sslLib);
-    cbCryptLib->setCurrentIndex(libs.cryptLib);
-    cbHttpLib->setCurrentIndex(libs.httpLib);
-    cbXmlSignLib->setCurrentIndex(libs.xmlSignLib);
-    cbSSLType->setCurrentIndex(libs.sslType);
-    cbSSLType->setEnabled(TLSHabilitado(libs.httpLib));
+    listasLibs().Mostrar(libs);
+}
+
+TListasLibs TFrmMenu::listasLibs() const
+{
+    return {cbSSLLib, cbCryptLib, cbHttpLib, cbXmlSignLib, cbSSLType};
 }
 
 void TFrmMenu::ChangeCombos()
 {
-    if (cbSSLLib->currentIndex() < 0) return;
-    AtualizarSSLLibsCombo(LibsDaFamilia(posicoesLibs(), cbSSLLib->currentIndex()));
-    tela_->AplicarLibs(posicoesLibs());
+    if (listasLibs().MostrarFamilia()) tela_->AplicarLibs(posicoesLibs());
 }
 
 void TFrmMenu::edtNumSerieChange()
@@ -488,23 +485,12 @@ void TFrmMenu::sbtnCaminhoCertClick()
 
 void TFrmMenu::BitBtn1Click()
 {
-    const QUrl endereco = EnderecoPortal(tela_->Configuracao().portalFolha);
-    if (endereco.isEmpty())
-        throw events::EFisException(QStringLiteral("Endereço do Quillon Home inválido: use um endereço https."));
-    if (window()->parentWidget()) window()->parentWidget()->window()->showMinimized();
-    QDesktopServices::openUrl(endereco);
+    AbrirPortal(this, tela_->Configuracao().portalFolha, QStringLiteral("Quillon Home"));
 }
 
 void TFrmMenu::testarCertificado(int qual)
 {
-    const ssl::Certificate cert =
-        tela_->CertificadoCarregado(edtCaminho->text(), edtSenha->text(), edtNumSerie->text());
-    switch (qual) {
-    case 1: Informar(cert.notAfter().toString(QStringLiteral("dd/MM/yyyy"))); break;
-    case 2: Informar(cert.serialNumber()); break;
-    case 4: Informar(cert.cnpj()); break;
-    default: Informar(cert.issuerName() + QStringLiteral("\r\n\r\nCertificadora: ") + ssl::certificationAuthority(cert));
-    }
+    InformarDoCertificado(tela_->CertificadoCarregado(edtCaminho->text(), edtSenha->text(), edtNumSerie->text()), qual);
 }
 
 void TFrmMenu::btn_grava_configuracoesClick()

@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace fiscal::events::telas {
 
+struct TListasLibs;
+
 class TFrmMenu : public QDialog {
     Q_OBJECT
 public:
@@ -94,6 +96,7 @@ public:
 private:
     void FormCreate();
     TLibsReinf posicoesLibs() const;
+    TListasLibs listasLibs() const;
     void AtualizarSSLLibsCombo(const TLibsReinf& libs);
     void ChangeCombos();
     void edtNumSerieChange();
