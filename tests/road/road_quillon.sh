@@ -34,23 +34,7 @@ done
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-road.XXXXXX") || fail "sem pasta temporária"
-pids=()
-cleanup() {
-  # Each program runs as the leader of its own process group: the group
-  # goes, children included, and nothing else.
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill -TERM -- "-${pids[i]}" 2>/dev/null || kill -TERM "${pids[i]}" 2>/dev/null
-  done
-  sleep 0.3
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill -KILL -- "-${pids[i]}" 2>/dev/null
-  done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+. "$(dirname "$0")/road_common.sh"
 
 root=$work/instalacao
 cmake --install "$build" --prefix "$root" >"$out/install.log" 2>&1 || fail "cmake --install (veja $out/install.log)"
@@ -99,25 +83,8 @@ serial=$(openssl pkcs12 -in "$esocial/empresa.pfx" -passin pass:'Senha#Teste-123
   openssl x509 -noout -serial | sed 's/^serial=//')
 [ -n "$serial" ] || fail "sem o número de série do certificado da empresa"
 
-# A display of its own: Xvfb picks a free number and writes it to the file.
-: >"$work/display"
-setsid Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=$(tr -d '[:space:]' <"$work/display")
-[ -n "$display" ] || fail "o Xvfb não abriu uma tela (veja $out/xvfb.log)"
-export DISPLAY=:$display
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-setsid openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+road_display
+road_window_manager
 
 # The payroll product's call: company 1, branch 1, November 2026.
 setsid "$host" "$library" 0 "" "$database" 2026-11-01 >"$out/host.out" 2>"$out/host.err" &
