@@ -292,4 +292,26 @@ TEST(TelaFolhaConfiguracao, PageListsAndChoices)
     EXPECT_EQ(StatusAmbiente(0), QStringLiteral("AMBIENTE DE PRODUÇÃO\r\n( ATIVO )"));
 }
 
+// The "XML LOG" page reads the last event file of the protocol list's
+// choice from the call's Logs folder; other kinds and missing files show
+// nothing.
+TEST(TelaFolhaConfiguracao, XmlLogShowsTheLastEventFileOfTheChoice)
+{
+    const Instalacao inst;
+    const db::Coordinates database = fiscal::test::payrollDatabase();
+    TChamadaQuillon chamada;
+    chamada.database = database.database;
+    chamada.logs = inst.raiz + QStringLiteral("Logs/");
+    QDir().mkpath(chamada.logs);
+    QFile f(chamada.logs + QStringLiteral("evtDeslig.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<eSocial><evtDeslig Id=\"ID1\"/></eSocial>");
+    f.close();
+    const TTelaFolha tela(chamada, LerConfiguracaoQuillon(inst.raiz), 1, 1);
+    EXPECT_EQ(tela.TextoXmlLog(QStringLiteral("S-2299")), QStringLiteral("<eSocial><evtDeslig Id=\"ID1\"/></eSocial>"));
+    EXPECT_EQ(tela.ArquivoXmlLog(QStringLiteral("S-2200")), chamada.logs + QStringLiteral("evtAdmissao.xml"));
+    EXPECT_TRUE(tela.TextoXmlLog(QStringLiteral("S-2200")).isEmpty());
+    EXPECT_TRUE(tela.ArquivoXmlLog(QStringLiteral("S-2206")).isEmpty());
+}
+
 }  // namespace
