@@ -4,6 +4,8 @@
 #include "fis_quillon_exception.h"
 #include "ssl/secret_box.h"
 
+#include <QCoreApplication>
+
 namespace fiscal::events::telas {
 
 TEditsCertificado EditsDoCertificado(const QString& caminho, const QString& senha, const QString& numSerie)
@@ -117,6 +119,23 @@ ssl::Certificate CertificadoDasEdits(const ssl::CertificateStore& repositorio, c
     } catch (const ssl::Error& e) {
         throw EFisException(e.message());
     }
+}
+
+TTelaChamada::TTelaChamada(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial)
+    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
+      pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+{
+}
+
+void TTelaChamada::Conectar()
+{
+    conexao_.close();
+    conexao_.open(CoordenadasDaChamada(chamada_, config_));
+}
+
+QString TTelaChamada::RotuloBanco() const
+{
+    return QStringLiteral("Banco de Dados :") + chamada_.database;
 }
 
 void LibsWinCrypt(TGeralConf& geral)

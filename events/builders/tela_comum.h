@@ -81,6 +81,38 @@ QList<TCertificadoListado> CertificadosDoRepositorio(const ssl::CertificateStore
 ssl::Certificate CertificadoDasEdits(const ssl::CertificateStore& repositorio, const QString& caminho,
                                      const QString& senha, const QString& numSerie);
 
+// What the rules of each screen hold of its call: the record, the library's
+// settings, the company and branch, the connection and the host program's
+// folder.
+class TTelaChamada {
+public:
+    TTelaChamada(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial);
+
+    // The connection of the call, opened again.
+    void Conectar();
+
+    db::Connection& Conexao() { return conexao_; }
+    const TChamadaQuillon& Chamada() const { return chamada_; }
+    const TConfiguracaoQuillon& Configuracao() const { return config_; }
+    int IdEmpresa() const { return idEmpresa_; }
+    int IdFilial() const { return idFilial_; }
+    // "Banco de Dados :" followed by the database.
+    QString RotuloBanco() const;
+    // The host program's folder.
+    QString PastaPrograma() const { return pastaPrograma_; }
+    void SetPastaPrograma(const QString& pasta) { pastaPrograma_ = pasta; }
+    // The installation's certificate store.
+    ssl::CertificateStore Repositorio() const { return RepositorioDaInstalacao(config_); }
+
+protected:
+    TChamadaQuillon chamada_;
+    TConfiguracaoQuillon config_;
+    int idEmpresa_;
+    int idFilial_;
+    db::Connection conexao_;
+    QString pastaPrograma_;
+};
+
 // The libraries a screen's component starts with, and which the
 // certificate page sets back: the WinCrypt family.
 void LibsWinCrypt(TGeralConf& geral);

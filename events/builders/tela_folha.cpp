@@ -145,25 +145,13 @@ QString ArquivoDeLogDoEvento(const QString& codigo)
 }
 
 TTelaFolha::TTelaFolha(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial)
-    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
-      pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+    : TTelaChamada(std::move(chamada), std::move(config), idEmpresa, idFilial)
 {
     LibsWinCrypt(componente_.Configuracoes().Geral());
     componente_.Configuracoes().WebServices().SetTimeOut(kTimeOutFolha);
     // The certificate chosen in the picker is signed with from the
     // installation's store, by its serial number.
     componente_.SSL().Repositorio = LeitorDoRepositorio(config_);
-}
-
-void TTelaFolha::Conectar()
-{
-    conexao_.close();
-    conexao_.open(CoordenadasDaChamada(chamada_, config_));
-}
-
-QString TTelaFolha::RotuloBanco() const
-{
-    return QStringLiteral("Banco de Dados :") + chamada_.database;
 }
 
 TConfigFolha TTelaFolha::lerLinhaConfig()
@@ -341,7 +329,7 @@ void TTelaFolha::SalvarConfg(const QString& caminho, const QString& senha, const
     const TLinhaCertificado gravada =
         GravarLinhaConfig(conexao_, QStringLiteral("CONFIGQUILLON"), configRow_.existe, idEmpresa_, idFilial_,
                           {caminho, senha, numSerie, ambiente}, config_.pastaConfiguracao);
-    configRow_ = {true, gravada.caminho, gravada.senha, gravada.numSerie, ambiente};
+    configRow_ = {gravada, true};
 }
 
 QString TTelaFolha::ArquivoXmlLog(const QString& codigo) const
@@ -360,11 +348,6 @@ QString TTelaFolha::TextoXmlLog(const QString& codigo) const
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.read(16 * 1024 * 1024));
-}
-
-ssl::CertificateStore TTelaFolha::Repositorio() const
-{
-    return RepositorioDaInstalacao(config_);
 }
 
 QList<TCertificadoListado> TTelaFolha::CertificadosDoSeletor(bool exibirVencidos, const QDateTime& agora) const

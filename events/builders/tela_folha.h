@@ -18,13 +18,10 @@
 
 namespace fiscal::events::telas {
 
-// The settings row CONFIGQUILLON of one company and branch.
-struct TConfigFolha {
+// The settings row CONFIGQUILLON of one company and branch (the password
+// decrypted; never logged or shown).
+struct TConfigFolha : TLinhaCertificado {
     bool existe = false;
-    QString caminho;
-    QString senha;  // decrypted; never logged or shown
-    QString numSerie;
-    int webService = 0;
 };
 
 // The lists of the event pages: code, " - ", the government's title.
@@ -55,22 +52,15 @@ QString ArquivoDeLogDoEvento(const QString& codigo);
 inline constexpr int kTimeOutFolha = 60000;
 inline constexpr const char* kFolhaIni = "ZoltuFolha/Folha.ini";
 
-class TTelaFolha {
+class TTelaFolha : public TTelaChamada {
 public:
     TTelaFolha(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial);
 
-    // Steps of the start in order: connect, read the rows, set the component.
-    void Conectar();
+    // Steps of the start after Conectar: read the rows, set the component.
     void AbrirConsultas();
     void ConfigurarComponente(int posicaoVersao);
 
-    db::Connection& Conexao() { return conexao_; }
-    const TChamadaQuillon& Chamada() const { return chamada_; }
-    const TConfiguracaoQuillon& Configuracao() const { return config_; }
-    int IdEmpresa() const { return idEmpresa_; }
-    int IdFilial() const { return idFilial_; }
 
-    QString RotuloBanco() const;
     // The employer's S-1000 row of the company and branch (empty when none).
     const db::Row& LinhaS1000() const { return s1000_; }
     const TConfigFolha& LinhaConfig() const { return configRow_; }
@@ -87,8 +77,6 @@ public:
     // Where the certificate-file dialog starts: the host program's folder,
     // in a hosted installation "DiretorioMagneticos" (made when missing).
     QString PastaDoCertificado() const;
-    QString PastaPrograma() const { return pastaPrograma_; }
-    void SetPastaPrograma(const QString& pasta) { pastaPrograma_ = pasta; }
 
     // The first S-1000 row of the company and branch; an empty record when
     // there is none.
@@ -126,7 +114,6 @@ public:
     QString ArquivoXmlLog(const QString& codigo) const;
     QString TextoXmlLog(const QString& codigo) const;
 
-    ssl::CertificateStore Repositorio() const;
     // What the picker offers: hosted, only the unexpired certificates of
     // the company's CNPJ root whatever the box says; else the expired ones
     // too when the box is ticked.
@@ -139,16 +126,10 @@ public:
 private:
     TConfigFolha lerLinhaConfig();
 
-    TChamadaQuillon chamada_;
-    TConfiguracaoQuillon config_;
-    int idEmpresa_;
-    int idFilial_;
-    db::Connection conexao_;
     db::Row s1000_;
     TConfigFolha configRow_;
     TConfigFolha configLida_;
     QStringList folhaIni_;
-    QString pastaPrograma_;
     std::vector<db::Row> eventos_;
     std::vector<db::Row> cargos_;
     fiscal::events::TFisQuillon componente_;

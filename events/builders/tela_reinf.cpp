@@ -53,18 +53,11 @@ const QStringList& EventosReinf()
 }
 
 TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial)
-    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
-      pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+    : TTelaChamada(std::move(chamada), std::move(config), idEmpresa, idFilial)
 {
     // The certificate chosen in the picker is signed and sent with from the
     // installation's store, by its serial number.
     componente_.SSL().Repositorio = LeitorDoRepositorio(config_);
-}
-
-void TTelaReinf::Conectar()
-{
-    conexao_.close();
-    conexao_.open(CoordenadasDaChamada(chamada_, config_));
 }
 
 void TTelaReinf::AbrirConsultas()
@@ -250,11 +243,6 @@ void TTelaReinf::AplicarAmbiente(int posicao)
 {
     componente_.Configuracoes().WebServices().SetAmbiente(posicao == 0 ? TFisTipoAmbiente::taProducao
                                                                       : TFisTipoAmbiente::taHomologacao);
-}
-
-ssl::CertificateStore TTelaReinf::Repositorio() const
-{
-    return RepositorioDaInstalacao(config_);
 }
 
 QList<TCertificadoListado> TTelaReinf::CertificadosDoSeletor(const QDateTime& agora)

@@ -82,23 +82,15 @@ QString CodigoDoEvento(int posicao);
 // the version list): R-2070 has no 2.x layout.
 bool EventoDoLeiaute(int posicaoEvento, int posicaoVersao);
 
-class TTelaReinf {
+class TTelaReinf : public TTelaChamada {
 public:
     TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial);
 
-    // Steps of the start in order: connect, read the rows, set the component.
-    void Conectar();
+    // Steps of the start after Conectar: read the rows, set the component.
     void AbrirConsultas();
     void ConfigurarComponente(int posicaoVersao);
 
-    db::Connection& Conexao() { return conexao_; }
-    const TChamadaQuillon& Chamada() const { return chamada_; }
-    const TConfiguracaoQuillon& Configuracao() const { return config_; }
-    int IdEmpresa() const { return idEmpresa_; }
-    int IdFilial() const { return idFilial_; }
 
-    // "Banco de Dados :" followed by the database.
-    QString RotuloBanco() const;
     // The R-1000 row of the company and branch (empty Row when none).
     const db::Row& LinhaR1000() const { return r1000_; }
     const TConfigReinf& LinhaConfig() const { return configRow_; }
@@ -123,9 +115,6 @@ public:
     void CarregarFiscalIni();
     const QStringList& FiscalIni() const { return fiscalIni_; }
     bool Hospedado() const { return ModoHospedado(fiscalIni_); }
-    // The host program's folder, where "eFDReinf.ini" is kept.
-    QString PastaPrograma() const { return pastaPrograma_; }
-    void SetPastaPrograma(const QString& pasta) { pastaPrograma_ = pasta; }
     // The positions of the library lists; a machine without the file gets
     // it now, with the initial positions.
     TLibsReinf CarregarLibs();
@@ -138,7 +127,6 @@ public:
 
     // The installation's certificate store: the library's setting, else
     // "Certificados/" beside the settings.
-    ssl::CertificateStore Repositorio() const;
     // What the picker offers for this company (the one filter of both
     // screens).
     QList<TCertificadoListado> CertificadosDoSeletor(const QDateTime& agora = QDateTime::currentDateTimeUtc());
@@ -182,15 +170,9 @@ private:
     TTabelaLote tabelaLote_;
     QStringList listaID_;
     QString rotuloEventos_;
-    TChamadaQuillon chamada_;
-    TConfiguracaoQuillon config_;
-    int idEmpresa_;
-    int idFilial_;
-    db::Connection conexao_;
     db::Row r1000_;
     TConfigReinf configRow_;
     QStringList fiscalIni_;
-    QString pastaPrograma_;
     fiscal::events::reinf::TFisReinf componente_;
 };
 

@@ -293,12 +293,12 @@ void TFrmMenu::FormCreate()
             [this](int posicao) { cb_tipo_evento_S3000Change(posicao); });
     connect(cbSSLLib, &QComboBox::activated, this, [this] { core::RunAction([&] { ChangeCombos(); }); });
     connect(cbSSLType, &QComboBox::activated, this,
-            [this] { core::RunAction([&] { tela_->AplicarLibs(posicoesLibs()); }); });
+            [this] { core::RunAction([&] { tela_->AplicarLibs(listasLibs().Posicoes()); }); });
     for (QComboBox* c : {cbCryptLib, cbHttpLib, cbXmlSignLib})
         connect(c, &QComboBox::activated, this, [this] {
             core::RunAction([&] {
-                AtualizarSSLLibsCombo(posicoesLibs());
-                tela_->AplicarLibs(posicoesLibs());
+                listasLibs().Mostrar(listasLibs().Posicoes());
+                tela_->AplicarLibs(listasLibs().Posicoes());
             });
         });
     connect(cbVersaoDF, &QComboBox::currentIndexChanged, this,
@@ -368,18 +368,8 @@ void TFrmMenu::FormShow()
         c->addItems(nomes);
         c->setCurrentIndex(0);
     }
-    AtualizarSSLLibsCombo(t.CarregarLibs());
-    t.AplicarLibs(posicoesLibs());
-}
-
-TLibsReinf TFrmMenu::posicoesLibs() const
-{
-    return listasLibs().Posicoes();
-}
-
-void TFrmMenu::AtualizarSSLLibsCombo(const TLibsReinf& libs)
-{
-    listasLibs().Mostrar(libs);
+    listasLibs().Mostrar(t.CarregarLibs());
+    t.AplicarLibs(listasLibs().Posicoes());
 }
 
 TListasLibs TFrmMenu::listasLibs() const
@@ -389,7 +379,7 @@ TListasLibs TFrmMenu::listasLibs() const
 
 void TFrmMenu::ChangeCombos()
 {
-    if (listasLibs().MostrarFamilia()) tela_->AplicarLibs(posicoesLibs());
+    if (listasLibs().MostrarFamilia()) tela_->AplicarLibs(listasLibs().Posicoes());
 }
 
 void TFrmMenu::edtNumSerieChange()
@@ -502,7 +492,7 @@ void TFrmMenu::btn_grava_configuracoesClick()
     tela_->LiberarCertificado();
     preencherEdits(tela_->LinhaLida());
     tela_->AplicarAmbiente(cb_ambiente->currentIndex());
-    tela_->GravarLibs(posicoesLibs());
+    tela_->GravarLibs(listasLibs().Posicoes());
     Informar(QStringLiteral("Configurações Gravadas..."));
     accept();
 }

@@ -95,9 +95,7 @@ public:
 
 private:
     void FormCreate();
-    TLibsReinf posicoesLibs() const;
     TListasLibs listasLibs() const;
-    void AtualizarSSLLibsCombo(const TLibsReinf& libs);
     void ChangeCombos();
     void edtNumSerieChange();
     void cb_ambienteChange(int posicao);
