@@ -76,6 +76,8 @@ TConfiguracaoQuillon LerConfiguracaoQuillon(const QString& raiz)
     c.reinfHostHomologacao2 = ler("Reinf", "HostHomologacao2");
     c.reinfServiceTable = ler("Reinf", "ReinfServiceTable");
     c.portalLogin = ler("Reinf", "PortalLogin");
+    c.portalFolha = ler("Folha", "PortalLogin");
+    c.pastaLogFolha = ler("Folha", "PastaLogs");
     c.softHouseCnpj = ler("SoftwareHouse", "CNPJ");
     c.softHouseRazao = ler("SoftwareHouse", "RazaoSocial");
     c.softHouseContato = ler("SoftwareHouse", "Contato");

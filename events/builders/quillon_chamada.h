@@ -62,6 +62,10 @@ struct TConfiguracaoQuillon {
     QString reinfServiceTable;  // a file with the endpoint table; empty: the program's own
     QString softHouseCnpj, softHouseRazao, softHouseContato, softHouseTelefone, softHouseEmail;
     QString portalLogin;
+    // The payroll screen's: the portal of the payroll events and the folder
+    // of the last event files its "XML LOG" page shows.
+    QString portalFolha;
+    QString pastaLogFolha;
     QString pastaCertificados;
     QString arquivoCA;
 };

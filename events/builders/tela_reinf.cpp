@@ -15,16 +15,6 @@ namespace fiscal::events::telas {
 
 using namespace fiscal::events::reinf;
 
-TEditsCertificado EditsDoCertificado(const QString& caminho, const QString& senha, const QString& numSerie)
-{
-    TEditsCertificado e{caminho, senha, numSerie, true};
-    if (!numSerie.trimmed().isEmpty()) {
-        e.caminho.clear();
-        e.caminhoHabilitado = false;
-    }
-    return e;
-}
-
 const QStringList& UFs()
 {
     static const QStringList ufs{
@@ -62,57 +52,12 @@ const QStringList& EventosReinf()
     return eventos;
 }
 
-QString StatusAmbiente(int posicao)
-{
-    if (posicao == 0) return QStringLiteral("AMBIENTE DE PRODUÇÃO\r\n( ATIVO )");
-    if (posicao == 1) return QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO\r\n( TESTE )");
-    return {};
-}
-
-db::Coordinates CoordenadasDaChamada(const TChamadaQuillon& chamada, const TConfiguracaoQuillon& config)
-{
-    return db::serverCoordinates(chamada.server, chamada.database, QStringLiteral("SYSDBA"), config.senhaBanco);
-}
-
-QString SenhaDoCertificado(const QString& guardada, const QString& pastaConfiguracao)
-{
-    if (!ssl::isEncryptedSecret(guardada)) return guardada;
-    try {
-        return ssl::decryptSecret(guardada, ssl::secretKeyPath(pastaConfiguracao));
-    } catch (const ssl::Error& e) {
-        throw EFisException(QStringLiteral("A senha do certificado gravada na configuração do EFD-Reinf não pôde "
-                                           "ser lida: ")
-                            + e.message());
-    }
-}
-
-QString RotuloExercicio(const QDate& exercicio, bool decimo13)
-{
-    const QString dia = QStringLiteral("%1").arg(exercicio.day(), 2, 10, QLatin1Char('0'));
-    const QString ano = QStringLiteral("%1").arg(exercicio.year(), 4, 10, QLatin1Char('0'));
-    const QString mes = decimo13 ? QStringLiteral("13") : QStringLiteral("%1").arg(exercicio.month(), 2, 10, QLatin1Char('0'));
-    return QStringLiteral("Exercício [ ") + dia + QLatin1Char('/') + mes + QLatin1Char('/') + ano + QStringLiteral(" ]");
-}
-
 TTelaReinf::TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial)
-    : chamada_(std::move(chamada)), config_(std::move(config)), idEmpresa_(idEmpresa), idFilial_(idFilial),
-      pastaPrograma_(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+    : TTelaChamada(std::move(chamada), std::move(config), idEmpresa, idFilial)
 {
     // The certificate chosen in the picker is signed and sent with from the
     // installation's store, by its serial number.
-    componente_.SSL().Repositorio = [this](const QString& numeroSerie) {
-        try {
-            return Repositorio().load(numeroSerie);
-        } catch (const ssl::Error& e) {
-            throw EFisException(e.message());
-        }
-    };
-}
-
-void TTelaReinf::Conectar()
-{
-    conexao_.close();
-    conexao_.open(CoordenadasDaChamada(chamada_, config_));
+    componente_.SSL().Repositorio = LeitorDoRepositorio(config_);
 }
 
 void TTelaReinf::AbrirConsultas()
@@ -154,10 +99,7 @@ void TTelaReinf::ConfigurarComponente(int posicaoVersao)
     TConfiguracoesReinf& c = componente_.Configuracoes();
     // The signing and transport libraries the screen starts with: the
     // family first, which sets its defaults, then the three of the screen.
-    c.Geral().SetSSLLib(fiscal::events::TSSLLib::libWinCrypt);
-    c.Geral().SetSSLCryptLib(fiscal::events::TSSLCryptLib::cryWinCrypt);
-    c.Geral().SetSSLHttpLib(fiscal::events::TSSLHttpLib::httpWinHttp);
-    c.Geral().SetSSLXmlSignLib(fiscal::events::TSSLXmlSignLib::xsLibXml2);
+    LibsWinCrypt(c.Geral());
 
     TArquivosConfReinf& a = c.Arquivos();
     a.SetSalvar(true);
@@ -199,10 +141,7 @@ void TTelaReinf::ConfigurarComponente(int posicaoVersao)
 
 void TTelaReinf::AplicarCertificado(const QString& caminho, const QString& senha, const QString& numSerie)
 {
-    TCertificadosConf& cert = componente_.Configuracoes().Certificados();
-    cert.SetArquivoPFX(caminho);
-    cert.SetSenha(senha);
-    cert.SetNumeroSerie(numSerie);
+    AplicarCertificadoAoComponente(componente_.Configuracoes().Certificados(), caminho, senha, numSerie);
 }
 
 }  // namespace fiscal::events::telas
@@ -225,36 +164,13 @@ bool TTelaReinf::ExisteContadorLinhas()
 void TTelaReinf::SalvarConfg(const QString& caminho, const QString& senha, const QString& numSerie, int ambiente,
                              const QString& uf)
 {
-    const QString limpa = senha.trimmed();
-    if (ssl::encryptedSecretLength(int(limpa.toUtf8().size())) > kLarguraSenha)
-        throw EFisException(QString::fromUtf8(kSenhaLonga));
-    QString guardada;
-    if (!limpa.isEmpty()) {
-        try {
-            guardada = ssl::encryptSecret(limpa, ssl::secretKeyPath(config_.pastaConfiguracao));
-        } catch (const ssl::Error& e) {
-            throw EFisException(QStringLiteral("A senha do certificado não pôde ser protegida: ") + e.message());
-        }
-    }
-    const db::Params valores{{QStringLiteral("pID_Empresa"), idEmpresa_},
-                             {QStringLiteral("pID_Filial"), idFilial_},
-                             {QStringLiteral("pCaminho"), caminho.trimmed()},
-                             {QStringLiteral("pSenha"), guardada},
-                             {QStringLiteral("pNumSerie"), numSerie.trimmed()},
-                             {QStringLiteral("pWebService"), ambiente},
-                             {QStringLiteral("pUF"), uf}};
-    const QString sql = configRow_.existe
-        ? QStringLiteral("UPDATE CONFIG_EFD_REINF SET CERT_CAMINHO = :pCaminho, SENHA = :pSenha, CERT_NUM_SERIE = "
-                         ":pNumSerie, WEB_SERVICE = :pWebService, UF = :pUF WHERE ID_EMPRESA = :pID_Empresa AND "
-                         "ID_FILIAL = :pID_Filial")
-        : QStringLiteral("INSERT INTO CONFIG_EFD_REINF (ID_EMPRESA, ID_FILIAL, CERT_CAMINHO, SENHA, CERT_NUM_SERIE, "
-                         "WEB_SERVICE, UF) VALUES (:pID_Empresa, :pID_Filial, :pCaminho, :pSenha, :pNumSerie, "
-                         ":pWebService, :pUF)");
-    conexao_.execute(sql, valores);
+    const TLinhaCertificado gravada =
+        GravarLinhaConfig(conexao_, QStringLiteral("CONFIG_EFD_REINF"), configRow_.existe, idEmpresa_, idFilial_,
+                          {caminho, senha, numSerie, ambiente}, config_.pastaConfiguracao, {{QStringLiteral("UF"), uf}});
     configRow_.existe = true;
-    configRow_.caminho = caminho.trimmed();
-    configRow_.senha = limpa;
-    configRow_.numSerie = numSerie.trimmed();
+    configRow_.caminho = gravada.caminho;
+    configRow_.senha = gravada.senha;
+    configRow_.numSerie = gravada.numSerie;
     configRow_.webService = ambiente;
     configRow_.uf = uf;
 }
@@ -312,12 +228,7 @@ void TTelaReinf::GravarLibs(const TLibsReinf& libs)
 
 void TTelaReinf::AplicarLibs(const TLibsReinf& libs)
 {
-    auto& g = componente_.Configuracoes().Geral();
-    g.SetSSLLib(static_cast<TSSLLib>(libs.sslLib));
-    g.SetSSLCryptLib(static_cast<TSSLCryptLib>(libs.cryptLib));
-    g.SetSSLHttpLib(static_cast<TSSLHttpLib>(libs.httpLib));
-    g.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(libs.xmlSignLib));
-    componente_.Configuracoes().WebServices().SetSSLType(static_cast<TSSLType>(libs.sslType));
+    AplicarLibsAoComponente(componente_.Configuracoes().Geral(), componente_.Configuracoes().WebServices(), libs);
 }
 
 void TTelaReinf::AplicarVersao(int posicaoVersao)
@@ -334,31 +245,17 @@ void TTelaReinf::AplicarAmbiente(int posicao)
                                                                       : TFisTipoAmbiente::taHomologacao);
 }
 
-ssl::CertificateStore TTelaReinf::Repositorio() const
-{
-    return ssl::CertificateStore(ssl::certificateStoreFolder(config_.pastaCertificados, config_.pastaConfiguracao),
-                                 ssl::secretKeyPath(config_.pastaConfiguracao));
-}
-
 QList<TCertificadoListado> TTelaReinf::CertificadosDoSeletor(const QDateTime& agora)
 {
-    QList<TCertificadoListado> todos;
-    for (const ssl::StoredCertificate& c : Repositorio().list())
-        todos << TCertificadoListado{c.serial, c.subject, c.cnpj, c.notAfter, c.authority};
     const bool hospedado = Hospedado();
-    return telas::CertificadosDoSeletor(todos, agora, hospedado, hospedado ? getCNPJEmp() : QString());
+    return telas::CertificadosDoSeletor(CertificadosDoRepositorio(Repositorio()), agora, hospedado,
+                                        hospedado ? getCNPJEmp() : QString());
 }
 
 ssl::Certificate TTelaReinf::CertificadoCarregado(const QString& caminho, const QString& senha,
                                                   const QString& numSerie) const
 {
-    try {
-        if (!numSerie.trimmed().isEmpty()) return Repositorio().load(numSerie);
-        if (caminho.trimmed().isEmpty()) throw EFisException(QStringLiteral("Nenhum certificado informado."));
-        return ssl::Certificate::fromPkcs12File(caminho.trimmed(), senha);
-    } catch (const ssl::Error& e) {
-        throw EFisException(e.message());
-    }
+    return CertificadoDasEdits(Repositorio(), caminho, senha, numSerie);
 }
 
 }  // namespace fiscal::events::telas

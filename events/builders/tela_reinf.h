@@ -7,6 +7,7 @@
 #include "quillon_chamada.h"
 #include "reinf_configuracao.h"
 #include "reinf_geracao.h"
+#include "tela_comum.h"
 
 #include "db/database.h"
 #include "ssl/certificate_store.h"
@@ -28,15 +29,6 @@ struct TConfigReinf {
     QString uf;
 };
 
-// The certificate edits: a stored serial number wins over a stored file.
-struct TEditsCertificado {
-    QString caminho;
-    QString senha;
-    QString numSerie;
-    bool caminhoHabilitado = true;
-};
-TEditsCertificado EditsDoCertificado(const QString& caminho, const QString& senha, const QString& numSerie);
-
 // The 27 state codes of the state list, "AC" ... "TO".
 const QStringList& UFs();
 // The layout names of the version list, "v1_03_00" ... "v2_01_02".
@@ -47,34 +39,16 @@ QStringList TiposContribuinte();
 // The 18 items of the event list.
 const QStringList& EventosReinf();
 
-// "AMBIENTE DE PRODUÇÃO\r\n( ATIVO )" for 0, the restricted one for 1,
-// empty for any other position.
-QString StatusAmbiente(int posicao);
-
-// The connection of a call: trimmed server and database, an empty server
-// opening the file in this process, the administrator "SYSDBA".
-db::Coordinates CoordenadasDaChamada(const TChamadaQuillon& chamada, const TConfiguracaoQuillon& config);
-
 // The contributor of the company's R-1000 rows (any branch).
 struct TDadosContribuinte {
     int tp_INSC = 0;
     QString Numero_Insc;
 };
 
-// The contributor or employer that every built event names.
-struct TEmp_Quillon {
-    int ID_Empresa = 0;
-    int ID_Filial = 0;
-    int Tipo_CNPJ = 0;
-    QString CNPJ_CPF;
-};
-
 // The message of a database without the row counter.
 inline constexpr const char* kContadorAusente =
     "Contador de Linhas : Generator [sq_count_linhas], não encontrado. Será criado o objeto no banco de dados, favor "
     "abrir novamente o Reinf";
-inline constexpr const char* kSenhaLonga = "Senha do certificado longa demais para ser gravada.";
-inline constexpr int kLarguraSenha = 255;
 
 // What "Gerar e Enviar" reads from the screen.
 struct TPedidoEnvio {
@@ -108,23 +82,15 @@ QString CodigoDoEvento(int posicao);
 // the version list): R-2070 has no 2.x layout.
 bool EventoDoLeiaute(int posicaoEvento, int posicaoVersao);
 
-class TTelaReinf {
+class TTelaReinf : public TTelaChamada {
 public:
     TTelaReinf(TChamadaQuillon chamada, TConfiguracaoQuillon config, int idEmpresa, int idFilial);
 
-    // Steps of the start in order: connect, read the rows, set the component.
-    void Conectar();
+    // Steps of the start after Conectar: read the rows, set the component.
     void AbrirConsultas();
     void ConfigurarComponente(int posicaoVersao);
 
-    db::Connection& Conexao() { return conexao_; }
-    const TChamadaQuillon& Chamada() const { return chamada_; }
-    const TConfiguracaoQuillon& Configuracao() const { return config_; }
-    int IdEmpresa() const { return idEmpresa_; }
-    int IdFilial() const { return idFilial_; }
 
-    // "Banco de Dados :" followed by the database.
-    QString RotuloBanco() const;
     // The R-1000 row of the company and branch (empty Row when none).
     const db::Row& LinhaR1000() const { return r1000_; }
     const TConfigReinf& LinhaConfig() const { return configRow_; }
@@ -149,9 +115,6 @@ public:
     void CarregarFiscalIni();
     const QStringList& FiscalIni() const { return fiscalIni_; }
     bool Hospedado() const { return ModoHospedado(fiscalIni_); }
-    // The host program's folder, where "eFDReinf.ini" is kept.
-    QString PastaPrograma() const { return pastaPrograma_; }
-    void SetPastaPrograma(const QString& pasta) { pastaPrograma_ = pasta; }
     // The positions of the library lists; a machine without the file gets
     // it now, with the initial positions.
     TLibsReinf CarregarLibs();
@@ -164,7 +127,6 @@ public:
 
     // The installation's certificate store: the library's setting, else
     // "Certificados/" beside the settings.
-    ssl::CertificateStore Repositorio() const;
     // What the picker offers for this company (the one filter of both
     // screens).
     QList<TCertificadoListado> CertificadosDoSeletor(const QDateTime& agora = QDateTime::currentDateTimeUtc());
@@ -208,24 +170,10 @@ private:
     TTabelaLote tabelaLote_;
     QStringList listaID_;
     QString rotuloEventos_;
-    TChamadaQuillon chamada_;
-    TConfiguracaoQuillon config_;
-    int idEmpresa_;
-    int idFilial_;
-    db::Connection conexao_;
     db::Row r1000_;
     TConfigReinf configRow_;
     QStringList fiscalIni_;
-    QString pastaPrograma_;
     fiscal::events::reinf::TFisReinf componente_;
 };
-
-// The certificate password of a settings row: encrypted with the
-// installation's key, or typed in the clear and read as it stands.
-QString SenhaDoCertificado(const QString& guardada, const QString& pastaConfiguracao);
-
-// "Exercício [ dd/13/yyyy ]" for the 13th-salary run, else
-// "Exercício [ dd/mm/yyyy ]", never in the machine's locale.
-QString RotuloExercicio(const QDate& exercicio, bool decimo13);
 
 }  // namespace fiscal::events::telas

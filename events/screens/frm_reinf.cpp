@@ -3,6 +3,7 @@
 #include "reinf_envio.h"
 
 #include "frm_reinf_protocolos.h"
+#include "frm_comum.h"
 #include "frm_selecionar_certificado.h"
 
 #include "actions/action_runner.h"
@@ -211,8 +212,7 @@ void TFrmEFD::criar()
 
 TLibsReinf TFrmEFD::posicoesLibs() const
 {
-    return {cbSSLLib->currentIndex(), cbCryptLib->currentIndex(), cbHttpLib->currentIndex(),
-            cbXmlSignLib->currentIndex(), cbSSLType->currentIndex()};
+    return listasLibs().Posicoes();
 }
 
 void TFrmEFD::CarregaLibs()
@@ -223,19 +223,17 @@ void TFrmEFD::CarregaLibs()
 
 void TFrmEFD::AtualizarSSLLibsCombo(const TLibsReinf& libs)
 {
-    cbSSLLib->setCurrentIndex(libs.sslLib);
-    cbCryptLib->setCurrentIndex(libs.cryptLib);
-    cbHttpLib->setCurrentIndex(libs.httpLib);
-    cbXmlSignLib->setCurrentIndex(libs.xmlSignLib);
-    cbSSLType->setCurrentIndex(libs.sslType);
-    cbSSLType->setEnabled(TLSHabilitado(libs.httpLib));
+    listasLibs().Mostrar(libs);
+}
+
+TListasLibs TFrmEFD::listasLibs() const
+{
+    return {cbSSLLib, cbCryptLib, cbHttpLib, cbXmlSignLib, cbSSLType};
 }
 
 void TFrmEFD::cbSSLLibChange()
 {
-    if (cbSSLLib->currentIndex() < 0) return;
-    AtualizarSSLLibsCombo(LibsDaFamilia(posicoesLibs(), cbSSLLib->currentIndex()));
-    tela_->AplicarLibs(posicoesLibs());
+    if (listasLibs().MostrarFamilia()) tela_->AplicarLibs(posicoesLibs());
 }
 
 void TFrmEFD::OcultarEventosForaDoLeiaute()
@@ -326,25 +324,12 @@ void TFrmEFD::sbtnGetCertClick()
 
 void TFrmEFD::BitBtn1Click()
 {
-    const QUrl endereco = EnderecoPortal(tela_->Configuracao().portalLogin);
-    if (endereco.isEmpty())
-        throw events::EFisException(QStringLiteral("Endereço do EFD-Reinf Home inválido: use um endereço https."));
-    if (window()->parentWidget()) window()->parentWidget()->window()->showMinimized();
-    QDesktopServices::openUrl(endereco);
+    AbrirPortal(this, tela_->Configuracao().portalLogin, QStringLiteral("EFD-Reinf Home"));
 }
 
 void TFrmEFD::testarCertificado(int qual)
 {
-    const ssl::Certificate cert = tela_->CertificadoCarregado(edtCaminho->text(), edtSenha->text(),
-                                                             edtNumSerie->text());
-    switch (qual) {
-    case 1: Informar(cert.notAfter().toString(QStringLiteral("dd/MM/yyyy"))); break;
-    case 2: Informar(cert.serialNumber()); break;
-    case 4: Informar(cert.cnpj()); break;
-    default:
-        Informar(cert.issuerName() + QStringLiteral("\r\n\r\nCertificadora: ")
-                              + ssl::certificationAuthority(cert));
-    }
+    InformarDoCertificado(tela_->CertificadoCarregado(edtCaminho->text(), edtSenha->text(), edtNumSerie->text()), qual);
 }
 
 void TFrmEFD::aoMudarNumSerie(const QString& numSerie)

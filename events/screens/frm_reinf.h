@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace fiscal::events::telas {
 
+struct TListasLibs;
+
 class TPaginaProtocolos;
 
 class TFrmEFD : public QDialog {
@@ -77,6 +79,7 @@ private:
     void aoMudarAmbiente(int posicao);
     void CarregaLibs();
     TLibsReinf posicoesLibs() const;
+    TListasLibs listasLibs() const;
     void AtualizarSSLLibsCombo(const TLibsReinf& libs);
     void cbSSLLibChange();
     void btn_grava_configuracoesClick();

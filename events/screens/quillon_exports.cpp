@@ -60,8 +60,11 @@ void mostrar(int idEmpresa, int idFilial, const TDadosFB& dados, int modulo, int
         // the user opens it again.
         if (form.Preparar(abaEventos, eventosAuto)) mostrarModal(form, dono);
     } else {
-        TFrmMenu form(chamada, std::move(config), dono);
-        form.Preparar(idEmpresa, idFilial, abaEventos, eventosAuto);
+        TFrmMenu form(std::make_unique<TTelaFolha>(chamada, std::move(config), idEmpresa, idFilial), dono);
+        form.Preparar(abaEventos, eventosAuto);
+        // Without the payroll product's settings file the screen does not
+        // open: its error is shown below.
+        form.FormShow();
         mostrarModal(form, dono);
     }
 }

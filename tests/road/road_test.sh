@@ -26,23 +26,7 @@ done
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-road.XXXXXX") || fail "sem pasta temporária"
-pids=()
-cleanup() {
-  # Each program runs as the leader of its own process group: the group
-  # goes, children included, and nothing else.
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill -TERM -- "-${pids[i]}" 2>/dev/null || kill -TERM "${pids[i]}" 2>/dev/null
-  done
-  sleep 0.3
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill -KILL -- "-${pids[i]}" 2>/dev/null
-  done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+. "$(dirname "$0")/road_common.sh"
 
 root=$work/instalacao
 first='Inicio#26'
@@ -89,23 +73,7 @@ sed -i -e "s|^HostHomologacao1=.*|HostHomologacao1=127.0.0.1:$tls_port|" \
   -e "s|^ArquivoCA=.*|ArquivoCA=$reinf/ca.pem|" "$root/ZoltuFiscal/Quillon.ini" ||
   fail "as configurações do EFD-Reinf"
 
-# A display of its own: Xvfb picks a free number and writes it to the file.
-: >"$work/display"
-setsid Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=$(tr -d '[:space:]' <"$work/display")
-[ -n "$display" ] || fail "o Xvfb não abriu uma tela (veja $out/xvfb.log)"
-export DISPLAY=:$display
-
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+road_display
 
 # The printer of the road: a raw job sent with lp is kept as a file of the
 # output folder (impressora-N.prn, with its arguments in .args).
@@ -128,9 +96,7 @@ EOF
 chmod +x "$work/bin/java"
 export PATH=$work/bin:$PATH
 
-setsid openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+road_window_manager
 
 # The walk.
 cd "$root/Fiscal" || fail "sem a pasta Fiscal"

@@ -21,6 +21,9 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QCheckBox>
+#include <QToolButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -303,6 +306,13 @@ TEST_F(QuillonShow, PayrollCallOpensItsFrameWithThePeriodLabel)
         QString label;
         int shownPage;
     };
+    database = test::payrollDatabase();
+    call.database = database.database;
+    QDir().mkpath(root + QStringLiteral("ZoltuFolha"));
+    QFile folha(root + QStringLiteral("ZoltuFolha/Folha.ini"));
+    ASSERT_TRUE(folha.open(QIODevice::WriteOnly));
+    folha.write("MultiAliasWeb=0\r\n");
+    folha.close();
     for (const Case& c : {Case{true, 0, 1, QStringLiteral("Exercício [ 01/13/2024 ]"), 1},
                           Case{false, 0x7FFFFF00, 9, QStringLiteral("Exercício [ 01/12/2024 ]"), 0}}) {
         call.decimo13 = c.decimo13;
@@ -515,4 +525,278 @@ TEST_F(QuillonShow, CertificateTestButtonsShowTheLoadedCertificate)
     });
     ASSERT_TRUE(fromStore.shown);
     EXPECT_EQ(texts(messages), QStringList(std::begin(expected), std::end(expected)));
+}
+
+namespace {
+
+// The payroll-events screen through the host with Modulo 0, on a copy of
+// the seeded payroll database (company 1, branch 1 has a settings row with
+// a serial number and the restricted environment; branch 2 has none).
+class TelaFolhaConfiguracaoNaTela : public QuillonShow {
+protected:
+    void SetUp() override
+    {
+        QuillonShow::SetUp();
+        database = test::seededPayrollDatabase();
+        call.database = database.database;
+        call.modulo = 0;
+        call.schemas = root + QStringLiteral("Schemas/");
+        call.logs = root + QStringLiteral("Logs/");
+        call.arqQuillon = root + QStringLiteral("Arq_Quillon/");
+        call.versaoFolha = QStringLiteral("9.1");
+        call.nrInsc = QStringLiteral("11222333000181");
+        call.exercicio = test::quillonDate(QDate(2026, 11, 1));
+        folhaIni("MultiAliasWeb=0\r\n");
+    }
+    void folhaIni(const QByteArray& text) const
+    {
+        QDir().mkpath(root + QStringLiteral("ZoltuFolha"));
+        QFile f(root + QStringLiteral("ZoltuFolha/Folha.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QString libraryIni() const { return root + QStringLiteral("ZoltuFiscal/Quillon.ini"); }
+    std::vector<db::Row> rows() const
+    {
+        db::Connection c;
+        c.open(database);
+        return c.selectAll(QStringLiteral("SELECT * FROM CONFIGQUILLON ORDER BY ID_EMPRESA, ID_FILIAL"));
+    }
+    ssl::CertificateStore store() const
+    {
+        return ssl::CertificateStore(root + QStringLiteral("ZoltuFiscal/Certificados"),
+                                     ssl::secretKeyPath(root + QStringLiteral("ZoltuFiscal/")));
+    }
+};
+
+// What the picker listed, then closed with OK or Cancel.
+QStringList pickAndClose(QDialog* screen, const char* button, bool ok, const QString& choose = {})
+{
+    QStringList listed;
+    QTimer::singleShot(20, [&] {
+        auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!picker || picker == screen) return;
+        auto* grid = child<QTableWidget>(picker, "StringGrid1");
+        for (int r = 0; grid && r < grid->rowCount(); ++r) {
+            listed << own(grid->item(r, 0)->text());
+            if (grid->item(r, 0)->text() == choose) grid->setCurrentCell(r, 0);
+        }
+        ok ? picker->accept() : picker->reject();
+    });
+    child<QToolButton>(screen, button)->click();
+    return listed;
+}
+
+}  // namespace
+
+// The screen opens on the seeded database: the pages and lists, the stored
+// serial number winning, the restricted environment in red, the chosen page
+// and event; the library file gets its five keys beside its other lines.
+TEST_F(TelaFolhaConfiguracaoNaTela, OpensWithItsPagesSettingsAndLibraryKeys)
+{
+    const QByteArray before = "[Quillon]\r\nX=1\r\n[Certificado]\r\nArquivoCA=/ca.pem\r\n";
+    {
+        QFile f(libraryIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    call.abaEventos = 1;
+    call.eventosAuto = 3;
+    QString title, version, event, db, status, style, serialA3;
+    QStringList pages, settingsPages;
+    bool pathEnabled = true, passwordEnabled = true, decimo = true, decimoAfter = false, decimoOther = true;
+    int versao = -1, kind = -1;
+    const Driven d = callAndDrive(library, call, [&](QDialog* dialog) {
+        title = own(dialog->windowTitle());
+        version = own(child<QLabel>(dialog, "lb_versao")->text());
+        db = own(child<QLabel>(dialog, "db")->text());
+        auto* tabs = child<QTabWidget>(dialog, "Pg_Tabelas");
+        for (int i = 0; i < tabs->count(); ++i) pages << own(tabs->tabText(i));
+        auto* settings = child<QTabWidget>(dialog, "PgQuillon");
+        for (int i = 0; i < settings->count(); ++i) settingsPages << own(settings->tabText(i));
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        auto* list = child<QListWidget>(dialog, "rdg_eventos_nao_periodicos");
+        if (list->currentItem()) event = own(list->currentItem()->text());
+        status = own(child<QLabel>(dialog, "lb_status_ambiente")->text());
+        style = own(child<QLabel>(dialog, "lb_status_ambiente")->styleSheet());
+        pathEnabled = child<QLineEdit>(dialog, "edtCaminho")->isEnabled();
+        passwordEnabled = child<QLineEdit>(dialog, "edtSenha")->isEnabled();
+        serialA3 = own(child<QLineEdit>(dialog, "edtNumSerieA3")->text());
+        versao = child<QComboBox>(dialog, "cbVersaoDF")->currentIndex();
+        kind = child<QComboBox>(dialog, "cbTEmpregador")->currentIndex();
+        decimo = dialog->property("cDecimo13").toBool();
+        auto* s3000 = child<QComboBox>(dialog, "cb_tipo_evento_S3000");
+        s3000->setCurrentIndex(2);
+        emit s3000->activated(2);
+        decimoAfter = dialog->property("cDecimo13").toBool();
+        s3000->setCurrentIndex(1);
+        decimoOther = dialog->property("cDecimo13").toBool();
+    });
+    ASSERT_TRUE(d.shown);
+    EXPECT_TRUE(messages.shown().empty()) << texts(messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(title, QStringLiteral("Gerador Quillon Zoltu Zorezovo"));
+    EXPECT_EQ(version, QStringLiteral("Versão : 3.35-16"));
+    EXPECT_EQ(db, QStringLiteral("Banco de Dados :") + database.database);
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("Eventos de Tabela"), QStringLiteral("Eventos Não Periódicos"),
+                                  QStringLiteral("Eventos Periódicos"), QStringLiteral("Eventos SST [ XML Externos ]")}));
+    EXPECT_EQ(settingsPages.size(), 8);
+    EXPECT_EQ(event, QStringLiteral("S-2206 - Alteração de Contrato de Trabalho/Relação Estatutária"));
+    EXPECT_EQ(status, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO\r\n( TESTE )"));
+    EXPECT_TRUE(style.contains(QStringLiteral("red")));
+    EXPECT_FALSE(pathEnabled);
+    EXPECT_FALSE(passwordEnabled);
+    EXPECT_EQ(serialA3, QStringLiteral("5A3F00112233445566778899"));
+    EXPECT_EQ(versao, 6);
+    EXPECT_EQ(kind, 0);
+    EXPECT_FALSE(decimo);
+    EXPECT_TRUE(decimoAfter);
+    EXPECT_FALSE(decimoOther);
+
+    QFile f(libraryIni());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    EXPECT_TRUE(after.startsWith(before)) << after.toStdString();
+    for (const char* line : {"SSLLib=4", "CryptLib=3", "HttpLib=2", "XmlSignLib=4", "SSLType=5"})
+        EXPECT_TRUE(after.contains(line)) << line;
+}
+
+// Without the payroll product's settings file its error is shown, no
+// screen opens and the call returns.
+TEST_F(TelaFolhaConfiguracaoNaTela, WithoutThePayrollSettingsFileNoScreen)
+{
+    QFile::remove(root + QStringLiteral("ZoltuFolha/Folha.ini"));
+    const Seen s = callAndLook(library, call);
+    EXPECT_FALSE(s.shown);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("ZoltuFolha/Folha.ini")))
+        << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+// "Salvar Config" on a branch without a row inserts one, the next save
+// updates it and no other; the library lists chosen are read back.
+TEST_F(TelaFolhaConfiguracaoNaTela, SavingInsertsThenUpdatesTheBranchRow)
+{
+    call.branch = 2;
+    bool tlsOpenSSL = false, tlsNone = true;
+    QStringList openssl, none;
+    const Driven first = callAndDrive(library, call, [&](QDialog* dialog) {
+        auto* ssl = child<QComboBox>(dialog, "cbSSLLib");
+        auto names = [&] {
+            QStringList n;
+            for (const char* c : {"cbCryptLib", "cbHttpLib", "cbXmlSignLib"}) n << own(child<QComboBox>(dialog, c)->currentText());
+            return n;
+        };
+        ssl->setCurrentIndex(0);
+        emit ssl->activated(0);
+        none = names();
+        tlsNone = child<QComboBox>(dialog, "cbSSLType")->isEnabled();
+        ssl->setCurrentIndex(1);
+        emit ssl->activated(1);
+        openssl = names();
+        tlsOpenSSL = child<QComboBox>(dialog, "cbSSLType")->isEnabled();
+        child<QLineEdit>(dialog, "edtCaminho")->setText(QStringLiteral("/c/filial.pfx"));
+        child<QLineEdit>(dialog, "edtSenha")->setText(QStringLiteral("Pfx#2026"));
+        child<QComboBox>(dialog, "cb_ambiente")->setCurrentIndex(1);
+        child<QPushButton>(dialog, "btn_grava_configuracoes")->click();
+    });
+    ASSERT_TRUE(first.shown);
+    EXPECT_FALSE(first.stayedOpen);
+    EXPECT_EQ(none, (QStringList{QStringLiteral("cryNone"), QStringLiteral("httpNone"), QStringLiteral("xsNone")}));
+    EXPECT_FALSE(tlsNone);
+    EXPECT_EQ(openssl,
+              (QStringList{QStringLiteral("cryOpenSSL"), QStringLiteral("httpOpenSSL"), QStringLiteral("xsLibXml2")}));
+    EXPECT_TRUE(tlsOpenSSL);
+    EXPECT_EQ(texts(messages), (QStringList{QStringLiteral("Sistema vai fechar para atualizar as configurações"),
+                                            QStringLiteral("Configurações Gravadas...")}));
+    auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1][QStringLiteral("CERT_CAMINHO")].toString(), QStringLiteral("/c/filial.pfx"));
+    EXPECT_TRUE(ssl::isEncryptedSecret(r[1][QStringLiteral("SENHA")].toString()));
+    EXPECT_EQ(r[1][QStringLiteral("WEB_SERVICE")].toInt(), 1);
+
+    messages.clear();
+    QString path, password, ssl;
+    const Driven second = callAndDrive(library, call, [&](QDialog* dialog) {
+        path = own(child<QLineEdit>(dialog, "edtCaminho")->text());
+        password = own(child<QLineEdit>(dialog, "edtSenha")->text());
+        ssl = own(child<QComboBox>(dialog, "cbSSLLib")->currentText());
+        child<QComboBox>(dialog, "cb_ambiente")->setCurrentIndex(0);
+        child<QPushButton>(dialog, "btn_grava_configuracoes")->click();
+    });
+    ASSERT_TRUE(second.shown);
+    EXPECT_EQ(path, QStringLiteral("/c/filial.pfx"));
+    EXPECT_EQ(password, QStringLiteral("Pfx#2026"));
+    EXPECT_EQ(ssl, QStringLiteral("libOpenSSL"));
+    r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1][QStringLiteral("WEB_SERVICE")].toInt(), 0);
+    EXPECT_EQ(r[0][QStringLiteral("CERT_NUM_SERIE")].toString(), QStringLiteral("5A3F00112233445566778899"));
+    EXPECT_EQ(r[0][QStringLiteral("WEB_SERVICE")].toInt(), 1);
+}
+
+// A refused statement shows its error, not the closing message, and the
+// screen stays open; the row stays as it was.
+TEST_F(TelaFolhaConfiguracaoNaTela, ARefusedSaveShowsItsErrorAndStaysOpen)
+{
+    {
+        db::Connection c;
+        c.open(database);
+        c.executeRaw(QStringLiteral("CREATE EXCEPTION E_CONFIG_RECUSADA 'Configuração recusada'"));
+        c.executeRaw(QStringLiteral("CREATE TRIGGER T_RECUSA FOR CONFIGQUILLON BEFORE UPDATE AS BEGIN "
+                                    "EXCEPTION E_CONFIG_RECUSADA; END"));
+    }
+    const Driven d = callAndDrive(library, call, [](QDialog* dialog) {
+        child<QComboBox>(dialog, "cb_ambiente")->setCurrentIndex(0);
+        child<QPushButton>(dialog, "btn_grava_configuracoes")->click();
+    });
+    ASSERT_TRUE(d.shown);
+    EXPECT_TRUE(d.stayedOpen);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].kind, core::MessageKind::Error);
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("Configuração recusada")));
+    EXPECT_EQ(rows()[0][QStringLiteral("WEB_SERVICE")].toInt(), 1);
+}
+
+// The environment list moves the label; the picker, hosted, lists only
+// the company root's valid certificates whatever the box says, a cancelled
+// one keeps the serial number, and OK puts the chosen one in both edits.
+TEST_F(TelaFolhaConfiguracaoNaTela, EnvironmentLabelAndPicker)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString folder = test::tempDir();
+    for (const test::TestCertificate& c :
+         {test::makeClientCertificate(QStringLiteral("VENCIDO"), QStringLiteral("11222333000181"), 0x31, now.addDays(-1), folder),
+          test::makeClientCertificate(QStringLiteral("VALIDO"), QStringLiteral("11222333000262"), 0x32, now.addDays(30), folder),
+          test::makeClientCertificate(QStringLiteral("OUTRA"), QStringLiteral("99888777000100"), 0x33, now.addDays(30), folder)})
+        store().add(c.pkcs12File, QString::fromLatin1(test::kTestPkcs12Password));
+    folhaIni("MultiAliasWeb=1\r\n");
+    QString production, productionStyle, restricted, restrictedStyle, afterCancel, chosen, chosenA3;
+    QStringList listed, listedExpired;
+    const Driven d = callAndDrive(library, call, [&](QDialog* dialog) {
+        auto* env = child<QComboBox>(dialog, "cb_ambiente");
+        auto* label = child<QLabel>(dialog, "lb_status_ambiente");
+        env->setCurrentIndex(0);
+        production = own(label->text());
+        productionStyle = own(label->styleSheet());
+        env->setCurrentIndex(1);
+        restricted = own(label->text());
+        restrictedStyle = own(label->styleSheet());
+        listed = pickAndClose(dialog, "sbtnGetCert", false);
+        afterCancel = own(child<QLineEdit>(dialog, "edtNumSerie")->text());
+        child<QCheckBox>(dialog, "ck_Vencidos")->setChecked(true);
+        listedExpired = pickAndClose(dialog, "sbtnGetCert", true, QStringLiteral("32"));
+        chosen = own(child<QLineEdit>(dialog, "edtNumSerie")->text());
+        chosenA3 = own(child<QLineEdit>(dialog, "edtNumSerieA3")->text());
+    });
+    ASSERT_TRUE(d.shown);
+    EXPECT_EQ(production, QStringLiteral("AMBIENTE DE PRODUÇÃO\r\n( ATIVO )"));
+    EXPECT_TRUE(productionStyle.contains(QStringLiteral("green")));
+    EXPECT_EQ(restricted, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO\r\n( TESTE )"));
+    EXPECT_TRUE(restrictedStyle.contains(QStringLiteral("red")));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("32")});
+    EXPECT_EQ(listedExpired, QStringList{QStringLiteral("32")});
+    EXPECT_EQ(afterCancel, QStringLiteral("5A3F00112233445566778899"));
+    EXPECT_EQ(chosen, QStringLiteral("32"));
+    EXPECT_EQ(chosenA3, QStringLiteral("32"));
 }
