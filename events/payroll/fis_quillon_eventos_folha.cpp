@@ -3,6 +3,7 @@
 #include "fis_quillon_eventos_colecao.h"
 #include "fis_quillon_s1000.h"
 #include "fis_quillon_s1010.h"
+#include "fis_quillon_s1020.h"
 
 namespace fiscal::events {
 
@@ -10,6 +11,7 @@ void RegistrarEventosFolha()
 {
     RegistrarEvento<TevtInfoEmpregador>(TTipoEvento::teS1000);
     RegistrarEvento<TEvtTabRubrica>(TTipoEvento::teS1010);
+    RegistrarEvento<TevtTabLotacao>(TTipoEvento::teS1020);
 }
 
 }  // namespace fiscal::events

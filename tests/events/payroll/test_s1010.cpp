@@ -44,12 +44,9 @@ TEST(PayrollS1010, TheHandWrittenDocumentsAreWrittenSignedAndValidated)
         {"evtTabRubrica-inclusao-v_S_01_03_00.xml", V::veS01_03_00,
          [](TEvtTabRubrica& e) {
              TDadosRubrica& d = e.InfoRubrica.DadosRubrica();
+             PreencherSalario(d);
              d.dscRubr = QStringLiteral("Salario base");
-             d.natRubr = 1000;
-             d.tpRubr = tpTpRubr::tpVencimento;
-             d.codIncCP = tpCodIncCP::cicBasedeCalculodoSalariodeContribuicaoMensal;
              d.codIncIRRF = tpCodIncIRRF::ciiOutrasVerbasNaoConsideradas;
-             d.codIncFGTS = tpCodIncFGTS::cdfBasedeCalculoFGTS;
              d.codIncCPRP = tpCodIncCPRP::cicpBasedeCalculodeContribuicoesDevidasaoRPPSRegimeMilitar;
              d.codIncPisPasep = tpCodIncPISPASEP::ciPISPASEPBasedeCalculodoMensal;
              d.tetoRemun = tpSimNaoFacultativo::snfSim;
