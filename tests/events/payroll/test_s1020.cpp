@@ -172,9 +172,13 @@ TEST(PayrollS1020, EachGroupIsWrittenByItsRule)
         if (QLatin1String(caso.elemento) == QLatin1String("dadosLotacao"))
             texto = texto.left(texto.indexOf(QStringLiteral("<fpasLotacao>")) + 13);
         EXPECT_EQ(texto, QString::fromLatin1(caso.texto));
-        // The schema requires a third party's suspension code.
-        if (caso.valida)
-            EXPECT_TRUE(ValidarEVerificar(evento, V::veS01_02_00));
+        // The schema requires a third party's suspension code: a blank one
+        // is left out all the same, and the schema refuses the document.
+        const ::testing::AssertionResult validado = ValidarEVerificar(evento, V::veS01_02_00);
+        EXPECT_EQ(static_cast<bool>(validado), caso.valida) << validado.message();
+        if (!caso.valida) {
+            EXPECT_TRUE(QString::fromUtf8(validado.message()).contains(QStringLiteral("codSusp"))) << validado.message();
+        }
     }
 }
 
