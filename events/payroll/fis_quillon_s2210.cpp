@@ -14,12 +14,6 @@ using enum TFisTipoCampo;
 template <typename G>
 using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
 
-template <typename E>
-QString cod(E valor)
-{
-    return CodigoQuillon(valor);
-}
-
 // Every layout holds one body part and one causing agent, whatever the
 // lists carry: the first item of each is written.
 constexpr int kMaximoPartesAtingidas = 1;
@@ -38,22 +32,22 @@ const TCampoDesc<G> campos[] = {
     FR_C(tcStr, "tpAcid", 1, 6, 1, x.cat.tpAcid),
     FR_C(tcStr, "hrAcid", 4, 4, 0, x.cat.hrAcid),
     FR_C(tcStr, "hrsTrabAntesAcid", 4, 4, 0, x.cat.hrsTrabAntesAcid),
-    FR_C(tcStr, "tpCat", 1, 1, 1, cod(x.cat.tpCat)),
-    FR_C(tcStr, "indCatObito", 1, 1, 1, cod(x.cat.indCatObito)),
+    FR_C(tcStr, "tpCat", 1, 1, 1, CodigoQuillon(x.cat.tpCat)),
+    FR_C(tcStr, "indCatObito", 1, 1, 1, CodigoQuillon(x.cat.indCatObito)),
     FR_C(tcDat, "dtObito", 10, 10, 0, x.cat.dtOBito),
-    FR_C(tcStr, "indComunPolicia", 1, 1, 1, cod(x.cat.indComunPolicia)),
+    FR_C(tcStr, "indComunPolicia", 1, 1, 1, CodigoQuillon(x.cat.indComunPolicia)),
     FR_C(tcInt, "codSitGeradora", 1, 9, 1, x.cat.codSitGeradora),
-    FR_C(tcStr, "iniciatCAT", 1, 1, 1, cod(x.cat.iniciatCAT)),
+    FR_C(tcStr, "iniciatCAT", 1, 1, 1, CodigoQuillon(x.cat.iniciatCAT)),
     FR_C(tcStr, "obsCAT", 1, 255, 0, x.cat.obsCAT),
     FR_CS(tcDat, "ultDiaTrab", 10, 10, 1, x.cat.ultDiaTrab, x.ultDiaTrab),
-    FR_CS(tcStr, "houveAfast", 1, 1, 1, cod(x.cat.houveAfast), x.ultDiaTrab),
+    FR_CS(tcStr, "houveAfast", 1, 1, 1, CodigoQuillon(x.cat.houveAfast), x.ultDiaTrab),
 };
 }  // namespace cat
 
 namespace localAcidente {
 using G = TLocalAcidente;
 const TCampoDesc<G> campos[] = {
-    FR_C(tcStr, "tpLocal", 1, 1, 1, cod(x.tpLocal)),
+    FR_C(tcStr, "tpLocal", 1, 1, 1, CodigoQuillon(x.tpLocal)),
     FR_C(tcStr, "dscLocal", 1, 80, 0, x.dscLocal),
     FR_C(tcStr, "tpLograd", 1, 4, 0, x.tpLograd),
     FR_C(tcStr, "dscLograd", 1, 100, 0, x.dscLograd),
@@ -80,7 +74,7 @@ namespace parteAtingida {
 using G = TParteAtingidaItem;
 const TCampoDesc<G> campos[] = {
     FR_C(tcInt, "codParteAting", 1, 9, 1, x.codParteAting),
-    FR_C(tcStr, "lateralidade", 1, 1, 1, cod(x.lateralidade)),
+    FR_C(tcStr, "lateralidade", 1, 1, 1, CodigoQuillon(x.lateralidade)),
 };
 }  // namespace parteAtingida
 
@@ -96,9 +90,9 @@ using G = TAtestado;
 const TCampoDesc<G> campos[] = {
     FR_C(tcDat, "dtAtendimento", 10, 10, 1, x.dtAtendimento),
     FR_C(tcStr, "hrAtendimento", 4, 4, 1, x.hrAtendimento),
-    FR_C(tcStr, "indInternacao", 1, 1, 1, cod(x.indInternacao)),
+    FR_C(tcStr, "indInternacao", 1, 1, 1, CodigoQuillon(x.indInternacao)),
     FR_C(tcInt, "durTrat", 1, 4, 1, x.durTrat),
-    FR_C(tcStr, "indAfast", 1, 1, 1, cod(x.indAfast)),
+    FR_C(tcStr, "indAfast", 1, 1, 1, CodigoQuillon(x.indAfast)),
     FR_C(tcInt, "dscLesao", 1, 9, 0, x.dscLesao),
     FR_C(tcStr, "dscCompLesao", 1, 200, 0, x.dscCompLesao),
     FR_C(tcStr, "diagProvavel", 1, 100, 0, x.diagProvavel),
@@ -136,8 +130,8 @@ void TEvtCAT::gerarCat()
 {
     const TVersaoQuillon v = VersaoDF;
     Gerador.wGrupo(QStringLiteral("cat"));
-    EscreverCampos<TCatEscrito, TVersaoQuillon>(Gerador, v, TCatEscrito{cat_, UltDiaTrabEscrito(AmbienteGrupos(), cat_.dtAcid)},
-                                               cat::campos);
+    const TCatEscrito escrito{cat_, UltDiaTrabEscrito(AmbienteGrupos(), cat_.dtAcid)};
+    EscreverCampos<TCatEscrito, TVersaoQuillon>(Gerador, v, escrito, cat::campos);
 
     const TLocalAcidente& local = cat_.localAcidente;
     Gerador.wGrupo(QStringLiteral("localAcidente"));
