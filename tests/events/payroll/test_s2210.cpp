@@ -72,38 +72,17 @@ void PreencherInicial(TEvtCAT& e)
     a.emitente.ufOC = QStringLiteral("BA");
 }
 
-// A death on a public road, following the report whose receipt it names.
+// The same accident followed by the worker's death: the report names the
+// receipt of the initial one.
 void PreencherObito(TEvtCAT& e)
 {
-    e.ideVinculo.cpfTrab = QStringLiteral("12345678909");
-    e.ideVinculo.codCateg = 101;
+    PreencherInicial(e);
+    e.ideVinculo.matricula.clear();
     TCat& c = e.Cat();
-    c.dtAcid = QDate(2024, 2, 20);
-    c.tpAcid = QStringLiteral("2");
     c.tpCat = tpTpCat::tcComunicacaoObito;
     c.indCatObito = tpSimNao::tpSim;
     c.dtOBito = QDate(2024, 3, 1);
     c.indComunPolicia = tpSimNao::tpSim;
-    c.codSitGeradora = 200004300;
-    c.ultDiaTrab = QDate(2024, 2, 20);
-    c.houveAfast = tpSimNao::tpSim;
-    c.localAcidente.tpLocal = tpTpLocal::tlViaPublica;
-    c.localAcidente.dscLograd = QStringLiteral("Avenida Sete de Setembro");
-    c.localAcidente.nrLograd = QStringLiteral("SN");
-    TParteAtingidaItem& p = c.parteAtingida.New();
-    p.codParteAting = 753510000;
-    p.lateralidade = tpLateralidade::laNaoAplicavel;
-    c.agenteCausador.New().codAgntCausador = 302010600;
-    TAtestado& a = c.atestado;
-    a.dtAtendimento = QDate(2024, 2, 20);
-    a.hrAtendimento = QStringLiteral("1815");
-    a.indInternacao = tpSimNao::tpSim;
-    a.indAfast = tpSimNao::tpSim;
-    a.dscLesao = 706370000;
-    a.codCID = QStringLiteral("T07");
-    a.emitente.nmEmit = QStringLiteral("Joao Pereira");
-    a.emitente.ideOC = tpIdeOC::idCRM;
-    a.emitente.nrOc = QStringLiteral("98765");
     c.catOrigem.nrRecCatOrig = QStringLiteral("1.2.0000000000001234567");
 }
 
