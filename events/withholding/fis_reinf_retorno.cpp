@@ -13,22 +13,9 @@ using namespace leitura;
 void LerInfoTotal(fiscal::events::TLeitor& l, int nivel, evttotal::TinfoTotal& t)
 {
     Texto(l, QStringLiteral("nrRecArqBase"), t.nrRecArqBase);
-    Grupo(l, nivel, QStringLiteral("RTom"), [&] {
-        auto& r = t.RTom;
-        Texto(l, QStringLiteral("cnpjPrestador"), r.cnpjPrestador);
-        totais::LerTotaisRetencao(l, r);
-        totais::LerInfoCRTom(l, nivel + 1, r.infoCRTom);
-    });
-    Grupo(l, nivel, QStringLiteral("RPrest"), [&] {
-        auto& r = t.RPrest;
-        Codigo(l, QStringLiteral("tpInscTomador"), r.tpInscTomador, StrToTpInscricao);
-        Texto(l, QStringLiteral("nrInscTomador"), r.nrInscTomador);
-        totais::LerTotaisRetencao(l, r);
-    });
-    totais::LerRRecRepAD(l, nivel, t.RRecRepAD);
-    totais::LerRComl(l, nivel, t.RComl);
-    totais::LerRAquis(l, nivel, t.RAquis);
-    totais::LerRCPRB(l, nivel, t.RCPRB);
+    Grupo(l, nivel, QStringLiteral("RTom"), [&] { totais::LerRTom(l, nivel, t.RTom, false); });
+    Grupo(l, nivel, QStringLiteral("RPrest"), [&] { totais::LerRPrest(l, t.RPrest); });
+    totais::LerGruposCR(l, nivel, t);
     Grupo(l, nivel, QStringLiteral("RRecEspetDesp"), [&] {
         auto& r = t.RRecEspetDesp;
         Decimal(l, QStringLiteral("vlrReceitaTotal"), r.vlrReceitaTotal);

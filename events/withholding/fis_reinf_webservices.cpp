@@ -305,29 +305,47 @@ QString TEnvioLote::GerarPrefixoArquivo()
     return prefixo_;
 }
 
-// ---------------------------------------------------------------- consult
+// ---------------------------------------------------------------- consults
 
-TConsultar::TConsultar(TFisReinf* AOwner) : TReinfWebService(AOwner, QStringLiteral("TConsultar"))
+const TConsultaTotais::TDescricao kConsultaLote{
+    "TConsultar", "ped-sit", "sit", "/lotes",
+    "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro indexistente em versões anteriores"};
+const TConsultaTotais::TDescricao kConsultaRecibo{
+    "TConsultarReciboEvento", "ped-con", "con", "/reciboevento",
+    "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro inexistente em versões anteriores"};
+
+TConsultaTotais::TConsultaTotais(TFisReinf* AOwner, const TDescricao& descricao)
+    : TReinfWebService(AOwner, QString::fromLatin1(descricao.nomeClasse)), descricao_(descricao)
 {
-    TConsultar::Clear();
 }
 
-void TConsultar::Clear()
+void TConsultaTotais::DefinirURL()
+{
+    URL = UrlDaTabela(Layout);
+    if (Rest())
+        URL += QString::fromLatin1(descricao_.caminhoRest);
+}
+
+void TConsultaTotais::DefinirServicoEAction()
+{
+    Servico = QStringLiteral("http://") + Owner()->Configuracoes().Servicos().SoapHost()
+              + QStringLiteral("/ConsultasReinf/") + OperacaoSoap();
+    SoapAction = Servico;
+}
+
+void TConsultaTotais::Clear()
 {
     TReinfWebService::Clear();
     Layout = TLayOutReinf::LayConsultaLoteEventos;
     Status = TStatusReinf::stConsultaLote;
-    ArqEnv = QStringLiteral("ped-sit");
-    ArqResp = QStringLiteral("sit");
-    ret_ = std::make_unique<TRetEnvioLote>();
+    ArqEnv = QString::fromLatin1(descricao_.arqEnv);
+    ArqResp = QString::fromLatin1(descricao_.arqResp);
     r5011_ = std::make_unique<TRetConsulta_R5011>();
     r9011_ = std::make_unique<TRetConsulta_R9011>();
     r9015_ = std::make_unique<TRetConsulta_R9015>();
 }
 
-bool TConsultar::anteriorA1_05() const { return VersaoDF < TVersaoReinf::v1_05_00; }
-
-TRetConsulta_R5011& TConsultar::RetConsulta_R5011()
+TRetConsulta_R5011& TConsultaTotais::RetConsulta_R5011()
 {
     if (Owner()->Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01)
         throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, "
@@ -335,7 +353,7 @@ TRetConsulta_R5011& TConsultar::RetConsulta_R5011()
     return *r5011_;
 }
 
-TRetConsulta_R9011& TConsultar::RetConsulta_R9011()
+TRetConsulta_R9011& TConsultaTotais::RetConsulta_R9011()
 {
     if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
         throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, "
@@ -343,13 +361,30 @@ TRetConsulta_R9011& TConsultar::RetConsulta_R9011()
     return *r9011_;
 }
 
-TRetConsulta_R9015& TConsultar::RetConsulta_R9015()
+TRetConsulta_R9015& TConsultaTotais::RetConsulta_R9015()
 {
     if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
-                                                "registro indexistente em versões anteriores"));
+        throw EFisReinfException(QString::fromUtf8(descricao_.avisoR9015));
     return *r9015_;
 }
+
+QString TConsultaTotais::GerarMsgLog() const
+{
+    return QStringLiteral("Versão Layout: ") + VersaoReinfToStr(VersaoDF) + kFimDeLinha + QStringLiteral("Ambiente: ")
+           + ambienteCodigo() + kFimDeLinha;
+}
+
+// ---------------------------------------------------------------- consult
+
+TConsultar::TConsultar(TFisReinf* AOwner) : TConsultaTotais(AOwner, kConsultaLote) { TConsultar::Clear(); }
+
+void TConsultar::Clear()
+{
+    TConsultaTotais::Clear();
+    ret_ = std::make_unique<TRetEnvioLote>();
+}
+
+bool TConsultar::anteriorA1_05() const { return VersaoDF < TVersaoReinf::v1_05_00; }
 
 TEvtTotalContrib& TConsultar::EvtTotalContribVersao()
 {
@@ -357,19 +392,10 @@ TEvtTotalContrib& TConsultar::EvtTotalContribVersao()
                                                                                 : r5011_->evtTotalContrib;
 }
 
-void TConsultar::DefinirURL()
+QString TConsultar::OperacaoSoap() const
 {
-    URL = UrlDaTabela(Layout);
-    if (Rest())
-        URL += QStringLiteral("/lotes");
-}
-
-void TConsultar::DefinirServicoEAction()
-{
-    Servico = QStringLiteral("http://") + Owner()->Configuracoes().Servicos().SoapHost()
-              + (anteriorA1_05() ? QStringLiteral("/ConsultasReinf/ConsultaInformacoesConsolidadas")
-                                 : QStringLiteral("/ConsultasReinf/ConsultaResultadoFechamento2099"));
-    SoapAction = Servico;
+    return anteriorA1_05() ? QStringLiteral("ConsultaInformacoesConsolidadas")
+                           : QStringLiteral("ConsultaResultadoFechamento2099");
 }
 
 void TConsultar::DefinirDadosMsg()
@@ -398,9 +424,7 @@ void TConsultar::DefinirEnvelope()
         URL += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(Protocolo));
         EnvelopeSoap.clear();
     } else {
-        EnvelopeSoap = EnvelopeSoapDe(anteriorA1_05() ? QStringLiteral("ConsultaInformacoesConsolidadas")
-                                                      : QStringLiteral("ConsultaResultadoFechamento2099"),
-                                      conteudoConsultar_);
+        EnvelopeSoap = EnvelopeSoapDe(OperacaoSoap(), conteudoConsultar_);
     }
 }
 
@@ -448,72 +472,22 @@ void TConsultar::TratarResposta()
     Owner()->Transmitir(RetWS, TEventosReinf::erRetornoConsulta);
 }
 
-QString TConsultar::GerarMsgLog() const
-{
-    return QStringLiteral("Versão Layout: ") + VersaoReinfToStr(VersaoDF) + kFimDeLinha + QStringLiteral("Ambiente: ")
-           + ambienteCodigo() + kFimDeLinha;
-}
-
 QString TConsultar::GerarPrefixoArquivo() { return Protocolo; }
 
 // ---------------------------------------------------------------- consult by receipt
 
-TConsultarReciboEvento::TConsultarReciboEvento(TFisReinf* AOwner)
-    : TReinfWebService(AOwner, QStringLiteral("TConsultarReciboEvento"))
+TConsultarReciboEvento::TConsultarReciboEvento(TFisReinf* AOwner) : TConsultaTotais(AOwner, kConsultaRecibo)
 {
     TConsultarReciboEvento::Clear();
 }
 
 void TConsultarReciboEvento::Clear()
 {
-    TReinfWebService::Clear();
-    Layout = TLayOutReinf::LayConsultaLoteEventos;
-    Status = TStatusReinf::stConsultaLote;
-    ArqEnv = QStringLiteral("ped-con");
-    ArqResp = QStringLiteral("con");
+    TConsultaTotais::Clear();
     consulta_ = std::make_unique<TReinfConsulta>();
-    r5011_ = std::make_unique<TRetConsulta_R5011>();
-    r9011_ = std::make_unique<TRetConsulta_R9011>();
-    r9015_ = std::make_unique<TRetConsulta_R9015>();
 }
 
-TRetConsulta_R5011& TConsultarReciboEvento::RetConsulta_R5011()
-{
-    if (Owner()->Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, "
-                                                "utilize a RetConsulta_R9011 para versões posteriores"));
-    return *r5011_;
-}
-
-TRetConsulta_R9011& TConsultarReciboEvento::RetConsulta_R9011()
-{
-    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, "
-                                                "utilize a RetConsulta_R5011 para versões anteriores"));
-    return *r9011_;
-}
-
-TRetConsulta_R9015& TConsultarReciboEvento::RetConsulta_R9015()
-{
-    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
-                                                "registro inexistente em versões anteriores"));
-    return *r9015_;
-}
-
-void TConsultarReciboEvento::DefinirURL()
-{
-    URL = UrlDaTabela(Layout);
-    if (Rest())
-        URL += QStringLiteral("/reciboevento");
-}
-
-void TConsultarReciboEvento::DefinirServicoEAction()
-{
-    Servico = QStringLiteral("http://") + Owner()->Configuracoes().Servicos().SoapHost()
-              + QStringLiteral("/ConsultasReinf/ConsultaReciboEvento") + tpEventoStr;
-    SoapAction = Servico;
-}
+QString TConsultarReciboEvento::OperacaoSoap() const { return QStringLiteral("ConsultaReciboEvento") + tpEventoStr; }
 
 void TConsultarReciboEvento::DefinirDadosMsg()
 {
@@ -522,13 +496,7 @@ void TConsultarReciboEvento::DefinirDadosMsg()
                          .arg(kSoap11, Owner()->Configuracoes().Servicos().SoapHost());
     c.TipoEvento = tipoEvento;
     c.nrInscContrib = Owner()->Configuracoes().Geral().IdContribuinte();
-    c.nrInscEstab = nrInscEstab;
-    c.perApur = perApur;
-    c.cnpjPrestador = cnpjPrestador;
-    c.nrInscTomador = nrInscTomador;
-    c.dtApur = dtApur;
-    c.cpfCnpjBenef = cpfCnpjBenef;
-    c.cnpjFonte = cnpjFonte;
+    static_cast<TChavesRecibo&>(c) = Chaves;
     c.GerarXML();
     DadosMsg = c.Gerador.ArquivoFormatoXML;
     Owner()->Transmitir(DadosMsg, TEventosReinf::erEnvioConsulta);
@@ -547,7 +515,7 @@ void TConsultarReciboEvento::DefinirEnvelope()
         const qsizetype fim = conteudo.lastIndexOf(QLatin1String("</consultar>"));
         if (fim >= 0)
             conteudo.truncate(fim);
-        EnvelopeSoap = EnvelopeSoapDe(QStringLiteral("ConsultaReciboEvento") + tpEventoStr, conteudo);
+        EnvelopeSoap = EnvelopeSoapDe(OperacaoSoap(), conteudo);
     }
 }
 
@@ -559,22 +527,16 @@ void TConsultarReciboEvento::TratarResposta()
         r9011_->Leitor.Arquivo = RetWS;
         r9011_->LerXml();
     } else {
-        RetWS = ExtrairElemento(QStringLiteral("ConsultaReciboEvento") + tpEventoStr + QStringLiteral("Result"));
+        RetWS = ExtrairElemento(OperacaoSoap() + QStringLiteral("Result"));
         if (RetWS.isEmpty())
-            RetWS = ExtrairElemento(QStringLiteral("ConsultaReciboEvento") + tpEventoStr + QStringLiteral("Response"));
+            RetWS = ExtrairElemento(OperacaoSoap() + QStringLiteral("Response"));
         r5011_->Leitor.Arquivo = RetWS;
         r5011_->LerXml();
     }
     Owner()->Transmitir(RetWS, TEventosReinf::erRetornoConsulta);
 }
 
-QString TConsultarReciboEvento::GerarMsgLog() const
-{
-    return QStringLiteral("Versão Layout: ") + VersaoReinfToStr(VersaoDF) + kFimDeLinha + QStringLiteral("Ambiente: ")
-           + ambienteCodigo() + kFimDeLinha;
-}
-
-QString TConsultarReciboEvento::GerarPrefixoArquivo() { return perApur + QStringLiteral("-R") + tpEventoStr; }
+QString TConsultarReciboEvento::GerarPrefixoArquivo() { return Chaves.perApur + QStringLiteral("-R") + tpEventoStr; }
 
 // ---------------------------------------------------------------- the services
 
@@ -601,15 +563,9 @@ bool TWebServices::ConsultaReciboEvento(const QString& APerApur, TTipoEvento ATi
                                         const QString& AnrInscEstab)
 {
     TConsultarReciboEvento& c = ConsultarReciboEvento;
-    c.perApur = APerApur;
     c.tipoEvento = ATipoEvento;
     c.tpEventoStr = TipoEventoToStr(ATipoEvento).remove(QStringLiteral("R-"));
-    c.cnpjFonte = AcnpjFonte;
-    c.cpfCnpjBenef = AcpfCnpjBenef;
-    c.dtApur = AdtApur;
-    c.nrInscTomador = AnrInscTomador;
-    c.cnpjPrestador = AcnpjPrestador;
-    c.nrInscEstab = AnrInscEstab;
+    c.Chaves = {AnrInscEstab, APerApur, AcnpjPrestador, AnrInscTomador, AdtApur, AcpfCnpjBenef, AcnpjFonte};
     return c.Executar();
 }
 

@@ -102,68 +102,80 @@ private:
     QString prefixo_;
 };
 
-class TConsultar : public TReinfWebService {
+// The consults: both read the totals the environment answers with, R-5011
+// up to v1_05_01, R-9011 and R-9015 after; each asks after its own keys.
+class TConsultaTotais : public TReinfWebService {
+public:
+    // What sets one consult apart: the files' names, the path the REST
+    // address adds to the table's, what RetConsulta_R9015 says before v2_01_01.
+    struct TDescricao {
+        const char* nomeClasse;
+        const char* arqEnv;
+        const char* arqResp;
+        const char* caminhoRest;
+        const char* avisoR9015;
+    };
+    void Clear() override;
+    TRetConsulta_R5011& RetConsulta_R5011();
+    TRetConsulta_R9011& RetConsulta_R9011();
+    TRetConsulta_R9015& RetConsulta_R9015();
+
+protected:
+    TConsultaTotais(TFisReinf* AOwner, const TDescricao& descricao);
+    // The SOAP operation, which names the action and the envelope's element.
+    virtual QString OperacaoSoap() const = 0;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    QString GerarMsgLog() const override;
+
+    std::unique_ptr<TRetConsulta_R5011> r5011_;
+    std::unique_ptr<TRetConsulta_R9011> r9011_;
+    std::unique_ptr<TRetConsulta_R9015> r9015_;
+
+private:
+    const TDescricao& descricao_;
+};
+
+class TConsultar : public TConsultaTotais {
 public:
     explicit TConsultar(TFisReinf* AOwner);
     void Clear() override;
     QString Protocolo;
     TRetEnvioLote& RetEnvioLote() { return *ret_; }
-    TRetConsulta_R5011& RetConsulta_R5011();
-    TRetConsulta_R9011& RetConsulta_R9011();
-    TRetConsulta_R9015& RetConsulta_R9015();
     TEvtTotalContrib& EvtTotalContribVersao();
 
 protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
+    QString OperacaoSoap() const override;
     void DefinirDadosMsg() override;
     void DefinirEnvelope() override;
     void TratarResposta() override;
-    QString GerarMsgLog() const override;
     QString GerarPrefixoArquivo() override;
 
 private:
     bool anteriorA1_05() const;
     QString conteudoConsultar_;
     std::unique_ptr<TRetEnvioLote> ret_;
-    std::unique_ptr<TRetConsulta_R5011> r5011_;
-    std::unique_ptr<TRetConsulta_R9011> r9011_;
-    std::unique_ptr<TRetConsulta_R9015> r9015_;
 };
 
 // The receipts of one event kind of a period, by the keys of the kind.
-class TConsultarReciboEvento : public TReinfWebService {
+class TConsultarReciboEvento : public TConsultaTotais {
 public:
     explicit TConsultarReciboEvento(TFisReinf* AOwner);
     void Clear() override;
     TTipoEvento tipoEvento = TTipoEvento::teR1000;
     QString tpEventoStr = QStringLiteral("1000");
-    QString perApur;
-    QString nrInscEstab;
-    QString cnpjPrestador;
-    QString nrInscTomador;
-    QDateTime dtApur;
-    QString cpfCnpjBenef;
-    QString cnpjFonte;
+    TChavesRecibo Chaves;
     TReinfConsulta& Consulta() { return *consulta_; }
-    TRetConsulta_R5011& RetConsulta_R5011();
-    TRetConsulta_R9011& RetConsulta_R9011();
-    TRetConsulta_R9015& RetConsulta_R9015();
 
 protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
+    QString OperacaoSoap() const override;
     void DefinirDadosMsg() override;
     void DefinirEnvelope() override;
     void TratarResposta() override;
-    QString GerarMsgLog() const override;
     QString GerarPrefixoArquivo() override;
 
 private:
     std::unique_ptr<TReinfConsulta> consulta_;
-    std::unique_ptr<TRetConsulta_R5011> r5011_;
-    std::unique_ptr<TRetConsulta_R9011> r9011_;
-    std::unique_ptr<TRetConsulta_R9015> r9015_;
 };
 
 class TWebServices {
