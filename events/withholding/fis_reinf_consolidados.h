@@ -119,16 +119,11 @@ bool LerTotaisOuRetorno(fiscal::events::TLeitor& l, QString& xml, const QString&
 // when there is one, else the plain Reinf answer of a consult by receipt.
 // Reading adds to what is there and never clears it. LerXml is false only
 // when the reading failed (a malformed date-time); what was read before stays.
-class TRetConsultaTotalContrib {
+class TRetConsultaTotalContrib : public TRespostaLida {
 public:
-    TRetConsultaTotalContrib(const TRetConsultaTotalContrib&) = delete;
-    TRetConsultaTotalContrib& operator=(const TRetConsultaTotalContrib&) = delete;
-
     bool LerXml();
 
-    fiscal::events::TLeitor Leitor;
     TEvtTotalContrib evtTotalContrib;
-    QString XML;
 
 protected:
     explicit TRetConsultaTotalContrib(leitura::TCamposTotalContrib campos) : campos_(campos) {}
