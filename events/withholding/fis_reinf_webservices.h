@@ -26,7 +26,7 @@ namespace fiscal::events::reinf {
 
 class TReinfWebService : public TWebServiceBase {
 public:
-    TReinfWebService(TFisReinf* AOwner, QString nomeClasse);
+    TReinfWebService(TContextoReinf* AOwner, QString nomeClasse);
 
     // The whole run; raises EFisReinfException with the service's message.
     bool Executar();
@@ -41,7 +41,9 @@ public:
     // EnvelopeSoap empty: the run is a GET.
 
 protected:
-    TFisReinf* Owner() const { return owner_; }
+    // The family's context: the settings, the endpoints, the status and
+    // the messages' handler.
+    TContextoReinf& Contexto() const { return *contexto_; }
     // REST for the layouts above v1_05_01.
     bool Rest() const;
     virtual void DefinirURL() = 0;
@@ -75,11 +77,12 @@ private:
     void EnviarDados();
     void FinalizarServico();
 
-    TFisReinf* owner_;
+    TContextoReinf* contexto_;
 };
 
 class TEnvioLote : public TReinfWebService {
 public:
+    // The batch reads the events the component holds.
     explicit TEnvioLote(TFisReinf* AOwner);
     void Clear() override;
     TLoteEventos& Lote() { return *lote_; }
@@ -121,7 +124,7 @@ public:
     TRetConsulta_R9015& RetConsulta_R9015();
 
 protected:
-    TConsultaTotais(TFisReinf* AOwner, const TDescricao& descricao);
+    TConsultaTotais(TContextoReinf* AOwner, const TDescricao& descricao);
     // The SOAP operation, which names the action and the envelope's element.
     virtual QString OperacaoSoap() const = 0;
     void DefinirURL() override;
@@ -138,7 +141,7 @@ private:
 
 class TConsultar : public TConsultaTotais {
 public:
-    explicit TConsultar(TFisReinf* AOwner);
+    explicit TConsultar(TContextoReinf* AOwner);
     void Clear() override;
     QString Protocolo;
     TRetEnvioLote& RetEnvioLote() { return *ret_; }
@@ -160,7 +163,7 @@ private:
 // The receipts of one event kind of a period, by the keys of the kind.
 class TConsultarReciboEvento : public TConsultaTotais {
 public:
-    explicit TConsultarReciboEvento(TFisReinf* AOwner);
+    explicit TConsultarReciboEvento(TContextoReinf* AOwner);
     void Clear() override;
     TTipoEvento tipoEvento = TTipoEvento::teR1000;
     QString tpEventoStr = QStringLiteral("1000");
