@@ -122,6 +122,9 @@ public:
     const TConfiguracaoQuillon& Configuracao() const { return config_; }
     int IdEmpresa() const { return idEmpresa_; }
     int IdFilial() const { return idFilial_; }
+    // The fiscal module's context of the call: company, branch, period,
+    // version, contributor and schema folder.
+    TContextoTela Contexto() const { return ContextoDaChamada(chamada_, idEmpresa_, idFilial_, false); }
 
     // "Banco de Dados :" followed by the database.
     QString RotuloBanco() const;
