@@ -90,6 +90,26 @@ void escreverNotasEProcessos(TGerador& g, TVersaoReinf versao, const TServicosRe
     EscreverLista(g, versao, s.infoProcRetAd, infoProcRetAd::lista);
 }
 
+// Both services events: the info group, the establishment, the other party
+// (its rows before the totals and after them), the invoices and lawsuits.
+template <typename E, typename P>
+void escreverServicos(TGerador& g, TVersaoReinf v, const QString& info, const QString& tagEstab, const E& estab,
+                      std::span<const TCampoReinf<E>> camposEstab, const QString& tagParte, const P& parte,
+                      std::span<const TCampoReinf<P>> antes, std::span<const TCampoReinf<P>> depois = {})
+{
+    g.wGrupo(info);
+    g.wGrupo(tagEstab);
+    EscreverCampos<E, TVersaoReinf>(g, v, estab, camposEstab);
+    g.wGrupo(tagParte);
+    EscreverCampos<P, TVersaoReinf>(g, v, parte, antes);
+    escreverTotais(g, v, parte);
+    EscreverCampos<P, TVersaoReinf>(g, v, parte, depois);
+    escreverNotasEProcessos(g, v, parte);
+    g.wGrupo(QStringLiteral("/") + tagParte);
+    g.wGrupo(QStringLiteral("/") + tagEstab);
+    g.wGrupo(QStringLiteral("/") + info);
+}
+
 }  // namespace
 
 bool TevtServTom::GerarXML()
@@ -98,18 +118,10 @@ bool TevtServTom::GerarXML()
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
         const TideEstabObra& estab = infoServTom.ideEstabObra;
-        const TidePrestServ& prest = estab.idePrestServ;
-        Gerador.wGrupo(QStringLiteral("infoServTom"));
-        Gerador.wGrupo(QStringLiteral("ideEstabObra"));
-        EscreverCampos<TideEstabObra>(estab, ideEstabObra::campos);
-        Gerador.wGrupo(QStringLiteral("idePrestServ"));
-        EscreverCampos<TidePrestServ>(prest, idePrestServ::antes);
-        escreverTotais(Gerador, VersaoDF, prest);
-        EscreverCampos<TidePrestServ>(prest, idePrestServ::depois);
-        escreverNotasEProcessos(Gerador, VersaoDF, prest);
-        Gerador.wGrupo(QStringLiteral("/idePrestServ"));
-        Gerador.wGrupo(QStringLiteral("/ideEstabObra"));
-        Gerador.wGrupo(QStringLiteral("/infoServTom"));
+        escreverServicos<TideEstabObra, TidePrestServ>(Gerador, VersaoDF, QStringLiteral("infoServTom"),
+                                                       QStringLiteral("ideEstabObra"), estab, ideEstabObra::campos,
+                                                       QStringLiteral("idePrestServ"), estab.idePrestServ,
+                                                       idePrestServ::antes, idePrestServ::depois);
     });
 }
 
@@ -119,17 +131,10 @@ bool TevtServPrest::GerarXML()
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
         const TideEstabPrest& estab = infoServPrest.ideEstabPrest;
-        const TideTomador& tomador = estab.ideTomador;
-        Gerador.wGrupo(QStringLiteral("infoServPrest"));
-        Gerador.wGrupo(QStringLiteral("ideEstabPrest"));
-        EscreverCampos<TideEstabPrest>(estab, ideEstabPrest::campos);
-        Gerador.wGrupo(QStringLiteral("ideTomador"));
-        EscreverCampos<TideTomador>(tomador, ideTomador::campos);
-        escreverTotais(Gerador, VersaoDF, tomador);
-        escreverNotasEProcessos(Gerador, VersaoDF, tomador);
-        Gerador.wGrupo(QStringLiteral("/ideTomador"));
-        Gerador.wGrupo(QStringLiteral("/ideEstabPrest"));
-        Gerador.wGrupo(QStringLiteral("/infoServPrest"));
+        escreverServicos<TideEstabPrest, TideTomador>(Gerador, VersaoDF, QStringLiteral("infoServPrest"),
+                                                      QStringLiteral("ideEstabPrest"), estab, ideEstabPrest::campos,
+                                                      QStringLiteral("ideTomador"), estab.ideTomador,
+                                                      ideTomador::campos);
     });
 }
 
