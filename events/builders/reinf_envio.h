@@ -8,6 +8,7 @@
 // their own events, each found by its event Id. The screen then pauses.
 #include "fis_reinf.h"
 #include "fis_reinf_retorno.h"
+#include "quillon_chamada.h"
 #include "reinf_tabela_lote.h"
 
 #include "db/database.h"
@@ -30,6 +31,13 @@ struct TContextoEnvio {
     int operacao = 0;    // position of cb_operacao
     QDate exercicio;     // the working month
     QString pasta;       // where the batch files go (getCaminho)
+
+    // The screen's company, branch and working period, with what the
+    // sending adds: the environment, the operation and the batch folder.
+    static TContextoEnvio DaTela(const TContextoTela& tela, int ambiente, int operacao, QString pasta)
+    {
+        return {tela.idEmpresa, tela.idFilial, ambiente, operacao, tela.exercicio, std::move(pasta)};
+    }
 };
 
 inline constexpr const char* kSemEventos = "Não Existe Eventos para envio";

@@ -9,6 +9,7 @@
 #include "fis_reinf.h"
 #include "fis_reinf_r1000.h"
 #include "fis_reinf_r2098_r2099.h"
+#include "quillon_chamada.h"
 #include "reinf_tabela_lote.h"
 
 #include "db/database.h"
@@ -16,6 +17,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace fiscal::events::telas {
 
@@ -27,6 +29,15 @@ struct TContextoGeracao {
     int tipoContribuinte = 1;  // 1 CNPJ, 2 CPF
     QString nrContribuinte;
     int operacao = 0;  // position of the operation list
+
+    // The screen's company, branch and working period, with what the
+    // generation adds: the layout's text, the contributor and the operation.
+    static TContextoGeracao DaTela(const TContextoTela& tela, QString verProc, int tipoContribuinte,
+                                   QString nrContribuinte, int operacao)
+    {
+        return {tela.idEmpresa, tela.idFilial, tela.exercicio, std::move(verProc), tipoContribuinte,
+                std::move(nrContribuinte), operacao};
+    }
 };
 
 // What the contributor's R-1000 takes besides the common identification.

@@ -187,8 +187,8 @@ namespace {
 TEnvioReinf EnvioDaTela(TTelaReinf& tela, const TLinhaProtocolo& linha, int ambiente)
 {
     TEnvioReinf envio(tela.Conexao(), tela.Componente(),
-                      TContextoEnvio{tela.IdEmpresa(), tela.IdFilial(), ambiente, 0, tela.Chamada().exercicio,
-                                     getCaminho(tela.Configuracao().pastaConfiguracao)});
+                      TContextoEnvio::DaTela(tela.Contexto(), ambiente, 0,
+                                             getCaminho(tela.Configuracao().pastaConfiguracao)));
     envio.LoteDaConsulta = linha.id;
     return envio;
 }

@@ -316,16 +316,18 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
         c.Geral().SetTipoContribuinte(static_cast<TContribuinte>(p.tipoContribuinte));
         c.Geral().SetIdContribuinte(emp.CNPJ_CPF);
 
-        TContextoGeracao ctx{idEmpresa_, idFilial_, p.exercicio, p.textoVersao, emp.Tipo_CNPJ, emp.CNPJ_CPF,
-                             p.operacao};
+        // The month chosen on the screen is the one worked in.
+        TContextoTela tela = Contexto();
+        tela.exercicio = p.exercicio;
+        const TContextoGeracao ctx =
+            TContextoGeracao::DaTela(tela, p.textoVersao, emp.Tipo_CNPJ, emp.CNPJ_CPF, p.operacao);
         r.despachado = true;
         TEnvioLote envio = EnvioLotes;
         std::unique_ptr<TEnvioReinf> proprio;
         if (!envio) {
             proprio = std::make_unique<TEnvioReinf>(
                 conexao_, componente_,
-                TContextoEnvio{idEmpresa_, idFilial_, p.ambiente, p.operacao, p.exercicio,
-                               getCaminho(config_.pastaConfiguracao)});
+                TContextoEnvio::DaTela(tela, p.ambiente, p.operacao, getCaminho(config_.pastaConfiguracao)));
             if (Pausa) proprio->Dormir = Pausa;
             envio = [&proprio](TFisReinf&, TTabelaLote& tabela, const QString& codigo, int) {
                 proprio->Envia50Lotes(tabela, codigo);

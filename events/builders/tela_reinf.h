@@ -90,6 +90,9 @@ public:
     void AbrirConsultas();
     void ConfigurarComponente(int posicaoVersao);
 
+    // The fiscal module's context of the call: company, branch, period,
+    // version, contributor and schema folder.
+    TContextoTela Contexto() const { return ContextoDaChamada(chamada_, idEmpresa_, idFilial_, false); }
 
     // The R-1000 row of the company and branch (empty Row when none).
     const db::Row& LinhaR1000() const { return r1000_; }

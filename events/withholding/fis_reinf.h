@@ -32,8 +32,21 @@ public:
 class TEventos;
 class TWebServices;
 
+// What the family's services read beyond the shared context: the
+// settings, the endpoint table, the running status and the messages'
+// handler. The component is it; the services see nothing more of it (the
+// submission hands the component to its batch, which reads the events).
+class TContextoReinf : public TComponenteEventos {
+public:
+    virtual const TConfiguracoesReinf& Configuracoes() const = 0;
+    virtual void SetStatus(TStatusReinf status) = 0;
+    virtual void Transmitir(const QString& mensagem, TEventosReinf tipo) const = 0;
+    virtual void LerServicoDeParams(TLayOutReinf layout, double& versao, QString& url) const = 0;
+    virtual QString GetNameSpaceURI() const = 0;
+};
+
 // The component is the context of its events, batch and services.
-class TFisReinf : public TComponenteEventos {
+class TFisReinf : public TContextoReinf {
 public:
     using TTransmissaoEventos = std::function<void(const QString& mensagem, TEventosReinf tipo)>;
     using TStatusChange = std::function<void()>;
@@ -44,13 +57,13 @@ public:
     TFisReinf& operator=(const TFisReinf&) = delete;
 
     TConfiguracoesReinf& Configuracoes() { return configuracoes_; }
-    const TConfiguracoesReinf& Configuracoes() const { return configuracoes_; }
+    const TConfiguracoesReinf& Configuracoes() const override { return configuracoes_; }
 
     // stIdle between operations; each service sets its own while it runs.
     TStatusReinf Status() const { return status_; }
     // Stores a status that differs from the one in force and then calls
     // OnStatusChange; the status in force changes nothing and calls nothing.
-    void SetStatus(TStatusReinf status);
+    void SetStatus(TStatusReinf status) override;
     TStatusChange OnStatusChange;
 
     // Called, when assigned, with each message a service builds or receives.
@@ -58,7 +71,7 @@ public:
     // Called, when assigned, with each line of the component's log.
     std::function<void(const QString& linha)> OnGerarLog;
     void GerarLog(const QString& linha) const;
-    void Transmitir(const QString& mensagem, TEventosReinf tipo) const;
+    void Transmitir(const QString& mensagem, TEventosReinf tipo) const override;
 
     // The certificate and the signer of the events, over the certificate and
     // library settings above.
@@ -104,10 +117,10 @@ public:
     // The endpoint of a batch service for the layout and environment in
     // force: versao in is the number to look up with (0: the layout's), out
     // the layout's number; url is empty when the table has no address.
-    void LerServicoDeParams(TLayOutReinf layout, double& versao, QString& url) const;
+    void LerServicoDeParams(TLayOutReinf layout, double& versao, QString& url) const override;
     QString LerVersaoDeParams(TLayOutReinf layout) const;
     // "http://" + ReinfSoapHost + "/RecepcaoLoteReinf".
-    QString GetNameSpaceURI() const;
+    QString GetNameSpaceURI() const override;
 
 private:
     TConfiguracoesReinf configuracoes_;

@@ -46,51 +46,20 @@ void LerInfoTotalContrib(fiscal::events::TLeitor& l, int nivel, TInfoTotalContri
     Codigo(l, QStringLiteral("indExistInfo"), t.indExistInfo, StrToindExistInfo);
     if (campos.identEscritDCTF)
         Texto(l, QStringLiteral("identEscritDCTF"), t.identEscritDCTF);
-    Cada(l, nivel, QStringLiteral("RTom"), [&] {
-        auto& i = t.RTom.New();
-        Texto(l, QStringLiteral("cnpjPrestador"), i.cnpjPrestador);
-        if (campos.cno)
-            Texto(l, QStringLiteral("cno"), i.cno);
-        totais::LerTotaisRetencao(l, i);
-        totais::LerInfoCRTom(l, nivel + 1, i.infoCRTom);
-    });
-    Cada(l, nivel, QStringLiteral("RPrest"), [&] {
-        auto& i = t.RPrest.New();
-        Codigo(l, QStringLiteral("tpInscTomador"), i.tpInscTomador, StrToTpInscricao);
-        Texto(l, QStringLiteral("nrInscTomador"), i.nrInscTomador);
-        totais::LerTotaisRetencao(l, i);
-    });
-    totais::LerRRecRepAD(l, nivel, t.RRecRepAD);
-    totais::LerRComl(l, nivel, t.RComl);
-    totais::LerRAquis(l, nivel, t.RAquis);
-    totais::LerRCPRB(l, nivel, t.RCPRB);
+    Cada(l, nivel, QStringLiteral("RTom"), [&] { totais::LerRTom(l, nivel, t.RTom.New(), campos.cno); });
+    Cada(l, nivel, QStringLiteral("RPrest"), [&] { totais::LerRPrest(l, t.RPrest.New()); });
+    totais::LerGruposCR(l, nivel, t);
 }
 
 }  // namespace
 
 bool TRetConsultaTotalContrib::LerXml()
 {
-    XML = Leitor.Arquivo;
     auto& l = Leitor;
     auto& e = evtTotalContrib;
-    const TextoCompleto completo(l);
-    try {
-        l.Grupo = l.Arquivo;
-        const bool totais = Grupo(l, 1, QStringLiteral("evtTotalContrib"), [&] {
-            leitura::Id(l, e.Id);
-            LerIdentificacao(l, 2, e.IdeEvento, e.IdeContri);
-            LerIdeRecRetorno(l, 2, e.IdeStatus);
-            LerInfoRecEv(l, 2, e.InfoRecEv, TProtocoloRecibo::Entrega);
-            Grupo(l, 2, QStringLiteral("infoTotalContrib"),
-                  [&] { LerInfoTotalContrib(l, 3, e.InfoTotalContrib, campos_); });
-        });
-        if (!totais)
-            Grupo(l, 1, QStringLiteral("Reinf"),
-                  [&] { LerRetornoConsulta(l, 2, e.IdeStatus, e.RetornoEventos, campos_.ligacao); });
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return LerTotaisOuRetorno(l, XML, QStringLiteral("evtTotalContrib"), e, TProtocoloRecibo::Entrega, campos_.ligacao, [&] {
+        Grupo(l, 2, QStringLiteral("infoTotalContrib"), [&] { LerInfoTotalContrib(l, 3, e.InfoTotalContrib, campos_); });
+    });
 }
 
 }  // namespace fiscal::events::reinf

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace fiscal::events::reinf {
 
 namespace totalcontrib {
@@ -85,22 +87,43 @@ struct TCamposTotalContrib {
 // level nivel - 1; ligacao: whether the link and process fields are read.
 void LerRetornoConsulta(fiscal::events::TLeitor& l, int nivel, TideStatus& status, TRetornoEventosCollection& eventos,
                         bool ligacao);
+
+// A totals answer read from l.Arquivo, a copy kept in xml: the event `raiz`
+// with its identification, status and receipt (the rest read by `resto`),
+// else a plain Reinf answer. False when the text cannot be read.
+template <typename E, typename Resto>
+bool LerTotaisOuRetorno(fiscal::events::TLeitor& l, QString& xml, const QString& raiz, E& e,
+                        TProtocoloRecibo protocolo, bool ligacao, Resto&& resto)
+{
+    xml = l.Arquivo;
+    const TextoCompleto completo(l);
+    try {
+        l.Grupo = l.Arquivo;
+        const bool evento = Grupo(l, 1, raiz, [&] {
+            Id(l, e.Id);
+            LerIdentificacao(l, 2, e.IdeEvento, e.IdeContri);
+            LerIdeRecRetorno(l, 2, e.IdeStatus);
+            LerInfoRecEv(l, 2, e.InfoRecEv, protocolo);
+            resto();
+        });
+        if (!evento)
+            Grupo(l, 1, QStringLiteral("Reinf"), [&] { LerRetornoConsulta(l, 2, e.IdeStatus, e.RetornoEventos, ligacao); });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 }  // namespace leitura
 
 // Reads the text in Leitor.Arquivo, keeping a copy in XML: an evtTotalContrib
 // when there is one, else the plain Reinf answer of a consult by receipt.
 // Reading adds to what is there and never clears it. LerXml is false only
 // when the reading failed (a malformed date-time); what was read before stays.
-class TRetConsultaTotalContrib {
+class TRetConsultaTotalContrib : public TRespostaLida {
 public:
-    TRetConsultaTotalContrib(const TRetConsultaTotalContrib&) = delete;
-    TRetConsultaTotalContrib& operator=(const TRetConsultaTotalContrib&) = delete;
-
     bool LerXml();
 
-    fiscal::events::TLeitor Leitor;
     TEvtTotalContrib evtTotalContrib;
-    QString XML;
 
 protected:
     explicit TRetConsultaTotalContrib(leitura::TCamposTotalContrib campos) : campos_(campos) {}

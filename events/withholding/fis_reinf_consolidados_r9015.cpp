@@ -64,34 +64,19 @@ void LerTotApur(fiscal::events::TLeitor& l, int nivel, TtotApur& t, bool complet
 
 bool TRetConsulta_R9015::LerXml()
 {
-    XML = Leitor.Arquivo;
     auto& l = Leitor;
     auto& e = evtRetCons;
-    const TextoCompleto completo(l);
-    try {
-        l.Grupo = l.Arquivo;
-        const bool retorno = Grupo(l, 1, QStringLiteral("evtRetCons"), [&] {
-            leitura::Id(l, e.Id);
-            LerIdentificacao(l, 2, e.IdeEvento, e.IdeContri);
-            LerIdeRecRetorno(l, 2, e.IdeStatus);
-            LerInfoRecEv(l, 2, e.InfoRecEv, TProtocoloRecibo::Lote);
-            Grupo(l, 2, QStringLiteral("infoRecEv"),
-                  [&] { Codigo(l, QStringLiteral("fechRet"), e.InfoRecEv.fechRet, StrTotpFechRet); });
-            Grupo(l, 2, QStringLiteral("infoCR_CNR"), [&] {
-                Texto(l, QStringLiteral("nrRecArqBase"), e.infoCR_CNR.nrRecArqBase);
-                Codigo(l, QStringLiteral("indExistInfo"), e.infoCR_CNR.indExistInfo, StrToindExistInfo);
-                Texto(l, QStringLiteral("identEscritDCTF"), e.infoCR_CNR.identEscritDCTF);
-                LerTotApur(l, 3, e.infoCR_CNR, true);
-            });
-            Grupo(l, 2, QStringLiteral("infoTotalCR"), [&] { LerTotApur(l, 3, e.infoTotalCR, false); });
+    return LerTotaisOuRetorno(l, XML, QStringLiteral("evtRetCons"), e, TProtocoloRecibo::Lote, false, [&] {
+        Grupo(l, 2, QStringLiteral("infoRecEv"),
+              [&] { Codigo(l, QStringLiteral("fechRet"), e.InfoRecEv.fechRet, StrTotpFechRet); });
+        Grupo(l, 2, QStringLiteral("infoCR_CNR"), [&] {
+            Texto(l, QStringLiteral("nrRecArqBase"), e.infoCR_CNR.nrRecArqBase);
+            Codigo(l, QStringLiteral("indExistInfo"), e.infoCR_CNR.indExistInfo, StrToindExistInfo);
+            Texto(l, QStringLiteral("identEscritDCTF"), e.infoCR_CNR.identEscritDCTF);
+            LerTotApur(l, 3, e.infoCR_CNR, true);
         });
-        if (!retorno)
-            Grupo(l, 1, QStringLiteral("Reinf"),
-                  [&] { LerRetornoConsulta(l, 2, e.IdeStatus, e.RetornoEventos, false); });
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        Grupo(l, 2, QStringLiteral("infoTotalCR"), [&] { LerTotApur(l, 3, e.infoTotalCR, false); });
+    });
 }
 
 }  // namespace fiscal::events::reinf

@@ -73,17 +73,11 @@ struct TevtRetCons {
 // Reads the text in Leitor.Arquivo, keeping a copy in XML: an evtRetCons when
 // there is one, else the status and events of a plain Reinf answer. Reading
 // adds to what is there; LerXml is false only when the reading failed.
-class TRetConsulta_R9015 {
+class TRetConsulta_R9015 : public TRespostaLida {
 public:
-    TRetConsulta_R9015() = default;
-    TRetConsulta_R9015(const TRetConsulta_R9015&) = delete;
-    TRetConsulta_R9015& operator=(const TRetConsulta_R9015&) = delete;
-
     bool LerXml();
 
-    fiscal::events::TLeitor Leitor;
     TevtRetCons evtRetCons;
-    QString XML;
 };
 
 }  // namespace fiscal::events::reinf

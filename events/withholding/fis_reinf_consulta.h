@@ -11,7 +11,18 @@
 
 namespace fiscal::events::reinf {
 
-class TReinfConsulta {
+// The keys a receipt is asked after, each kind taking those of its own.
+struct TChavesRecibo {
+    QString nrInscEstab;
+    QString perApur;
+    QString cnpjPrestador;
+    QString nrInscTomador;
+    QDateTime dtApur;
+    QString cpfCnpjBenef;
+    QString cnpjFonte;
+};
+
+class TReinfConsulta : public TChavesRecibo {
 public:
     TReinfConsulta() = default;
     TReinfConsulta(const TReinfConsulta&) = delete;
@@ -29,14 +40,7 @@ public:
     TTipoEvento TipoEvento = TTipoEvento::teR1000;
     QString SoapEnvelope;
     QString nrInscContrib;
-    QString nrInscEstab;
-    QString perApur;
-    QString cnpjPrestador;
-    QString nrInscTomador;
-    QDateTime dtApur;
     QString nrInscAdq;
-    QString cpfCnpjBenef;
-    QString cnpjFonte;
 
     // Derived from the keys by both operations.
     QString tpInscContrib;

@@ -53,7 +53,7 @@ const TCampoReinf<G> autoria[] = {
 };
 }  // namespace ideProcesso
 
-FR_TABELA(infoSusp, TinfoSuspCollectionItem,
+FR_LISTA(infoSusp, TinfoSuspCollectionItem, "infoSusp", 50, "Lista de Informações de Suspensão",
     FR_C(tcStr, "codSusp", 14, 14, 0, codigoSuspensao(x.codSusp)),
     FR_C(tcStr, "indSusp", 2, 2, 1, IndSuspToStr(x.indSusp)),
     FR_C(tcDat, "dtDecisao", 10, 10, 1, x.dtDecisao),
@@ -66,9 +66,6 @@ const TCampoReinf<G> antes[] = {
     FR_C(tcInt, "codMunic", 7, 7, 1, x.codMunic),
 };
 }  // namespace dadosProcJud
-
-const TRepeticao<TinfoSuspCollectionItem> kInfoSusp{"infoSusp", 50, "Lista de Informações de Suspensão",
-                                                    infoSusp::campos};
 
 }  // namespace
 
@@ -104,7 +101,7 @@ void TevtTabProcesso::gerarIdeProcesso()
     EscreverCampos<TideProcesso>(proc, ideProcesso::campos);
     if (ModoLancamento != TTipoOperacao::toExclusao) {
         EscreverCampos<TideProcesso>(proc, ideProcesso::autoria);
-        EscreverLista(Gerador, VersaoDF, proc.infoSusp, kInfoSusp);
+        EscreverLista(Gerador, VersaoDF, proc.infoSusp, infoSusp::lista);
         if (proc.tpProc == TtpProc::tpJudicial) {
             const TdadosProcJud& jud = proc.DadosProcJud;
             const int largura = larguraIdVara(VersaoDF);

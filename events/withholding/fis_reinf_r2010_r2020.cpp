@@ -19,14 +19,14 @@ FR_TABELA(totais, TServicosRetencao,
     FR_C(tcDe2, "vlrTotalNRetPrinc", 1, 14, 0, x.vlrTotalNRetPrinc),
     FR_C(tcDe2, "vlrTotalNRetAdic", 1, 14, 0, x.vlrTotalNRetAdic))
 
-FR_TABELA(nfs, TnfsCollectionItem,
+FR_LISTA(nfs, TnfsCollectionItem, "nfs", 999, "Lista de Notas Fiscais",
     FR_C(tcStr, "serie", 1, 5, 1, x.serie),
     FR_C(tcStr, "numDocto", 1, 15, 1, x.numDocto),
     FR_C(tcDat, "dtEmissaoNF", 10, 10, 1, x.dtEmissaoNF),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
     FR_C(tcStr, "obs", 1, 250, 0, x.obs))
 
-FR_TABELA(infoTpServ, TinfoTpServCollectionItem,
+FR_LISTA(infoTpServ, TinfoTpServCollectionItem, "infoTpServ", 9, "Lista de Informações sobre os tipos de serviços",
     FR_C(tcStr, "tpServico", 1, 9, 1, x.tpServico),
     FR_C(tcDe2, "vlrBaseRet", 1, 14, 1, x.vlrBaseRet),
     FR_C(tcDe2, "vlrRetencao", 1, 14, 1, x.vlrRetencao),
@@ -38,13 +38,13 @@ FR_TABELA(infoTpServ, TinfoTpServCollectionItem,
     FR_C(tcDe2, "vlrAdicional", 1, 14, 0, x.vlrAdicional),
     FR_C(tcDe2, "vlrNRetAdic", 1, 14, 0, x.vlrNRetAdic))
 
-FR_TABELA(infoProcRetPr, TinfoProcRetPrCollectionItem,
+FR_LISTA(infoProcRetPr, TinfoProcRetPrCollectionItem, "infoProcRetPr", 50, "Lista de Processos",
     FR_C(tcStr, "tpProcRetPrinc", 1, 1, 1, TpProcDoLeiaute(x.tpProcRetPrinc, x.nrProcRetPrinc)),
     FR_C(tcStr, "nrProcRetPrinc", 1, 21, 1, x.nrProcRetPrinc),
     FR_C(tcInt, "codSuspPrinc", 1, 14, 0, x.codSuspPrinc),
     FR_C(tcDe2, "valorPrinc", 1, 14, 1, x.valorPrinc))
 
-FR_TABELA(infoProcRetAd, TinfoProcRetAdCollectionItem,
+FR_LISTA(infoProcRetAd, TinfoProcRetAdCollectionItem, "infoProcRetAd", 50, "Lista de Processos",
     FR_C(tcStr, "tpProcRetAdic", 1, 1, 1, TpProcDoLeiaute(x.tpProcRetAdic, x.nrProcRetAdic)),
     FR_C(tcStr, "nrProcRetAdic", 1, 21, 1, x.nrProcRetAdic),
     FR_C(tcInt, "codSuspAdic", 1, 14, 0, x.codSuspAdic),
@@ -76,14 +76,6 @@ FR_TABELA(ideTomador, TideTomador,
     FR_C(tcStr, "nrInscTomador", 1, 14, 1, x.nrInscTomador),
     FR_C(tcStr, "indObra", 1, 1, 1, indObraToStr(x.indObra)))
 
-const TRepeticao<TnfsCollectionItem> kNfs{"nfs", 999, "Lista de Notas Fiscais", nfs::campos};
-const TRepeticao<TinfoTpServCollectionItem> kInfoTpServ{
-    "infoTpServ", 9, "Lista de Informações sobre os tipos de serviços", infoTpServ::campos};
-const TRepeticao<TinfoProcRetPrCollectionItem> kInfoProcRetPr{"infoProcRetPr", 50, "Lista de Processos",
-                                                              infoProcRetPr::campos};
-const TRepeticao<TinfoProcRetAdCollectionItem> kInfoProcRetAd{"infoProcRetAd", 50, "Lista de Processos",
-                                                              infoProcRetAd::campos};
-
 void escreverTotais(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s)
 {
     EscreverCampos<TServicosRetencao, TVersaoReinf>(g, versao, s, totais::campos);
@@ -92,10 +84,30 @@ void escreverTotais(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s
 // The invoices with their kinds of service, then the lawsuits of each kind.
 void escreverNotasEProcessos(TGerador& g, TVersaoReinf versao, const TServicosRetencao& s)
 {
-    EscreverLista(g, versao, s.nfs, kNfs,
-                  [&](const TnfsCollectionItem& nf) { EscreverLista(g, versao, nf.infoTpServ, kInfoTpServ); });
-    EscreverLista(g, versao, s.infoProcRetPr, kInfoProcRetPr);
-    EscreverLista(g, versao, s.infoProcRetAd, kInfoProcRetAd);
+    EscreverLista(g, versao, s.nfs, nfs::lista,
+                  [&](const TnfsCollectionItem& nf) { EscreverLista(g, versao, nf.infoTpServ, infoTpServ::lista); });
+    EscreverLista(g, versao, s.infoProcRetPr, infoProcRetPr::lista);
+    EscreverLista(g, versao, s.infoProcRetAd, infoProcRetAd::lista);
+}
+
+// Both services events: the info group, the establishment, the other party
+// (its rows before the totals and after them), the invoices and lawsuits.
+template <typename E, typename P>
+void escreverServicos(TGerador& g, TVersaoReinf v, const QString& info, const QString& tagEstab, const E& estab,
+                      std::span<const TCampoReinf<E>> camposEstab, const QString& tagParte, const P& parte,
+                      std::span<const TCampoReinf<P>> antes, std::span<const TCampoReinf<P>> depois = {})
+{
+    g.wGrupo(info);
+    g.wGrupo(tagEstab);
+    EscreverCampos<E, TVersaoReinf>(g, v, estab, camposEstab);
+    g.wGrupo(tagParte);
+    EscreverCampos<P, TVersaoReinf>(g, v, parte, antes);
+    escreverTotais(g, v, parte);
+    EscreverCampos<P, TVersaoReinf>(g, v, parte, depois);
+    escreverNotasEProcessos(g, v, parte);
+    g.wGrupo(QStringLiteral("/") + tagParte);
+    g.wGrupo(QStringLiteral("/") + tagEstab);
+    g.wGrupo(QStringLiteral("/") + info);
 }
 
 }  // namespace
@@ -106,18 +118,10 @@ bool TevtServTom::GerarXML()
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
         const TideEstabObra& estab = infoServTom.ideEstabObra;
-        const TidePrestServ& prest = estab.idePrestServ;
-        Gerador.wGrupo(QStringLiteral("infoServTom"));
-        Gerador.wGrupo(QStringLiteral("ideEstabObra"));
-        EscreverCampos<TideEstabObra>(estab, ideEstabObra::campos);
-        Gerador.wGrupo(QStringLiteral("idePrestServ"));
-        EscreverCampos<TidePrestServ>(prest, idePrestServ::antes);
-        escreverTotais(Gerador, VersaoDF, prest);
-        EscreverCampos<TidePrestServ>(prest, idePrestServ::depois);
-        escreverNotasEProcessos(Gerador, VersaoDF, prest);
-        Gerador.wGrupo(QStringLiteral("/idePrestServ"));
-        Gerador.wGrupo(QStringLiteral("/ideEstabObra"));
-        Gerador.wGrupo(QStringLiteral("/infoServTom"));
+        escreverServicos<TideEstabObra, TidePrestServ>(Gerador, VersaoDF, QStringLiteral("infoServTom"),
+                                                       QStringLiteral("ideEstabObra"), estab, ideEstabObra::campos,
+                                                       QStringLiteral("idePrestServ"), estab.idePrestServ,
+                                                       idePrestServ::antes, idePrestServ::depois);
     });
 }
 
@@ -127,17 +131,10 @@ bool TevtServPrest::GerarXML()
         GerarIdeEvento2(ideEvento);
         GerarIdeContri(ideContri);
         const TideEstabPrest& estab = infoServPrest.ideEstabPrest;
-        const TideTomador& tomador = estab.ideTomador;
-        Gerador.wGrupo(QStringLiteral("infoServPrest"));
-        Gerador.wGrupo(QStringLiteral("ideEstabPrest"));
-        EscreverCampos<TideEstabPrest>(estab, ideEstabPrest::campos);
-        Gerador.wGrupo(QStringLiteral("ideTomador"));
-        EscreverCampos<TideTomador>(tomador, ideTomador::campos);
-        escreverTotais(Gerador, VersaoDF, tomador);
-        escreverNotasEProcessos(Gerador, VersaoDF, tomador);
-        Gerador.wGrupo(QStringLiteral("/ideTomador"));
-        Gerador.wGrupo(QStringLiteral("/ideEstabPrest"));
-        Gerador.wGrupo(QStringLiteral("/infoServPrest"));
+        escreverServicos<TideEstabPrest, TideTomador>(Gerador, VersaoDF, QStringLiteral("infoServPrest"),
+                                                      QStringLiteral("ideEstabPrest"), estab, ideEstabPrest::campos,
+                                                      QStringLiteral("ideTomador"), estab.ideTomador,
+                                                      ideTomador::campos);
     });
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-FR_TABELA(recursosRec, r2030::TrecursosRecCollectionItem,
+FR_LISTA(recursosRec, r2030::TrecursosRecCollectionItem, "recursosRec", 999, "Lista de Recursos Recebidos",
     FR_C(tcStr, "cnpjOrigRecurso", 14, 14, 0, x.cnpjOrigRecurso),
     FR_CS(tcStr, "recEmprExt", 1, 1, 0, x.recEmprExt, v == TVersaoReinf::v2_01_02),
     FR_CS(tcStr, "nmEmprExt", 1, 70, 0, x.nmEmprExt, v == TVersaoReinf::v2_01_02),
@@ -17,19 +17,19 @@ FR_TABELA(recursosRec, r2030::TrecursosRecCollectionItem,
     FR_C(tcDe2, "vlrTotalRet", 1, 14, 1, x.vlrTotalRet),
     FR_C(tcDe2, "vlrTotalNRet", 1, 14, 0, x.vlrTotalNRet))
 
-FR_TABELA(recursosRep, r2040::TrecursosRepCollectionItem,
+FR_LISTA(recursosRep, r2040::TrecursosRepCollectionItem, "recursosRep", 999, "Lista de Recursos Repassados",
     FR_C(tcStr, "cnpjAssocDesp", 14, 14, 1, x.cnpjAssocDesp),
     FR_C(tcDe2, "vlrTotalRep", 1, 14, 1, x.vlrTotalRep),
     FR_C(tcDe2, "vlrTotalRet", 1, 14, 1, x.vlrTotalRet),
     FR_C(tcDe2, "vlrTotalNRet", 1, 14, 0, x.vlrTotalNRet))
 
-FR_TABELA(infoRecurso, associacao::TinfoRecursoCollectionItem,
+FR_LISTA(infoRecurso, associacao::TinfoRecursoCollectionItem, "infoRecurso", 999, "Lista de Detalhamento de Recursos",
     FR_C(tcStr, "tpRepasse", 1, 1, 1, tpRepasseToStr(x.tpRepasse)),
     FR_C(tcStr, "descRecurso", 1, 20, 1, x.descRecurso),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
     FR_C(tcDe2, "vlrRetApur", 1, 14, 1, x.vlrRetApur))
 
-FR_TABELA(infoProcAssoc, associacao::TinfoProcCollectionItem,
+FR_LISTA(infoProcAssoc, associacao::TinfoProcCollectionItem, "infoProc", 50, "Lista de Informações de Processos",
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
@@ -41,7 +41,7 @@ FR_TABELA(estab2060, r2060::TideEstab,
     FR_C(tcDe2, "vlrCPApurTotal", 1, 14, 1, x.vlrCPApurTotal),
     FR_C(tcDe2, "vlrCPRBSuspTotal", 1, 14, 0, x.vlrCPRBSuspTotal))
 
-FR_TABELA(tipoCod, r2060::TtipoCodCollectionItem,
+FR_LISTA(tipoCod, r2060::TtipoCodCollectionItem, "tipoCod", 999, "Lista de Tipos de Códigos de Atividade",
     FR_C(tcStr, "codAtivEcon", 1, 8, 1, x.codAtivEcon),
     FR_C(tcDe2, "vlrRecBrutaAtiv", 1, 14, 1, x.vlrRecBrutaAtiv),
     FR_C(tcDe2, "vlrExcRecBruta", 1, 14, 1, x.vlrExcRecBruta),
@@ -49,39 +49,24 @@ FR_TABELA(tipoCod, r2060::TtipoCodCollectionItem,
     FR_C(tcDe2, "vlrBcCPRB", 1, 14, 1, x.vlrBcCPRB),
     FR_C(tcDe2, "vlrCPRBapur", 1, 14, 0, x.vlrCPRBapur))
 
-FR_TABELA(tipoAjuste, r2060::TtipoAjusteCollectionItem,
+FR_LISTA(tipoAjuste, r2060::TtipoAjusteCollectionItem, "tipoAjuste", 999, "Lista de Tipos de Ajustes",
     FR_C(tcStr, "tpAjuste", 1, 1, 1, tpAjusteToStr(x.tpAjuste)),
     FR_C(tcStr, "codAjuste", 1, 2, 1, codAjusteToStr(x.codAjuste)),
     FR_C(tcDe2, "vlrAjuste", 1, 14, 1, x.vlrAjuste),
     FR_C(tcStr, "descAjuste", 1, 20, 1, x.descAjuste),
     FR_C(tcStr, "dtAjuste", 7, 7, 1, x.dtAjuste))
 
-FR_TABELA(infoProc2060, r2060::TinfoProcCollectionItem,
+FR_LISTA(infoProc2060, r2060::TinfoProcCollectionItem, "infoProc", 50, "Lista de Informações de Processos",
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPRBSusp", 1, 14, 1, x.vlrCPRBSusp))
 
-const TRepeticao<r2030::TrecursosRecCollectionItem> kRecursosRec{"recursosRec", 999, "Lista de Recursos Recebidos",
-                                                                 recursosRec::campos};
-const TRepeticao<r2040::TrecursosRepCollectionItem> kRecursosRep{"recursosRep", 999, "Lista de Recursos Repassados",
-                                                                 recursosRep::campos};
-const TRepeticao<associacao::TinfoRecursoCollectionItem> kInfoRecurso{
-    "infoRecurso", 999, "Lista de Detalhamento de Recursos", infoRecurso::campos};
-const TRepeticao<associacao::TinfoProcCollectionItem> kInfoProcAssoc{
-    "infoProc", 50, "Lista de Informações de Processos", infoProcAssoc::campos};
-const TRepeticao<r2060::TtipoCodCollectionItem> kTipoCod{"tipoCod", 999, "Lista de Tipos de Códigos de Atividade",
-                                                         tipoCod::campos};
-const TRepeticao<r2060::TtipoAjusteCollectionItem> kTipoAjuste{"tipoAjuste", 999, "Lista de Tipos de Ajustes",
-                                                               tipoAjuste::campos};
-const TRepeticao<r2060::TinfoProcCollectionItem> kInfoProc2060{"infoProc", 50, "Lista de Informações de Processos",
-                                                               infoProc2060::campos};
-
 // After a resource's totals: its detail, then its lawsuits.
 void escreverRecurso(TGerador& g, TVersaoReinf versao, const associacao::TRecurso& r)
 {
-    EscreverLista(g, versao, r.infoRecurso, kInfoRecurso);
-    EscreverLista(g, versao, r.infoProc, kInfoProcAssoc);
+    EscreverLista(g, versao, r.infoRecurso, infoRecurso::lista);
+    EscreverLista(g, versao, r.infoProc, infoProcAssoc::lista);
 }
 
 // The body both association events share: the establishment goes inside
@@ -109,13 +94,14 @@ void TevtAssocDespRec::LerConfiguracoes() { VersaoDF = FisReinf().Configuracoes(
 bool TevtAssocDespRec::GerarXML()
 {
     return GerarDocumento(TReinfSchema::schevtRecursoRecebidoAssociacao, QStringLiteral("evtAssocDespRec"), ideContri,
-                          [this] { escreverAssociacao(*this, ideEstab, ideEstab.recursosRec, kRecursosRec); });
+                          [this] { escreverAssociacao(*this, ideEstab, ideEstab.recursosRec, recursosRec::lista); });
 }
 
 bool TevtAssocDespRep::GerarXML()
 {
     return GerarDocumento(TReinfSchema::schevtRecursoRepassadoAssociacao, QStringLiteral("evtAssocDespRep"),
-                          ideContri, [this] { escreverAssociacao(*this, ideEstab, ideEstab.recursosRep, kRecursosRep); });
+                          ideContri,
+                          [this] { escreverAssociacao(*this, ideEstab, ideEstab.recursosRep, recursosRep::lista); });
 }
 
 bool TevtCPRB::GerarXML()
@@ -128,9 +114,10 @@ bool TevtCPRB::GerarXML()
         Gerador.wGrupo(QStringLiteral("ideEstab"));
         EscreverIdeEstabPagador(Gerador, VersaoDF, ideEstab);
         EscreverCampos<r2060::TideEstab>(ideEstab, estab2060::campos);
-        EscreverLista(Gerador, VersaoDF, ideEstab.tipoCod, kTipoCod, [&](const r2060::TtipoCodCollectionItem& cod) {
-            EscreverLista(Gerador, VersaoDF, cod.tipoAjuste, kTipoAjuste);
-            EscreverLista(Gerador, VersaoDF, cod.infoProc, kInfoProc2060);
+        EscreverLista(Gerador, VersaoDF, ideEstab.tipoCod, tipoCod::lista,
+                      [&](const r2060::TtipoCodCollectionItem& cod) {
+            EscreverLista(Gerador, VersaoDF, cod.tipoAjuste, tipoAjuste::lista);
+            EscreverLista(Gerador, VersaoDF, cod.infoProc, infoProc2060::lista);
         });
         Gerador.wGrupo(QStringLiteral("/ideEstab"));
         Gerador.wGrupo(QStringLiteral("/infoCPRB"));

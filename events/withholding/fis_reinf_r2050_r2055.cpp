@@ -20,11 +20,11 @@ FR_TABELA(ideEstab2050, r2050::TideEstab,
     FR_C(tcDe2, "vlrRatSuspTotal", 1, 14, 0, x.vlrRatSuspTotal),
     FR_C(tcDe2, "vlrSenarSuspTotal", 1, 14, 0, x.vlrSenarSuspTotal))
 
-FR_TABELA(tipoCom, r2050::TtipoComCollectionItem,
+FR_LISTA(tipoCom, r2050::TtipoComCollectionItem, "tipoCom", 4, "Lista de Tipos de Comercialização",
     FR_C(tcStr, "indCom", 1, 1, 1, indComToStr(x.indCom)),
     FR_C(tcDe2, "vlrRecBruta", 1, 14, 1, x.vlrRecBruta))
 
-FR_TABELA(infoProc2050, r2050::TinfoProcCollectionItem,
+FR_LISTA(infoProc2050, r2050::TinfoProcCollectionItem, "infoProc", 50, "Lista de Informações de Processos",
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
@@ -45,28 +45,19 @@ const TCampoReinf<G> produtor[] = {
 };
 }  // namespace adquirente
 
-FR_TABELA(detAquis, r2055::TtipoComCollectionItem,
+FR_LISTA(detAquis, r2055::TtipoComCollectionItem, "detAquis", 6, "Lista de Tipos de Comercialização",
     FR_C(tcStr, "indAquis", 1, 1, 1, detAquisToStr(x.indAquis)),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
     FR_C(tcDe2, "vlrCPDescPR", 1, 14, 1, x.vlrCPDescPR),
     FR_C(tcDe2, "vlrRatDescPR", 1, 14, 1, x.vlrRatDescPR),
     FR_C(tcDe2, "vlrSenarDesc", 1, 14, 1, x.vlrSenarDesc))
 
-FR_TABELA(infoProcJud, r2055::TinfoProcCollectionItem,
+FR_LISTA(infoProcJud, r2055::TinfoProcCollectionItem, "infoProcJud", 50, "Lista de Informações de Processos",
     FR_C(tcStr, "nrProcJud", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcDe2, "vlrCPNRet", 1, 14, 0, x.vlrCPNRet),
     FR_C(tcDe2, "vlrRatNRet", 1, 14, 0, x.vlrRatNRet),
     FR_C(tcDe2, "vlrSenarNRet", 1, 14, 0, x.vlrSenarNRet))
-
-const TRepeticao<r2050::TtipoComCollectionItem> kTipoCom{"tipoCom", 4, "Lista de Tipos de Comercialização",
-                                                         tipoCom::campos};
-const TRepeticao<r2050::TinfoProcCollectionItem> kInfoProc2050{"infoProc", 50, "Lista de Informações de Processos",
-                                                               infoProc2050::campos};
-const TRepeticao<r2055::TtipoComCollectionItem> kDetAquis{"detAquis", 6, "Lista de Tipos de Comercialização",
-                                                          detAquis::campos};
-const TRepeticao<r2055::TinfoProcCollectionItem> kInfoProcJud{"infoProcJud", 50, "Lista de Informações de Processos",
-                                                              infoProcJud::campos};
 
 }  // namespace
 
@@ -79,8 +70,8 @@ bool TevtComProd::GerarXML()
         Gerador.wGrupo(QStringLiteral("infoComProd"));
         Gerador.wGrupo(QStringLiteral("ideEstab"));
         EscreverCampos<r2050::TideEstab>(estab, ideEstab2050::campos);
-        EscreverLista(Gerador, VersaoDF, estab.tipoCom, kTipoCom, [&](const r2050::TtipoComCollectionItem& tipo) {
-            EscreverLista(Gerador, VersaoDF, tipo.infoProc, kInfoProc2050);
+        EscreverLista(Gerador, VersaoDF, estab.tipoCom, tipoCom::lista, [&](const r2050::TtipoComCollectionItem& tipo) {
+            EscreverLista(Gerador, VersaoDF, tipo.infoProc, infoProc2050::lista);
         });
         Gerador.wGrupo(QStringLiteral("/ideEstab"));
         Gerador.wGrupo(QStringLiteral("/infoComProd"));
@@ -100,8 +91,9 @@ bool TevtAqProd::GerarXML()
         EscreverCampos<r2055::TideEstab>(estab, adquirente::campos);
         Gerador.wGrupo(QStringLiteral("ideProdutor"));
         EscreverCampos<r2055::TideEstab>(estab, adquirente::produtor);
-        EscreverLista(Gerador, VersaoDF, estab.detAquis, kDetAquis, [&](const r2055::TtipoComCollectionItem& aquis) {
-            EscreverLista(Gerador, VersaoDF, aquis.infoProc, kInfoProcJud);
+        EscreverLista(Gerador, VersaoDF, estab.detAquis, detAquis::lista,
+                      [&](const r2055::TtipoComCollectionItem& aquis) {
+            EscreverLista(Gerador, VersaoDF, aquis.infoProc, infoProcJud::lista);
         });
         Gerador.wGrupo(QStringLiteral("/ideProdutor"));
         Gerador.wGrupo(QStringLiteral("/ideEstabAdquir"));

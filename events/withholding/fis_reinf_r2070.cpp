@@ -34,27 +34,27 @@ FR_TABELA(infoFiscal, TinfoFiscal,
 FR_TABELA(infoMolestia, TinfoMolestia,
     FR_C(tcDat, "dtLaudo", 10, 10, 1, x.dtLaudo))
 
-FR_TABELA(ideEstab, TideEstabCollectionItem,
+FR_LISTA(ideEstab, TideEstabCollectionItem, "ideEstab", 999, "Lista de Estabelecimentos",
     FR_C(tcStr, "tpInsc", 1, 1, 1, TpInscricaoToStr(x.tpInsc)),
     FR_C(tcStr, "nrInsc", 1, 14, 1, x.nrInsc))
 
-FR_TABELA(pgtoPF, TpgtoPFCollectionItem,
+FR_LISTA(pgtoPF, TpgtoPFCollectionItem, "pgtoPF", 999, "Lista de Beneficiários PF",
     FR_C(tcDat, "dtPgto", 10, 10, 1, x.dtPgto),
     FR_C(tcStr, "indSuspExig", 1, 1, 1, SimNaoToStr(x.indSuspExig)),
     FR_C(tcStr, "indDecTerceiro", 1, 1, 1, SimNaoToStr(x.indDecTerceiro)),
     FR_C(tcDe2, "vlrRendTributavel", 1, 14, 1, x.vlrRendTributavel),
     FR_C(tcDe2, "vlrIRRF", 1, 14, 1, x.vlrIRRF))
 
-FR_TABELA(detDeducao, TdetDeducaoCollectionItem,
+FR_LISTA(detDeducao, TdetDeducaoCollectionItem, "detDeducao", 6, "Lista de Detalhamento de Deduções",
     FR_C(tcStr, "indTpDeducao", 1, 1, 1, indTpDeducaoToStr(x.indTpDeducao)),
     FR_C(tcDe2, "vlrDeducao", 1, 14, 1, x.vlrDeducao))
 
-FR_TABELA(rendIsento, TrendIsentoCollectionItem,
+FR_LISTA(rendIsento, TrendIsentoCollectionItem, "rendIsento", 999, "Lista de Rendimentos Isentos",
     FR_C(tcStr, "tpIsencao", 1, 2, 1, tpIsencaoToStr(x.tpIsencao)),
     FR_C(tcDe2, "vlrIsento", 1, 14, 1, x.vlrIsento),
     FR_C(tcStr, "descRendimento", 1, 100, 0, x.descRendimento))
 
-FR_TABELA(detCompet, TdetCompetCollectionItem,
+FR_LISTA(detCompet, TdetCompetCollectionItem, "detCompet", 999, "Lista de Detalhamento de Competências",
     FR_C(tcStr, "indPerReferencia", 1, 1, 1, indPerReferenciaToStr(x.indPerReferencia)),
     FR_C(tcStr, "perRefPagto", 7, 7, 1, x.perRefPagto),
     FR_C(tcDe2, "vlrRendTributavel", 1, 14, 1, x.vlrRendTributavel))
@@ -63,7 +63,7 @@ FR_TABELA(compJud, TcompJud,
     FR_C(tcDe2, "vlrCompAnoCalend", 1, 14, 0, x.vlrCompAnoCalend),
     FR_C(tcDe2, "vlrCompAnoAnt", 1, 14, 0, x.vlrCompAnoAnt))
 
-FR_TABELA(infoRRA, TinfoRRACollectionItem,
+FR_LISTA(infoRRA, TinfoRRACollectionItem, "infoRRA", 999, "Lista de Informações RRA",
     FR_C(tcStr, "tpProcRRA", 1, 1, 0, TpProcToStr(x.tpProcRRA)),
     FR_C(tcStr, "nrProcRRA", 1, 21, 0, x.nrProcRRA),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
@@ -74,12 +74,12 @@ FR_TABELA(despProcJud, TdespProcJud,
     FR_C(tcDe2, "vlrDespCustas", 1, 14, 1, x.vlrDespCustas),
     FR_C(tcDe2, "vlrDespAdvogados", 1, 14, 1, x.vlrDespAdvogados))
 
-FR_TABELA(ideAdvogado, TideAdvogadoCollectionItem,
+FR_LISTA(ideAdvogado, TideAdvogadoCollectionItem, "ideAdvogado", 999, "Lista de Identificação de Advogados",
     FR_C(tcStr, "tpInscAdvogado", 1, 1, 1, TpInscricaoToStr(x.tpInscAdvogado)),
     FR_C(tcStr, "nrInscAdvogado", 1, 14, 1, x.nrInscAdvogado),
     FR_C(tcDe2, "vlrAdvogado", 1, 14, 1, x.vlrAdvogado))
 
-FR_TABELA(infoProcJud, TinfoProcJudCollectionItem,
+FR_LISTA(infoProcJud, TinfoProcJudCollectionItem, "infoProcJud", 999, "Lista de Informações de Processos",
     FR_C(tcStr, "nrProcJud", 1, 21, 1, x.nrProcJud),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
     FR_C(tcStr, "indOrigemRecursos", 1, 1, 1, indOrigemRecursosToStr(x.indOrigemRecursos)))
@@ -90,7 +90,7 @@ FR_TABELA(origemRecursos, TorigemRecursos,
 FR_TABELA(depJudicial, TdepJudicial,
     FR_C(tcDe2, "vlrDepJudicial", 1, 14, 0, x.vlrDepJudicial))
 
-FR_TABELA(pgtoPJ, TpgtoPJCollectionItem,
+FR_LISTA(pgtoPJ, TpgtoPJCollectionItem, "pgtoPJ", 999, "Lista de Beneficiarios PJ",
     FR_C(tcDat, "dtPagto", 10, 10, 1, x.dtPagto),
     FR_C(tcDe2, "vlrRendTributavel", 1, 14, 1, x.vlrRendTributavel),
     FR_C(tcDe2, "vlrRet", 1, 14, 1, x.vlrRet))
@@ -102,21 +102,6 @@ FR_TABELA(pgtoResidExt, TpgtoResidExt,
     FR_C(tcDe2, "vlrPgto", 1, 14, 1, x.vlrPgto),
     FR_C(tcDe2, "vlrRet", 1, 14, 1, x.vlrRet))
 
-const TRepeticao<TideEstabCollectionItem> kIdeEstab{"ideEstab", 999, "Lista de Estabelecimentos", ideEstab::campos};
-const TRepeticao<TpgtoPFCollectionItem> kPgtoPF{"pgtoPF", 999, "Lista de Beneficiários PF", pgtoPF::campos};
-const TRepeticao<TdetDeducaoCollectionItem> kDetDeducao{"detDeducao", 6, "Lista de Detalhamento de Deduções",
-                                                        detDeducao::campos};
-const TRepeticao<TrendIsentoCollectionItem> kRendIsento{"rendIsento", 999, "Lista de Rendimentos Isentos",
-                                                        rendIsento::campos};
-const TRepeticao<TdetCompetCollectionItem> kDetCompet{"detCompet", 999, "Lista de Detalhamento de Competências",
-                                                      detCompet::campos};
-const TRepeticao<TinfoRRACollectionItem> kInfoRRA{"infoRRA", 999, "Lista de Informações RRA", infoRRA::campos};
-const TRepeticao<TideAdvogadoCollectionItem> kIdeAdvogado{"ideAdvogado", 999, "Lista de Identificação de Advogados",
-                                                          ideAdvogado::campos};
-const TRepeticao<TinfoProcJudCollectionItem> kInfoProcJud{"infoProcJud", 999, "Lista de Informações de Processos",
-                                                          infoProcJud::campos};
-const TRepeticao<TpgtoPJCollectionItem> kPgtoPJ{"pgtoPJ", 999, "Lista de Beneficiarios PJ", pgtoPJ::campos};
-
 // The costs of a lawsuit with both values 0 are left out with their
 // lawyers.
 void escreverDespProcJud(TGerador& g, TVersaoReinf versao, const TdespProcJud& desp)
@@ -125,13 +110,13 @@ void escreverDespProcJud(TGerador& g, TVersaoReinf versao, const TdespProcJud& d
         return;
     g.wGrupo(QStringLiteral("despProcJud"));
     EscreverCampos<TdespProcJud, TVersaoReinf>(g, versao, desp, despProcJud::campos);
-    EscreverLista(g, versao, desp.ideAdvogado, kIdeAdvogado);
+    EscreverLista(g, versao, desp.ideAdvogado, ideAdvogado::lista);
     g.wGrupo(QStringLiteral("/despProcJud"));
 }
 
 void escreverInfoProcJud(TGerador& g, TVersaoReinf versao, const TinfoProcJudCollection& processos)
 {
-    EscreverLista(g, versao, processos, kInfoProcJud, [&](const TinfoProcJudCollectionItem& proc) {
+    EscreverLista(g, versao, processos, infoProcJud::lista, [&](const TinfoProcJudCollectionItem& proc) {
         escreverDespProcJud(g, versao, proc.despProcJud);
         if (!proc.origemRecursos.cnpjOrigemRecursos.trimmed().isEmpty())
             EscreverGrupo<TorigemRecursos, TVersaoReinf>(g, versao, QStringLiteral("origemRecursos"),
@@ -141,12 +126,12 @@ void escreverInfoProcJud(TGerador& g, TVersaoReinf versao, const TinfoProcJudCol
 
 void escreverPgtoPF(TGerador& g, TVersaoReinf versao, const TpgtoPFCollectionItem& pf)
 {
-    EscreverLista(g, versao, pf.detDeducao, kDetDeducao);
-    EscreverLista(g, versao, pf.rendIsento, kRendIsento);
-    EscreverLista(g, versao, pf.detCompet, kDetCompet);
+    EscreverLista(g, versao, pf.detDeducao, detDeducao::lista);
+    EscreverLista(g, versao, pf.rendIsento, rendIsento::lista);
+    EscreverLista(g, versao, pf.detCompet, detCompet::lista);
     if (!pf.compJud.vlrCompAnoCalend.isZero() || !pf.compJud.vlrCompAnoAnt.isZero())
         EscreverGrupo<TcompJud, TVersaoReinf>(g, versao, QStringLiteral("compJud"), pf.compJud, compJud::campos);
-    EscreverLista(g, versao, pf.infoRRA, kInfoRRA,
+    EscreverLista(g, versao, pf.infoRRA, infoRRA::lista,
                   [&](const TinfoRRACollectionItem& rra) { escreverDespProcJud(g, versao, rra.despProcJud); });
     escreverInfoProcJud(g, versao, pf.infoProcJud);
     if (!pf.depJudicial.vlrDepJudicial.isZero())
@@ -167,9 +152,9 @@ void escreverEstabelecimento(TGerador& g, TVersaoReinf versao, const TideEstabCo
 {
     if (estab.pgtoPF.Count() > 0 || estab.pgtoPJ.Count() > 0) {
         g.wGrupo(QStringLiteral("pgtoResidBR"));
-        EscreverLista(g, versao, estab.pgtoPF, kPgtoPF,
+        EscreverLista(g, versao, estab.pgtoPF, pgtoPF::lista,
                       [&](const TpgtoPFCollectionItem& pf) { escreverPgtoPF(g, versao, pf); });
-        EscreverLista(g, versao, estab.pgtoPJ, kPgtoPJ,
+        EscreverLista(g, versao, estab.pgtoPJ, pgtoPJ::lista,
                       [&](const TpgtoPJCollectionItem& pj) { escreverInfoProcJud(g, versao, pj.infoProcJud); });
         g.wGrupo(QStringLiteral("/pgtoResidBR"));
     }
@@ -194,7 +179,7 @@ bool TevtPgtosDivs::GerarXML()
         if (!ideBenef.infoMolestia.dtLaudo.isNull())
             EscreverGrupo<TinfoMolestia>(QStringLiteral("infoMolestia"), ideBenef.infoMolestia, infoMolestia::campos);
         Gerador.wGrupo(QStringLiteral("infoPgto"));
-        EscreverLista(Gerador, VersaoDF, ideBenef.ideEstab, kIdeEstab, [&](const TideEstabCollectionItem& estab) {
+        EscreverLista(Gerador, VersaoDF, ideBenef.ideEstab, ideEstab::lista, [&](const TideEstabCollectionItem& estab) {
             escreverEstabelecimento(Gerador, VersaoDF, estab);
         });
         Gerador.wGrupo(QStringLiteral("/infoPgto"));

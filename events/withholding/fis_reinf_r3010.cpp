@@ -11,7 +11,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-FR_TABELA(boletim, TboletimCollectionItem,
+FR_LISTA(boletim, TboletimCollectionItem, "boletim", 999, "Lista de Boletim",
     FR_C(tcStr, "nrBoletim", 1, 7, 1, x.nrBoletim),
     FR_C(tcStr, "tpCompeticao", 1, 1, 1, tpCompeticaoToStr(x.tpCompeticao)),
     FR_C(tcStr, "categEvento", 1, 1, 1, categEventoToStr(x.categEvento)),
@@ -26,7 +26,8 @@ FR_TABELA(boletim, TboletimCollectionItem,
     FR_C(tcInt, "qtdePagantes", 1, 6, 1, x.qtdePagantes),
     FR_C(tcInt, "qtdeNaoPagantes", 1, 6, 1, x.qtdeNaoPagantes))
 
-FR_TABELA(receitaIngressos, TreceitaIngressosCollectionItem,
+FR_LISTA(receitaIngressos, TreceitaIngressosCollectionItem, "receitaIngressos", 999,
+    "Lista de Receita de venda de ingressos",
     FR_C(tcStr, "tpIngresso", 1, 1, 1, tpIngressoToStr(x.tpIngresso)),
     FR_C(tcStr, "descIngr", 1, 30, 1, x.descIngr),
     FR_C(tcInt, "qtdeIngrVenda", 1, 6, 1, x.qtdeIngrVenda),
@@ -35,7 +36,7 @@ FR_TABELA(receitaIngressos, TreceitaIngressosCollectionItem,
     FR_C(tcDe2, "precoIndiv", 1, 14, 1, x.precoIndiv),
     FR_C(tcDe2, "vlrTotal", 1, 14, 1, x.vlrTotal))
 
-FR_TABELA(outrasReceitas, ToutrasReceitasCollectionItem,
+FR_LISTA(outrasReceitas, ToutrasReceitasCollectionItem, "outrasReceitas", 999, "Lista de Outras Receitas",
     FR_C(tcStr, "tpReceita", 1, 1, 1, tpReceitaToStr(x.tpReceita)),
     FR_C(tcDe2, "vlrReceita", 1, 14, 1, x.vlrReceita),
     FR_C(tcStr, "descReceita", 1, 20, 1, x.descReceita))
@@ -47,7 +48,7 @@ FR_TABELA(receitaTotal, TreceitaTotal,
     FR_C(tcDe2, "vlrReceitaClubes", 1, 14, 1, x.vlrReceitaClubes),
     FR_C(tcDe2, "vlrRetParc", 1, 14, 1, x.vlrRetParc))
 
-FR_TABELA(infoProc, TinfoProcCollectionItem,
+FR_LISTA(infoProc, TinfoProcCollectionItem, "infoProc", 50, "Lista de Informações de Processos",
     FR_C(tcStr, "tpProc", 1, 1, 1, TpProcDoLeiaute(x.tpProc, x.nrProc)),
     FR_C(tcStr, "nrProc", 1, 21, 1, x.nrProc),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp),
@@ -55,13 +56,6 @@ FR_TABELA(infoProc, TinfoProcCollectionItem,
 
 // The official schema takes 999 ticket sales and other revenues; it bounds
 // no bulletin list, which keeps the same 999.
-const TRepeticao<TboletimCollectionItem> kBoletim{"boletim", 999, "Lista de Boletim", boletim::campos};
-const TRepeticao<TreceitaIngressosCollectionItem> kReceitaIngressos{
-    "receitaIngressos", 999, "Lista de Receita de venda de ingressos", receitaIngressos::campos};
-const TRepeticao<ToutrasReceitasCollectionItem> kOutrasReceitas{"outrasReceitas", 999, "Lista de Outras Receitas",
-                                                                outrasReceitas::campos};
-const TRepeticao<TinfoProcCollectionItem> kInfoProc{"infoProc", 50, "Lista de Informações de Processos",
-                                                    infoProc::campos};
 
 }  // namespace
 
@@ -75,13 +69,13 @@ bool TevtEspDesportivo::GerarXML()
             const TideEstabCollectionItem& estab = ideEstab.Items(i);
             Gerador.wGrupo(QStringLiteral("ideEstab"));
             EscreverIdeEstabPagador(Gerador, VersaoDF, estab);
-            EscreverLista(Gerador, VersaoDF, estab.boletim, kBoletim, [&](const TboletimCollectionItem& b) {
-                EscreverLista(Gerador, VersaoDF, b.receitaIngressos, kReceitaIngressos);
-                EscreverLista(Gerador, VersaoDF, b.outrasReceitas, kOutrasReceitas);
+            EscreverLista(Gerador, VersaoDF, estab.boletim, boletim::lista, [&](const TboletimCollectionItem& b) {
+                EscreverLista(Gerador, VersaoDF, b.receitaIngressos, receitaIngressos::lista);
+                EscreverLista(Gerador, VersaoDF, b.outrasReceitas, outrasReceitas::lista);
             });
             Gerador.wGrupo(QStringLiteral("receitaTotal"));
             EscreverCampos<TreceitaTotal>(estab.receitaTotal, receitaTotal::campos);
-            EscreverLista(Gerador, VersaoDF, estab.receitaTotal.infoProc, kInfoProc);
+            EscreverLista(Gerador, VersaoDF, estab.receitaTotal.infoProc, infoProc::lista);
             Gerador.wGrupo(QStringLiteral("/receitaTotal"));
             Gerador.wGrupo(QStringLiteral("/ideEstab"));
         }

@@ -13,11 +13,12 @@ FR_TABELA(ideEstab, TideEstabPagador,
     FR_C(tcStr, "tpInscEstab", 1, 1, 1, TpInscricaoToStr(x.tpInscEstab)),
     FR_C(tcStr, "nrInscEstab", 1, 14, 1, x.nrInscEstab))
 
-FR_TABELA(idePgto, TidePgtoNatureza,
+FR_LISTA(idePgto, TidePgtoNatureza, "idePgto", 100, "Identificação do rendimento",
     FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
     FR_C(tcStr, "observ", 1, 200, 0, x.observ))
 
-FR_TABELA(infoProcRet, TinfoProcRetProcesso,
+FR_LISTA(infoProcRet, TinfoProcRetProcesso, "infoProcRet", 50,
+    "Informações de processos relacionados a não retenção de tributos ou a depósitos judiciais",
     FR_C(tcStr, "tpProcRet", 1, 1, 1, TpProcDoLeiaute(x.tpProcRet, x.nrProcRet)),
     FR_C(tcStr, "nrProcRet", 1, 21, 1, x.nrProcRet),
     FR_C(tcStr, "codSusp", 1, 14, 0, x.codSusp))
@@ -35,7 +36,7 @@ FR_TABELA(despProcJud, TdespProcJud,
     FR_C(tcDe2, "vlrDespCustas", 1, 14, 1, x.vlrDespCustas),
     FR_C(tcDe2, "vlrDespAdvogados", 1, 14, 1, x.vlrDespAdvogados))
 
-FR_TABELA(ideAdv, TideAdvCollectionItem,
+FR_LISTA(ideAdv, TideAdvCollectionItem, "ideAdv", 99, "Identificação do advogado",
     FR_C(tcStr, "tpInscAdv", 1, 1, 1, TpInscricaoToStr(x.tpInscAdv)),
     FR_C(tcStr, "nrInscAdv", 11, 14, 1, x.nrInscAdv),
     FR_C(tcDe2, "vlrAdv", 1, 14, 0, x.vlrAdv))
@@ -67,13 +68,6 @@ FR_TABELA(endExt, TendExt,
     FR_C(tcStr, "codPostal", 1, 12, 0, x.codPostal),
     FR_C(tcStr, "telef", 1, 15, 0, x.telef))
 
-const TRepeticao<TidePgtoNatureza> kIdePgto{"idePgto", 100, "Identificação do rendimento", idePgto::campos};
-const TRepeticao<TinfoProcRetProcesso> kInfoProcRet{
-    "infoProcRet", 50,
-    "Informações de processos relacionados a não retenção de tributos ou a depósitos judiciais",
-    infoProcRet::campos};
-const TRepeticao<TideAdvCollectionItem> kIdeAdv{"ideAdv", 99, "Identificação do advogado", ideAdv::campos};
-
 bool preenchido(const QString& s) { return !s.trimmed().isEmpty(); }
 
 }  // namespace
@@ -83,8 +77,8 @@ void EscreverIdeEstabPagador(TGerador& g, TVersaoReinf versao, const TideEstabPa
     EscreverCampos<TideEstabPagador, TVersaoReinf>(g, versao, estab, ideEstab::campos);
 }
 
-const TRepeticao<TidePgtoNatureza>& RepeticaoIdePgto() { return kIdePgto; }
-const TRepeticao<TinfoProcRetProcesso>& RepeticaoInfoProcRet() { return kInfoProcRet; }
+const TRepeticao<TidePgtoNatureza>& RepeticaoIdePgto() { return idePgto::lista; }
+const TRepeticao<TinfoProcRetProcesso>& RepeticaoInfoProcRet() { return infoProcRet::lista; }
 
 void EscreverInfoPgtoFinal(TGerador& g, TVersaoReinf versao, const TinfoPgtoFinal& pgto)
 {
@@ -97,7 +91,7 @@ void EscreverDespProcJud(TGerador& g, TVersaoReinf versao, const TdespProcJud& d
         return;
     g.wGrupo(QStringLiteral("despProcJud"));
     EscreverCampos<TdespProcJud, TVersaoReinf>(g, versao, desp, despProcJud::campos);
-    EscreverLista(g, versao, desp.ideAdv, kIdeAdv);
+    EscreverLista(g, versao, desp.ideAdv, ideAdv::lista);
     g.wGrupo(QStringLiteral("/despProcJud"));
 }
 

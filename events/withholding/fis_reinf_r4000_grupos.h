@@ -29,6 +29,12 @@ struct TidePgtoNatureza {
     QString observ;
 };
 
+// A nature of income with its payments, P the payment of the event's layout.
+template <typename P>
+struct TidePgtoDe : TidePgtoNatureza {
+    TListaGrupos<P> infoPgto;
+};
+
 struct TideAdvCollectionItem {
     TtpInsc tpInscAdv = TtpInsc::tiCNPJ;
     QString nrInscAdv;

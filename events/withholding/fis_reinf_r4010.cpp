@@ -30,12 +30,12 @@ FR_TABELA(ideBenef, TideBenef,
     FR_CS(tcStr, "nmBenef", 1, 70, 0, x.nmBenef, !x.cpfBenef.trimmed().isEmpty()),
     FR_CS(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, desde2_01_02(v) && !x.cpfBenef.trimmed().isEmpty()))
 
-FR_TABELA(ideDep, TideDepCollectionItem,
+FR_LISTA(ideDep, TideDepCollectionItem, "ideDep", 999, "Lista de Dependentes",
     FR_C(tcStr, "cpfDep", 1, 11, 1, x.cpfDep),
     FR_C(tcStr, "relDep", 1, 1, 1, tpDependenteToStr(x.relDep)),
     FR_C(tcStr, "descrDep", 1, 30, 0, x.descrDep))
 
-FR_TABELA(infoPgto, TinfoPgtoCollectionItem,
+FR_LISTA(infoPgto, TinfoPgtoCollectionItem, "infoPgto", 999, "Informações relativas ao rendimento pago/creditado",
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
     FR_CS(tcStr, "compFP", 7, 7, 0, competencia(x.compFP, QStringLiteral("yyyy-MM")), porMes(x)),
     FR_CS(tcStr, "compFP", 4, 4, 0, competencia(x.compFP, QStringLiteral("yyyy")), !porMes(x)),
@@ -45,20 +45,21 @@ FR_TABELA(infoPgto, TinfoPgtoCollectionItem,
     FR_C(tcDe2, "vlrIR", 1, 14, 0, x.vlrIR),
     FR_C(tcStr, "indRRA", 1, 1, 0, x.indRRA))
 
-FR_TABELA(detDed, TdetDedCollectionItem,
+FR_LISTA(detDed, TdetDedCollectionItem, "detDed", 25, "Informações relativas às deduções do rendimento tributável",
     FR_C(tcStr, "indTpDeducao", 1, 2, 1, indTpDeducaoToStr(x.indTpDeducao)),
     FR_C(tcDe2, "vlrDeducao", 1, 14, 1, x.vlrDeducao),
     FR_C(tcStr, "infoEntid", 1, 1, 0, x.infoEntid),
     FR_C(tcStr, "nrInscPrevComp", 14, 14, 0, x.nrInscPrevComp),
     FR_C(tcDe2, "vlrPatrocFunp", 1, 14, 0, x.vlrPatrocFunp))
 
-FR_TABELA(benefPen, TbenefPenCollectionItem,
+FR_LISTA(benefPen, TbenefPenCollectionItem, "benefPen", 99,
+    "Informação dos dependentes e beneficiários da pensão alimentícia",
     FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
     FR_C(tcDe2, "vlrDepen", 1, 14, 1, x.vlrDepen))
 
 // The date of the medical report belongs to the exempt pensions and
 // retirements of illness only.
-FR_TABELA(rendIsento, TrendIsentoCollectionItem,
+FR_LISTA(rendIsento, TrendIsentoCollectionItem, "rendIsento", 25, "Rendimentos isentos ou não tributáveis",
     FR_C(tcStr, "tpIsencao", 1, 2, 1, tpIsencaoToStr(x.tpIsencao)),
     FR_C(tcDe2, "vlrIsento", 1, 14, 1, x.vlrIsento),
     FR_C(tcStr, "descRendimento", 1, 100, 0, x.descRendimento),
@@ -72,11 +73,12 @@ FR_TABELA(valoresSusp, TinfoProcRetCollectionItem,
     FR_C(tcDe2, "vlrCmpAnoAnt", 1, 14, 0, x.vlrCmpAnoAnt),
     FR_C(tcDe2, "vlrRendSusp", 1, 14, 0, x.vlrRendSusp))
 
-FR_TABELA(dedSusp, TdedSuspCollectionItem,
+FR_LISTA(dedSusp, TdedSuspCollectionItem, "dedSusp", 25, "Detalhamento das deduções com exigibilidade suspensa",
     FR_C(tcStr, "indTpDeducao", 1, 1, 1, indTpDeducaoToStr(x.indTpDeducao)),
     FR_C(tcDe2, "vlrDedSusp", 1, 14, 0, x.vlrDedSusp))
 
-FR_TABELA(benefPenSusp, TbenefPenSuspCollectionItem,
+FR_LISTA(benefPenSusp, TbenefPenSuspCollectionItem, "benefPen", 99,
+    "Informação das deduções suspensas por dependentes e beneficiários da pensão alimentícia",
     FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
     FR_C(tcDe2, "vlrDepenSusp", 1, 14, 1, x.vlrDepenSusp))
 
@@ -88,7 +90,8 @@ FR_TABELA(infoRRA, TinfoRRA,
     FR_C(tcDe1, "qtdMesesRRA", 1, 4, 1, x.qtdMesesRRA),
     FR_C(tcStr, "cnpjOrigRecurso", 14, 14, 0, x.cnpjOrigRecurso))
 
-FR_TABELA(ideOpSaude, TideOpSaudeCollectionItem,
+FR_LISTA(ideOpSaude, TideOpSaudeCollectionItem, "ideOpSaude", 99,
+    "Identificação da operadora do plano privado coletivo empresarial de assistência à saúde",
     FR_C(tcStr, "nrInsc", 14, 14, 1, x.nrInsc),
     FR_C(tcStr, "regANS", 1, 6, 0, x.regANS),
     FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude))
@@ -99,34 +102,14 @@ FR_TABELA(infoReemb, TinfoReembCollectionItem,
     FR_C(tcDe2, "vlrReemb", 1, 14, 0, x.vlrReemb),
     FR_C(tcDe2, "vlrReembAnt", 1, 14, 0, x.vlrReembAnt))
 
-FR_TABELA(infoDependPl, TinfoDependPlCollectionItem,
+FR_LISTA(infoDependPl, TinfoDependPlCollectionItem, "infoDependPl", 99,
+    "Informações de dependente do plano de saúde coletivo empresarial",
     FR_C(tcStr, "cpfDep", 11, 11, 1, x.cpfDep),
     FR_C(tcDe2, "vlrSaude", 1, 14, 1, x.vlrSaude))
 
-const TRepeticao<TideDepCollectionItem> kIdeDep{"ideDep", 999, "Lista de Dependentes", ideDep::campos};
-const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{
-    "infoPgto", 999, "Informações relativas ao rendimento pago/creditado", infoPgto::campos};
-const TRepeticao<TdetDedCollectionItem> kDetDed{
-    "detDed", 25, "Informações relativas às deduções do rendimento tributável", detDed::campos};
-const TRepeticao<TbenefPenCollectionItem> kBenefPen{
-    "benefPen", 99, "Informação dos dependentes e beneficiários da pensão alimentícia", benefPen::campos};
-const TRepeticao<TrendIsentoCollectionItem> kRendIsento{"rendIsento", 25, "Rendimentos isentos ou não tributáveis",
-                                                        rendIsento::campos};
-const TRepeticao<TdedSuspCollectionItem> kDedSusp{
-    "dedSusp", 25, "Detalhamento das deduções com exigibilidade suspensa", dedSusp::campos};
-const TRepeticao<TbenefPenSuspCollectionItem> kBenefPenSusp{
-    "benefPen", 99,
-    "Informação das deduções suspensas por dependentes e beneficiários da pensão alimentícia",
-    benefPenSusp::campos};
-const TRepeticao<TideOpSaudeCollectionItem> kIdeOpSaude{
-    "ideOpSaude", 99,
-    "Identificação da operadora do plano privado coletivo empresarial de assistência à saúde",
-    ideOpSaude::campos};
 const TRepeticao<TinfoReembCollectionItem> kInfoReemb{
     "infoReemb", 99, "Informação de reembolso do titular do plano de saúde coletivo empresarial",
     infoReemb::campos};
-const TRepeticao<TinfoDependPlCollectionItem> kInfoDependPl{
-    "infoDependPl", 99, "Informações de dependente do plano de saúde coletivo empresarial", infoDependPl::campos};
 const TRepeticao<TinfoReembCollectionItem> kInfoReembDep{
     "infoReembDep", 99, "Informação de reembolso do dependente do plano de saúde coletivo empresarial",
     infoReemb::campos};
@@ -151,14 +134,15 @@ void TevtRetPF::gerarIdeBenef(const TideBenef& benef)
 {
     Gerador.wGrupo(QStringLiteral("ideBenef"));
     EscreverCampos<TideBenef>(benef, ideBenef::campos);
-    EscreverLista(Gerador, VersaoDF, benef.ideDep, kIdeDep);
+    EscreverLista(Gerador, VersaoDF, benef.ideDep, ideDep::lista);
     EscreverLista(Gerador, VersaoDF, benef.idePgto, RepeticaoIdePgto(), [&](const TidePgtoCollectionItem& pgto) {
-        EscreverLista(Gerador, VersaoDF, pgto.infoPgto, kInfoPgto,
+        EscreverLista(Gerador, VersaoDF, pgto.infoPgto, infoPgto::lista,
                       [&](const TinfoPgtoCollectionItem& info) { gerarInfoPgto(info); });
     });
-    EscreverLista(Gerador, VersaoDF, benef.ideOpSaude, kIdeOpSaude, [&](const TideOpSaudeCollectionItem& op) {
+    EscreverLista(Gerador, VersaoDF, benef.ideOpSaude, ideOpSaude::lista, [&](const TideOpSaudeCollectionItem& op) {
         EscreverLista(Gerador, VersaoDF, op.infoReemb, kInfoReemb);
-        EscreverLista(Gerador, VersaoDF, op.infoDependPl, kInfoDependPl, [&](const TinfoDependPlCollectionItem& dep) {
+        EscreverLista(Gerador, VersaoDF, op.infoDependPl, infoDependPl::lista,
+                      [&](const TinfoDependPlCollectionItem& dep) {
             EscreverLista(Gerador, VersaoDF, dep.infoReembDep, kInfoReembDep);
         });
     });
@@ -172,15 +156,15 @@ void TevtRetPF::gerarInfoPgto(const TinfoPgtoCollectionItem& pgto)
     if (pgto.vlrRendBruto.isZero())
         ExigirValor(Gerador, QStringLiteral("vlrRendBruto"), QStringLiteral("Valor bruto do rendimento"));
     EscreverInfoPgtoFinal(Gerador, VersaoDF, pgto);
-    EscreverLista(Gerador, VersaoDF, pgto.detDed, kDetDed, [&](const TdetDedCollectionItem& ded) {
-        EscreverLista(Gerador, VersaoDF, ded.benefPen, kBenefPen);
+    EscreverLista(Gerador, VersaoDF, pgto.detDed, detDed::lista, [&](const TdetDedCollectionItem& ded) {
+        EscreverLista(Gerador, VersaoDF, ded.benefPen, benefPen::lista);
     });
-    EscreverLista(Gerador, VersaoDF, pgto.rendIsento, kRendIsento);
+    EscreverLista(Gerador, VersaoDF, pgto.rendIsento, rendIsento::lista);
     const auto& processos = RepeticaoInfoProcRet();
     EscreverLista(Gerador, VersaoDF, pgto.infoProcRet, processos, [&](const TinfoProcRetCollectionItem& proc) {
         EscreverCampos<TinfoProcRetCollectionItem>(proc, valoresSusp::campos);
-        EscreverLista(Gerador, VersaoDF, proc.dedSusp, kDedSusp, [&](const TdedSuspCollectionItem& ded) {
-            EscreverLista(Gerador, VersaoDF, ded.benefPenSusp, kBenefPenSusp);
+        EscreverLista(Gerador, VersaoDF, proc.dedSusp, dedSusp::lista, [&](const TdedSuspCollectionItem& ded) {
+            EscreverLista(Gerador, VersaoDF, ded.benefPenSusp, benefPenSusp::lista);
         });
     });
     const TinfoRRA& rra = pgto.infoRRA;

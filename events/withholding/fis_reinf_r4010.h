@@ -109,10 +109,7 @@ struct TinfoPgtoCollectionItem : TinfoPgtoFinal {
 };
 using TinfoPgtoCollection = TListaGrupos<TinfoPgtoCollectionItem>;
 
-// One nature of income.
-struct TidePgtoCollectionItem : TidePgtoNatureza {
-    TinfoPgtoCollection infoPgto;
-};
+using TidePgtoCollectionItem = TidePgtoDe<TinfoPgtoCollectionItem>;
 using TidePgtoCollection = TListaGrupos<TidePgtoCollectionItem>;
 
 // A reimbursement of the health plan, to its holder (infoReemb) or to a

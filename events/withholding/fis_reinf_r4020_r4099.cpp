@@ -19,7 +19,7 @@ FR_TABELA(ideBenef, TideBenef,
     FR_C(tcStr, "isenImun", 1, 1, 0, tpIsencaoImunidadeToStr(x.isenImun)),
     FR_V(tcStr, "ideEvtAdic", 1, 8, 0, x.ideEvtAdic, TVersaoReinf::v2_01_02))
 
-FR_TABELA(infoPgto, TinfoPgtoCollectionItem,
+FR_LISTA(infoPgto, TinfoPgtoCollectionItem, "infoPgto", 999, "Informações relativas ao rendimento pago/creditado",
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto))
 
@@ -54,9 +54,6 @@ FR_TABELA(valoresSusp, TinfoProcRetCollectionItem,
 FR_TABELA(infoFech, r4099::TinfoFech,
     FR_C(tcStr, "fechRet", 1, 1, 1, tpFechRetToStr(x.fechRet)))
 
-const TRepeticao<TinfoPgtoCollectionItem> kInfoPgto{
-    "infoPgto", 999, "Informações relativas ao rendimento pago/creditado", infoPgto::campos};
-
 // The bases alone withhold nothing: only a withheld amount opens the group.
 bool retido(const Tretencoes& r)
 {
@@ -77,7 +74,7 @@ bool TevtRetPJ::GerarXML()
         Gerador.wGrupo(QStringLiteral("ideBenef"));
         EscreverCampos<TideBenef>(benef, ideBenef::campos);
         EscreverLista(Gerador, VersaoDF, benef.idePgto, RepeticaoIdePgto(), [&](const TidePgtoCollectionItem& pgto) {
-            EscreverLista(Gerador, VersaoDF, pgto.infoPgto, kInfoPgto,
+            EscreverLista(Gerador, VersaoDF, pgto.infoPgto, infoPgto::lista,
                           [&](const TinfoPgtoCollectionItem& info) { gerarInfoPgto(info); });
         });
         Gerador.wGrupo(QStringLiteral("/ideBenef"));

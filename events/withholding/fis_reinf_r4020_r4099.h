@@ -74,9 +74,7 @@ struct TinfoPgtoCollectionItem : TinfoPgtoFinal {
 };
 using TinfoPgtoCollection = TListaGrupos<TinfoPgtoCollectionItem>;
 
-struct TidePgtoCollectionItem : TidePgtoNatureza {
-    TinfoPgtoCollection infoPgto;
-};
+using TidePgtoCollectionItem = TidePgtoDe<TinfoPgtoCollectionItem>;
 using TidePgtoCollection = TListaGrupos<TidePgtoCollectionItem>;
 
 // The beneficiary company; every field is optional.

@@ -32,11 +32,11 @@ FR_TABELA(infoPgto4040, r4040::TinfoPgtoCollectionItem,
 FR_TABELA(ideFont, r4080::TideFont,
     FR_C(tcStr, "cnpjFont", 14, 14, 1, x.cnpjFont))
 
-FR_TABELA(ideRend, r4080::TideRendCollectionItem,
+FR_LISTA(ideRend, r4080::TideRendCollectionItem, "ideRend", 100, "Identificação do rendimento",
     FR_C(tcStr, "natRend", 5, 5, 1, x.natRend),
     FR_C(tcStr, "observ", 1, 200, 0, x.observ))
 
-FR_TABELA(infoRec, r4080::TinfoRecCollectionItem,
+FR_LISTA(infoRec, r4080::TinfoRecCollectionItem, "infoRec", 999, "Informações relativas ao recebimento do rendimento",
     FR_C(tcDat, "dtFG", 10, 10, 1, x.dtFG),
     FR_C(tcDe2, "vlrBruto", 1, 14, 1, x.vlrBruto),
     FR_C(tcDe2, "vlrBaseIR", 1, 14, 1, x.vlrBaseIR),
@@ -47,10 +47,6 @@ const char* const kPgtosNaoIdentificados = "Informações de pagamentos a benefi
 
 const TRepeticao<r4040::TinfoPgtoCollectionItem> kInfoPgto4040{"infoPgto", 31, kPgtosNaoIdentificados,
                                                                 infoPgto4040::campos};
-const TRepeticao<r4080::TideRendCollectionItem> kIdeRend{"ideRend", 100, "Identificação do rendimento",
-                                                         ideRend::campos};
-const TRepeticao<r4080::TinfoRecCollectionItem> kInfoRec{
-    "infoRec", 999, "Informações relativas ao recebimento do rendimento", infoRec::campos};
 
 // The natures of income an establishment's event takes: what the
 // government's schema of the layout allows.
@@ -98,8 +94,9 @@ bool TevtRetRec::GerarXML()
         const r4080::TideFont& fonte = ideEstab.ideFont;
         Gerador.wGrupo(QStringLiteral("ideFont"));
         EscreverCampos<r4080::TideFont>(fonte, ideFont::campos);
-        EscreverLista(Gerador, VersaoDF, fonte.ideRend, kIdeRend, [&](const r4080::TideRendCollectionItem& rend) {
-            EscreverLista(Gerador, VersaoDF, rend.infoRec, kInfoRec, [&](const r4080::TinfoRecCollectionItem& rec) {
+        EscreverLista(Gerador, VersaoDF, fonte.ideRend, ideRend::lista, [&](const r4080::TideRendCollectionItem& rend) {
+            EscreverLista(Gerador, VersaoDF, rend.infoRec, infoRec::lista,
+                          [&](const r4080::TinfoRecCollectionItem& rec) {
                 escreverInfoProcRet(Gerador, VersaoDF, rec.infoProcRet);
             });
         });

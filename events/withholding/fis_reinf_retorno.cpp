@@ -10,25 +10,53 @@ namespace {
 
 using namespace leitura;
 
+// The batch's status group as each service spells it: the code (a text
+// holding an integer in the REST answer), the description, the occurrences'
+// group, each occurrence and where it lies.
+struct TGrafiaStatus {
+    const char* codigo;
+    bool codigoEmTexto;
+    const char* descricao;
+    const char* ocorrencias;
+    const char* ocorrencia;
+    const char* localizacao;
+};
+const TGrafiaStatus kStatusSoap{"cdStatus", false, "descRetorno", "dadosRegistroOcorrenciaLote", "ocorrencias",
+                                "localizacaoErroAviso"};
+const TGrafiaStatus kStatusRest{"cdResposta", true, "descResposta", "ocorrencias", "ocorrencia", "localizacao"};
+
+// The status group at level 2; whether it held the code.
+bool LerStatusLote(fiscal::events::TLeitor& l, TStatus& status, const TGrafiaStatus& g)
+{
+    bool lido = false;
+    Grupo(l, 2, QStringLiteral("status"), [&] {
+        const QString codigo = QString::fromLatin1(g.codigo);
+        lido = Presente(l, codigo);
+        if (g.codigoEmTexto)
+            TextoInteiro(l, codigo, status.cdStatus);
+        else
+            Inteiro(l, codigo, status.cdStatus);
+        Texto(l, QString::fromLatin1(g.descricao), status.descRetorno);
+        Grupo(l, 3, QString::fromLatin1(g.ocorrencias), [&] {
+            Cada(l, 4, QString::fromLatin1(g.ocorrencia), [&] {
+                auto& o = status.Ocorrencias.New();
+                Byte(l, QStringLiteral("tipo"), o.Tipo);
+                Texto(l, QString::fromLatin1(g.localizacao), o.Localizacao);
+                Inteiro(l, QStringLiteral("codigo"), o.Codigo);
+                Texto(l, QStringLiteral("codigo"), o.CodigoTexto);
+                Texto(l, QStringLiteral("descricao"), o.Descricao);
+            });
+        });
+    });
+    return lido;
+}
+
 void LerInfoTotal(fiscal::events::TLeitor& l, int nivel, evttotal::TinfoTotal& t)
 {
     Texto(l, QStringLiteral("nrRecArqBase"), t.nrRecArqBase);
-    Grupo(l, nivel, QStringLiteral("RTom"), [&] {
-        auto& r = t.RTom;
-        Texto(l, QStringLiteral("cnpjPrestador"), r.cnpjPrestador);
-        totais::LerTotaisRetencao(l, r);
-        totais::LerInfoCRTom(l, nivel + 1, r.infoCRTom);
-    });
-    Grupo(l, nivel, QStringLiteral("RPrest"), [&] {
-        auto& r = t.RPrest;
-        Codigo(l, QStringLiteral("tpInscTomador"), r.tpInscTomador, StrToTpInscricao);
-        Texto(l, QStringLiteral("nrInscTomador"), r.nrInscTomador);
-        totais::LerTotaisRetencao(l, r);
-    });
-    totais::LerRRecRepAD(l, nivel, t.RRecRepAD);
-    totais::LerRComl(l, nivel, t.RComl);
-    totais::LerRAquis(l, nivel, t.RAquis);
-    totais::LerRCPRB(l, nivel, t.RCPRB);
+    Grupo(l, nivel, QStringLiteral("RTom"), [&] { totais::LerRTom(l, nivel, t.RTom, false); });
+    Grupo(l, nivel, QStringLiteral("RPrest"), [&] { totais::LerRPrest(l, t.RPrest); });
+    totais::LerGruposCR(l, nivel, t);
     Grupo(l, nivel, QStringLiteral("RRecEspetDesp"), [&] {
         auto& r = t.RRecEspetDesp;
         Decimal(l, QStringLiteral("vlrReceitaTotal"), r.vlrReceitaTotal);
@@ -83,21 +111,7 @@ bool TRetEnvioLote::LerXmlRetornadoWebService()
             leitura::Id(l, Id);
             Grupo(l, 2, QStringLiteral("ideTransmissor"),
                   [&] { Texto(l, QStringLiteral("IdTransmissor"), IdeTransmissor.IdTransmissor); });
-            Grupo(l, 2, QStringLiteral("status"), [&] {
-                lido = Presente(l, QStringLiteral("cdStatus"));
-                Inteiro(l, QStringLiteral("cdStatus"), Status.cdStatus);
-                Texto(l, QStringLiteral("descRetorno"), Status.descRetorno);
-                Grupo(l, 3, QStringLiteral("dadosRegistroOcorrenciaLote"), [&] {
-                    Cada(l, 4, QStringLiteral("ocorrencias"), [&] {
-                        auto& o = Status.Ocorrencias.New();
-                        Byte(l, QStringLiteral("tipo"), o.Tipo);
-                        Texto(l, QStringLiteral("localizacaoErroAviso"), o.Localizacao);
-                        Inteiro(l, QStringLiteral("codigo"), o.Codigo);
-                        Texto(l, QStringLiteral("codigo"), o.CodigoTexto);
-                        Texto(l, QStringLiteral("descricao"), o.Descricao);
-                    });
-                });
-            });
+            lido = LerStatusLote(l, Status, kStatusSoap);
             LerRetornoEventos();
         });
         // An answer without the batch's status is no answer: an empty text,
@@ -120,21 +134,7 @@ bool TRetEnvioLote::LerXmlRetornadoAPIRest()
                 Codigo(l, QStringLiteral("tpInsc"), IdeContribuinte.TpInsc, StrToTpInscricao);
                 Texto(l, QStringLiteral("nrInsc"), IdeContribuinte.NrInsc);
             });
-            Grupo(l, 2, QStringLiteral("status"), [&] {
-                lido = Presente(l, QStringLiteral("cdResposta"));
-                TextoInteiro(l, QStringLiteral("cdResposta"), Status.cdStatus);
-                Texto(l, QStringLiteral("descResposta"), Status.descRetorno);
-                Grupo(l, 3, QStringLiteral("ocorrencias"), [&] {
-                    Cada(l, 4, QStringLiteral("ocorrencia"), [&] {
-                        auto& o = Status.Ocorrencias.New();
-                        Inteiro(l, QStringLiteral("codigo"), o.Codigo);
-                        Texto(l, QStringLiteral("codigo"), o.CodigoTexto);
-                        Texto(l, QStringLiteral("descricao"), o.Descricao);
-                        Byte(l, QStringLiteral("tipo"), o.Tipo);
-                        Texto(l, QStringLiteral("localizacao"), o.Localizacao);
-                    });
-                });
-            });
+            lido = LerStatusLote(l, Status, kStatusRest);
             Grupo(l, 2, QStringLiteral("dadosRecepcaoLote"), [&] {
                 DataHora(l, QStringLiteral("dhRecepcao"), dadosRecepcaoLote.dhRecepcao);
                 Texto(l, QStringLiteral("versaoAplicativoRecepcao"), dadosRecepcaoLote.versaoAplicativoRecepcao);

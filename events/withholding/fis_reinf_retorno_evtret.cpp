@@ -83,40 +83,22 @@ void LerIdeEstab(fiscal::events::TLeitor& l, int nivel, evtret::TideEstab& e)
     Texto(l, QStringLiteral("nrInscBenef"), e.nrInscBenef);
     Texto(l, QStringLiteral("nmBenef"), e.nmBenef);
     Texto(l, QStringLiteral("ideEvtAdic"), e.ideEvtAdic);
-    Cada(l, nivel, QStringLiteral("totApurMen"), [&] {
-        auto& i = e.totApurMen.New();
-        auto& t = i.totApurTribMen;
-        LerTotal(l, QStringLiteral("Men"), i.CRMen, i.vlrBaseCRMen, i.vlrBaseCRMenSusp, i.natRend, t.vlrCRMenInf, t.vlrCRMenCalc,
-                 t.vlrCRMenSuspInf, t.vlrCRMenSuspCalc);
-    });
-    Cada(l, nivel, QStringLiteral("totApurQui"), [&] {
-        auto& i = e.totApurQui.New();
-        auto& t = i.totApurTribQui;
-        Codigo(l, QStringLiteral("perApurQui"), i.perApurQui, StrToTpPerApurQui);
-        LerTotal(l, QStringLiteral("Qui"), i.CRQui, i.vlrBaseCRQui, i.vlrBaseCRQuiSusp, i.natRend, t.vlrCRQuiInf, t.vlrCRQuiCalc,
-                 t.vlrCRQuiSuspInf, t.vlrCRQuiSuspCalc);
-    });
-    Cada(l, nivel, QStringLiteral("totApurDec"), [&] {
-        auto& i = e.totApurDec.New();
-        auto& t = i.totApurTribDec;
-        Codigo(l, QStringLiteral("perApurDec"), i.perApurDec, StrToTpPerApurDec);
-        LerTotal(l, QStringLiteral("Dec"), i.CRDec, i.vlrBaseCRDec, i.vlrBaseCRDecSusp, i.natRend, t.vlrCRDecInf, t.vlrCRDecCalc,
-                 t.vlrCRDecSuspInf, t.vlrCRDecSuspCalc);
-    });
-    Cada(l, nivel, QStringLiteral("totApurSem"), [&] {
-        auto& i = e.totApurSem.New();
-        auto& t = i.totApurTribSem;
-        Codigo(l, QStringLiteral("perApurSem"), i.perApurSem, StrToTpPerApurSem);
-        LerTotal(l, QStringLiteral("Sem"), i.CRSem, i.vlrBaseCRSem, i.vlrBaseCRSemSusp, i.natRend, t.vlrCRSemInf, t.vlrCRSemCalc,
-                 t.vlrCRSemSuspInf, t.vlrCRSemSuspCalc);
-    });
-    Cada(l, nivel, QStringLiteral("totApurDia"), [&] {
-        auto& i = e.totApurDia.New();
-        auto& t = i.totApurTribDia;
-        Texto(l, QStringLiteral("perApurDia"), i.perApurDia);
-        LerTotal(l, QStringLiteral("Dia"), i.CRDia, i.vlrBaseCRDia, i.vlrBaseCRDiaSusp, i.natRend, t.vlrCRDiaInf, t.vlrCRDiaCalc,
-                 t.vlrCRDiaSuspInf, t.vlrCRDiaSuspCalc);
-    });
+// Each period list, its items named by the list's suffix S; PERIODO reads
+// the item's period where the list has one.
+#define FIS_RF_LER_PERIODOS(S, PERIODO)                                                                             \
+    Cada(l, nivel, QStringLiteral("totApur" #S), [&] {                                                           \
+        auto& i = e.totApur##S.New();                                                                            \
+        auto& t = i.totApurTrib##S;                                                                              \
+        PERIODO;                                                                                                 \
+        LerTotal(l, QStringLiteral(#S), i.CR##S, i.vlrBaseCR##S, i.vlrBaseCR##S##Susp, i.natRend, t.vlrCR##S##Inf, \
+                 t.vlrCR##S##Calc, t.vlrCR##S##SuspInf, t.vlrCR##S##SuspCalc);                                    \
+    })
+    FIS_RF_LER_PERIODOS(Men, (void)i);
+    FIS_RF_LER_PERIODOS(Qui, Codigo(l, QStringLiteral("perApurQui"), i.perApurQui, StrToTpPerApurQui));
+    FIS_RF_LER_PERIODOS(Dec, Codigo(l, QStringLiteral("perApurDec"), i.perApurDec, StrToTpPerApurDec));
+    FIS_RF_LER_PERIODOS(Sem, Codigo(l, QStringLiteral("perApurSem"), i.perApurSem, StrToTpPerApurSem));
+    FIS_RF_LER_PERIODOS(Dia, Texto(l, QStringLiteral("perApurDia"), i.perApurDia));
+#undef FIS_RF_LER_PERIODOS
 }
 
 }  // namespace

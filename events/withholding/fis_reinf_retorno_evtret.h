@@ -6,6 +6,7 @@
 #include "fis_reinf_comum.h"
 #include "fis_reinf_conversao.h"
 #include "fis_reinf_grupos.h"
+#include "fis_reinf_retorno_leitura.h"
 #include "text/currency.h"
 
 #include <QDateTime>
@@ -106,17 +107,11 @@ struct TinfoTotal {
 // One R-9005 return. LerXML reads the text in Leitor.Arquivo, keeping a copy
 // in XML; it is false only when the reading failed (a malformed date-time),
 // and what was read before the failure stays.
-class TevtRet {
+class TevtRet : public TRespostaLida {
 public:
-    TevtRet() = default;
-    TevtRet(const TevtRet&) = delete;
-    TevtRet& operator=(const TevtRet&) = delete;
-
     bool LerXML();
 
-    fiscal::events::TLeitor Leitor;
     QString Id;
-    QString XML;
     TIdeEvento1 IdeEvento;
     TideContrib IdeContrib;
     TideStatus IdeStatus;

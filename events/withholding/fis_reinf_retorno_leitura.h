@@ -91,3 +91,20 @@ private:
 void Id(const fiscal::events::TLeitor& l, QString& valor);
 
 }  // namespace fiscal::events::reinf::leitura
+
+namespace fiscal::events::reinf {
+
+// The frame of every answer reader: the text goes in Leitor.Arquivo, the
+// reader keeps a copy of what it read in XML. A reader holds the state of
+// its walk, so it is never copied.
+class TRespostaLida {
+public:
+    TRespostaLida() = default;
+    TRespostaLida(const TRespostaLida&) = delete;
+    TRespostaLida& operator=(const TRespostaLida&) = delete;
+
+    fiscal::events::TLeitor Leitor;
+    QString XML;
+};
+
+}  // namespace fiscal::events::reinf

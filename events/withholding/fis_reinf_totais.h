@@ -65,4 +65,38 @@ void LerRComl(fiscal::events::TLeitor& l, int nivel, TListaDona<TRComlCollection
 void LerRAquis(fiscal::events::TLeitor& l, int nivel, TListaDona<TRAquisCollectionItem>& lista);
 void LerRCPRB(fiscal::events::TLeitor& l, int nivel, TListaDona<TRCPRBCollectionItem>& lista);
 
+// A taker's group (RTom) read from the current group: the provider, its
+// CNO where the answer's layout carries one, the totals and the CR codes
+// at level nivel + 1.
+template <typename T>
+void LerRTom(fiscal::events::TLeitor& l, int nivel, T& r, bool cno)
+{
+    leitura::Texto(l, QStringLiteral("cnpjPrestador"), r.cnpjPrestador);
+    if constexpr (requires { r.cno; }) {
+        if (cno)
+            leitura::Texto(l, QStringLiteral("cno"), r.cno);
+    }
+    LerTotaisRetencao(l, r);
+    LerInfoCRTom(l, nivel + 1, r.infoCRTom);
+}
+
+// A provider's group (RPrest) read from the current group.
+template <typename T>
+void LerRPrest(const fiscal::events::TLeitor& l, T& r)
+{
+    leitura::Codigo(l, QStringLiteral("tpInscTomador"), r.tpInscTomador, StrToTpInscricao);
+    leitura::Texto(l, QStringLiteral("nrInscTomador"), r.nrInscTomador);
+    LerTotaisRetencao(l, r);
+}
+
+// The four CR groups that follow RTom and RPrest, at level nivel.
+template <typename T>
+void LerGruposCR(fiscal::events::TLeitor& l, int nivel, T& t)
+{
+    LerRRecRepAD(l, nivel, t.RRecRepAD);
+    LerRComl(l, nivel, t.RComl);
+    LerRAquis(l, nivel, t.RAquis);
+    LerRCPRB(l, nivel, t.RCPRB);
+}
+
 }  // namespace fiscal::events::reinf::totais

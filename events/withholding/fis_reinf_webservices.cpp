@@ -45,8 +45,8 @@ QString apenasDigitos(const QString& texto)
 
 // ---------------------------------------------------------------- base
 
-TReinfWebService::TReinfWebService(TFisReinf* AOwner, QString nomeClasse)
-    : TWebServiceBase(*AOwner, std::move(nomeClasse), kFamiliaReinf.Falhar), owner_(AOwner)
+TReinfWebService::TReinfWebService(TContextoReinf* AOwner, QString nomeClasse)
+    : TWebServiceBase(*AOwner, std::move(nomeClasse), kFamiliaReinf.Falhar), contexto_(AOwner)
 {
 }
 
@@ -63,7 +63,7 @@ bool TReinfWebService::Rest() const { return VersaoDF > TVersaoReinf::v1_05_01; 
 
 QString TReinfWebService::ambienteCodigo() const
 {
-    return owner_->Configuracoes().WebServices().Ambiente() == TFisTipoAmbiente::taProducao ? QStringLiteral("1")
+    return contexto_->Configuracoes().WebServices().Ambiente() == TFisTipoAmbiente::taProducao ? QStringLiteral("1")
                                                                                             : QStringLiteral("2");
 }
 
@@ -71,7 +71,7 @@ QString TReinfWebService::UrlDaTabela(TLayOutReinf layout)
 {
     double versao = 0.0;
     QString url;
-    owner_->LerServicoDeParams(layout, versao, url);
+    contexto_->LerServicoDeParams(layout, versao, url);
     VersaoServico = QString::number(versao, 'f', 2);
     if (url.isEmpty())
         throw EFisReinfException(QStringLiteral("URL não definida para: ") + NomeClasse());
@@ -82,17 +82,17 @@ bool TReinfWebService::Executar()
 {
     const TStatusReinf proprio = Status;
     try {
-        VersaoDF = owner_->Configuracoes().Geral().VersaoDF();
+        VersaoDF = contexto_->Configuracoes().Geral().VersaoDF();
         Status = proprio;
-        owner_->SetStatus(Status);
+        contexto_->SetStatus(Status);
         DefinirURL();
         DefinirServicoEAction();
         DefinirDadosMsg();
         DefinirEnvelope();
         const QString prefixo = GerarPrefixoArquivo();
-        if (owner_->Configuracoes().Geral().Salvar())
+        if (contexto_->Configuracoes().Geral().Salvar())
             GravarArquivo(prefixo + QLatin1Char('-') + ArqEnv + QStringLiteral(".xml"), DadosMsg);
-        if (owner_->Configuracoes().WebServices().Salvar() && !EnvelopeSoap.isEmpty())
+        if (contexto_->Configuracoes().WebServices().Salvar() && !EnvelopeSoap.isEmpty())
             GravarArquivo(prefixo + QLatin1Char('-') + ArqEnv + QStringLiteral("-soap.xml"), EnvelopeSoap);
         try {
             EnviarDados();
@@ -105,9 +105,9 @@ bool TReinfWebService::Executar()
         }
         TratarResposta();
         Msg = GerarMsgLog();
-        if (owner_->Configuracoes().Geral().Salvar())
+        if (contexto_->Configuracoes().Geral().Salvar())
             GravarArquivo(prefixo + QLatin1Char('-') + ArqResp + QStringLiteral(".xml"), RetWS);
-        if (owner_->Configuracoes().WebServices().Salvar())
+        if (contexto_->Configuracoes().WebServices().Salvar())
             GravarArquivo(prefixo + QLatin1Char('-') + ArqResp + QStringLiteral("-soap.xml"), RetornoWS);
         FinalizarServico();
         return true;
@@ -123,12 +123,12 @@ bool TReinfWebService::Executar()
     }
 }
 
-void TReinfWebService::FinalizarServico() { owner_->SetStatus(TStatusReinf::stIdle); }
+void TReinfWebService::FinalizarServico() { contexto_->SetStatus(TStatusReinf::stIdle); }
 
 void TReinfWebService::EnviarDados()
 {
     http::Response resposta =
-        Postar(configuracaoHttp(owner_->Configuracoes()), EnvelopeSoap.toUtf8(), Rest() ? QString() : SoapAction);
+        Postar(configuracaoHttp(contexto_->Configuracoes()), EnvelopeSoap.toUtf8(), Rest() ? QString() : SoapAction);
     // Kept before the status is judged: the caller tells by them that the
     // post reached the service and what it said.
     CodigoHttp = resposta.status;
@@ -140,7 +140,7 @@ void TReinfWebService::EnviarDados()
 QString TReinfWebService::EnvelopeSoapDe(const QString& operacao, const QString& conteudo) const
 {
     return QStringLiteral("<soap:Envelope xmlns:soap=\"%1\" xmlns:v1=\"http://%2/\"><soap:Body><v1:%3>")
-               .arg(kSoap11, owner_->Configuracoes().Servicos().SoapHost(), operacao)
+               .arg(kSoap11, contexto_->Configuracoes().Servicos().SoapHost(), operacao)
            + conteudo + QStringLiteral("</v1:%1></soap:Body></soap:Envelope>").arg(operacao);
 }
 
@@ -174,14 +174,14 @@ void TReinfWebService::GravarArquivo(const QString& nome, const QString& conteud
     const QString seguro = NomeSeguroDeArquivo(QString(nome).remove(QStringLiteral(".xml")));
     if (seguro.isEmpty())
         return;
-    const TArquivosConfReinf& arq = owner_->Configuracoes().Arquivos();
+    const TArquivosConfReinf& arq = contexto_->Configuracoes().Arquivos();
     const QString pasta = arq.GetPath(arq.PathSalvar(), TFisReinf::GetNomeModeloDFe(), QString(), QDate());
     GravarConteudo(pasta + seguro + QStringLiteral(".xml"), conteudo);
 }
 
 void TReinfWebService::GravarDocumento(const QString& id, const QString& sufixo, const QString& conteudo) const
 {
-    if (!owner_->Configuracoes().Arquivos().Salvar())
+    if (!contexto_->Configuracoes().Arquivos().Salvar())
         return;
     const QString digitos = apenasDigitos(id);
     if (digitos.isEmpty())
@@ -238,7 +238,7 @@ void TEnvioLote::DefinirURL() { URL = UrlDaTabela(Layout); }
 
 void TEnvioLote::DefinirServicoEAction()
 {
-    Servico = (Owner()->GetNameSpaceURI() + QStringLiteral("/ReceberLoteEventos")).trimmed();
+    Servico = (Contexto().GetNameSpaceURI() + QStringLiteral("/ReceberLoteEventos")).trimmed();
     SoapAction = Servico;
 }
 
@@ -249,7 +249,7 @@ void TEnvioLote::DefinirDadosMsg()
     if (Rest())
         lote_->Validar();
     DadosMsg = lote_->XML;
-    Owner()->Transmitir(DadosMsg, TEventosReinf::erEnvioLote);
+    Contexto().Transmitir(DadosMsg, TEventosReinf::erEnvioLote);
 }
 
 void TEnvioLote::DefinirEnvelope()
@@ -280,7 +280,7 @@ void TEnvioLote::TratarResposta()
         if (!ev.ArquivoReinf.isEmpty())
             GravarDocumento(ev.Id, QStringLiteral("-R5001"), ev.ArquivoReinf);
     }
-    Owner()->Transmitir(RetWS, TEventosReinf::erRetornoLote);
+    Contexto().Transmitir(RetWS, TEventosReinf::erRetornoLote);
 }
 
 QString TEnvioLote::GerarMsgLog() const
@@ -301,80 +301,106 @@ QString TEnvioLote::GerarMsgErro() const
 QString TEnvioLote::GerarPrefixoArquivo()
 {
     if (prefixo_.isEmpty())
-        prefixo_ = Owner()->Agora().toString(QStringLiteral("yyyyMMddhhmmss"));
+        prefixo_ = Contexto().Agora().toString(QStringLiteral("yyyyMMddhhmmss"));
     return prefixo_;
 }
 
-// ---------------------------------------------------------------- consult
+// ---------------------------------------------------------------- consults
 
-TConsultar::TConsultar(TFisReinf* AOwner) : TReinfWebService(AOwner, QStringLiteral("TConsultar"))
+const TConsultaTotais::TDescricao kConsultaLote{
+    "TConsultar", "ped-sit", "sit", "/lotes",
+    "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro indexistente em versões anteriores"};
+const TConsultaTotais::TDescricao kConsultaRecibo{
+    "TConsultarReciboEvento", "ped-con", "con", "/reciboevento",
+    "Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, registro inexistente em versões anteriores"};
+
+TConsultaTotais::TConsultaTotais(TContextoReinf* AOwner, const TDescricao& descricao)
+    : TReinfWebService(AOwner, QString::fromLatin1(descricao.nomeClasse)), descricao_(descricao)
 {
-    TConsultar::Clear();
 }
 
-void TConsultar::Clear()
+void TConsultaTotais::DefinirURL()
+{
+    URL = UrlDaTabela(Layout);
+    if (Rest())
+        URL += QString::fromLatin1(descricao_.caminhoRest);
+}
+
+void TConsultaTotais::DefinirServicoEAction()
+{
+    Servico = QStringLiteral("http://") + Contexto().Configuracoes().Servicos().SoapHost()
+              + QStringLiteral("/ConsultasReinf/") + OperacaoSoap();
+    SoapAction = Servico;
+}
+
+void TConsultaTotais::Clear()
 {
     TReinfWebService::Clear();
     Layout = TLayOutReinf::LayConsultaLoteEventos;
     Status = TStatusReinf::stConsultaLote;
-    ArqEnv = QStringLiteral("ped-sit");
-    ArqResp = QStringLiteral("sit");
-    ret_ = std::make_unique<TRetEnvioLote>();
+    ArqEnv = QString::fromLatin1(descricao_.arqEnv);
+    ArqResp = QString::fromLatin1(descricao_.arqResp);
     r5011_ = std::make_unique<TRetConsulta_R5011>();
     r9011_ = std::make_unique<TRetConsulta_R9011>();
     r9015_ = std::make_unique<TRetConsulta_R9015>();
 }
 
-bool TConsultar::anteriorA1_05() const { return VersaoDF < TVersaoReinf::v1_05_00; }
-
-TRetConsulta_R5011& TConsultar::RetConsulta_R5011()
+TRetConsulta_R5011& TConsultaTotais::RetConsulta_R5011()
 {
-    if (Owner()->Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01)
+    if (Contexto().Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01)
         throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, "
                                                 "utilize a RetConsulta_R9011 para versões posteriores"));
     return *r5011_;
 }
 
-TRetConsulta_R9011& TConsultar::RetConsulta_R9011()
+TRetConsulta_R9011& TConsultaTotais::RetConsulta_R9011()
 {
-    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
+    if (Contexto().Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
         throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, "
                                                 "utilize a RetConsulta_R5011 para versões anteriores"));
     return *r9011_;
 }
 
-TRetConsulta_R9015& TConsultar::RetConsulta_R9015()
+TRetConsulta_R9015& TConsultaTotais::RetConsulta_R9015()
 {
-    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
-                                                "registro indexistente em versões anteriores"));
+    if (Contexto().Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
+        throw EFisReinfException(QString::fromUtf8(descricao_.avisoR9015));
     return *r9015_;
 }
 
+QString TConsultaTotais::GerarMsgLog() const
+{
+    return QStringLiteral("Versão Layout: ") + VersaoReinfToStr(VersaoDF) + kFimDeLinha + QStringLiteral("Ambiente: ")
+           + ambienteCodigo() + kFimDeLinha;
+}
+
+// ---------------------------------------------------------------- consult
+
+TConsultar::TConsultar(TContextoReinf* AOwner) : TConsultaTotais(AOwner, kConsultaLote) { TConsultar::Clear(); }
+
+void TConsultar::Clear()
+{
+    TConsultaTotais::Clear();
+    ret_ = std::make_unique<TRetEnvioLote>();
+}
+
+bool TConsultar::anteriorA1_05() const { return VersaoDF < TVersaoReinf::v1_05_00; }
+
 TEvtTotalContrib& TConsultar::EvtTotalContribVersao()
 {
-    return Owner()->Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01 ? r9011_->evtTotalContrib
+    return Contexto().Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01 ? r9011_->evtTotalContrib
                                                                                 : r5011_->evtTotalContrib;
 }
 
-void TConsultar::DefinirURL()
+QString TConsultar::OperacaoSoap() const
 {
-    URL = UrlDaTabela(Layout);
-    if (Rest())
-        URL += QStringLiteral("/lotes");
-}
-
-void TConsultar::DefinirServicoEAction()
-{
-    Servico = QStringLiteral("http://") + Owner()->Configuracoes().Servicos().SoapHost()
-              + (anteriorA1_05() ? QStringLiteral("/ConsultasReinf/ConsultaInformacoesConsolidadas")
-                                 : QStringLiteral("/ConsultasReinf/ConsultaResultadoFechamento2099"));
-    SoapAction = Servico;
+    return anteriorA1_05() ? QStringLiteral("ConsultaInformacoesConsolidadas")
+                           : QStringLiteral("ConsultaResultadoFechamento2099");
 }
 
 void TConsultar::DefinirDadosMsg()
 {
-    const QString id = Owner()->Configuracoes().Geral().IdContribuinte();
+    const QString id = Contexto().Configuracoes().Geral().IdContribuinte();
     const bool cnpj = id.size() == 14;
     const QString tipo = cnpj ? QStringLiteral("1") : QStringLiteral("2");
     const QString numero = cnpj ? id.left(8) : id;
@@ -385,9 +411,9 @@ void TConsultar::DefinirDadosMsg()
                              .arg(nomeTipo, tipo.toHtmlEscaped(), nomeNumero, numero.toHtmlEscaped(),
                                   Protocolo.toHtmlEscaped());
     DadosMsg = QStringLiteral("<consultar xmlns:soap=\"%1\" xmlns:v1=\"http://%2/\">")
-                   .arg(kSoap11, Owner()->Configuracoes().Servicos().SoapHost())
+                   .arg(kSoap11, Contexto().Configuracoes().Servicos().SoapHost())
                + conteudoConsultar_ + QStringLiteral("</consultar>");
-    Owner()->Transmitir(DadosMsg, TEventosReinf::erEnvioConsulta);
+    Contexto().Transmitir(DadosMsg, TEventosReinf::erEnvioConsulta);
 }
 
 void TConsultar::DefinirEnvelope()
@@ -398,9 +424,7 @@ void TConsultar::DefinirEnvelope()
         URL += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(Protocolo));
         EnvelopeSoap.clear();
     } else {
-        EnvelopeSoap = EnvelopeSoapDe(anteriorA1_05() ? QStringLiteral("ConsultaInformacoesConsolidadas")
-                                                      : QStringLiteral("ConsultaResultadoFechamento2099"),
-                                      conteudoConsultar_);
+        EnvelopeSoap = EnvelopeSoapDe(OperacaoSoap(), conteudoConsultar_);
     }
 }
 
@@ -445,93 +469,37 @@ void TConsultar::TratarResposta()
         if (!r5011_->XML.isEmpty())
             GravarDocumento(r5011_->evtTotalContrib.Id, QStringLiteral("-R5011"), r5011_->XML);
     }
-    Owner()->Transmitir(RetWS, TEventosReinf::erRetornoConsulta);
-}
-
-QString TConsultar::GerarMsgLog() const
-{
-    return QStringLiteral("Versão Layout: ") + VersaoReinfToStr(VersaoDF) + kFimDeLinha + QStringLiteral("Ambiente: ")
-           + ambienteCodigo() + kFimDeLinha;
+    Contexto().Transmitir(RetWS, TEventosReinf::erRetornoConsulta);
 }
 
 QString TConsultar::GerarPrefixoArquivo() { return Protocolo; }
 
 // ---------------------------------------------------------------- consult by receipt
 
-TConsultarReciboEvento::TConsultarReciboEvento(TFisReinf* AOwner)
-    : TReinfWebService(AOwner, QStringLiteral("TConsultarReciboEvento"))
+TConsultarReciboEvento::TConsultarReciboEvento(TContextoReinf* AOwner) : TConsultaTotais(AOwner, kConsultaRecibo)
 {
     TConsultarReciboEvento::Clear();
 }
 
 void TConsultarReciboEvento::Clear()
 {
-    TReinfWebService::Clear();
-    Layout = TLayOutReinf::LayConsultaLoteEventos;
-    Status = TStatusReinf::stConsultaLote;
-    ArqEnv = QStringLiteral("ped-con");
-    ArqResp = QStringLiteral("con");
+    TConsultaTotais::Clear();
     consulta_ = std::make_unique<TReinfConsulta>();
-    r5011_ = std::make_unique<TRetConsulta_R5011>();
-    r9011_ = std::make_unique<TRetConsulta_R9011>();
-    r9015_ = std::make_unique<TRetConsulta_R9015>();
 }
 
-TRetConsulta_R5011& TConsultarReciboEvento::RetConsulta_R5011()
-{
-    if (Owner()->Configuracoes().Geral().VersaoDF() > TVersaoReinf::v1_05_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R5011 disponível apenas até a versão 1_05_01, "
-                                                "utilize a RetConsulta_R9011 para versões posteriores"));
-    return *r5011_;
-}
-
-TRetConsulta_R9011& TConsultarReciboEvento::RetConsulta_R9011()
-{
-    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9011 disponível a partir da versão 2_01_01, "
-                                                "utilize a RetConsulta_R5011 para versões anteriores"));
-    return *r9011_;
-}
-
-TRetConsulta_R9015& TConsultarReciboEvento::RetConsulta_R9015()
-{
-    if (Owner()->Configuracoes().Geral().VersaoDF() < TVersaoReinf::v2_01_01)
-        throw EFisReinfException(QStringLiteral("Propriedade RetConsulta_R9015 disponível a partir da versão 2_01_01, "
-                                                "registro inexistente em versões anteriores"));
-    return *r9015_;
-}
-
-void TConsultarReciboEvento::DefinirURL()
-{
-    URL = UrlDaTabela(Layout);
-    if (Rest())
-        URL += QStringLiteral("/reciboevento");
-}
-
-void TConsultarReciboEvento::DefinirServicoEAction()
-{
-    Servico = QStringLiteral("http://") + Owner()->Configuracoes().Servicos().SoapHost()
-              + QStringLiteral("/ConsultasReinf/ConsultaReciboEvento") + tpEventoStr;
-    SoapAction = Servico;
-}
+QString TConsultarReciboEvento::OperacaoSoap() const { return QStringLiteral("ConsultaReciboEvento") + tpEventoStr; }
 
 void TConsultarReciboEvento::DefinirDadosMsg()
 {
     TReinfConsulta& c = *consulta_;
     c.SoapEnvelope = QStringLiteral("xmlns:soap=\"%1\" xmlns:v1=\"http://%2/\"")
-                         .arg(kSoap11, Owner()->Configuracoes().Servicos().SoapHost());
+                         .arg(kSoap11, Contexto().Configuracoes().Servicos().SoapHost());
     c.TipoEvento = tipoEvento;
-    c.nrInscContrib = Owner()->Configuracoes().Geral().IdContribuinte();
-    c.nrInscEstab = nrInscEstab;
-    c.perApur = perApur;
-    c.cnpjPrestador = cnpjPrestador;
-    c.nrInscTomador = nrInscTomador;
-    c.dtApur = dtApur;
-    c.cpfCnpjBenef = cpfCnpjBenef;
-    c.cnpjFonte = cnpjFonte;
+    c.nrInscContrib = Contexto().Configuracoes().Geral().IdContribuinte();
+    static_cast<TChavesRecibo&>(c) = Chaves;
     c.GerarXML();
     DadosMsg = c.Gerador.ArquivoFormatoXML;
-    Owner()->Transmitir(DadosMsg, TEventosReinf::erEnvioConsulta);
+    Contexto().Transmitir(DadosMsg, TEventosReinf::erEnvioConsulta);
 }
 
 void TConsultarReciboEvento::DefinirEnvelope()
@@ -547,7 +515,7 @@ void TConsultarReciboEvento::DefinirEnvelope()
         const qsizetype fim = conteudo.lastIndexOf(QLatin1String("</consultar>"));
         if (fim >= 0)
             conteudo.truncate(fim);
-        EnvelopeSoap = EnvelopeSoapDe(QStringLiteral("ConsultaReciboEvento") + tpEventoStr, conteudo);
+        EnvelopeSoap = EnvelopeSoapDe(OperacaoSoap(), conteudo);
     }
 }
 
@@ -559,22 +527,16 @@ void TConsultarReciboEvento::TratarResposta()
         r9011_->Leitor.Arquivo = RetWS;
         r9011_->LerXml();
     } else {
-        RetWS = ExtrairElemento(QStringLiteral("ConsultaReciboEvento") + tpEventoStr + QStringLiteral("Result"));
+        RetWS = ExtrairElemento(OperacaoSoap() + QStringLiteral("Result"));
         if (RetWS.isEmpty())
-            RetWS = ExtrairElemento(QStringLiteral("ConsultaReciboEvento") + tpEventoStr + QStringLiteral("Response"));
+            RetWS = ExtrairElemento(OperacaoSoap() + QStringLiteral("Response"));
         r5011_->Leitor.Arquivo = RetWS;
         r5011_->LerXml();
     }
-    Owner()->Transmitir(RetWS, TEventosReinf::erRetornoConsulta);
+    Contexto().Transmitir(RetWS, TEventosReinf::erRetornoConsulta);
 }
 
-QString TConsultarReciboEvento::GerarMsgLog() const
-{
-    return QStringLiteral("Versão Layout: ") + VersaoReinfToStr(VersaoDF) + kFimDeLinha + QStringLiteral("Ambiente: ")
-           + ambienteCodigo() + kFimDeLinha;
-}
-
-QString TConsultarReciboEvento::GerarPrefixoArquivo() { return perApur + QStringLiteral("-R") + tpEventoStr; }
+QString TConsultarReciboEvento::GerarPrefixoArquivo() { return Chaves.perApur + QStringLiteral("-R") + tpEventoStr; }
 
 // ---------------------------------------------------------------- the services
 
@@ -601,15 +563,9 @@ bool TWebServices::ConsultaReciboEvento(const QString& APerApur, TTipoEvento ATi
                                         const QString& AnrInscEstab)
 {
     TConsultarReciboEvento& c = ConsultarReciboEvento;
-    c.perApur = APerApur;
     c.tipoEvento = ATipoEvento;
     c.tpEventoStr = TipoEventoToStr(ATipoEvento).remove(QStringLiteral("R-"));
-    c.cnpjFonte = AcnpjFonte;
-    c.cpfCnpjBenef = AcpfCnpjBenef;
-    c.dtApur = AdtApur;
-    c.nrInscTomador = AnrInscTomador;
-    c.cnpjPrestador = AcnpjPrestador;
-    c.nrInscEstab = AnrInscEstab;
+    c.Chaves = {AnrInscEstab, APerApur, AcnpjPrestador, AnrInscTomador, AdtApur, AcpfCnpjBenef, AcnpjFonte};
     return c.Executar();
 }
 

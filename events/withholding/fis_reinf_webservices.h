@@ -26,7 +26,7 @@ namespace fiscal::events::reinf {
 
 class TReinfWebService : public TWebServiceBase {
 public:
-    TReinfWebService(TFisReinf* AOwner, QString nomeClasse);
+    TReinfWebService(TContextoReinf* AOwner, QString nomeClasse);
 
     // The whole run; raises EFisReinfException with the service's message.
     bool Executar();
@@ -41,7 +41,9 @@ public:
     // EnvelopeSoap empty: the run is a GET.
 
 protected:
-    TFisReinf* Owner() const { return owner_; }
+    // The family's context: the settings, the endpoints, the status and
+    // the messages' handler.
+    TContextoReinf& Contexto() const { return *contexto_; }
     // REST for the layouts above v1_05_01.
     bool Rest() const;
     virtual void DefinirURL() = 0;
@@ -75,11 +77,12 @@ private:
     void EnviarDados();
     void FinalizarServico();
 
-    TFisReinf* owner_;
+    TContextoReinf* contexto_;
 };
 
 class TEnvioLote : public TReinfWebService {
 public:
+    // The batch reads the events the component holds.
     explicit TEnvioLote(TFisReinf* AOwner);
     void Clear() override;
     TLoteEventos& Lote() { return *lote_; }
@@ -102,68 +105,80 @@ private:
     QString prefixo_;
 };
 
-class TConsultar : public TReinfWebService {
+// The consults: both read the totals the environment answers with, R-5011
+// up to v1_05_01, R-9011 and R-9015 after; each asks after its own keys.
+class TConsultaTotais : public TReinfWebService {
 public:
-    explicit TConsultar(TFisReinf* AOwner);
+    // What sets one consult apart: the files' names, the path the REST
+    // address adds to the table's, what RetConsulta_R9015 says before v2_01_01.
+    struct TDescricao {
+        const char* nomeClasse;
+        const char* arqEnv;
+        const char* arqResp;
+        const char* caminhoRest;
+        const char* avisoR9015;
+    };
     void Clear() override;
-    QString Protocolo;
-    TRetEnvioLote& RetEnvioLote() { return *ret_; }
     TRetConsulta_R5011& RetConsulta_R5011();
     TRetConsulta_R9011& RetConsulta_R9011();
     TRetConsulta_R9015& RetConsulta_R9015();
+
+protected:
+    TConsultaTotais(TContextoReinf* AOwner, const TDescricao& descricao);
+    // The SOAP operation, which names the action and the envelope's element.
+    virtual QString OperacaoSoap() const = 0;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    QString GerarMsgLog() const override;
+
+    std::unique_ptr<TRetConsulta_R5011> r5011_;
+    std::unique_ptr<TRetConsulta_R9011> r9011_;
+    std::unique_ptr<TRetConsulta_R9015> r9015_;
+
+private:
+    const TDescricao& descricao_;
+};
+
+class TConsultar : public TConsultaTotais {
+public:
+    explicit TConsultar(TContextoReinf* AOwner);
+    void Clear() override;
+    QString Protocolo;
+    TRetEnvioLote& RetEnvioLote() { return *ret_; }
     TEvtTotalContrib& EvtTotalContribVersao();
 
 protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
+    QString OperacaoSoap() const override;
     void DefinirDadosMsg() override;
     void DefinirEnvelope() override;
     void TratarResposta() override;
-    QString GerarMsgLog() const override;
     QString GerarPrefixoArquivo() override;
 
 private:
     bool anteriorA1_05() const;
     QString conteudoConsultar_;
     std::unique_ptr<TRetEnvioLote> ret_;
-    std::unique_ptr<TRetConsulta_R5011> r5011_;
-    std::unique_ptr<TRetConsulta_R9011> r9011_;
-    std::unique_ptr<TRetConsulta_R9015> r9015_;
 };
 
 // The receipts of one event kind of a period, by the keys of the kind.
-class TConsultarReciboEvento : public TReinfWebService {
+class TConsultarReciboEvento : public TConsultaTotais {
 public:
-    explicit TConsultarReciboEvento(TFisReinf* AOwner);
+    explicit TConsultarReciboEvento(TContextoReinf* AOwner);
     void Clear() override;
     TTipoEvento tipoEvento = TTipoEvento::teR1000;
     QString tpEventoStr = QStringLiteral("1000");
-    QString perApur;
-    QString nrInscEstab;
-    QString cnpjPrestador;
-    QString nrInscTomador;
-    QDateTime dtApur;
-    QString cpfCnpjBenef;
-    QString cnpjFonte;
+    TChavesRecibo Chaves;
     TReinfConsulta& Consulta() { return *consulta_; }
-    TRetConsulta_R5011& RetConsulta_R5011();
-    TRetConsulta_R9011& RetConsulta_R9011();
-    TRetConsulta_R9015& RetConsulta_R9015();
 
 protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
+    QString OperacaoSoap() const override;
     void DefinirDadosMsg() override;
     void DefinirEnvelope() override;
     void TratarResposta() override;
-    QString GerarMsgLog() const override;
     QString GerarPrefixoArquivo() override;
 
 private:
     std::unique_ptr<TReinfConsulta> consulta_;
-    std::unique_ptr<TRetConsulta_R5011> r5011_;
-    std::unique_ptr<TRetConsulta_R9011> r9011_;
-    std::unique_ptr<TRetConsulta_R9015> r9015_;
 };
 
 class TWebServices {

@@ -2,6 +2,8 @@
 // asks for, the library's settings and the certificate rules.
 #include "quillon_chamada.h"
 #include "quillon_host.h"
+#include "reinf_envio.h"
+#include "reinf_geracao.h"
 #include "tela_reinf.h"
 
 #include "db/database.h"
@@ -108,6 +110,29 @@ TEST(QuillonRecord, TheScreenContextOfACall)
     const TContextoTela fiscal = ContextoDaChamada(chamada, 3, 4, false);
     EXPECT_EQ(fiscal.modulo, QStringLiteral("Fiscal"));
     EXPECT_EQ(fiscal.versao, QStringLiteral("7.2"));
+}
+
+TEST(QuillonRecord, TheBuildersContextsTakeTheScreensCompanyBranchAndPeriod)
+{
+    TContextoTela tela;
+    tela.idEmpresa = 3;
+    tela.idFilial = 4;
+    tela.exercicio = QDate(2024, 12, 1);
+    const TContextoGeracao g = TContextoGeracao::DaTela(tela, QStringLiteral("v2_01_02"), 2, QStringLiteral("123"), 1);
+    EXPECT_EQ(g.idEmpresa, 3);
+    EXPECT_EQ(g.idFilial, 4);
+    EXPECT_EQ(g.exercicio, QDate(2024, 12, 1));
+    EXPECT_EQ(g.verProc, QStringLiteral("v2_01_02"));
+    EXPECT_EQ(g.tipoContribuinte, 2);
+    EXPECT_EQ(g.nrContribuinte, QStringLiteral("123"));
+    EXPECT_EQ(g.operacao, 1);
+    const TContextoEnvio e = TContextoEnvio::DaTela(tela, 1, 2, QStringLiteral("/lotes"));
+    EXPECT_EQ(e.idEmpresa, 3);
+    EXPECT_EQ(e.idFilial, 4);
+    EXPECT_EQ(e.exercicio, QDate(2024, 12, 1));
+    EXPECT_EQ(e.ambiente, 1);
+    EXPECT_EQ(e.operacao, 2);
+    EXPECT_EQ(e.pasta, QStringLiteral("/lotes"));
 }
 
 TEST(QuillonRecord, AnExerciseThatIsNoDateIsRefused)
