@@ -56,16 +56,18 @@ QString ConsultaAgrupada(const TTabelasServico& t)
              QLatin1String(t.partido), QLatin1String(t.situacao));
 }
 
+// The invoices of a grouped row: those of its party, found by the party's
+// id through the postings' index rather than by its document, which would
+// read every posting of the branch's month for each party.
 QString ConsultaNotas(const TTabelasServico& t)
 {
-    const QString doc = QString::fromLatin1(kDocumento);
     return QStringLiteral(
                "SELECT L.ID_LANCAMENTO, L.LA_NOTA_FISCAL_INICIAL AS ID_NOTA, L.LA_SAIDA AS DTEMISSAONF, "
-               "L.LA_VALOR_CONTABIL FROM %1 L JOIN REPRESENTANTE RE ON RE.ID_EMPRESA = L.ID_EMPRESA AND "
-               "RE.ID_REPRESENTANTE = L.ID_REPRESENTANTE WHERE L.ID_EMPRESA = :ID_EMPRESA AND L.ID_FILIAL = :ID_FILIAL "
-               "AND L.LA_SAIDA BETWEEN :DATA_INICIAL AND :DATA_FINAL AND L.LA_VALOR_CONTABIL > 0 AND %2 = :CPF_CNPJ%3 "
+               "L.LA_VALOR_CONTABIL FROM %1 L WHERE L.ID_EMPRESA = :ID_EMPRESA AND L.ID_FILIAL = :ID_FILIAL "
+               "AND L.ID_REPRESENTANTE = :ID_REPRESENTANTE AND L.LA_SAIDA BETWEEN :DATA_INICIAL AND :DATA_FINAL "
+               "AND L.LA_VALOR_CONTABIL > 0%2 "
                "ORDER BY L.LA_SAIDA, L.LA_NOTA_FISCAL_INICIAL, L.ID_LANCAMENTO")
-        .arg(QLatin1String(t.lancamento), doc, QLatin1String(t.situacao));
+        .arg(QLatin1String(t.lancamento), QLatin1String(t.situacao));
 }
 
 QString ConsultaItem(const TTabelasServico& t)
@@ -210,7 +212,7 @@ int TGeradorReinf::GerarServicos(bool tomados)
         const QString tpServico =
             QStringLiteral("1000000") + QStringLiteral("%1").arg(r[QStringLiteral("TPSERVICO")].toInt(), 2, 10, QLatin1Char('0'));
         db::Params notaParams = chave;
-        notaParams.emplace_back(QStringLiteral("CPF_CNPJ"), documento);
+        notaParams.emplace_back(QStringLiteral("ID_REPRESENTANTE"), r[QStringLiteral("ID_REPRESENTANTE")]);
         Currency bruto, base, retencao;
         for (const db::Row& n : conexao_.selectAll(ConsultaNotas(t), notaParams)) {
             const db::Row item = conexao_.selectOne(
