@@ -21,6 +21,7 @@
 #include "fis_reinf_webservices.h"
 #include "reinf_envio.h"
 #include "reinf_geracao.h"
+#include "reinf_servicos_teste.h"
 #include "reinf_servidor_de_teste.h"
 #include "testsupport.h"
 #include "tls_test_server.h"
@@ -35,7 +36,6 @@
 namespace {
 
 using namespace fiscal;
-using namespace fiscal::events::reinf;
 using namespace fiscal::events::telas;
 using bench::seconds;
 
@@ -101,6 +101,18 @@ struct Rodada {
     long pausaMs = 0;
 };
 
+// The month as it was before any run: the answers' receipts, which the
+// sending step writes into the rows of the events they name, and the
+// protocol rows taken away.
+void desfazer(db::Connection& c)
+{
+    db::Transaction tx(c);
+    tx.start();
+    db::Query(tx, QStringLiteral("UPDATE R2010 SET TIPO_ENVIO = 'P', IDE_EVENTO_NRRECIBO = NULL")).execute();
+    db::Query(tx, QStringLiteral("DELETE FROM EFD_REINF_PROTOCOLOS")).execute();
+    tx.commit();
+}
+
 // "Gerar e Enviar" of the month's R-2010 over one database.
 Rodada gerarEEnviar(db::Connection& c, TFisReinf& componente, const QString& pasta)
 {
@@ -123,32 +135,22 @@ void piso(TFisReinf& componente, int lotes)
     for (int l = 0; l < lotes; ++l) {
         componente.Eventos().Clear();
         TevtServTom& e = componente.Eventos().ReinfEventos().R2010().New().evtServTom();
-        e.ideEvento.indRetif = TIndRetificacao::trOriginal;
-        e.ideEvento.perApur = QStringLiteral("2024-03");
-        e.ideEvento.ProcEmi = TprocEmi::peAplicEmpregador;
-        e.ideEvento.VerProc = QStringLiteral("v2_01_02");
-        e.ideContri.TpInsc = TtpInsc::tiCNPJ;
+        identificar(e, l + 1);
         e.ideContri.NrInsc = QStringLiteral("99888777");
         TideEstabObra& estab = e.infoServTom.ideEstabObra;
         estab.tpInscEstab = TtpInsc::tiCNPJ;
         estab.nrInscEstab = QStringLiteral("99888777000166");
         estab.indObra = TpindObra::ioNaoeObraDeConstrucaoCivil;
-        estab.idePrestServ.cnpjPrestador = cnpjDoPrestador(l);
-        estab.idePrestServ.indCPRB = TpindCPRB::icNaoContribuintePrevidenciariaReceitaBruta;
+        TidePrestServ& prestador = estab.idePrestServ;
+        prestador.cnpjPrestador = cnpjDoPrestador(l);
+        prestador.indCPRB = TpindCPRB::icNaoContribuintePrevidenciariaReceitaBruta;
         for (int n = 0; n < kPorPrestador; ++n) {
-            TnfsCollectionItem& nf = estab.idePrestServ.nfs.New();
-            nf.serie = QStringLiteral("0");
-            nf.numDocto = QString::number(5000 + l * kPorPrestador + n);
-            nf.dtEmissaoNF = kMes.addDays(n);
-            nf.vlrBruto = Currency::fromUnits(1000);
-            TinfoTpServCollectionItem& tp = nf.infoTpServ.New();
-            tp.tpServico = QStringLiteral("100000007");
-            tp.vlrBaseRet = Currency::fromUnits(1000);
-            tp.vlrRetencao = Currency::fromUnits(110);
+            const QByteArray numero = QByteArray::number(5000 + l * kPorPrestador + n);
+            tipo(nota(prestador, "0", numero.constData(), kMes.addDays(n), 100000), "100000007", 100000, 11000);
         }
-        estab.idePrestServ.vlrTotalBruto = Currency::fromUnits(1000 * kPorPrestador);
-        estab.idePrestServ.vlrTotalBaseRet = estab.idePrestServ.vlrTotalBruto;
-        estab.idePrestServ.vlrTotalRetPrinc = Currency::fromUnits(110 * kPorPrestador);
+        prestador.vlrTotalBruto = reais(100000 * kPorPrestador);
+        prestador.vlrTotalBaseRet = prestador.vlrTotalBruto;
+        prestador.vlrTotalRetPrinc = reais(11000 * kPorPrestador);
         componente.AssinarEventos();
         componente.WebServices().EnvioLote.Lote().CarregarXmlEventos();
         componente.Enviar();
@@ -213,6 +215,7 @@ int main(int argc, char** argv)
 
         for (int rodada = 0; rodada < kRodadas; ++rodada) {
             for (Base& base : bases) {
+                desfazer(base.conexao);
                 base.melhor = std::min(base.melhor, seconds([&] {
                     base.rodada = gerarEEnviar(base.conexao, componente, base.pasta);
                 }));

@@ -71,6 +71,14 @@ struct Cenario {
             todos << f;
         return todos;
     }
+    // The reception and consult of the REST services, protocol 1.2.202403.0000001.
+    void rotasDoLoteRest()
+    {
+        servidor.route("POST", "/recepcao/lotes",
+                       {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
+        servidor.route("GET", "/consulta/lotes/1.2.202403.0000001",
+                       {200, kXml, QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml")});
+    }
     void loteDeUmEvento()
     {
         preencher(comp.reinf.Eventos().ReinfEventos().R2010().New().evtServTom());
@@ -82,10 +90,7 @@ struct Cenario {
 TEST(ReinfWebServices, RestPostsTheBatchAndGetsTheProtocol)
 {
     Cenario c;
-    c.servidor.route("POST", "/recepcao/lotes",
-                     {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
-    c.servidor.route("GET", "/consulta/lotes/1.2.202403.0000001",
-                     {200, kXml, QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml")});
+    c.rotasDoLoteRest();
     c.loteDeUmEvento();
     c.estados.clear();
     ASSERT_TRUE(c.ws.Envia());
@@ -132,10 +137,7 @@ TEST(ReinfWebServices, RestPostsTheBatchAndGetsTheProtocol)
 TEST(ReinfWebServices, ASaveFolderRemovedDuringTheRunIsMadeAgain)
 {
     Cenario c;
-    c.servidor.route("POST", "/recepcao/lotes",
-                     {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
-    c.servidor.route("GET", "/consulta/lotes/1.2.202403.0000001",
-                     {200, kXml, QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml")});
+    c.rotasDoLoteRest();
     c.loteDeUmEvento();
     ASSERT_TRUE(c.ws.Envia());
     ASSERT_TRUE(QDir(Cenario::pasta()).removeRecursively());
