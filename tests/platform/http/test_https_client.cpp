@@ -14,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace fiscal::http;
 using fiscal::test::CannedAnswer;
@@ -256,6 +258,11 @@ TEST(HttpsClient, OneClientKeepsItsConnectionForTheSameCertificateOnly)
     EXPECT_EQ(server.connections(), 3);
     ASSERT_EQ(server.requests().size(), 4);
     for (const auto& r : server.requests()) EXPECT_EQ(r.clientCommonName, server.requests().first().clientCommonName);
+
+    // A kept connection the server closed while it was idle: a new one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(client.send(consult).status, 200);
+    EXPECT_EQ(server.connections(), 4);
 
     TlsTestServer closing;
     closing.route("GET", "/consulta/lotes/P1", {200, "application/xml", QStringLiteral("http/consulta-lote-resposta.xml")});
