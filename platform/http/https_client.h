@@ -6,7 +6,10 @@
 // bytes, Content-Type and status whatever the status. Nothing is retried and
 // nothing is written to the disk: the private key goes to the TLS layer from
 // memory. A client keeps its connection open between requests, so that a
-// batch's post and its consult go over one handshake.
+// batch's post and its consult go over one handshake; the one exception to
+// "nothing is retried" is libcurl's own: a request sent on a kept connection
+// that the server had closed, and that brought back not a byte, is sent once
+// more on a new connection.
 
 #include "ssl/certificate.h"
 
