@@ -23,15 +23,20 @@ struct TTabelasServico {
     const char* partido;   // the staging column holding the party's document
     const char* situacao;  // extra condition on the posting
     bool prestados;        // the tax lines read: INSS withheld, and for services provided its own line too
+    // The branch as a party's invoices are searched by: the postings of
+    // services taken index the party without the branch, so the branch (like
+    // the date) is kept out of the index choice there, or the engine walks
+    // the whole branch, or the whole month, for each party.
+    const char* filialDaParte;
 };
 
 const TTabelasServico kTomados{
     "R2010", "LANCAMENTO_SERVICO_ENT", "ITEM_LANCAMENTO_SERVICO_ENT",
-    "R.TPINSCESTAB, R.NRINSCESTAB, R.CNPJPRESTADOR, R.INDCPRB", "R.CNPJPRESTADOR", "", false};
+    "R.TPINSCESTAB, R.NRINSCESTAB, R.CNPJPRESTADOR, R.INDCPRB", "R.CNPJPRESTADOR", "", false, "L.ID_FILIAL + 0"};
 const TTabelasServico kPrestados{
     "R2020", "LANCAMENTO_SERVICO", "ITEM_LANCAMENTO_SERVICO",
     "R.TPINSCESTABPREST, R.NRINSCESTABPREST, R.NRINSCTOMADOR", "R.NRINSCTOMADOR",
-    " AND L.LA_SITUACAO IN ('R', 'P', 'L')", true};
+    " AND L.LA_SITUACAO IN ('R', 'P', 'L')", true, "L.ID_FILIAL"};
 
 QString ConsultaAgrupada(const TTabelasServico& t)
 {
@@ -56,16 +61,21 @@ QString ConsultaAgrupada(const TTabelasServico& t)
              QLatin1String(t.partido), QLatin1String(t.situacao));
 }
 
+// The invoices of a grouped row: those of its party, found by the party's
+// id through the postings' index of the party rather than by its document,
+// which read every posting of the branch's month for each party. The date is
+// kept out of the index choice: on a database whose statistics are those of
+// its empty tables the engine would otherwise walk the month's date range
+// for each party.
 QString ConsultaNotas(const TTabelasServico& t)
 {
-    const QString doc = QString::fromLatin1(kDocumento);
     return QStringLiteral(
                "SELECT L.ID_LANCAMENTO, L.LA_NOTA_FISCAL_INICIAL AS ID_NOTA, L.LA_SAIDA AS DTEMISSAONF, "
-               "L.LA_VALOR_CONTABIL FROM %1 L JOIN REPRESENTANTE RE ON RE.ID_EMPRESA = L.ID_EMPRESA AND "
-               "RE.ID_REPRESENTANTE = L.ID_REPRESENTANTE WHERE L.ID_EMPRESA = :ID_EMPRESA AND L.ID_FILIAL = :ID_FILIAL "
-               "AND L.LA_SAIDA BETWEEN :DATA_INICIAL AND :DATA_FINAL AND L.LA_VALOR_CONTABIL > 0 AND %2 = :CPF_CNPJ%3 "
+               "L.LA_VALOR_CONTABIL FROM %1 L WHERE L.ID_EMPRESA = :ID_EMPRESA AND %2 = :ID_FILIAL "
+               "AND L.ID_REPRESENTANTE = :ID_REPRESENTANTE AND L.LA_SAIDA + 0 BETWEEN :DATA_INICIAL AND :DATA_FINAL "
+               "AND L.LA_VALOR_CONTABIL > 0%3 "
                "ORDER BY L.LA_SAIDA, L.LA_NOTA_FISCAL_INICIAL, L.ID_LANCAMENTO")
-        .arg(QLatin1String(t.lancamento), doc, QLatin1String(t.situacao));
+        .arg(QLatin1String(t.lancamento), QLatin1String(t.filialDaParte), QLatin1String(t.situacao));
 }
 
 QString ConsultaItem(const TTabelasServico& t)
@@ -210,7 +220,7 @@ int TGeradorReinf::GerarServicos(bool tomados)
         const QString tpServico =
             QStringLiteral("1000000") + QStringLiteral("%1").arg(r[QStringLiteral("TPSERVICO")].toInt(), 2, 10, QLatin1Char('0'));
         db::Params notaParams = chave;
-        notaParams.emplace_back(QStringLiteral("CPF_CNPJ"), documento);
+        notaParams.emplace_back(QStringLiteral("ID_REPRESENTANTE"), r[QStringLiteral("ID_REPRESENTANTE")]);
         Currency bruto, base, retencao;
         for (const db::Row& n : conexao_.selectAll(ConsultaNotas(t), notaParams)) {
             const db::Row item = conexao_.selectOne(

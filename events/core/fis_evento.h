@@ -22,7 +22,12 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
+
+namespace fiscal::http {
+class Client;
+}
 
 namespace fiscal::events {
 
@@ -38,6 +43,10 @@ public:
     virtual TDFeSSL& Assinador() = 0;
     virtual QDateTime Agora() const = 0;
     virtual void GerarLog(const QString& texto) const = 0;
+    // Where the services of the component keep the HTTPS client they share,
+    // so that a batch's post and its consult go over one connection; null,
+    // each post makes its own.
+    virtual std::shared_ptr<http::Client>* ClienteDosServicos() { return nullptr; }
 };
 
 // The frame both families' components stand on: the clock new Ids carry
@@ -57,8 +66,11 @@ public:
             OnGerarLog(texto);
     }
 
+    std::shared_ptr<http::Client>* ClienteDosServicos() override { return &clienteDosServicos_; }
+
 private:
     std::function<QDateTime()> relogio_;
+    std::shared_ptr<http::Client> clienteDosServicos_;
 };
 
 // One family of events, as the shared base sees it.

@@ -127,7 +127,12 @@ QString TArquivosConf::GetPath(const QString& base, const QString& modelo, const
         pasta += dia.toString(QStringLiteral("dd")) + QLatin1Char('/');
     if (adicionarLiteral_ && !pasta.endsWith(QLatin1Char('/') + modelo + QLatin1Char('/')))
         pasta += modelo + QLatin1Char('/');
-    CriarPastaReservada(pasta);
+    // A run saves many files in one folder: it is checked, level by level,
+    // when it is first asked for, not again for each file.
+    if (pasta != pastaVerificada_) {
+        CriarPastaReservada(pasta);
+        pastaVerificada_ = pasta;
+    }
     return pasta;
 }
 

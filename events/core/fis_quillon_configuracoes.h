@@ -175,7 +175,9 @@ public:
     // the day as "dd" (SepararPorDia), and `modelo` once more
     // (AdicionarLiteral) unless the folder already ends with it. An invalid
     // date stands for today. A folder that cannot be created throws
-    // EFisException.
+    // EFisException. The folder last made or found is not checked again
+    // when asked for once more: a writer that cannot open its file there
+    // calls CriarPastaReservada before it gives up.
     QString GetPath(const QString& base, const QString& modelo, const QString& cnpj, const QDate& data) const;
 
 protected:
@@ -193,6 +195,7 @@ private:
     bool separarPorMes_ = false;
     bool separarPorDia_ = false;
     bool adicionarLiteral_ = false;
+    mutable QString pastaVerificada_;
 };
 
 class TArquivosConfQuillon : public TArquivosConf {

@@ -4,6 +4,7 @@
 #include "ssl/ssl_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -56,22 +57,36 @@ http::Response TWebServiceBase::Postar(const http::Settings& settings, const QBy
     } catch (const ssl::Error& e) {
         Falhar(QString::fromUtf8(e.what()));
     }
-    http::Client cliente(settings);
-    cliente.setCertificate(certificado);
+    // The component's client while its settings stay the same: its open
+    // connection serves the run's next post or consult.
+    auto cliente = std::make_shared<http::Client>(settings);
+    std::shared_ptr<http::Client>* guardado = contexto_->ClienteDosServicos();
+    if (guardado && *guardado && (*guardado)->settings() == cliente->settings())
+        cliente = *guardado;
+    else if (guardado)
+        *guardado = cliente;
+    cliente->setCertificate(certificado);
     http::Request pedido;
     pedido.url = URL;
     pedido.body = corpo;
     pedido.mimeType = MimeType;
     if (!soapAction.isEmpty())
         pedido.soapAction = soapAction;
-    return cliente.send(pedido);
+    return cliente->send(pedido);
 }
 
 void TWebServiceBase::GravarConteudo(const QString& caminho, const QString& conteudo) const
 {
     QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        Falhar(QStringLiteral("Não foi possível gravar o arquivo: ") + f.fileName());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // The folder is checked once a run: one removed since is made again.
+        try {
+            CriarPastaReservada(QFileInfo(caminho).path());
+        } catch (const EFisException&) {
+        }
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            Falhar(QStringLiteral("Não foi possível gravar o arquivo: ") + f.fileName());
+    }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(conteudo.toUtf8());
 }

@@ -195,6 +195,35 @@ struct ListFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// What a kept connection was made with: the certificate presented, its
+// chain and the authorities trusted. A connection made under other ones is
+// never used again, so that every request is checked as its own handshake
+// would have checked it. The authorities are the same objects while their
+// file holds the same bytes (readAuthorities keeps them).
+QByteArray identityOf(const TlsSetup& tls)
+{
+    QByteArray identity;
+    if (tls.certificate) {
+        unsigned char* der = nullptr;
+        const int size = i2d_X509(tls.certificate, &der);
+        if (size > 0) identity.append(reinterpret_cast<const char*>(der), size);
+        OPENSSL_free(der);
+        identity.append('\0');
+    }
+    for (const auto& link : tls.chain) {
+        unsigned char* der = nullptr;
+        const int size = i2d_X509(link.get(), &der);
+        if (size > 0) identity.append(reinterpret_cast<const char*>(der), size);
+        OPENSSL_free(der);
+    }
+    identity.append('\0');
+    for (const auto& authority : tls.authorities) {
+        const X509* pointer = authority.get();
+        identity.append(reinterpret_cast<const char*>(&pointer), sizeof pointer);
+    }
+    return identity;
+}
+
 bool isUnknownAuthority(long verify)
 {
     switch (verify) {
@@ -278,6 +307,14 @@ bool serverRefusedClientCertificate(const QString& detail)
 
 }  // namespace
 
+// The libcurl handle of a client and its copies: it keeps the open
+// connection between requests.
+struct Client::Connection {
+    std::mutex mutex;
+    std::unique_ptr<CURL, CurlFree> curl;
+    QByteArray identity;  // identityOf the setup the connection was made with
+};
+
 QString displayUrl(const QString& url)
 {
     const qsizetype scheme = url.indexOf(QLatin1String("://"));
@@ -290,7 +327,7 @@ QString displayUrl(const QString& url)
     return url.left(start) + url.mid(at + 1);
 }
 
-Client::Client(Settings settings) : settings_(std::move(settings))
+Client::Client(Settings settings) : settings_(std::move(settings)), connection_(std::make_shared<Connection>())
 {
     if (settings_.timeoutMs <= 0) settings_.timeoutMs = kDefaultTimeoutMs;
 }
@@ -315,9 +352,44 @@ Response Client::send(const Request& request) const
     }
 
     initialiseOnce();
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-    if (!curl) throw Error(Kind::Transport, QStringLiteral("Falha ao iniciar a comunicação HTTPS"));
-    CURL* c = curl.get();
+    Connection& connection = *connection_;
+    const std::lock_guard<std::mutex> lock(connection.mutex);
+    // A reset handle keeps its open connection and forgets every option.
+    if (connection.curl)
+        curl_easy_reset(connection.curl.get());
+    else
+        connection.curl.reset(curl_easy_init());
+    if (!connection.curl) throw Error(Kind::Transport, QStringLiteral("Falha ao iniciar a comunicação HTTPS"));
+    // Without the bundle in memory, libcurl reads its file as it always did.
+    const QList<std::shared_ptr<X509>> system = systemAuthorities(connection.curl.get());
+    tls.authorities += system;
+    const QByteArray identity = identityOf(tls);
+    if (!connection.identity.isNull() && connection.identity != identity) {
+        connection.curl.reset(curl_easy_init());
+        if (!connection.curl) throw Error(Kind::Transport, QStringLiteral("Falha ao iniciar a comunicação HTTPS"));
+    }
+    connection.identity = identity;
+    CURL* c = connection.curl.get();
+    // The handle outlives this call: what it points to here is taken back
+    // before it goes, and a failed request leaves no connection behind.
+    struct Release {
+        Connection& connection;
+        bool failed = true;
+        ~Release()
+        {
+            if (failed) {
+                connection.curl.reset();
+                connection.identity.clear();
+                return;
+            }
+            CURL* c = connection.curl.get();
+            curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+            curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+            curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, nullptr);
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, nullptr);
+        }
+    } release{connection};
     char buffer[CURL_ERROR_SIZE] = "";
     QByteArray answer;
     const QByteArray url = request.url.toUtf8();
@@ -341,11 +413,10 @@ Response Client::send(const Request& request) const
     // Our authorities go into this request's store only. The system's
     // bundle joins them from memory, read once, instead of from its file.
     curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    // Without the bundle in memory, libcurl reads its file as it always did.
-    if (const QList<std::shared_ptr<X509>> system = systemAuthorities(c); !system.isEmpty()) {
-        tls.authorities += system;
-        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
-    }
+    if (!system.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    // A new connection makes its whole handshake, the server's chain
+    // checked again, rather than resuming an earlier session.
+    curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.timeoutMs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.timeoutMs));
@@ -387,6 +458,7 @@ Response Client::send(const Request& request) const
     const CURLcode code = curl_easy_perform(c);
     proxyPassword.fill('\0');
     if (code != CURLE_OK) fail(code, c, buffer, proxy, request.url, !certificate_.isNull());
+    release.failed = false;
 
     Response response;
     long status = 0;

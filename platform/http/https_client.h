@@ -5,12 +5,17 @@
 // system's authorities and the configured ones, and gives back the answer's
 // bytes, Content-Type and status whatever the status. Nothing is retried and
 // nothing is written to the disk: the private key goes to the TLS layer from
-// memory.
+// memory. A client keeps its connection open between requests, so that a
+// batch's post and its consult go over one handshake; the one exception to
+// "nothing is retried" is libcurl's own: a request sent on a kept connection
+// that the server had closed, and that brought back not a byte, is sent once
+// more on a new connection.
 
 #include "ssl/certificate.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 namespace fiscal::http {
@@ -33,6 +38,8 @@ struct Settings {
     QString proxyPort;
     QString proxyUser;
     QString proxyPassword;  // a secret: never in a message
+
+    bool operator==(const Settings&) const = default;
 };
 
 struct Request {
@@ -77,17 +84,26 @@ class Client {
 public:
     explicit Client(Settings settings = {});
 
+    const Settings& settings() const { return settings_; }
+
     // The certificate presented to every server; a null one presents none.
     void setCertificate(const ssl::Certificate& certificate) { certificate_ = certificate; }
 
     // Sends the request and returns the answer, whatever its status. Throws
     // Error for a request refused before sending and for every failure of
     // the transport; a failed request never returns part of an answer.
+    // The connection of the last request is used again when it is still
+    // open to the same server and was made with the same certificate and
+    // the same authorities; otherwise, and after any failure, a new one is
+    // made with its full handshake. Copies of a client share its connection,
+    // one request at a time.
     Response send(const Request& request) const;
 
 private:
+    struct Connection;
     Settings settings_;
     ssl::Certificate certificate_;
+    std::shared_ptr<Connection> connection_;
 };
 
 // The SOAP services accept only the codes 200 to 202: any other throws

@@ -204,6 +204,7 @@ struct TlsTestServer::State {
     int connections = 0;
     int lifetimeSeconds = 60;
     int maxConnections = 100;
+    bool keepAlive = false;
 
     ~State()
     {
@@ -214,6 +215,7 @@ struct TlsTestServer::State {
     void run();
     void serve(int fd);
     bool readRequest(SSL* ssl, ReceivedRequest& request);
+    bool awaitNextRequest(SSL* ssl, int fd);
     Prepared answerFor(const ReceivedRequest& request);
     void stall(SSL* ssl, int fd);
     void refuse(const QString& reason)
@@ -250,6 +252,7 @@ TlsTestServer::TlsTestServer(TlsTestServerOptions options) : state_(std::make_un
 
     state_->lifetimeSeconds = options.lifetimeSeconds;
     state_->maxConnections = options.maxConnections;
+    state_->keepAlive = options.keepAlive;
     state_->listenFd = listenOnLoopback(state_->port);
     thread_ = std::thread([state = state_.get()] { state->run(); });
 }
@@ -328,38 +331,66 @@ void TlsTestServer::State::serve(int fd)
         refuse(QString::fromUtf8(reason ? reason : "handshake"));
         return;
     }
-    ReceivedRequest request;
+    QString clientCommonName;
     if (X509* peer = SSL_get1_peer_certificate(ssl)) {
         char name[256] = "";
         X509_NAME_get_text_by_NID(X509_get_subject_name(peer), NID_commonName, name, sizeof name);
-        request.clientCommonName = QString::fromUtf8(name);
+        clientCommonName = QString::fromUtf8(name);
         X509_free(peer);
     }
-    if (!readRequest(ssl, request)) {
-        SSL_free(ssl);
-        close(fd);
-        return;
+    for (;;) {
+        ReceivedRequest request;
+        request.clientCommonName = clientCommonName;
+        if (!readRequest(ssl, request)) {
+            SSL_free(ssl);
+            close(fd);
+            return;
+        }
+        const Prepared answer = answerFor(request);
+        if (answer.way == CannedAnswer::Way::Stall) {
+            stall(ssl, fd);
+            SSL_free(ssl);
+            close(fd);
+            return;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+        if (!answer.contentType.isEmpty()) head += "Content-Type: " + answer.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        if (!keepAlive) head += "Connection: close\r\n";
+        head += "\r\n";
+        if (answer.way == CannedAnswer::Way::CloseHalfWay) {
+            // Hangs up in the middle of the body, without the TLS closing.
+            writeAll(ssl, head + answer.body.left(answer.body.size() / 2));
+            SSL_free(ssl);
+            close(fd);
+            return;
+        }
+        const bool written = writeAll(ssl, head + answer.body);
+        if (!written) break;
+        if (!keepAlive || !awaitNextRequest(ssl, fd)) {
+            SSL_shutdown(ssl);
+            break;
+        }
     }
-    const Prepared answer = answerFor(request);
-    if (answer.way == CannedAnswer::Way::Stall) {
-        stall(ssl, fd);
-        SSL_free(ssl);
-        close(fd);
-        return;
-    }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
-    if (!answer.contentType.isEmpty()) head += "Content-Type: " + answer.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-    if (answer.way == CannedAnswer::Way::CloseHalfWay) {
-        // Hangs up in the middle of the body, without the TLS closing.
-        writeAll(ssl, head + answer.body.left(answer.body.size() / 2));
-        SSL_free(ssl);
-        close(fd);
-        return;
-    }
-    if (writeAll(ssl, head + answer.body)) SSL_shutdown(ssl);
     SSL_free(ssl);
     drainAndClose(fd);
+}
+
+// A kept connection waits a second at most for its next request, and not at
+// all once another client is waiting to connect: the server serves one
+// connection at a time.
+bool TlsTestServer::State::awaitNextRequest(SSL* ssl, int fd)
+{
+    if (SSL_pending(ssl) > 0) return true;
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    while (!stopping && Clock::now() < end) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {listenFd, POLLIN, 0}};
+        if (poll(p, 2, 50) <= 0) continue;
+        if (p[1].revents & POLLIN) return false;
+        if (p[0].revents & (POLLHUP | POLLERR)) return false;
+        if (p[0].revents & POLLIN) return true;
+    }
+    return false;
 }
 
 bool TlsTestServer::State::readRequest(SSL* ssl, ReceivedRequest& request)

@@ -54,6 +54,10 @@ struct TlsTestServerOptions {
     // test: it still stops by itself.
     int lifetimeSeconds = 60;
     int maxConnections = 100;
+    // On: a connection serves request after request, as the government's
+    // hosts do, until the client closes it or leaves it idle for a second;
+    // off, every answer closes its connection.
+    bool keepAlive = false;
 };
 
 class TlsTestServer {

@@ -100,6 +100,36 @@ protected:
     QString rotulo;
 };
 
+// Two party rows of one CNPJ make two grouped rows; each event lists its
+// own party's invoices, never the other's as well.
+TEST_F(GeracaoReinf, DoisCadastrosDoMesmoCnpjCadaEventoComAsSuasNotas)
+{
+    conexao.startTransactionIfNone();
+    for (const char* sql : {
+             "INSERT INTO REPRESENTANTE (ID_EMPRESA, ID_REPRESENTANTE, RE_RAZAO_SOCIAL, RE_CGC, RE_CPF) "
+             "VALUES (1, 9, 'PRESTADOR A DE NOVO', '11222333000181', NULL)",
+             "INSERT INTO LANCAMENTO_SERVICO_ENT (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, LA_NOTA_FISCAL_INICIAL, "
+             "LA_NOTA_FISCAL_FINAL, LA_ESPECIE, LA_SERIE, ID_REPRESENTANTE, LA_SAIDA, LA_VALOR_CONTABIL, LA_TIPO, "
+             "ID_USUARIO, DT_UPDATE, LA_TOT_ISS, LA_TOT_IRPF, LA_TOT_OUTRO, ID_CUSTO, ID_CONFIGURACAO_SERVICO) "
+             "VALUES (1, 1, 40, 520, 520, 'NFS', '1', 9, '2024-03-15', 300.000, '0', 1, '2024-03-31 10:00:00', 0, 0, 0, 1, 1)",
+             "INSERT INTO ITEM_LANCAMENTO_SERVICO_ENT (ID_EMPRESA, ID_FILIAL, ID_LANCAMENTO, ID_IMPOSTO, IT_VALOR_BASE, "
+             "IT_ALIQUOTA, IT_VALOR_IMPOSTO, IT_VALOR_ISENTAS, IT_VALOR_OUTRAS, IT_VALOR_CONTABIL) "
+             "VALUES (1, 1, 40, 20, 300.000, 11, 33.000, 0, 0, 300.000)",
+             "INSERT INTO R2010 (ID_EMPRESA, ID_FILIAL, ID_NOTA, SERIE, PERAPUR, TPINSC, NRINSC, TPINSCESTAB, "
+             "NRINSCESTAB, INDOBRA, TPSERVICO, CNPJPRESTADOR, TIPO_ENVIO, INDCPRB) "
+             "VALUES (1, 1, 520, '1', '2024-03', 1, '99888777', 1, '99888777000166', 0, 7, '11222333000181', 'P', 0)"})
+        conexao.execute(QString::fromLatin1(sql));
+    conexao.commitIfActive();
+
+    QStringList doPrestador;
+    for (const TLoteEnviado& e : Gerar(QStringLiteral("R-2010")))
+        if (e.documento == QStringLiteral("11222333000181"))
+            doPrestador << e.notas.join(QLatin1Char(',')) + QStringLiteral(" ") + QString::number(e.bruto.toDouble(), 'f', 2);
+    doPrestador.sort();
+    EXPECT_EQ(doPrestador, (QStringList{QStringLiteral("500,501 3000.50"), QStringLiteral("520 300.00")}))
+        << doPrestador.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(GeracaoReinf, ServicosTomadosDoMesUmEventoPorPrestadorETipoEmLotesProprios)
 {
     const std::vector<TLoteEnviado> l = Gerar(QStringLiteral("R-2010"));

@@ -7,6 +7,7 @@
 #include "tls_test_server.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include "ssl/certificate.h"
 #include "http/https_client.h"
 #include <QThread>
@@ -70,6 +71,14 @@ struct Cenario {
             todos << f;
         return todos;
     }
+    // The reception and consult of the REST services, protocol 1.2.202403.0000001.
+    void rotasDoLoteRest()
+    {
+        servidor.route("POST", "/recepcao/lotes",
+                       {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
+        servidor.route("GET", "/consulta/lotes/1.2.202403.0000001",
+                       {200, kXml, QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml")});
+    }
     void loteDeUmEvento()
     {
         preencher(comp.reinf.Eventos().ReinfEventos().R2010().New().evtServTom());
@@ -81,10 +90,7 @@ struct Cenario {
 TEST(ReinfWebServices, RestPostsTheBatchAndGetsTheProtocol)
 {
     Cenario c;
-    c.servidor.route("POST", "/recepcao/lotes",
-                     {201, kXml, QStringLiteral("events/withholding/retornoLote-recepcao-v1_00_00.xml")});
-    c.servidor.route("GET", "/consulta/lotes/1.2.202403.0000001",
-                     {200, kXml, QStringLiteral("events/withholding/retornoLote-consulta-v1_00_00.xml")});
+    c.rotasDoLoteRest();
     c.loteDeUmEvento();
     c.estados.clear();
     ASSERT_TRUE(c.ws.Envia());
@@ -124,6 +130,27 @@ TEST(ReinfWebServices, RestPostsTheBatchAndGetsTheProtocol)
                                          QStringLiteral("ID1123456780000002024030514200100001-R9001.xml"),
                                          QStringLiteral("ID1123456780000002024030514200100002-R9005.xml")}))
         << c.arquivos().join(QLatin1Char(' ')).toStdString();
+}
+
+// The save folder is checked once a run: one removed between the post and
+// the consult is made again for the consult's files instead of failing it.
+TEST(ReinfWebServices, ASaveFolderRemovedDuringTheRunIsMadeAgain)
+{
+    Cenario c;
+    c.rotasDoLoteRest();
+    c.loteDeUmEvento();
+    ASSERT_TRUE(c.ws.Envia());
+    ASSERT_TRUE(QDir(Cenario::pasta()).removeRecursively());
+    ASSERT_TRUE(c.ws.Consulta(QStringLiteral("1.2.202403.0000001")));
+    EXPECT_EQ(c.arquivos(), (QStringList{QStringLiteral("122024030000001-ped-sit.xml"),
+                                         QStringLiteral("122024030000001-sit.xml"),
+                                         QStringLiteral("ID1123456780000002024030514200100001-R9001.xml"),
+                                         QStringLiteral("ID1123456780000002024030514200100002-R9005.xml")}))
+        << c.arquivos().join(QLatin1Char(' ')).toStdString();
+    // Made again as the owner's only.
+    const QFileDevice::Permissions outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFileInfo(Cenario::pasta()).permissions() & outros);
 }
 
 // The SOAP consult of each 1.x family, byte for byte.

@@ -14,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace fiscal::http;
 using fiscal::test::CannedAnswer;
@@ -225,6 +227,49 @@ TEST(HttpsClient, AnAuthoritiesFileRewrittenIsReadAgain)
             EXPECT_EQ(failure([&] { companyClient(settings).send(request); }).kind(), Error::Kind::ServerCertificate);
     }
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+// A batch's post and its consult go over one connection while the server
+// keeps it; another certificate never rides on a connection made with the
+// first one, and a server that closes after each answer is simply called
+// again.
+TEST(HttpsClient, OneClientKeepsItsConnectionForTheSameCertificateOnly)
+{
+    fiscal::test::TlsTestServerOptions options;
+    options.keepAlive = true;
+    TlsTestServer server(options);
+    server.route("POST", "/recepcao/lotes", {201, "application/xml", QStringLiteral("http/envio-lote-resposta.xml")});
+    server.route("GET", "/consulta/lotes/P1", {200, "application/xml", QStringLiteral("http/consulta-lote-resposta.xml")});
+    const Request post{server.url(QStringLiteral("/recepcao/lotes")), "<lote/>", QStringLiteral("application/xml"), {}};
+    const Request consult{server.url(QStringLiteral("/consulta/lotes/P1")), {}, QStringLiteral("application/xml"), {}};
+
+    Client client = companyClient();
+    EXPECT_EQ(client.send(post).status, 201);
+    EXPECT_EQ(client.send(consult).status, 200);
+    EXPECT_EQ(client.send(post).status, 201);
+    EXPECT_EQ(server.connections(), 1);
+
+    // A certificate the server does not take: a handshake of its own, refused.
+    client.setCertificate(companyCertificate(testPki().otherCaClient));
+    EXPECT_EQ(failure([&] { client.send(consult); }).kind(), Error::Kind::ClientCertificate);
+    EXPECT_EQ(server.refusedHandshakes(1).size(), 1);
+    client.setCertificate(companyCertificate());
+    EXPECT_EQ(client.send(consult).status, 200);
+    EXPECT_EQ(server.connections(), 3);
+    ASSERT_EQ(server.requests().size(), 4);
+    for (const auto& r : server.requests()) EXPECT_EQ(r.clientCommonName, server.requests().first().clientCommonName);
+
+    // A kept connection the server closed while it was idle: a new one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(client.send(consult).status, 200);
+    EXPECT_EQ(server.connections(), 4);
+
+    TlsTestServer closing;
+    closing.route("GET", "/consulta/lotes/P1", {200, "application/xml", QStringLiteral("http/consulta-lote-resposta.xml")});
+    const Request again{closing.url(QStringLiteral("/consulta/lotes/P1")), {}, QStringLiteral("application/xml"), {}};
+    EXPECT_EQ(client.send(again).status, 200);
+    EXPECT_EQ(client.send(again).status, 200);
+    EXPECT_EQ(closing.connections(), 2);
 }
 
 TEST(HttpsClient, TheServerRefusesAClientWithoutTheRightCertificate)
