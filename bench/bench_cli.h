@@ -1,7 +1,8 @@
 #pragma once
 // What the single-run benchmark programs share: the wall clock of one piece
-// of work and their two options, the size of the run and the folder its
-// databases are made in.
+// of work, their two options, the size of the run and the folder its
+// databases are made in, and the check of a file written against a plain
+// fetch of its rows.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,6 +61,31 @@ inline QString copyOfTemplate(const QString& templateFile, const QString& folder
     }
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return file;
+}
+
+// Runs a query and counts its rows, fetched and dropped: the plain fetch
+// a file is measured against.
+template <typename Query>
+long countRows(Query& q)
+{
+    long rows = 0;
+    q.execute();
+    while (q.next()) ++rows;
+    q.close();
+    return rows;
+}
+
+// The verdict of a bench that writes a file against a plain fetch of its
+// rows: the ratio of their rates printed against its floor of 0.30, and
+// the fetch must have read every row made. 0 when both hold.
+inline int fileAgainstFetch(double ratio, long rows, int made)
+{
+    std::printf("razão arquivo / busca simples: %.2f (mínimo 0.30)\n", ratio);
+    if (rows != made) {
+        std::fprintf(stderr, "a busca leu %ld linhas, não %d\n", rows, made);
+        return 1;
+    }
+    return ratio >= 0.30 ? 0 : 1;
 }
 
 }  // namespace fiscal::bench

@@ -121,9 +121,7 @@ long plainFetch(db::Connection& c)
             .bind(QStringLiteral("F"), kBranch)
             .bind(QStringLiteral("A"), kFirst)
             .bind(QStringLiteral("B"), kLast);
-        q.execute();
-        while (q.next()) ++rows;
-        q.close();
+        rows += bench::countRows(q);
     }
     tx.commit();
     return rows;
@@ -174,12 +172,7 @@ int main(int argc, char** argv)
         std::printf("busca simples: %ld linhas, %.0f linhas/s (%.3f s)\n", rows, plainRate, bestPlain);
         std::printf("arquivo da DMS: %lld bytes, %.0f lançamentos/s (%.3f s)\n",
                     static_cast<long long>(QFile(target).size()), fileRate, bestFile);
-        std::printf("razão arquivo / busca simples: %.2f (mínimo 0.30)\n", ratio);
-        if (rows != postings) {
-            std::fprintf(stderr, "a busca leu %ld linhas, não %d\n", rows, postings);
-            return 1;
-        }
-        return ratio >= 0.30 ? 0 : 1;
+        return bench::fileAgainstFetch(ratio, rows, postings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

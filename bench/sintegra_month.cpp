@@ -86,9 +86,7 @@ long plainFetch(db::Connection& c)
     for (sintegra::Movement m : {sintegra::Movement::Entries, sintegra::Movement::Exits}) {
         db::Query q(tx, sintegra::sintegraLinesSql(m));
         sintegra::bindSintegraLines(q, kCompany, kBranch, kFirst, kLast);
-        q.execute();
-        while (q.next()) ++rows;
-        q.close();
+        rows += bench::countRows(q);
     }
     tx.commit();
     return rows;
@@ -142,12 +140,7 @@ int main(int argc, char** argv)
         std::printf("busca simples: %ld linhas, %.0f linhas/s (%.3f s)\n", rows, plainRate, bestPlain);
         std::printf("arquivo Sintegra: %lld bytes, %.0f linhas/s (%.3f s)\n", static_cast<long long>(bytes), fileRate,
                     bestFile);
-        std::printf("razão arquivo / busca simples: %.2f (mínimo 0.30)\n", ratio);
-        if (rows != lines) {
-            std::fprintf(stderr, "a busca leu %ld linhas, não %d\n", rows, lines);
-            return 1;
-        }
-        return ratio >= 0.30 ? 0 : 1;
+        return bench::fileAgainstFetch(ratio, rows, lines);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -1,6 +1,7 @@
 #include "fis_quillon_s1000.h"
 
 #include "fis_gerador_campos.h"
+#include "fis_quillon_campos_folha.h"
 #include "fis_quillon_conversao.h"
 #include "fis_quillon_regras_campos.h"
 
@@ -12,14 +13,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-template <typename G>
-using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
-
-template <typename E>
-QString cod(E valor)
-{
-    return CodigoQuillon(valor);
-}
+using namespace campos_folha;
 
 bool ateS12(TVersaoQuillon v) { return v == TVersaoQuillon::veS01_01_00 || v == TVersaoQuillon::veS01_02_00; }
 bool s13(TVersaoQuillon v) { return v == TVersaoQuillon::veS01_03_00; }

@@ -1,6 +1,7 @@
 #include "fis_quillon_s1010.h"
 
 #include "fis_gerador_campos.h"
+#include "fis_quillon_campos_folha.h"
 #include "fis_quillon_conversao.h"
 
 namespace fiscal::events {
@@ -10,14 +11,7 @@ namespace {
 using enum TFisTipoCampo;
 using V = TVersaoQuillon;
 
-template <typename G>
-using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
-
-template <typename E>
-QString cod(E valor)
-{
-    return CodigoQuillon(valor);
-}
+using namespace campos_folha;
 
 namespace ideRubrica {
 using G = TIdeRubrica;

@@ -1,6 +1,7 @@
 #include "fis_quillon_s1020.h"
 
 #include "fis_gerador_campos.h"
+#include "fis_quillon_campos_folha.h"
 #include "fis_quillon_conversao.h"
 #include "fis_quillon_exception.h"
 
@@ -10,14 +11,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-template <typename G>
-using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
-
-template <typename E>
-QString cod(E valor)
-{
-    return CodigoQuillon(valor);
-}
+using namespace campos_folha;
 
 namespace ideLotacao {
 using G = TIdeLotacao;

@@ -1,6 +1,7 @@
 #include "fis_quillon_s2210.h"
 
 #include "fis_gerador_campos.h"
+#include "fis_quillon_campos_folha.h"
 #include "fis_quillon_conversao.h"
 
 #include <span>
@@ -11,8 +12,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-template <typename G>
-using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
+using namespace campos_folha;
 
 // Every layout holds one body part and one causing agent, whatever the
 // lists carry: the first item of each is written.

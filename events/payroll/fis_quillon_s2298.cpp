@@ -1,6 +1,7 @@
 #include "fis_quillon_s2298.h"
 
 #include "fis_gerador_campos.h"
+#include "fis_quillon_campos_folha.h"
 
 namespace fiscal::events {
 
@@ -8,8 +9,7 @@ namespace {
 
 using enum TFisTipoCampo;
 
-template <typename G>
-using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
+using namespace campos_folha;
 
 namespace infoReintegr {
 using G = TInfoReintegr;

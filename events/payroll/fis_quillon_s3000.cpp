@@ -1,6 +1,7 @@
 #include "fis_quillon_s3000.h"
 
 #include "fis_gerador_campos.h"
+#include "fis_quillon_campos_folha.h"
 
 #include <algorithm>
 
@@ -11,8 +12,7 @@ namespace {
 using enum TFisTipoCampo;
 using TE = TTipoEvento;
 
-template <typename G>
-using TCampoDesc = TCampoDescricao<G, TVersaoQuillon>;
+using namespace campos_folha;
 
 const TTipoEvento kEventosDoTrabalhador[] = {
     TE::teS1200, TE::teS1202, TE::teS1207, TE::teS1210,

@@ -32,17 +32,15 @@ enum class Kind {
 
 using Columns = test::ColumnsOf<Kind>;
 
-using test::ColumnType;
-using test::columnType;
+// The catalogue readers and the type codes of the column checks.
+using namespace test;
 using namespace test::field_types;
 
 bool takes(const ColumnType& t, Kind kind, int length)
 {
     switch (kind) {
-    case Kind::Integer:
-        return (t.type == kInteger || t.type == kBigint || t.type == kSmallint) && t.scale == 0;
-    case Kind::Text:
-        return (t.type == kChar || t.type == kVarchar) && t.length >= length;
+    case Kind::Integer: return isWholeNumber(t);
+    case Kind::Text: return isTextOf(t, length);
     case Kind::Money:
         return (t.type == kInteger || t.type == kBigint) && t.scale <= -2;
     case Kind::Date:
@@ -192,11 +190,7 @@ const std::vector<Columns> kColumns = {
     {"ECF_ACUMULADO_ITEM", Kind::Money, 0, "EI_VALOR_ACUMULADOR_PARCIAL EI_ALIQUOTA"},
 };
 
-struct Procedure {
-    const char* name;
-    const char* inputs;   // all of them, in order
-    const char* outputs;  // the ones the callers read
-};
+using Procedure = test::ProcedureNames;
 
 const std::vector<Procedure> kProcedures = {
     {"SP_LOCATE_FILIAL_DADOS", "PID_EMPRESA PEXERCICIO",
@@ -213,8 +207,6 @@ const std::vector<Procedure> kProcedures = {
      " RIT_ANTECIPACAO_ALIQ RIT_ANTECIPACAO_VALOR RIT_BASE_COFINS RIT_ALIQ_COFINS RIT_VALOR_COFINS RIT_BASE_PIS"
      " RIT_ALIQ_PIS RIT_VALOR_PIS RIT_VALOR_TOTAL RIT_ISS RPR_VALOR_ISS"},
 };
-
-QStringList words(const char* text) { return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts); }
 
 // The columns of an index of the table, in order, for every index it has.
 std::vector<QStringList> indexesOf(Connection& conn, const QString& table)

@@ -5,6 +5,7 @@
 #include "db/database.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace fiscal::test {
 
@@ -33,6 +34,30 @@ struct ColumnsOf {
     int length;
     const char* names;  // separated by blanks
 };
+
+// A procedure a caller runs: its inputs in order and the outputs it reads.
+struct ProcedureNames {
+    const char* name;
+    const char* inputs;   // all of them, in order, separated by blanks
+    const char* outputs;  // the ones the callers read, separated by blanks
+};
+
+// The names of a blank-separated list of a test's table.
+inline QStringList words(const char* text) { return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts); }
+
+// A whole number of any width: codes, keys and counts.
+inline bool isWholeNumber(const ColumnType& t)
+{
+    using namespace field_types;
+    return (t.type == kInteger || t.type == kBigint || t.type == kSmallint) && t.scale == 0;
+}
+
+// A text column of at least `length` characters.
+inline bool isTextOf(const ColumnType& t, int length)
+{
+    using namespace field_types;
+    return (t.type == kChar || t.type == kVarchar) && t.length >= length;
+}
 
 inline ColumnType columnType(db::Connection& conn, const QString& table, const QString& column)
 {

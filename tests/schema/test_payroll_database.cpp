@@ -42,17 +42,15 @@ enum class Kind {
 
 using Columns = test::ColumnsOf<Kind>;
 
-using test::ColumnType;
-using test::columnType;
+// The catalogue readers and the type codes of the column checks.
+using namespace test;
 using namespace test::field_types;
 
 bool hasKind(const ColumnType& t, Kind kind, int length)
 {
     switch (kind) {
-    case Kind::Integer:
-        return (t.type == kInteger || t.type == kBigint || t.type == kSmallint) && t.scale == 0;
-    case Kind::Text:
-        return (t.type == kChar || t.type == kVarchar) && t.length >= length;
+    case Kind::Integer: return isWholeNumber(t);
+    case Kind::Text: return isTextOf(t, length);
     case Kind::Money:
         return t.type == kBigint && t.precision == 15 && t.scale == -2;
     case Kind::Rate:
@@ -432,12 +430,7 @@ const std::vector<Columns> kColumns = {
     {"S2501", Kind::Memo, 0, "LOG_RETORNO"},
 };
 
-// The procedures' inputs in order and the outputs the screen reads.
-struct Procedure {
-    const char* name;
-    const char* inputs;
-    const char* outputs;
-};
+using Procedure = test::ProcedureNames;
 
 const std::vector<Procedure> kProcedures = {
     {"SP_LOCATE_FILIAL_DADOS", "PID_EMPRESA PEXERCICIO",
@@ -474,8 +467,6 @@ const std::vector<std::pair<const char*, const char*>> kEventTables = {
     {"S2240", "ID_S2240"}, {"S2250", "ID_S2250"}, {"S2298", "ID_S2298"}, {"S2299", "ID_S2299"},
     {"S2300", "ID_S2300"}, {"S2500", "ID_S2500"}, {"S2501", "ID_S2501"},
 };
-
-QStringList names(const char* text) { return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts); }
 
 QString kindName(Kind kind)
 {
@@ -545,7 +536,7 @@ TEST(PayrollDatabase, EveryColumnTheScreenNamesIsThereWithTheChosenType)
     conn.open(test::payrollDatabase());
     int checked = 0;
     for (const Columns& c : kColumns) {
-        for (const QString& column : names(c.names)) {
+        for (const QString& column : words(c.names)) {
             const ColumnType t = columnType(conn, QString::fromLatin1(c.table), column);
             EXPECT_TRUE(t.found) << c.table << "." << column.toStdString() << " falta";
             if (t.found) {
@@ -561,9 +552,9 @@ TEST(PayrollDatabase, EveryColumnTheScreenNamesIsThereWithTheChosenType)
     for (const Procedure& p : kProcedures) {
         const QString name = QString::fromLatin1(p.name);
         ASSERT_TRUE(conn.procedureExists(name)) << p.name;
-        EXPECT_EQ(conn.procedureInputs(name), names(p.inputs)) << p.name;
+        EXPECT_EQ(conn.procedureInputs(name), words(p.inputs)) << p.name;
         const QStringList outputs = conn.procedureOutputs(name);
-        for (const QString& output : names(p.outputs))
+        for (const QString& output : words(p.outputs))
             EXPECT_TRUE(outputs.contains(output)) << p.name << " sem " << output.toStdString();
     }
 

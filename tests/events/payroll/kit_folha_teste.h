@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 // Documents compared in a failing test are shown as text.
@@ -20,6 +21,19 @@ namespace fiscal::test {
 
 // The employer of the documents.
 inline const QString kCnpjFolha = QStringLiteral("12345678000190");
+
+// The Id of the kit's documents: the employer's CNPJ root at the kit's
+// clock, sequence 7.
+inline const QString kIdFolha = QStringLiteral("ID1123456780000002024030514070900007");
+
+// A row of the tables of hand-written documents: the file, the layout it
+// is written in and what the case fills in the event.
+template <typename Evento>
+struct CasoGoldenDe {
+    const char* arquivo;
+    events::TVersaoQuillon layout;
+    std::function<void(Evento&)> preencher;
+};
 
 // The component with the test company's certificate, the installed
 // schemas, the clock of kEmissaoEventos, layout S-1.2, an employer known by
@@ -109,6 +123,26 @@ inline ::testing::AssertionResult ValidarEVerificar(events::TQuillonEvento& even
         !assinado.contains(QStringLiteral("<Reference URI=\"#") + evento.Id + QStringLiteral("\"")))
         return ::testing::AssertionFailure() << "not one Reference to #" << evento.Id.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// One row of a table of hand-written documents: the event generated in
+// the row's layout with the kit's identification and what the row fills in
+// is the document as it is, without alerts, with the kit's Id, and it signs
+// and validates.
+template <typename Evento>
+void ConferirGolden(const CasoGoldenDe<Evento>& caso)
+{
+    SCOPED_TRACE(caso.arquivo);
+    ComponenteFolha comp;
+    EmLeiaute(comp, caso.layout);
+    Evento evento(&comp.quillon);
+    IdentificarFolha(evento);
+    caso.preencher(evento);
+    ASSERT_TRUE(evento.GerarXML());
+    EXPECT_EQ(evento.XML(), golden(QString::fromLatin1(caso.arquivo)));
+    EXPECT_EQ(evento.Alertas(), QString());
+    EXPECT_EQ(evento.Id, kIdFolha);
+    EXPECT_TRUE(ValidarEVerificar(evento, caso.layout));
 }
 
 }  // namespace fiscal::test

@@ -9,21 +9,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <functional>
-
 namespace fiscal::test {
 namespace {
 
 using namespace fiscal::events;
 using V = TVersaoQuillon;
 
-const QString kId = QStringLiteral("ID1123456780000002024030514070900007");
-
-struct CasoGolden {
-    const char* arquivo;
-    V layout;
-    std::function<void(TevtInfoEmpregador&)> preencher;
-};
+using CasoGolden = CasoGoldenDe<TevtInfoEmpregador>;
 
 TEST(PayrollS1000, TheHandWrittenDocumentsAreWrittenSignedAndValidated)
 {
@@ -86,19 +78,7 @@ TEST(PayrollS1000, TheHandWrittenDocumentsAreWrittenSignedAndValidated)
              e.infoEmpregador.novaValidade().IniValid = QStringLiteral("2024-07");  // an inclusion never
          }},
     };
-    for (const CasoGolden& caso : casos) {
-        SCOPED_TRACE(caso.arquivo);
-        ComponenteFolha comp;
-        EmLeiaute(comp, caso.layout);
-        TevtInfoEmpregador evento(&comp.quillon);
-        IdentificarFolha(evento);
-        caso.preencher(evento);
-        ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(evento.XML(), golden(QString::fromLatin1(caso.arquivo)));
-        EXPECT_EQ(evento.Alertas(), QString());
-        EXPECT_EQ(evento.Id, kId);
-        EXPECT_TRUE(ValidarEVerificar(evento, caso.layout));
-    }
+    for (const CasoGolden& caso : casos) ConferirGolden(caso);
 }
 
 struct CasoCadastro {

@@ -4,8 +4,6 @@
 
 #include "fis_quillon_s1010.h"
 
-#include <functional>
-
 namespace fiscal::test {
 namespace {
 
@@ -14,11 +12,7 @@ using V = TVersaoQuillon;
 
 const QString kNrProc = QStringLiteral("12345678901234567890");
 
-struct CasoGolden {
-    const char* arquivo;
-    V layout;
-    std::function<void(TEvtTabRubrica&)> preencher;
-};
+using CasoGolden = CasoGoldenDe<TEvtTabRubrica>;
 
 void IdentificarRubrica(TEvtTabRubrica& e)
 {

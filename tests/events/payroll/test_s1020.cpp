@@ -9,21 +9,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <functional>
-
 namespace fiscal::test {
 namespace {
 
 using namespace fiscal::events;
 using V = TVersaoQuillon;
 
-const QString kId = QStringLiteral("ID1123456780000002024030514070900007");
-
-struct CasoGolden {
-    const char* arquivo;
-    V layout;
-    std::function<void(TevtTabLotacao&)> preencher;
-};
+using CasoGolden = CasoGoldenDe<TevtTabLotacao>;
 
 // The lotation of the cases: its identification and the required codes.
 void PreencherLotacao(TevtTabLotacao& e, const QString& tpLotacao = QStringLiteral("01"))
@@ -76,19 +68,7 @@ TEST(PayrollS1020, TheHandWrittenDocumentsAreWrittenSignedAndValidated)
              e.infoLotacao.novaValidade().FimValid = QStringLiteral("2024-12");
          }},
     };
-    for (const CasoGolden& caso : casos) {
-        SCOPED_TRACE(caso.arquivo);
-        ComponenteFolha comp;
-        EmLeiaute(comp, caso.layout);
-        TevtTabLotacao evento(&comp.quillon);
-        IdentificarFolha(evento);
-        caso.preencher(evento);
-        ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(evento.XML(), golden(QString::fromLatin1(caso.arquivo)));
-        EXPECT_EQ(evento.Alertas(), QString());
-        EXPECT_EQ(evento.Id, kId);
-        EXPECT_TRUE(ValidarEVerificar(evento, caso.layout));
-    }
+    for (const CasoGolden& caso : casos) ConferirGolden(caso);
 }
 
 TEST(PayrollS1020, AnExclusionWritesTheIdentificationOnly)
@@ -221,7 +201,7 @@ TEST(PayrollS1020, ACodeThatIsNotAnIntegerStopsTheEvent)
         if (!caso.codSusp.isEmpty())
             NovoProcesso(evento, caso.codSusp);
         const QString mensagem = mensagemDaExcecao<EFisException>([&] { evento.GerarXML(); });
-        EXPECT_EQ(mensagem, QStringLiteral("ID: ") + kId + QStringLiteral("\r\n '") + caso.valor +
+        EXPECT_EQ(mensagem, QStringLiteral("ID: ") + kIdFolha + QStringLiteral("\r\n '") + caso.valor +
                                 QStringLiteral("' não é um valor inteiro válido"));
         EXPECT_EQ(evento.XML(), anterior);
     }

@@ -9,15 +9,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <functional>
-
 namespace fiscal::test {
 namespace {
 
 using namespace fiscal::events;
 using V = TVersaoQuillon;
-
-const QString kId = QStringLiteral("ID1123456780000002024030514070900007");
 
 // The initial report of the hand-written document: every group filled.
 void PreencherInicial(TEvtCAT& e)
@@ -97,19 +93,8 @@ TEST(PayrollS2210, TheHandWrittenDocumentsAreWrittenSignedAndValidated)
         {"evtCAT-inicial.xml", PreencherInicial},
         {"evtCAT-obito.xml", PreencherObito},
     };
-    for (const CasoGolden& caso : casos) {
-        SCOPED_TRACE(caso.arquivo);
-        ComponenteFolha comp;
-        EmLeiaute(comp, V::veS01_02_00);
-        TEvtCAT evento(&comp.quillon);
-        IdentificarFolha(evento);
-        caso.preencher(evento);
-        ASSERT_TRUE(evento.GerarXML());
-        EXPECT_EQ(evento.XML(), golden(QString::fromLatin1(caso.arquivo)));
-        EXPECT_EQ(evento.Alertas(), QString());
-        EXPECT_EQ(evento.Id, kId);
-        EXPECT_TRUE(ValidarEVerificar(evento, V::veS01_02_00));
-    }
+    for (const CasoGolden& caso : casos)
+        ConferirGolden(CasoGoldenDe<TEvtCAT>{caso.arquivo, V::veS01_02_00, caso.preencher});
 }
 
 // What the builders carry for their own use never reaches the document.
@@ -287,7 +272,7 @@ TEST(PayrollS2210, ASignedReportTakenInKeepsItsTextAndReadsNothing)
     EXPECT_EQ(colecao.Items(0).TipoEvento(), TTipoEvento::teS2210);
     auto& lido = colecao.Items(0).Evento<TEvtCAT>();
     EXPECT_EQ(lido.XML(), assinado);
-    EXPECT_EQ(lido.Id, kId);
+    EXPECT_EQ(lido.Id, kIdFolha);
     EXPECT_FALSE(lido.Cat().dtAcid.isValid());
     EXPECT_EQ(lido.Cat().atestado.emitente.nrOc, QString());
 }

@@ -100,6 +100,23 @@ StartupOptions optionsFor(const Installation& inst, ScriptedVersionDialog& dialo
     return options;
 }
 
+// A start-up that must stop before connecting: it fails with exit code 1,
+// leaves neither a main window nor data modules and writes nothing to the
+// settings file; what it showed stays in `messages` and `dialog`.
+void runStoppingBeforeConnecting(const Installation& inst, ScriptedMessages& messages, ScriptedVersionDialog& dialog)
+{
+    ScopedMessagePresenter scope(messages);
+    const QByteArray before = readFile(inst.settings());
+    {
+        KelvaneStartup startup(optionsFor(inst, dialog));
+        EXPECT_FALSE(startup.setUp());
+        EXPECT_EQ(startup.exitCode(), 1);
+        EXPECT_EQ(startup.mainWindow(), nullptr);
+        EXPECT_EQ(startup.dataModules(), nullptr);
+    }
+    EXPECT_EQ(readFile(inst.settings()), before);
+}
+
 }  // namespace
 
 TEST(Startup, StartsOnTheCurrentVersionWithAnIdenticalWorkingCopy)
@@ -223,21 +240,12 @@ TEST(Startup, WithoutTheLoginLibraryItStopsBeforeConnecting)
     Installation inst(false);
     inst.addSettings("MultiAlias=1\n");
     ScriptedMessages messages;
-    ScopedMessagePresenter scope(messages);
     ScriptedVersionDialog dialog;
-    const QByteArray before = readFile(inst.settings());
-    {
-        KelvaneStartup startup(optionsFor(inst, dialog));
-        EXPECT_FALSE(startup.setUp());
-        EXPECT_EQ(startup.exitCode(), 1);
-        EXPECT_EQ(startup.mainWindow(), nullptr);
-        EXPECT_EQ(startup.dataModules(), nullptr);
-    }
+    runStoppingBeforeConnecting(inst, messages, dialog);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Não foi possível abrir a biblioteca [") + inst.root +
                                             QStringLiteral("/Dll/libHallox.so] "));
     EXPECT_TRUE(messages.asked().empty());  // no alias list: nothing connected
-    EXPECT_EQ(readFile(inst.settings()), before);
 }
 
 // A stored database password that cannot be decrypted (another
@@ -251,16 +259,8 @@ TEST(Startup, UnreadableDatabasePasswordStopsBeforeConnecting)
     inst.addSettings("MultiAlias=1\nDatabasePassword=" +
                      ssl::encryptSecret(QStringLiteral("segredo"), ssl::secretKeyPath(otherKey)).toUtf8() + "\n");
     ScriptedMessages messages;
-    ScopedMessagePresenter scope(messages);
     ScriptedVersionDialog dialog;
-    const QByteArray before = readFile(inst.settings());
-    {
-        KelvaneStartup startup(optionsFor(inst, dialog));
-        EXPECT_FALSE(startup.setUp());
-        EXPECT_EQ(startup.exitCode(), 1);
-        EXPECT_EQ(startup.mainWindow(), nullptr);
-        EXPECT_EQ(startup.dataModules(), nullptr);
-    }
+    runStoppingBeforeConnecting(inst, messages, dialog);
     ASSERT_EQ(messages.shown().size(), 1u);
     const QString text = messages.shown()[0].text;
     EXPECT_EQ(messages.shown()[0].kind, MessageKind::Error);
@@ -270,7 +270,6 @@ TEST(Startup, UnreadableDatabasePasswordStopsBeforeConnecting)
     EXPECT_TRUE(messages.asked().empty());  // no alias list: nothing connected
     EXPECT_TRUE(inst.calls().isEmpty());    // nor the login library loaded
     EXPECT_TRUE(dialog.shown.empty());
-    EXPECT_EQ(readFile(inst.settings()), before);
 }
 
 TEST(Startup, FailuresOfTheConnectionSetUpEndTheRunAtOnce)
