@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +258,37 @@ TEST_F(PaginaProtocolos, OR2070SoEOferecidoNosLeiautes1)
     EXPECT_TRUE(mensagens.shown().empty());
 }
 
+// The page "WebService" shows the hosts of both environments and the
+// software house, and its button writes them into the library's file; a
+// software house the R-1000 would be refused with is named and not written.
+TEST_F(PaginaProtocolos, PaginaWebServiceGravaEnderecosESoftwareHouse)
+{
+    EXPECT_EQ(form->edtHostHomologacao2->text(), QStringLiteral("127.0.0.1:%1").arg(servidor.port()));
+    EXPECT_EQ(form->edtHostProducao2->text(), QString());
+    form->edtHostProducao2->setText(QStringLiteral("reinf.exemplo"));
+    form->edtSoftCnpj->setText(QStringLiteral("11.222.333/0001-81"));
+    form->edtSoftRazao->setText(QStringLiteral("Casa do Software"));
+    form->edtSoftContato->setText(QStringLiteral("Ana"));
+    form->btn_grava_webservice->click();
+    ASSERT_EQ(mensagens.shown().size(), 1u);
+    EXPECT_TRUE(mensagens.shown()[0].text.contains(QStringLiteral("CNPJ"))) << mensagens.shown()[0].text.toStdString();
+    const QString arquivo = form->Tela().Configuracao().arquivo;
+    EXPECT_EQ(LerConfiguracaoQuillon(QFileInfo(arquivo).absolutePath() + QStringLiteral("/..")).reinfHostProducao2,
+              QString());
+
+    form->edtSoftCnpj->setText(QStringLiteral("11222333000181"));
+    form->btn_grava_webservice->click();
+    ASSERT_EQ(mensagens.shown().size(), 2u);
+    EXPECT_EQ(mensagens.shown()[1].text, QStringLiteral("Configurações Gravadas..."));
+    const TConfiguracaoQuillon lida = LerConfiguracaoQuillon(QFileInfo(arquivo).absolutePath() + QStringLiteral("/.."));
+    EXPECT_EQ(lida.reinfHostProducao2, QStringLiteral("reinf.exemplo"));
+    EXPECT_EQ(lida.softHouseCnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(form->Tela().Configuracao().softHouseContato, QStringLiteral("Ana"));
+    EXPECT_EQ(form->Tela().Componente().Configuracoes().Servicos().Host(
+                  fiscal::events::TFisTipoAmbiente::taProducao, fiscal::events::reinf::TLinhaServicosReinf::lsReinf2),
+              QStringLiteral("reinf.exemplo"));
+}
+
 // "Gerar e Enviar" of an R-2099 for a branch without its closing row: the
 // batch is sent and listed, and the screen goes on to the protocol page
 // instead of failing on the batch's empty table.
@@ -279,13 +311,16 @@ TEST_F(PaginaProtocolos, GerarEEnviarFechamentoSemLinhaDaFilial)
             posicao = i;
     ASSERT_GE(posicao, 0);
     form->rd_eventos->setCurrentRow(posicao);
-    // The flags are shown, and accepted, before the closing goes.
+    // The contributor has no accepted R-1000: asked first, and sent anyway;
+    // then the flags are shown, and accepted, before the closing goes.
+    mensagens.answerYesNo(true);
     mensagens.answerYesNo(true);
     form->btn_Enviar->click();
     EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
-    ASSERT_EQ(mensagens.asked().size(), 1u);
-    EXPECT_TRUE(mensagens.asked()[0].text.startsWith(QStringLiteral("O fechamento R-2099 vai informar:\n")))
-        << mensagens.asked()[0].text.toStdString();
+    ASSERT_EQ(mensagens.asked().size(), 2u);
+    EXPECT_EQ(mensagens.asked()[0].text, QString::fromUtf8(kSemR1000Aceito));
+    EXPECT_TRUE(mensagens.asked()[1].text.startsWith(QStringLiteral("O fechamento R-2099 vai informar:\n")))
+        << mensagens.asked()[1].text.toStdString();
     EXPECT_EQ(PaginaAtual(), QStringLiteral("Consulta Protocolo"));
     ASSERT_GE(p->dbg_eventos_enviados->rowCount(), 1);
     EXPECT_EQ(p->dbg_eventos_enviados->item(0, 0)->text(), QStringLiteral("R-2099"));
