@@ -410,6 +410,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
     listaID_.clear();
     rotuloEventos_.clear();
     tabelaLote_.Clear();
+    lotesDoEnvio_.clear();
     relatorio_.clear();
     // Checked before anything is built: the sending step cannot reach a
     // service without the state.
@@ -478,6 +479,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             TGeradorReinf gerador(conexao_, componente_, ctx,
                                   [this, &envio](TFisReinf& c, TTabelaLote& tabela, const QString& codigo, int lote) {
                                       tabelaLote_ = tabela;
+                                      lotesDoEnvio_.push_back({codigo, lote, tabela});
                                       envio(c, tabela, codigo, lote);
                                   });
             // A closing the person declined is no month without events.

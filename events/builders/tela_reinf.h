@@ -216,6 +216,8 @@ public:
     const QString& RotuloEventos() const { return rotuloEventos_; }
     // The batch table of the run's last batch; empty before a run.
     const TTabelaLote& TabelaLote() const { return tabelaLote_; }
+    // Every batch the run handed to the sending step, in order.
+    const std::vector<TLoteDoEnvio>& LotesDoEnvio() const { return lotesDoEnvio_; }
     // The report of the run's last consult (or of its last batch's
     // answer), for the page "Dados"; empty before a run.
     const QStringList& RelatorioDoEnvio() const { return relatorio_; }
@@ -223,6 +225,7 @@ public:
 private:
     QStringList relatorio_;
     TTabelaLote tabelaLote_;
+    std::vector<TLoteDoEnvio> lotesDoEnvio_;
     QStringList listaID_;
     QString rotuloEventos_;
     TChamadaQuillon chamada_;

@@ -326,6 +326,12 @@ TEST_F(PaginaProtocolos, GerarEEnviarFechamentoSemLinhaDaFilial)
     EXPECT_EQ(p->dbg_eventos_enviados->item(0, 0)->text(), QStringLiteral("R-2099"));
     // The report of the run's consult is on "Dados".
     EXPECT_TRUE(p->MemoDados->toPlainText().startsWith(QStringLiteral("ideTransmissor: "))) << p->MemoDados->toPlainText().toStdString();
+    // "Visualizar Lotes" lists the batch just sent with its state.
+    ASSERT_EQ(p->dbg_lotes->rowCount(), 1);
+    EXPECT_EQ(p->dbg_lotes->item(0, 0)->text(), QStringLiteral("R-2099"));
+    EXPECT_EQ(p->dbg_lotes->item(0, 1)->text(), QStringLiteral("LOTE-001"));
+    EXPECT_EQ(p->dbg_lotes->item(0, 2)->text(), p->dbg_eventos_enviados->item(0, 4)->text());
+    EXPECT_EQ(p->dbg_lotes->item(0, 0)->background(), p->dbg_eventos_enviados->item(0, 0)->background());
 }
 
 // Still in processing: the row takes the new report and the status text
@@ -508,6 +514,50 @@ TEST_F(PaginaProtocolos, SemCertificadoOSeletorEPerguntado)
 
 // The status bar of the batch table: the company and branch of its current
 // row with a kind chosen, its first four columns without; nothing empty.
+// The batches of a run as "Visualizar Lotes" lists them: each staging row
+// with the state of its batch's protocol row (the newest of its kind and
+// number), a rejected batch red, a batch whose row is missing said so.
+TEST(LotesVistos, CadaLinhaDoLoteComOEstadoDoSeuProtocolo)
+{
+    TTabelaLote t;
+    for (const char* c : {"ID_R2010", "OPERACAO", "DETALHE"})
+        t.AdicionarColuna({QLatin1String(c), QStringLiteral("string"), 40});
+    for (int i = 0; i < 2; ++i) {
+        const int l = t.AdicionarLinha();
+        t.SetValor(l, QStringLiteral("OPERACAO"), QStringLiteral("INCLUSAO"));
+        t.SetValor(l, QStringLiteral("DETALHE"), QStringLiteral(" Prestador %1 ").arg(i));
+    }
+    auto protocolo = [](int id, const char* lote, int retorno, int resposta, const char* mensagem) {
+        TLinhaProtocolo p;
+        p.id = id;
+        p.tpEvento = QStringLiteral("R-2010");
+        p.numLote = QLatin1String(lote);
+        p.codRetorno = retorno;
+        p.codResposta = resposta;
+        p.retMensagem = QString::fromUtf8(mensagem);
+        return p;
+    };
+    const std::vector<TLinhaProtocolo> protocolos{
+        protocolo(9, "LOTE-001", 2, kTodosEventosRejeitados, "Lote processado com todos os eventos rejeitados (2)."),
+        protocolo(8, "LOTE-002", 2, kEventosSemRejeicao, "Processado"),
+        protocolo(3, "LOTE-001", 2, kEventosSemRejeicao, "de um envio anterior")};
+    const std::vector<TLoteDoEnvio> lotes{{QStringLiteral("R-2010"), 1, t},
+                                          {QStringLiteral("R-2010"), 2, TTabelaLote{}},
+                                          {QStringLiteral("R-2010"), 3, TTabelaLote{}}};
+    const std::vector<TLinhaLoteVisto> v = LotesVistos(lotes, protocolos);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].valores, (QStringList{QStringLiteral("R-2010"), QStringLiteral("LOTE-001"), QStringLiteral("2"),
+                                         QStringLiteral("Lote processado com todos os eventos rejeitados (2)."),
+                                         QStringLiteral("INCLUSAO"), QStringLiteral("Prestador 0")}));
+    EXPECT_EQ(v[0].cor, TCorRetorno::Vermelho);
+    EXPECT_EQ(v[1].valores.at(5), QStringLiteral("Prestador 1"));
+    EXPECT_EQ(v[2].valores.at(3), QStringLiteral("Processado"));
+    EXPECT_EQ(v[2].cor, TCorRetorno::Verde);
+    EXPECT_TRUE(v[3].semProtocolo);
+    EXPECT_EQ(v[3].valores.at(3), QStringLiteral("Lote sem protocolo gravado"));
+    EXPECT_EQ(int(TitulosDosLotes().size()), int(v[0].valores.size()));
+}
+
 TEST(PaineisDoLote, EmpresaEFilialOuAsQuatroPrimeirasColunas)
 {
     TTabelaLote vazia;
