@@ -2640,9 +2640,11 @@ void efdReinf(Road& r)
     // A branch without settings opens on restricted production, and the
     // page "WebService" shows the hosts the road's settings name.
     r.then(QStringLiteral("a filial nova em produção restrita"), [w] {
-        auto* ambiente = qobject_cast<QComboBox*>(Road::widget(w, QStringLiteral("cb_ambiente")));
-        if (!ambiente || ambiente->currentText() != QStringLiteral("HOMOLOGAÇÃO"))
-            throw RoadFailure(("a tela abriu em " + (ambiente ? ambiente->currentText() : QString())).toStdString());
+        // The label over the pages says it; the list itself sits on the
+        // certificate page, not shown yet.
+        auto* ambiente = qobject_cast<QLabel*>(Road::widget(w, QStringLiteral("lb_status_ambiente")));
+        if (!ambiente || !ambiente->text().startsWith(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO")))
+            throw RoadFailure(("a tela abriu em " + (ambiente ? ambiente->text() : QString())).toStdString());
     });
     r.then(QStringLiteral("a página WebService"), tabPage(w, QStringLiteral("WebService")));
     r.then(QStringLiteral("o endereço da produção restrita na tela"), [w] {
