@@ -5,6 +5,7 @@
 #include "ini/ini_file.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace fiscal::events::telas {
@@ -86,6 +87,46 @@ TConfiguracaoQuillon LerConfiguracaoQuillon(const QString& raiz)
     c.pastaCertificados = ler("Certificado", "PastaCertificados");
     c.arquivoCA = ler("Certificado", "ArquivoCA");
     return c;
+}
+
+QString ErroSoftwareHouse(const TConfiguracaoQuillon& c, bool obrigatoria)
+{
+    const QString cnpj = c.softHouseCnpj.trimmed(), razao = c.softHouseRazao.trimmed(),
+                  contato = c.softHouseContato.trimmed(), telefone = c.softHouseTelefone.trimmed(),
+                  email = c.softHouseEmail.trimmed();
+    const bool vazia = cnpj.isEmpty() && razao.isEmpty() && contato.isEmpty() && telefone.isEmpty() && email.isEmpty();
+    if (vazia && !obrigatoria) return {};
+    const QString onde = QStringLiteral(" da Software House (página WebService do EFD-Reinf).");
+    static const QRegularExpression cnpjValido(QStringLiteral("^\\d{14}$"));
+    if (!cnpjValido.match(cnpj).hasMatch())
+        return QStringLiteral("Informe o CNPJ (14 dígitos, sem pontuação)") + onde;
+    if (razao.isEmpty() || razao.size() > 115) return QStringLiteral("Informe a Razão Social (até 115 caracteres)") + onde;
+    if (contato.isEmpty() || contato.size() > 70) return QStringLiteral("Informe o Contato (até 70 caracteres)") + onde;
+    if (telefone.size() > 13) return QStringLiteral("O Telefone tem até 13 caracteres") + onde;
+    if (email.size() > 60) return QStringLiteral("O E-mail tem até 60 caracteres") + onde;
+    return {};
+}
+
+void GravarAjustesReinf(const TConfiguracaoQuillon& c)
+{
+    const QString erro = ErroSoftwareHouse(c, false);
+    if (!erro.isEmpty()) throw EFisException(erro);
+    IniFile ini(c.arquivo);
+    auto gravar = [&](const char* secao, const char* chave, const QString& valor) {
+        ini.writeString(QLatin1String(secao), QLatin1String(chave), valor.trimmed());
+    };
+    gravar("Reinf", "HostProducao1", c.reinfHostProducao1);
+    gravar("Reinf", "HostProducao2", c.reinfHostProducao2);
+    gravar("Reinf", "HostHomologacao1", c.reinfHostHomologacao1);
+    gravar("Reinf", "HostHomologacao2", c.reinfHostHomologacao2);
+    gravar("SoftwareHouse", "CNPJ", c.softHouseCnpj);
+    gravar("SoftwareHouse", "RazaoSocial", c.softHouseRazao);
+    gravar("SoftwareHouse", "Contato", c.softHouseContato);
+    gravar("SoftwareHouse", "Telefone", c.softHouseTelefone);
+    gravar("SoftwareHouse", "Email", c.softHouseEmail);
+    if (!ini.save())
+        throw EFisException(QStringLiteral("Não foi possível gravar o arquivo ") + c.arquivo + QStringLiteral(": ")
+                            + ini.errorString());
 }
 
 TContextoTela ContextoDaChamada(const TChamadaQuillon& chamada, int idEmpresa, int idFilial, bool folha)

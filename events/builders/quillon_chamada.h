@@ -78,4 +78,14 @@ QString ArquivoConfiguracaoQuillon(const QString& raiz);
 // password that does not open throws db::Error naming the key.
 TConfiguracaoQuillon LerConfiguracaoQuillon(const QString& raiz);
 
+// What the software house fails of the R-1000's group, naming the field as
+// the screen shows it; empty when it may be sent. Left wholly blank it is
+// accepted unless obrigatoria (the R-1000 about to be sent needs one).
+QString ErroSoftwareHouse(const TConfiguracaoQuillon& config, bool obrigatoria);
+// Writes the service hosts of both environments ([Reinf]) and the software
+// house ([SoftwareHouse]) into the settings file, leaving its other keys
+// as they are. A software house that fails its rules is refused before
+// anything is written; throws EFisException on either failure.
+void GravarAjustesReinf(const TConfiguracaoQuillon& config);
+
 }  // namespace fiscal::events::telas

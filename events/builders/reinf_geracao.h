@@ -76,6 +76,18 @@ void IdentificacaoComum(reinf::TIdeEvento& ideEvento, reinf::TideContri& ideCont
 void IdentificacaoDaLinha(reinf::TIdeEvento2& ideEvento, reinf::TideContri& ideContri, const db::Row& r,
                           const TContextoGeracao& c);
 
+// How the month's payment rows of R-4010 (individuals) or R-4020 (legal
+// entities) stand: all of them, those naming their nature of income, and
+// those of these still to be sent.
+struct TPagamentosDoMes {
+    int linhas = 0;
+    int comNatureza = 0;
+    int aEnviar = 0;
+};
+// What a month without a payment event to send lacks, for the user: which
+// posting gives the event and what it must carry.
+QString FaltaDosPagamentos(bool pessoaFisica, const TPagamentosDoMes& p, const QDate& mes);
+
 class TGeradorReinf {
 public:
     TGeradorReinf(db::Connection& conexao, reinf::TFisReinf& componente, TContextoGeracao contexto, TEnvioLote envio);
@@ -94,6 +106,9 @@ public:
     // Asked with the flags of an R-2099 before it is sent; false sends
     // nothing. Unassigned, the closing goes as built.
     std::function<bool(const QString& resumo)> ConfirmarFechamento;
+
+    // The month's payment rows of the kind, counted.
+    TPagamentosDoMes PagamentosDoMes(bool pessoaFisica);
 
 private:
     int GerarServicos(bool tomados);

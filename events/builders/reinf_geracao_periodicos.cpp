@@ -270,6 +270,48 @@ void TGeradorReinf::FlagsDoPeriodo(TinfoFech& f, const QString& periodo)
     }
 }
 
+QString FaltaDosPagamentos(bool pessoaFisica, const TPagamentosDoMes& p, const QDate& mes)
+{
+    const QString evento = pessoaFisica ? QStringLiteral("R-4010") : QStringLiteral("R-4020");
+    const QString mesTexto =
+        QStringLiteral("%1/%2").arg(mes.month(), 2, 10, QLatin1Char('0')).arg(mes.year(), 4, 10, QLatin1Char('0'));
+    if (p.linhas == 0) {
+        const QString quem = pessoaFisica ? QStringLiteral("de pessoa física (CPF)")
+                                          : QStringLiteral("de pessoa jurídica (CNPJ)");
+        const QString linha = pessoaFisica
+            ? QStringLiteral("uma linha do imposto de tipo \"07=IRRF\"")
+            : QStringLiteral("uma linha do imposto de tipo \"07=IRRF\" ou \"16\" (CSLL/PIS/COFINS)");
+        return QStringLiteral("O mês %1 não tem pagamento para o %2: ele vem de uma nota de serviço tomado %3 "
+                              "(Movimentação → \"NF de Serviços Tomados\") com %4 e a natureza do rendimento na aba "
+                              "\"EFD Reinf R4000\", com data de pagamento no mês. Se o imposto não existe, "
+                              "cadastre-o em Cadastro → \"Impostos\" com o tipo IRRF.")
+            .arg(mesTexto, evento, quem, linha);
+    }
+    if (p.comNatureza == 0)
+        return QStringLiteral("As %1 nota(s) de %2 para o %3 não têm natureza do rendimento: escolha-a na aba "
+                              "\"EFD Reinf R4000\" da nota de serviço tomado.")
+            .arg(p.linhas)
+            .arg(mesTexto, evento);
+    return QStringLiteral("Os pagamentos de %1 para o %2 já foram enviados (%3 com recibo): para enviá-los de novo, "
+                          "escolha a operação de alteração.")
+        .arg(mesTexto, evento)
+        .arg(p.comNatureza - p.aEnviar);
+}
+
+TPagamentosDoMes TGeradorReinf::PagamentosDoMes(bool pessoaFisica)
+{
+    const QString tabela = pessoaFisica ? QStringLiteral("R4010") : QStringLiteral("R4020");
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT COUNT(*) AS LINHAS, COUNT(CASE WHEN R.NATREND > 0 THEN 1 END) AS COM_NATUREZA, "
+                       "COUNT(CASE WHEN R.NATREND > 0 AND R.TIPO_ENVIO IN ('P', 'R') THEN 1 END) AS A_ENVIAR FROM ")
+            + tabela
+            + QStringLiteral(" R WHERE R.ID_EMPRESA = :ID_EMPRESA AND R.ID_FILIAL = :ID_FILIAL AND R.DTFG BETWEEN "
+                             ":DATA_INICIAL AND :DATA_FINAL"),
+        ChaveDoMes(contexto_));
+    return {r[QStringLiteral("LINHAS")].toInt(), r[QStringLiteral("COM_NATUREZA")].toInt(),
+            r[QStringLiteral("A_ENVIAR")].toInt()};
+}
+
 int TGeradorReinf::GerarPagamentos(bool pessoaFisica)
 {
     const QString codigo = pessoaFisica ? QStringLiteral("R-4010") : QStringLiteral("R-4020");

@@ -4,6 +4,8 @@
 #include "reinf_envio.h"
 #include "tela_reinf.h"
 
+#include <algorithm>
+
 namespace fiscal::events::telas {
 
 using namespace fiscal::events::reinf;
@@ -100,6 +102,46 @@ std::vector<db::Row> LotesEnviados(db::Connection& conexao, int idEmpresa, int i
 bool LogMostraLista(const TLinhaProtocolo& linha, bool listaSempre)
 {
     return listaSempre || linha.codResposta != 0;
+}
+
+QStringList TitulosDosLotes()
+{
+    return {QStringLiteral("Evento"),    QStringLiteral("LOTE"),     QStringLiteral("Cod. Envio"),
+            QStringLiteral("Mensagem"),  QStringLiteral("Operação"), QStringLiteral("Detalhe")};
+}
+
+std::vector<TLinhaLoteVisto> LotesVistos(const std::vector<TLoteDoEnvio>& lotes,
+                                         const std::vector<TLinhaProtocolo>& protocolos)
+{
+    std::vector<TLinhaLoteVisto> vistos;
+    for (const TLoteDoEnvio& l : lotes) {
+        const QString numero = NumeroLote(l.lote);
+        // Newest first: the first of its kind and number is the one this run wrote.
+        const TLinhaProtocolo* protocolo = nullptr;
+        for (const TLinhaProtocolo& p : protocolos)
+            if (p.tpEvento.trimmed() == l.codigo && p.numLote.trimmed() == numero) {
+                protocolo = &p;
+                break;
+            }
+        auto coluna = [&](int linha, const char* nome) {
+            return l.tabela.IndiceColuna(QLatin1String(nome)) < 0
+                ? QString()
+                : l.tabela.Valor(linha, QLatin1String(nome)).value_or(QString()).trimmed();
+        };
+        const int linhas = std::max(1, l.tabela.Linhas());
+        for (int i = 0; i < linhas; ++i) {
+            TLinhaLoteVisto v;
+            const bool temLinha = i < l.tabela.Linhas();
+            v.valores << l.codigo << numero
+                      << (protocolo ? QString::number(protocolo->codRetorno) : QString())
+                      << (protocolo ? protocolo->retMensagem : QStringLiteral("Lote sem protocolo gravado"))
+                      << (temLinha ? coluna(i, "OPERACAO") : QString()) << (temLinha ? coluna(i, "DETALHE") : QString());
+            v.semProtocolo = !protocolo;
+            v.cor = protocolo ? CorDoRetorno(protocolo->codRetorno, protocolo->codResposta) : TCorRetorno::Vermelho;
+            vistos.push_back(std::move(v));
+        }
+    }
+    return vistos;
 }
 
 QStringList PaineisDoLote(const TTabelaLote& tabela, bool tipoEscolhido)

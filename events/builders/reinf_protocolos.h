@@ -85,6 +85,19 @@ bool LogMostraLista(const TLinhaProtocolo& linha, bool listaSempre);
 // four columns. Nothing while the table holds no row.
 QStringList PaineisDoLote(const TTabelaLote& tabela, bool tipoEscolhido);
 
+// The page "Visualizar Lotes": one row per staging row of each batch of the
+// run (one for a batch without any), with the state its protocol row was
+// left in (the newest of its kind and number among the listed rows) and
+// that row's colour.
+struct TLinhaLoteVisto {
+    QStringList valores;  // as TitulosDosLotes
+    TCorRetorno cor = TCorRetorno::Verde;
+    bool semProtocolo = true;
+};
+QStringList TitulosDosLotes();
+std::vector<TLinhaLoteVisto> LotesVistos(const std::vector<TLoteDoEnvio>& lotes,
+                                         const std::vector<TLinhaProtocolo>& protocolos);
+
 class TProtocolosReinf {
 public:
     explicit TProtocolosReinf(TTelaReinf& tela);

@@ -57,6 +57,14 @@ private:
     std::vector<std::vector<TValorLote>> linhas_;
 };
 
+// One batch handed to the sending step in a run: its kind, its number in
+// the run and its table.
+struct TLoteDoEnvio {
+    QString codigo;
+    int lote = 0;
+    TTabelaLote tabela;
+};
+
 inline constexpr int kLarguraOperacao = 10;
 inline constexpr int kLarguraDetalhe = 200;
 inline constexpr int kLarguraXmlAssinado = 10;

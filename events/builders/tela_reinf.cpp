@@ -1,6 +1,7 @@
 #include "tela_reinf.h"
 
 #include "reinf_envio.h"
+#include "reinf_protocolos.h"
 
 #include "fis_reinf_conversao.h"
 #include "fis_reinf_eventos.h"
@@ -175,6 +176,28 @@ void TTelaReinf::SalvarConfg(const QString& caminho, const QString& senha, const
     configRow_.uf = uf;
 }
 
+void TTelaReinf::SalvarAjustesReinf(const TConfiguracaoQuillon& novos)
+{
+    GravarAjustesReinf(novos);
+    config_ = novos;
+    TServicosConfReinf& s = componente_.Configuracoes().Servicos();
+    s.SetHost(TFisTipoAmbiente::taProducao, TLinhaServicosReinf::lsReinf1, config_.reinfHostProducao1);
+    s.SetHost(TFisTipoAmbiente::taProducao, TLinhaServicosReinf::lsReinf2, config_.reinfHostProducao2);
+    s.SetHost(TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf1, config_.reinfHostHomologacao1);
+    s.SetHost(TFisTipoAmbiente::taHomologacao, TLinhaServicosReinf::lsReinf2, config_.reinfHostHomologacao2);
+}
+
+bool TTelaReinf::R1000Aceito(int ambiente)
+{
+    const db::Row r = conexao_.selectOne(
+        QStringLiteral("SELECT COUNT(*) AS N FROM EFD_REINF_PROTOCOLOS WHERE ID_EMPRESA = :pID_Empresa AND TP_EVENTO = "
+                       "'R-1000' AND TP_AMBIENTE = :pAmbiente AND COD_RETORNO = 2 AND COD_RESPOSTA = :pSemRejeicao"),
+        {{QStringLiteral("pID_Empresa"), idEmpresa_},
+         {QStringLiteral("pAmbiente"), ambiente},
+         {QStringLiteral("pSemRejeicao"), kEventosSemRejeicao}});
+    return r[QStringLiteral("N")].toInt() > 0;
+}
+
 TDadosContribuinte TTelaReinf::getDadosContribuinte()
 {
     const db::Row r = conexao_.selectOne(
@@ -284,6 +307,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
     listaID_.clear();
     rotuloEventos_.clear();
     tabelaLote_.Clear();
+    lotesDoEnvio_.clear();
     relatorio_.clear();
     // Checked before anything is built: the sending step cannot reach a
     // service without the state.
@@ -308,6 +332,22 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             r.mensagem = QString::fromUtf8(kSemR1000);
             return r;
         }
+
+        const QString codigo = CodigoDoEvento(p.posicaoEvento);
+        if (codigo == QLatin1String("R-1000")) {
+            const QString erro = ErroSoftwareHouse(config_, true);
+            if (!erro.isEmpty()) {
+                r.mensagem = erro;
+                return r;
+            }
+        }
+        // The periodic events of a contributor the government does not
+        // know are refused one by one: the user hears it before the send.
+        const bool periodico = codigo.startsWith(QLatin1String("R-2")) || codigo.startsWith(QLatin1String("R-3"))
+            || codigo.startsWith(QLatin1String("R-4"));
+        if (periodico && ConfirmarSemR1000 && !R1000Aceito(p.ambiente)
+            && !ConfirmarSemR1000(QString::fromUtf8(kSemR1000Aceito)))
+            return r;
 
         AplicarLibs(p.libs);
         const ssl::Certificate certificado = CertificadoCarregado(caminho, senha, numSerie);
@@ -338,6 +378,7 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             TGeradorReinf gerador(conexao_, componente_, ctx,
                                   [this, &envio](TFisReinf& c, TTabelaLote& tabela, const QString& codigo, int lote) {
                                       tabelaLote_ = tabela;
+                                      lotesDoEnvio_.push_back({codigo, lote, tabela});
                                       envio(c, tabela, codigo, lote);
                                   });
             // A closing the person declined is no month without events.
@@ -350,14 +391,19 @@ TResultadoEnvio TTelaReinf::Enviar(const TPedidoEnvio& p)
             gerador.Cadastro = {p.ambiente, p.zeraBase,
                                 {config_.softHouseCnpj, config_.softHouseRazao, config_.softHouseContato,
                                  config_.softHouseTelefone, config_.softHouseEmail}};
-            const QString codigo = CodigoDoEvento(p.posicaoEvento);
             r.lotes = gerador.GerarEventos(codigo);
             // A run that found nothing of the month to send says so, rather
             // than leaving the accountant before an empty protocol page; the
             // R-4080 entry has no rows to look for.
             const reinf::TTipoListaReinf* linha = reinf::LinhaTipoReinf(codigo);
-            if (r.lotes == 0 && !recusado && linha && linha->construtor != reinf::TConstrutorReinf::SemLinhas)
+            if (r.lotes == 0 && !recusado && linha && linha->construtor != reinf::TConstrutorReinf::SemLinhas) {
                 r.mensagem = QString::fromUtf8(kSemEventos);
+                // A month without payments says what it lacks.
+                if (linha->construtor == reinf::TConstrutorReinf::Pagamentos) {
+                    const bool pf = linha->tipo == reinf::TTipoEvento::teR4010;
+                    r.mensagem += QLatin1Char('\n') + FaltaDosPagamentos(pf, gerador.PagamentosDoMes(pf), p.exercicio);
+                }
+            }
             listaID_ = gerador.ListaID_Lancamento();
             if (proprio) {
                 relatorio_ = proprio->MemoDados;

@@ -25,7 +25,10 @@ struct TConfigReinf {
     QString caminho;
     QString senha;  // decrypted; never logged or shown
     QString numSerie;
-    int webService = 0;
+    // A branch without a row starts on restricted production: a default
+    // that reached the government's production would send real events by
+    // mistake.
+    int webService = 1;
     QString uf;
 };
 
@@ -73,6 +76,9 @@ struct TResultadoEnvio {
 };
 
 inline constexpr const char* kSemR1000 = "Contribuinte não possue evento R-1000";
+inline constexpr const char* kSemR1000Aceito =
+    "O contribuinte não tem evento R-1000 aceito neste ambiente: a Receita recusa os eventos periódicos de quem "
+    "não enviou o R-1000. Deseja enviar mesmo assim?";
 inline constexpr const char* kSemUF = "Selecione a UF do contribuinte antes de gerar os eventos.";
 
 // The code of the builder of an event-list position; empty for the kinds
@@ -114,6 +120,11 @@ public:
     void SalvarConfg(const QString& caminho, const QString& senha, const QString& numSerie, int ambiente,
                      const QString& uf);
 
+    // The page "WebService": the service hosts of both environments and the
+    // software house, written into the library's settings file and taken
+    // by the component at once. Throws on a refusal, writing nothing.
+    void SalvarAjustesReinf(const TConfiguracaoQuillon& novos);
+
     // The host's settings file, ZoltuFiscal/Fiscal.ini, as name=value lines.
     void CarregarFiscalIni();
     const QStringList& FiscalIni() const { return fiscalIni_; }
@@ -153,6 +164,12 @@ public:
     TResultadoEnvio Enviar(const TPedidoEnvio& pedido);
     // Asked for a serial number when neither one nor a file is configured.
     std::function<std::optional<QString>()> EscolherCertificado;
+    // Asked before a periodic event is sent while the contributor has no
+    // accepted R-1000; false sends nothing. Unassigned, the run goes on.
+    std::function<bool(const QString& pergunta)> ConfirmarSemR1000;
+    // Whether the company has an R-1000 batch the government processed
+    // with no event rejected, in that environment (a position of the list).
+    bool R1000Aceito(int ambiente);
     // Shown the flags of an R-2099 before it is sent; false sends nothing.
     std::function<bool(const QString& resumo)> ConfirmarFechamento;
     // The sending step of each batch; unassigned, the screen's own: the
@@ -164,6 +181,8 @@ public:
     const QString& RotuloEventos() const { return rotuloEventos_; }
     // The batch table of the run's last batch; empty before a run.
     const TTabelaLote& TabelaLote() const { return tabelaLote_; }
+    // Every batch the run handed to the sending step, in order.
+    const std::vector<TLoteDoEnvio>& LotesDoEnvio() const { return lotesDoEnvio_; }
     // The report of the run's last consult (or of its last batch's
     // answer), for the page "Dados"; empty before a run.
     const QStringList& RelatorioDoEnvio() const { return relatorio_; }
@@ -171,6 +190,7 @@ public:
 private:
     QStringList relatorio_;
     TTabelaLote tabelaLote_;
+    std::vector<TLoteDoEnvio> lotesDoEnvio_;
     QStringList listaID_;
     QString rotuloEventos_;
     db::Row r1000_;

@@ -1,4 +1,5 @@
 #include "fis_evento.h"
+#include "fis_schema_mensagens.h"
 
 #include "fis_leitor.h"
 #include "text/replacing_file.h"
@@ -120,7 +121,10 @@ void TEventoBase::ValidarContra(const QString& NomeSchema)
         return;
     }
     erroValidacao_ = QStringLiteral("Falha na validação dos dados do evento: ") + NomeSchema + QStringLiteral("\r\n");
-    erroValidacaoCompleto_ = erroValidacao_ + QStringLiteral("\r\n") + resultado.message;
+    // The validator's English never reaches the user: each refusal names
+    // the field in Portuguese.
+    erroValidacaoCompleto_ =
+        erroValidacao_ + QStringLiteral("\r\n") + MensagensDeSchema(resultado.message, familia_->RotuloDoCampo);
     familia_->Falhar(contexto_->GeralEventos().ExibirErroSchema() ? erroValidacaoCompleto_ : erroValidacao_);
 }
 

@@ -87,6 +87,9 @@ struct TFamiliaEvento {
     bool LinhasCRLF;
     // Raises the family's own exception with the message.
     [[noreturn]] void (*Falhar)(const QString& mensagem);
+    // The Portuguese labels of the family's elements, for the schema's
+    // refusals; none: the element's name alone.
+    QString (*RotuloDoCampo)(const QString& elemento) = nullptr;
 };
 
 // How a read-back document ended: Lido when the event read its fields from

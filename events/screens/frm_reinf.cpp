@@ -149,8 +149,31 @@ void TFrmEFD::criar()
     certLayout->addRow(btn_grava_configuracoes);
     PgQuillon->addTab(paginaCert, QStringLiteral("Certificado"));
     // The pages that the sending, the consults and the batch list fill.
-    for (const char* pagina : {"WebService", "XML LOG"})
-        PgQuillon->addTab(new QWidget(PgQuillon), QString::fromUtf8(pagina));
+    // WebService: the service hosts of both environments and the software
+    // house the R-1000 carries, kept in the library's settings file.
+    auto* paginaWeb = new QWidget(PgQuillon);
+    auto* webLayout = new QFormLayout(paginaWeb);
+    auto edit = [&](const char* nome, const char* rotulo, const QString& valor) {
+        auto* e = new QLineEdit(valor, paginaWeb);
+        e->setObjectName(QLatin1String(nome));
+        webLayout->addRow(QString::fromUtf8(rotulo), e);
+        return e;
+    };
+    const TConfiguracaoQuillon& cq = tela_->Configuracao();
+    edtHostProducao1 = edit("edtHostProducao1", "Produção (leiaute 1.x)", cq.reinfHostProducao1);
+    edtHostProducao2 = edit("edtHostProducao2", "Produção (leiaute 2.x)", cq.reinfHostProducao2);
+    edtHostHomologacao1 = edit("edtHostHomologacao1", "Produção restrita (leiaute 1.x)", cq.reinfHostHomologacao1);
+    edtHostHomologacao2 = edit("edtHostHomologacao2", "Produção restrita (leiaute 2.x)", cq.reinfHostHomologacao2);
+    edtSoftCnpj = edit("edtSoftCnpj", "Software House: CNPJ", cq.softHouseCnpj);
+    edtSoftRazao = edit("edtSoftRazao", "Razão Social", cq.softHouseRazao);
+    edtSoftContato = edit("edtSoftContato", "Contato", cq.softHouseContato);
+    edtSoftTelefone = edit("edtSoftTelefone", "Telefone", cq.softHouseTelefone);
+    edtSoftEmail = edit("edtSoftEmail", "E-mail", cq.softHouseEmail);
+    btn_grava_webservice = new QPushButton(QStringLiteral("Gravar WebService"), paginaWeb);
+    btn_grava_webservice->setObjectName(QStringLiteral("btn_grava_webservice"));
+    webLayout->addRow(btn_grava_webservice);
+    PgQuillon->addTab(paginaWeb, QStringLiteral("WebService"));
+    PgQuillon->addTab(new QWidget(PgQuillon), QStringLiteral("XML LOG"));
     protocolos = new TPaginaProtocolos(*this, *tela_);
     PgQuillon->addTab(protocolos->paginaDados, QStringLiteral("Dados"));
     auto* paginaTeste = new QWidget(PgQuillon);
@@ -197,6 +220,8 @@ void TFrmEFD::criar()
         });
     // No failure of a run may leave the click: the action runner shows it.
     connect(btn_Enviar, &QPushButton::clicked, this, [this]() { core::RunAction([&] { btn_EnviarClick(); }); });
+    connect(btn_grava_webservice, &QPushButton::clicked, this,
+            [this] { core::RunAction([&] { btn_grava_webserviceClick(); }); });
     connect(btn_grava_configuracoes, &QPushButton::clicked, this,
             [this] { core::RunAction([&] { btn_grava_configuracoesClick(); }); });
     connect(sbtnCaminhoCert, &QToolButton::clicked, this, [this] { core::RunAction([&] { sbtnCaminhoCertClick(); }); });
@@ -264,6 +289,7 @@ void TFrmEFD::btn_EnviarClick()
     p.numSerie = edtNumSerie->text();
     p.libs = posicoesLibs();
     tela_->ConfirmarFechamento = [](const QString& resumo) { return core::ConfirmYesNo(resumo); };
+    tela_->ConfirmarSemR1000 = [](const QString& pergunta) { return core::ConfirmYesNo(pergunta); };
     tela_->EscolherCertificado = [this]() -> std::optional<QString> {
         return TfrmSelecionarCertificado::Escolher(tela_->CertificadosDoSeletor(), this);
     };
@@ -285,6 +311,22 @@ void TFrmEFD::btn_EnviarClick()
             if (PgQuillon->tabText(i) == QLatin1String("Consulta Protocolo")) PgQuillon->setCurrentIndex(i);
     }
     if (!r.mensagem.isEmpty()) Informar(r.mensagem);
+}
+
+void TFrmEFD::btn_grava_webserviceClick()
+{
+    TConfiguracaoQuillon novos = tela_->Configuracao();
+    novos.reinfHostProducao1 = edtHostProducao1->text();
+    novos.reinfHostProducao2 = edtHostProducao2->text();
+    novos.reinfHostHomologacao1 = edtHostHomologacao1->text();
+    novos.reinfHostHomologacao2 = edtHostHomologacao2->text();
+    novos.softHouseCnpj = edtSoftCnpj->text();
+    novos.softHouseRazao = edtSoftRazao->text();
+    novos.softHouseContato = edtSoftContato->text();
+    novos.softHouseTelefone = edtSoftTelefone->text();
+    novos.softHouseEmail = edtSoftEmail->text();
+    tela_->SalvarAjustesReinf(novos);
+    Informar(QStringLiteral("Configurações Gravadas..."));
 }
 
 void TFrmEFD::btn_grava_configuracoesClick()

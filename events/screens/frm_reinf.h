@@ -58,6 +58,17 @@ public:
     QLineEdit* edtNumSerie = nullptr;
     QPushButton* btn_Enviar = nullptr;
     QPushButton* btn_grava_configuracoes = nullptr;
+    // "WebService": the hosts of both environments and the software house.
+    QLineEdit* edtHostProducao1 = nullptr;
+    QLineEdit* edtHostProducao2 = nullptr;
+    QLineEdit* edtHostHomologacao1 = nullptr;
+    QLineEdit* edtHostHomologacao2 = nullptr;
+    QLineEdit* edtSoftCnpj = nullptr;
+    QLineEdit* edtSoftRazao = nullptr;
+    QLineEdit* edtSoftContato = nullptr;
+    QLineEdit* edtSoftTelefone = nullptr;
+    QLineEdit* edtSoftEmail = nullptr;
+    QPushButton* btn_grava_webservice = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QToolButton* sbtnCaminhoCert = nullptr;
     QToolButton* sbtnGetCert = nullptr;
@@ -83,6 +94,7 @@ private:
     void AtualizarSSLLibsCombo(const TLibsReinf& libs);
     void cbSSLLibChange();
     void btn_grava_configuracoesClick();
+    void btn_grava_webserviceClick();
     void btn_EnviarClick();
     // The event list shows only the kinds the chosen layout has.
     void OcultarEventosForaDoLeiaute();

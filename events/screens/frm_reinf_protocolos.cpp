@@ -213,7 +213,13 @@ void TPaginaProtocolos::criarLotes()
 {
     paginaLotes = new QWidget(form_.PgQuillon);
     auto* layout = new QVBoxLayout(paginaLotes);
-    layout->addStretch(1);
+    dbg_lotes = new QTableWidget(0, int(TitulosDosLotes().size()), paginaLotes);
+    dbg_lotes->setObjectName(QStringLiteral("dbg_lotes"));
+    dbg_lotes->setHorizontalHeaderLabels(TitulosDosLotes());
+    dbg_lotes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbg_lotes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbg_lotes->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(dbg_lotes, 1);
     StatusEventos = new QStatusBar(paginaLotes);
     StatusEventos->setObjectName(QStringLiteral("StatusEventos"));
     StatusEventos->setSizeGripEnabled(false);
@@ -272,6 +278,24 @@ void TPaginaProtocolos::AposEnvio()
     }
     cb_eventos_enviadosChange();
     cb_eventos_enviados->setFocus();
+    preencherLotes();
+}
+
+void TPaginaProtocolos::preencherLotes()
+{
+    const std::vector<TLinhaLoteVisto> vistos = LotesVistos(tela_.LotesDoEnvio(), protocolos_->Linhas());
+    dbg_lotes->clearContents();
+    dbg_lotes->setRowCount(int(vistos.size()));
+    for (int i = 0; i < int(vistos.size()); ++i) {
+        const QColor cor = CorDaLinha(vistos[size_t(i)].cor);
+        for (int c = 0; c < vistos[size_t(i)].valores.size(); ++c) {
+            auto* item = new QTableWidgetItem(vistos[size_t(i)].valores[c]);
+            item->setBackground(cor);
+            item->setForeground(QColor(Qt::black));
+            dbg_lotes->setItem(i, c, item);
+        }
+    }
+    dbg_lotes->resizeColumnsToContents();
 }
 
 void TPaginaProtocolos::preencherGrade(int idSelecionado)

@@ -53,6 +53,8 @@ public:
     QPlainTextEdit* db_memo_log_eventos = nullptr;
     QToolButton* btn_fechar_painel = nullptr;
     QPushButton* btn_processar_ev = nullptr;
+    // "Visualizar Lotes": the batches of the last run with their state.
+    QTableWidget* dbg_lotes = nullptr;
     QStatusBar* StatusEventos = nullptr;
     QList<QLabel*> paineisStatus;
     QAction* VerificaStatus1 = nullptr;
@@ -66,6 +68,7 @@ private:
     void criarDados();
     void criarProtocolo();
     void criarLotes();
+    void preencherLotes();
     void cb_eventos_enviadosChange();
     void rd_eventosClick(int posicao);
     void preencherGrade(int idSelecionado);

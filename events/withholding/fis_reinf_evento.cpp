@@ -1,4 +1,5 @@
 #include "fis_reinf_evento.h"
+#include "fis_reinf_rotulos.h"
 
 
 namespace fiscal::events::reinf {
@@ -55,7 +56,7 @@ QString DigitosReinf(const QString& texto)
     return s;
 }
 
-const TFamiliaEvento kFamiliaReinf{"id", "id", ',', true, true, falharReinf};
+const TFamiliaEvento kFamiliaReinf{"id", "id", ',', true, true, falharReinf, RotuloCampoReinf};
 
 TReinfEvento::TReinfEvento(TFisReinf* AFisReinf) : TEventoBase(kFamiliaReinf, componente(AFisReinf)), fisReinf_(AFisReinf)
 {

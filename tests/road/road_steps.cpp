@@ -2637,6 +2637,22 @@ void efdReinf(Road& r)
     r.menu({QStringLiteral("Utilitários"), QStringLiteral("EFD-Reinf")});
     r.waitDialog(w);
     r.screenshot(QStringLiteral("aberta"));
+    // A branch without settings opens on restricted production, and the
+    // page "WebService" shows the hosts the road's settings name.
+    r.then(QStringLiteral("a filial nova em produção restrita"), [w] {
+        // The label over the pages says it; the list itself sits on the
+        // certificate page, not shown yet.
+        auto* ambiente = qobject_cast<QLabel*>(Road::widget(w, QStringLiteral("lb_status_ambiente")));
+        if (!ambiente || !ambiente->text().startsWith(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO")))
+            throw RoadFailure(("a tela abriu em " + (ambiente ? ambiente->text() : QString())).toStdString());
+    });
+    r.then(QStringLiteral("a página WebService"), tabPage(w, QStringLiteral("WebService")));
+    r.then(QStringLiteral("o endereço da produção restrita na tela"), [w] {
+        auto* host = qobject_cast<QLineEdit*>(Road::widget(w, QStringLiteral("edtHostHomologacao2")));
+        if (!host || !host->text().startsWith(QStringLiteral("127.0.0.1:")))
+            throw RoadFailure(("o endereço mostrado é " + (host ? host->text() : QString())).toStdString());
+    });
+    r.screenshot(QStringLiteral("webservice"));
     r.then(QStringLiteral("a página do certificado"), tabPage(w, QStringLiteral("Certificado")));
     r.click(w, QStringLiteral("Selecionar Certificado"));
     const QString picker = QStringLiteral("frmSelecionarCertificado");
@@ -2672,6 +2688,9 @@ void efdReinf(Road& r)
     clickListRow(r, w, QStringLiteral("rd_eventos"), QStringLiteral("R-2010"));
     r.screenshot(QStringLiteral("r2010"));
     r.click(w, QStringLiteral("Gerar e Enviar"));
+    // No R-1000 of this company was accepted yet: the screen asks first.
+    r.expectMessage(QStringLiteral("não tem evento R-1000 aceito"), QStringLiteral("Sim"),
+                    QStringLiteral("sem-r1000"));
     // The invoice staged in the step before is built, signed, validated and
     // posted; the batch is consulted once, the recorded answer (its Ids those
     // of the batch received) carries the receipt, and the run ends, after its
@@ -2694,6 +2713,15 @@ void efdReinf(Road& r)
             throw RoadFailure(("a página de protocolos lista " + seen.join(u'|')).toStdString());
     });
     r.screenshot(QStringLiteral("protocolos"));
+    r.then(QStringLiteral("a página \"Visualizar Lotes\""), tabPage(w, QStringLiteral("Visualizar Lotes")));
+    r.then(QStringLiteral("o lote enviado em \"Visualizar Lotes\""), [w] {
+        QTableWidget* g = Road::grid(w, QStringLiteral("dbg_lotes"));
+        QStringList seen;
+        for (int c : {0, 1, 2}) seen << (g && g->rowCount() > 0 && g->item(0, c) ? g->item(0, c)->text() : QString());
+        if (seen != QStringList{QStringLiteral("R-2010"), QStringLiteral("LOTE-001"), QStringLiteral("2")})
+            throw RoadFailure(("\"Visualizar Lotes\" lista " + seen.join(u'|')).toStdString());
+    });
+    r.screenshot(QStringLiteral("lotes"));
     r.then(QStringLiteral("o recibo e o protocolo gravados"), [] {
         const QString month = workingMonth().toString(QStringLiteral("yyyy-MM"));
         expectRows(QStringLiteral("select PERAPUR, CNPJPRESTADOR, IDE_EVENTO_NRRECIBO, TIPO_ENVIO from R2010"),
@@ -2710,6 +2738,7 @@ void efdReinf(Road& r)
     r.then(QStringLiteral("a página do EFD-Reinf de novo"), tabPage(w, QStringLiteral("EFD-Reinf")));
     clickListRow(r, w, QStringLiteral("rd_eventos"), QStringLiteral("R-4099"));
     r.click(w, QStringLiteral("Gerar e Enviar"));
+    r.expectMessage(QStringLiteral("não tem evento R-1000 aceito"), QStringLiteral("Sim"));
     r.waitUntil(QStringLiteral("a mensagem do envio do fechamento"), [] { return Road::messageBox() != nullptr; },
                 90000);
     r.expectMessage(QStringLiteral("1 lote(s) processado(s) com eventos rejeitados: veja a página Consulta Protocolo."),

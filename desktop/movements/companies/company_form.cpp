@@ -530,6 +530,9 @@ QString CompanyForm::companyRefusal() const
 {
     auto& t = const_cast<TDataSet&>(tbFilial);
     if (t.isEmpty()) return kSemMatriz;
+    // The R-1000 typed on the panel is refused with the company: nothing
+    // half-saved.
+    if (const QString r1000 = reinf.r1000Refusal(); !r1000.isEmpty()) return r1000;
     int heads = 0;
     t.first();
     for (int i = 0; i < t.recordCount(); ++i, t.next())

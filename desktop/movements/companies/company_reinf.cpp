@@ -1,6 +1,7 @@
 #include "companies/company_reinf.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace fiscal::movements {
 
@@ -267,6 +268,54 @@ void CompanyReinf::write(Page p, Record& r, std::map<QString, db::Value> columns
     for (const auto& [column, value] : columns) r.values[column] = value;
 }
 
+QString CompanyReinf::r1000Refusal() const
+{
+    if (page != R1000) return {};
+    struct Rule {
+        const char* column;
+        const char* label;
+        int minimum;  // 0 optional
+        int maximum;
+    };
+    // The required ones in the order the page shows them.
+    static const Rule rules[] = {{"TPINSC", "Tipo Inscrição", 1, 0},
+                                 {"INIVALID_IDEPERIODO", "Início Validade", 1, 7},
+                                 {"FIMVALID_IDEPERIODO", "Fim Validade", 0, 7},
+                                 {"CLASSTRIB_INCLUSAO", "Class. Tributária", 1, 2},
+                                 {"INDESCRITURACAO_INCLUSAO", "Ind. Escrituração", 1, 0},
+                                 {"INDDESONERACAO_INCLUSAO", "Ind. Desoneração", 1, 0},
+                                 {"INDACORDOISENMULTA_INCLUSAO", "Acordo Isenção Multa", 1, 0},
+                                 {"NMCTT_INCLUSAO", "Contato", 1, 70},
+                                 {"EMAIL_INCLUSAO", "E-mail", 0, 60},
+                                 {"CPFCTT_INCLUSAO", "CPF Contato", 1, 0},
+                                 {"FONEFIXO_INCLUSAO", "Telefone Fixo", 0, 13},
+                                 {"FONECEL_INCLUSAO", "Telefone Celular", 0, 13}};
+    bool typed = false;
+    for (const Rule& r : rules) typed = typed || !valueOr(r1000, r.column).isNull();
+    if (!typed) return {};
+    const QString where = QStringLiteral(" (EFD - R1000): o R-1000 não é aceito sem ele.");
+    for (const Rule& r : rules) {
+        const QString value = valueOr(r1000, r.column).toString().trimmed();
+        const QString label = QStringLiteral("\"") + QString::fromUtf8(r.label) + QStringLiteral("\"");
+        if (value.isEmpty()) {
+            if (r.minimum > 0) return QStringLiteral("Informe o campo ") + label + where;
+            continue;
+        }
+        if (r.maximum > 0 && value.size() > r.maximum)
+            return QStringLiteral("O campo %1 tem até %2 caracteres (EFD - R1000).").arg(label).arg(r.maximum);
+    }
+    static const QRegularExpression month(QStringLiteral("^20\\d{2}-(0[1-9]|1[0-2])$"));
+    for (const char* c : {"INIVALID_IDEPERIODO", "FIMVALID_IDEPERIODO"}) {
+        const QString value = valueOr(r1000, c).toString().trimmed();
+        if (!value.isEmpty() && !month.match(value).hasMatch())
+            return QStringLiteral("O campo \"%1\" é um mês no formato aaaa-mm (EFD - R1000).")
+                .arg(QString::fromUtf8(c[0] == 'I' ? "Início Validade" : "Fim Validade"));
+    }
+    if (digits(valueOr(r1000, "CPFCTT_INCLUSAO").toString()).size() != 11)
+        return QStringLiteral("O campo \"CPF Contato\" tem 11 dígitos (EFD - R1000).");
+    return {};
+}
+
 void CompanyReinf::save(int company, int branch, const QString& taxNumber, const QString& period)
 {
     if (!available()) return;
@@ -282,6 +331,9 @@ void CompanyReinf::save(int company, int branch, const QString& taxNumber, const
                               "INDACORDOISENMULTA_INCLUSAO", "CNPJEFR_ALTERACAO", "NMCTT_INCLUSAO",
                               "EMAIL_INCLUSAO", "CPFCTT_INCLUSAO", "FONEFIXO_INCLUSAO", "FONECEL_INCLUSAO"})
             cols[QLatin1String(c)] = valueOr(r1000, c);
+        // The schema takes the contact's CPF as its digits.
+        if (!cols[QStringLiteral("CPFCTT_INCLUSAO")].isNull())
+            cols[QStringLiteral("CPFCTT_INCLUSAO")] = digits(cols[QStringLiteral("CPFCTT_INCLUSAO")].toString());
         cols[QStringLiteral("IDEEFR_INFOEFR")] = valueOr(r1000, "IDEEFR_INFOEFR", QStringLiteral("N"));
         cols[QStringLiteral("ID_EMPRESA")] = company;
         cols[QStringLiteral("ID_FILIAL")] = branch;

@@ -42,6 +42,12 @@ public:
     // taxNumber is the branch's CNPJ or CPF as typed.
     void save(int company, int branch, const QString& taxNumber, const QString& period);
 
+    // What the R-1000 page lacks of what the official schema requires of
+    // the taxpayer's registration, naming the field as the page shows it;
+    // empty when it may be written, or when nothing of it was typed (a
+    // company without R-1000 data saves as before).
+    QString r1000Refusal() const;
+
     Record& record(Page p);
     static const char* table(Page p);
     // The "value=caption" lists of the columns of the pages.

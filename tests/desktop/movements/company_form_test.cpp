@@ -719,6 +719,19 @@ struct Saved {
 
 }  // namespace
 
+// What the official schema requires of an R-1000, typed on the page.
+void completeR1000(CompanyReinf::Record& r)
+{
+    r.set("INIVALID_IDEPERIODO", "2024-01");
+    r.set("FIMVALID_IDEPERIODO", "2024-12");
+    r.set("CLASSTRIB_INCLUSAO", "99");
+    r.set("INDESCRITURACAO_INCLUSAO", 1);
+    r.set("INDDESONERACAO_INCLUSAO", 0);
+    r.set("INDACORDOISENMULTA_INCLUSAO", 0);
+    r.set("NMCTT_INCLUSAO", "MARIA DAS GRACAS");
+    r.set("CPFCTT_INCLUSAO", "529.982.247-25");
+}
+
 class CompanyReinfTest : public CompanyFormTest {
 protected:
     Saved savedCompany(std::unique_ptr<CompanyForm>& f)
@@ -773,8 +786,7 @@ TEST_F(CompanyReinfTest, TheR1000PageWritesOnlyWithAnInscriptionType)
         f->reinf.page = CompanyReinf::R1000;
         f->reinf.r1000.set("TPINSC", c.inscription);
         f->reinf.r1000.set("REGIME_CONTABIL", c.regime);
-        f->reinf.r1000.set("INIVALID_IDEPERIODO", "2024-01");
-        f->reinf.r1000.set("FIMVALID_IDEPERIODO", "2024-12");
+        if (!c.inscription.isNull()) completeR1000(f->reinf.r1000);
         save(*f);
         EXPECT_EQ(count("select count(*) from R1000"), c.rows);
         EXPECT_EQ(count("select count(*) from R1000 where ID_EMPRESA = :E and ID_FILIAL = :F and TPINSC = 1 and "
@@ -785,6 +797,58 @@ TEST_F(CompanyReinfTest, TheR1000PageWritesOnlyWithAnInscriptionType)
     }
 }
 
+// The R-1000 page refuses at save, naming the field, what the schema would
+// refuse at send; the company is not saved either, and the contact's CPF
+// is kept as its digits.
+TEST_F(CompanyReinfTest, TheR1000PageRequiresWhatTheSchemaRequires)
+{
+    std::unique_ptr<CompanyForm> f;
+    const Saved s = savedCompany(f);
+    struct Case {
+        const char* column;
+        db::Value value;
+        const char* refusal;  // a part of it
+    };
+    const Case cases[] = {
+        {"NMCTT_INCLUSAO", db::Value(), "Informe o campo \"Contato\""},
+        {"CPFCTT_INCLUSAO", db::Value(), "Informe o campo \"CPF Contato\""},
+        {"CPFCTT_INCLUSAO", db::Value("529.982.247"), "\"CPF Contato\" tem 11 dígitos"},
+        {"CLASSTRIB_INCLUSAO", db::Value(), "Informe o campo \"Class. Tributária\""},
+        {"INIVALID_IDEPERIODO", db::Value("01/2024"), "\"Início Validade\" é um mês"},
+        {"TPINSC", db::Value(), "Informe o campo \"Tipo Inscrição\""},
+        {"EMAIL_INCLUSAO", db::Value(QString(61, QLatin1Char('e'))), "\"E-mail\" tem até 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        f = form();
+        open(*f, s.company);
+        f->acEdit();
+        f->defTable.fieldByName("EM_NOMERAZAO").setValue("OUTRO NOME LTDA");
+        f->reinf.page = CompanyReinf::R1000;
+        f->reinf.r1000.set("TPINSC", 1);
+        completeR1000(f->reinf.r1000);
+        f->reinf.r1000.set(c.column, c.value);
+        EXPECT_TRUE(f->reinf.r1000Refusal().contains(QString::fromUtf8(c.refusal)))
+            << f->reinf.r1000Refusal().toStdString();
+        EXPECT_THROW(f->acSave(), SilentAbort);
+        EXPECT_TRUE(errors(*f).join(u'|').contains(QString::fromUtf8(c.refusal))) << errors(*f).join(u'|').toStdString();
+        EXPECT_EQ(count("select count(*) from R1000"), 0);
+        EXPECT_EQ(count("select count(*) from EMPRESA where EM_NOMERAZAO = 'OUTRO NOME LTDA'"), 0);
+    }
+    f = form();
+    open(*f, s.company);
+    f->acEdit();
+    f->reinf.page = CompanyReinf::R1000;
+    f->reinf.r1000.set("TPINSC", 1);
+    completeR1000(f->reinf.r1000);
+    EXPECT_EQ(f->reinf.r1000Refusal(), QString());
+    save(*f);
+    EXPECT_EQ(count("select count(*) from R1000 where ID_EMPRESA = :E and CPFCTT_INCLUSAO = '52998224725' and "
+                    "NMCTT_INCLUSAO = 'MARIA DAS GRACAS'",
+                    {{"E", s.company}}),
+              1);
+}
+
 TEST_F(CompanyReinfTest, ANewCompanysR1000AndPropertiesCarryTheIdsTheSaveGave)
 {
     auto f = typedCompany(true);  // the second branch is the one shown
@@ -793,6 +857,7 @@ TEST_F(CompanyReinfTest, ANewCompanysR1000AndPropertiesCarryTheIdsTheSaveGave)
     f->qryPropriedade.post();
     f->reinf.page = CompanyReinf::R1000;
     f->reinf.r1000.set("TPINSC", 1);
+    completeR1000(f->reinf.r1000);
     f->reinf.prCodCont = "51";
     f->reinf.tipoRegime = 2;
     save(*f);

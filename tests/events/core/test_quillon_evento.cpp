@@ -267,7 +267,8 @@ TEST(QuillonEvento, AFailedValidationNamesTheSchemaAndTheElement)
             mensagemDe<EFisQuillonException>([&] { evento.Validar(TQuillonSchema::schevtMonit); });
         const QString curta = QStringLiteral("Falha na validação dos dados do evento: evtMonit-v_S_01_02_00\r\n");
         EXPECT_EQ(evento.ErroValidacao(), curta);
-        EXPECT_TRUE(evento.ErroValidacaoCompleto().startsWith(curta + QStringLiteral("\r\nLinha ")))
+        // The field named in Portuguese, not the validator's English.
+        EXPECT_TRUE(evento.ErroValidacaoCompleto().startsWith(curta + QStringLiteral("\r\ncampo ")))
             << evento.ErroValidacaoCompleto().toStdString();
         EXPECT_TRUE(evento.ErroValidacaoCompleto().contains(QStringLiteral("cpfTrab")));
         EXPECT_EQ(mensagem, exibir ? evento.ErroValidacaoCompleto() : curta);

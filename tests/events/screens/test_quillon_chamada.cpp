@@ -183,6 +183,62 @@ TEST(QuillonSettings, PasswordAndHostsFromTheLibrarysOwnFile)
     EXPECT_EQ(c.arquivoCA, QStringLiteral("/etc/ca.pem"));
 }
 
+// The page "WebService" writes the hosts and the software house into the
+// library's file, keeps its other keys, and refuses a software house the
+// R-1000's schema would refuse, writing nothing.
+TEST(QuillonSettings, HostsAndSoftwareHouseWrittenBack)
+{
+    const QString raiz = test::tempDir() + QLatin1Char('/');
+    QDir().mkpath(raiz + QStringLiteral("ZoltuFiscal"));
+    QFile ini(raiz + QStringLiteral("ZoltuFiscal/Quillon.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Reinf]\nPortalLogin=https://portal.exemplo\n[Certificado]\nArquivoCA=/etc/ca.pem\n");
+    ini.close();
+    TConfiguracaoQuillon c = LerConfiguracaoQuillon(raiz);
+    EXPECT_EQ(ErroSoftwareHouse(c, false), QString());  // left blank: nothing to refuse yet
+    EXPECT_FALSE(ErroSoftwareHouse(c, true).isEmpty());  // but an R-1000 needs it
+
+    c.reinfHostProducao2 = QStringLiteral("reinf.exemplo:8443");
+    c.reinfHostHomologacao2 = QStringLiteral(" restrita.exemplo ");
+    c.softHouseCnpj = QStringLiteral("11222333000181");
+    c.softHouseRazao = QStringLiteral("Casa do Software Ltda");
+    c.softHouseContato = QStringLiteral("Ana Souza");
+    c.softHouseTelefone = QStringLiteral("7133334444");
+    c.softHouseEmail = QStringLiteral("ana@casa.exemplo");
+    EXPECT_EQ(ErroSoftwareHouse(c, true), QString());
+    GravarAjustesReinf(c);
+    const TConfiguracaoQuillon lida = LerConfiguracaoQuillon(raiz);
+    EXPECT_EQ(lida.reinfHostProducao2, QStringLiteral("reinf.exemplo:8443"));
+    EXPECT_EQ(lida.reinfHostHomologacao2, QStringLiteral("restrita.exemplo"));
+    EXPECT_EQ(lida.softHouseCnpj, c.softHouseCnpj);
+    EXPECT_EQ(lida.softHouseRazao, c.softHouseRazao);
+    EXPECT_EQ(lida.softHouseContato, c.softHouseContato);
+    EXPECT_EQ(lida.softHouseTelefone, c.softHouseTelefone);
+    EXPECT_EQ(lida.softHouseEmail, c.softHouseEmail);
+    EXPECT_EQ(lida.portalLogin, QStringLiteral("https://portal.exemplo"));
+    EXPECT_EQ(lida.arquivoCA, QStringLiteral("/etc/ca.pem"));
+
+    struct Caso {
+        std::function<void(TConfiguracaoQuillon&)> mudar;
+        const char* campo;
+    };
+    for (const Caso& caso : {Caso{[](auto& x) { x.softHouseCnpj = QStringLiteral("11.222.333/0001-81"); }, "CNPJ"},
+                             Caso{[](auto& x) { x.softHouseRazao.clear(); }, "Razão Social"},
+                             Caso{[](auto& x) { x.softHouseContato = QString(71, QLatin1Char('a')); }, "Contato"},
+                             Caso{[](auto& x) { x.softHouseTelefone = QStringLiteral("71 3333-4444 r2"); }, "Telefone"},
+                             Caso{[](auto& x) { x.softHouseEmail = QString(61, QLatin1Char('e')); }, "E-mail"}}) {
+        SCOPED_TRACE(caso.campo);
+        TConfiguracaoQuillon errada = c;
+        errada.reinfHostProducao1 = QStringLiteral("nao.gravado");
+        caso.mudar(errada);
+        const QString erro = ErroSoftwareHouse(errada, false);
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(caso.campo))) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral("WebService")));
+        EXPECT_THROW(GravarAjustesReinf(errada), events::EFisException);
+        EXPECT_EQ(LerConfiguracaoQuillon(raiz).reinfHostProducao1, QString());
+    }
+}
+
 TEST(QuillonScreens, CertificateEditsAndPeriodLabel)
 {
     const TEditsCertificado arquivo = EditsDoCertificado(QStringLiteral("/c/a.pfx"), QStringLiteral("x"), {});
@@ -237,7 +293,7 @@ TEST(QuillonScreens, WithholdingStartSetsTheComponentFromTheCallAndTheRow)
     };
     for (const Case& c : {Case{2, true, QString(), QStringLiteral("7F01"), QStringLiteral("BA"), 1},
                           Case{1, true, QStringLiteral("/c/outra.pfx"), QString(), QString(), 0},
-                          Case{9, false, QString(), QString(), QString(), 0}}) {
+                          Case{9, false, QString(), QString(), QString(), 1}}) {
         SCOPED_TRACE(c.branch);
         TTelaReinf tela(chamada, config, 3, c.branch);
         tela.Conectar();

@@ -146,12 +146,13 @@ TEST_F(QuillonShow, DesktopCallOpensTheWithholdingScreenOnTheTrimmedDatabase)
     EXPECT_EQ(s.name, QStringLiteral("FrmEFD"));
     EXPECT_TRUE(s.modal);
     EXPECT_EQ(s.db, QStringLiteral("Banco de Dados :") + database.database);
-    // No settings row: the edits empty and production.
+    // No settings row: the edits empty and restricted production, never
+    // the government's production by default.
     EXPECT_EQ(s.caminho, QString());
     EXPECT_EQ(s.numSerie, QString());
     EXPECT_TRUE(s.caminhoEnabled);
-    EXPECT_EQ(s.ambiente, 0);
-    EXPECT_EQ(s.status, QStringLiteral("AMBIENTE DE PRODUÇÃO\r\n( ATIVO )"));
+    EXPECT_EQ(s.ambiente, 1);
+    EXPECT_EQ(s.status, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO\r\n( TESTE )"));
     EXPECT_EQ(s.uf, -1);
     EXPECT_EQ(s.versao, 6);
     EXPECT_EQ(s.pagina, 0);

@@ -3,6 +3,7 @@
 // with its file.
 #include "reinf_envio.h"
 #include "reinf_geracao.h"
+#include "reinf_protocolos.h"
 
 #include "fis_quillon_exception.h"
 #include "fis_reinf_eventos.h"
@@ -236,6 +237,9 @@ TEST_F(GeracaoReinf, GerarEEnviarPeloTipoEscolhido)
     chamada.database = conexao.coordinates().database;
     TConfiguracaoQuillon config = LerConfiguracaoQuillon(test::tempDir() + QLatin1Char('/'));
     QDir().mkpath(config.pastaConfiguracao);
+    config.softHouseCnpj = QStringLiteral("11222333000181");
+    config.softHouseRazao = QStringLiteral("Casa do Software");
+    config.softHouseContato = QStringLiteral("Ana");
     TTelaReinf tela(chamada, config, 1, 1);
     tela.Conectar();
     tela.AbrirConsultas();
@@ -295,6 +299,105 @@ TEST_F(GeracaoReinf, GerarEEnviarPeloTipoEscolhido)
         EXPECT_EQ(tela.Componente().Eventos().Count(), 0);
     }
     EXPECT_EQ(escolhas, 0);  // a certificate file is configured
+}
+
+// What "Gerar e Enviar" says before it sends: an R-1000 without its
+// software house, a periodic event of a contributor whose R-1000 the
+// government has not accepted, and a month without payments.
+TEST_F(GeracaoReinf, GerarEEnviarDizOQueFaltaAntesDeEnviar)
+{
+    TChamadaQuillon chamada;
+    chamada.database = conexao.coordinates().database;
+    TConfiguracaoQuillon config = LerConfiguracaoQuillon(test::tempDir() + QLatin1Char('/'));
+    QDir().mkpath(config.pastaConfiguracao);
+    TTelaReinf tela(chamada, config, 1, 1);
+    tela.Conectar();
+    tela.AbrirConsultas();
+    int enviados = 0;
+    tela.EnvioLotes = [&](TFisReinf&, TTabelaLote&, const QString&, int) { ++enviados; };
+    QStringList perguntas;
+    bool resposta = false;
+    tela.ConfirmarSemR1000 = [&](const QString& pergunta) {
+        perguntas << pergunta;
+        return resposta;
+    };
+    auto pedido = [](int evento) {
+        TPedidoEnvio p;
+        p.salvar = false;
+        p.textoVersao = QStringLiteral("v2_01_02");
+        p.uf = QStringLiteral("SP");
+        p.posicaoEvento = evento;
+        p.ambiente = 1;
+        p.exercicio = QDate(2024, 3, 1);
+        p.caminho = test::testPki().client.pkcs12File;
+        p.senha = QString::fromLatin1(test::kTestPkcs12Password);
+        p.libs = LibsIniciais();
+        return p;
+    };
+
+    // R-1000 with no software house: the group the schema requires is named.
+    TResultadoEnvio r = tela.Enviar(pedido(0));
+    EXPECT_FALSE(r.despachado);
+    EXPECT_EQ(r.mensagem, ErroSoftwareHouse(config, true));
+    EXPECT_TRUE(r.mensagem.contains(QStringLiteral("CNPJ"))) << r.mensagem.toStdString();
+    EXPECT_EQ(enviados, 0);
+
+    // R-2010 without an accepted R-1000: asked, and "No" sends nothing.
+    r = tela.Enviar(pedido(2));
+    EXPECT_FALSE(r.despachado);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(perguntas.front(), QString::fromUtf8(kSemR1000Aceito));
+    EXPECT_EQ(enviados, 0);
+    // "Yes" sends.
+    resposta = true;
+    r = tela.Enviar(pedido(2));
+    EXPECT_TRUE(r.despachado);
+    EXPECT_EQ(perguntas.size(), 2);
+    EXPECT_GT(enviados, 0);
+
+    // A batch of R-1000 processed with rejections, or accepted in the other
+    // environment, is no accepted R-1000 here; one without is.
+    const QString protocolo = QStringLiteral(
+        "INSERT INTO EFD_REINF_PROTOCOLOS (ID_EFD_REINF, ID_EMPRESA, ID_FILIAL, TP_EVENTO, NUM_LOTE, DATA_PROC, "
+        "COD_RETORNO, COD_RESPOSTA, TP_AMBIENTE, TP_OPERACAO) VALUES (:ID, 1, 1, 'R-1000', 'LOTE-001', "
+        "CURRENT_TIMESTAMP, 2, :RESPOSTA, :AMBIENTE, 0)");
+    tela.Conexao().execute(protocolo, {{QStringLiteral("ID"), 9001}, {QStringLiteral("RESPOSTA"), kTodosEventosRejeitados},
+                                       {QStringLiteral("AMBIENTE"), 1}});
+    tela.Conexao().execute(protocolo, {{QStringLiteral("ID"), 9002}, {QStringLiteral("RESPOSTA"), kEventosSemRejeicao},
+                                       {QStringLiteral("AMBIENTE"), 0}});
+    EXPECT_FALSE(tela.R1000Aceito(1));
+    EXPECT_TRUE(tela.R1000Aceito(0));
+    tela.Conexao().execute(protocolo, {{QStringLiteral("ID"), 9003}, {QStringLiteral("RESPOSTA"), kEventosSemRejeicao},
+                                       {QStringLiteral("AMBIENTE"), 1}});
+    perguntas.clear();
+    r = tela.Enviar(pedido(3));
+    EXPECT_TRUE(r.despachado);
+    EXPECT_TRUE(perguntas.isEmpty());
+
+    // R-4010 of a month without payments says what the month lacks.
+    tela.Conexao().execute(QStringLiteral("DELETE FROM R4010"));
+    r = tela.Enviar(pedido(12));
+    EXPECT_EQ(r.lotes, 0);
+    EXPECT_EQ(r.mensagem, QString::fromUtf8(kSemEventos) + QLatin1Char('\n')
+                              + FaltaDosPagamentos(true, TPagamentosDoMes{}, QDate(2024, 3, 1)));
+}
+
+// What a month without payment events lacks, by how its rows stand.
+TEST(FaltaDosPagamentos, DizOQueOMesNaoTem)
+{
+    struct Caso {
+        bool pessoaFisica;
+        TPagamentosDoMes p;
+        const char* contem;
+    };
+    for (const Caso& c : {Caso{true, {}, "07=IRRF"}, Caso{true, {}, "de pessoa física (CPF)"},
+                          Caso{true, {}, "Cadastro → \"Impostos\""}, Caso{false, {}, "\"16\" (CSLL/PIS/COFINS)"},
+                          Caso{false, {3, 0, 0}, "As 3 nota(s) de 03/2024 para o R-4020 não têm natureza"},
+                          Caso{true, {2, 2, 0}, "já foram enviados (2 com recibo)"}}) {
+        const QString texto = FaltaDosPagamentos(c.pessoaFisica, c.p, QDate(2024, 3, 1));
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.contem))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(c.pessoaFisica ? QStringLiteral("R-4010") : QStringLiteral("R-4020")));
+    }
 }
 
 TEST(TabelaLote, ArquivoLidoDeVoltaTemAsMesmasColunasELinhas)

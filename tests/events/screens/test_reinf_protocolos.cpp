@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +258,37 @@ TEST_F(PaginaProtocolos, OR2070SoEOferecidoNosLeiautes1)
     EXPECT_TRUE(mensagens.shown().empty());
 }
 
+// The page "WebService" shows the hosts of both environments and the
+// software house, and its button writes them into the library's file; a
+// software house the R-1000 would be refused with is named and not written.
+TEST_F(PaginaProtocolos, PaginaWebServiceGravaEnderecosESoftwareHouse)
+{
+    EXPECT_EQ(form->edtHostHomologacao2->text(), QStringLiteral("127.0.0.1:%1").arg(servidor.port()));
+    EXPECT_EQ(form->edtHostProducao2->text(), QString());
+    form->edtHostProducao2->setText(QStringLiteral("reinf.exemplo"));
+    form->edtSoftCnpj->setText(QStringLiteral("11.222.333/0001-81"));
+    form->edtSoftRazao->setText(QStringLiteral("Casa do Software"));
+    form->edtSoftContato->setText(QStringLiteral("Ana"));
+    form->btn_grava_webservice->click();
+    ASSERT_EQ(mensagens.shown().size(), 1u);
+    EXPECT_TRUE(mensagens.shown()[0].text.contains(QStringLiteral("CNPJ"))) << mensagens.shown()[0].text.toStdString();
+    const QString arquivo = form->Tela().Configuracao().arquivo;
+    EXPECT_EQ(LerConfiguracaoQuillon(QFileInfo(arquivo).absolutePath() + QStringLiteral("/..")).reinfHostProducao2,
+              QString());
+
+    form->edtSoftCnpj->setText(QStringLiteral("11222333000181"));
+    form->btn_grava_webservice->click();
+    ASSERT_EQ(mensagens.shown().size(), 2u);
+    EXPECT_EQ(mensagens.shown()[1].text, QStringLiteral("Configurações Gravadas..."));
+    const TConfiguracaoQuillon lida = LerConfiguracaoQuillon(QFileInfo(arquivo).absolutePath() + QStringLiteral("/.."));
+    EXPECT_EQ(lida.reinfHostProducao2, QStringLiteral("reinf.exemplo"));
+    EXPECT_EQ(lida.softHouseCnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(form->Tela().Configuracao().softHouseContato, QStringLiteral("Ana"));
+    EXPECT_EQ(form->Tela().Componente().Configuracoes().Servicos().Host(
+                  fiscal::events::TFisTipoAmbiente::taProducao, fiscal::events::reinf::TLinhaServicosReinf::lsReinf2),
+              QStringLiteral("reinf.exemplo"));
+}
+
 // "Gerar e Enviar" of an R-2099 for a branch without its closing row: the
 // batch is sent and listed, and the screen goes on to the protocol page
 // instead of failing on the batch's empty table.
@@ -279,18 +311,27 @@ TEST_F(PaginaProtocolos, GerarEEnviarFechamentoSemLinhaDaFilial)
             posicao = i;
     ASSERT_GE(posicao, 0);
     form->rd_eventos->setCurrentRow(posicao);
-    // The flags are shown, and accepted, before the closing goes.
+    // The contributor has no accepted R-1000: asked first, and sent anyway;
+    // then the flags are shown, and accepted, before the closing goes.
+    mensagens.answerYesNo(true);
     mensagens.answerYesNo(true);
     form->btn_Enviar->click();
     EXPECT_TRUE(mensagens.shown().empty()) << mensagens.shown()[0].text.toStdString();
-    ASSERT_EQ(mensagens.asked().size(), 1u);
-    EXPECT_TRUE(mensagens.asked()[0].text.startsWith(QStringLiteral("O fechamento R-2099 vai informar:\n")))
-        << mensagens.asked()[0].text.toStdString();
+    ASSERT_EQ(mensagens.asked().size(), 2u);
+    EXPECT_EQ(mensagens.asked()[0].text, QString::fromUtf8(kSemR1000Aceito));
+    EXPECT_TRUE(mensagens.asked()[1].text.startsWith(QStringLiteral("O fechamento R-2099 vai informar:\n")))
+        << mensagens.asked()[1].text.toStdString();
     EXPECT_EQ(PaginaAtual(), QStringLiteral("Consulta Protocolo"));
     ASSERT_GE(p->dbg_eventos_enviados->rowCount(), 1);
     EXPECT_EQ(p->dbg_eventos_enviados->item(0, 0)->text(), QStringLiteral("R-2099"));
     // The report of the run's consult is on "Dados".
     EXPECT_TRUE(p->MemoDados->toPlainText().startsWith(QStringLiteral("ideTransmissor: "))) << p->MemoDados->toPlainText().toStdString();
+    // "Visualizar Lotes" lists the batch just sent with its state.
+    ASSERT_EQ(p->dbg_lotes->rowCount(), 1);
+    EXPECT_EQ(p->dbg_lotes->item(0, 0)->text(), QStringLiteral("R-2099"));
+    EXPECT_EQ(p->dbg_lotes->item(0, 1)->text(), QStringLiteral("LOTE-001"));
+    EXPECT_EQ(p->dbg_lotes->item(0, 2)->text(), p->dbg_eventos_enviados->item(0, 4)->text());
+    EXPECT_EQ(p->dbg_lotes->item(0, 0)->background(), p->dbg_eventos_enviados->item(0, 0)->background());
 }
 
 // Still in processing: the row takes the new report and the status text
@@ -473,6 +514,50 @@ TEST_F(PaginaProtocolos, SemCertificadoOSeletorEPerguntado)
 
 // The status bar of the batch table: the company and branch of its current
 // row with a kind chosen, its first four columns without; nothing empty.
+// The batches of a run as "Visualizar Lotes" lists them: each staging row
+// with the state of its batch's protocol row (the newest of its kind and
+// number), a rejected batch red, a batch whose row is missing said so.
+TEST(LotesVistos, CadaLinhaDoLoteComOEstadoDoSeuProtocolo)
+{
+    TTabelaLote t;
+    for (const char* c : {"ID_R2010", "OPERACAO", "DETALHE"})
+        t.AdicionarColuna({QLatin1String(c), QStringLiteral("string"), 40});
+    for (int i = 0; i < 2; ++i) {
+        const int l = t.AdicionarLinha();
+        t.SetValor(l, QStringLiteral("OPERACAO"), QStringLiteral("INCLUSAO"));
+        t.SetValor(l, QStringLiteral("DETALHE"), QStringLiteral(" Prestador %1 ").arg(i));
+    }
+    auto protocolo = [](int id, const char* lote, int retorno, int resposta, const char* mensagem) {
+        TLinhaProtocolo p;
+        p.id = id;
+        p.tpEvento = QStringLiteral("R-2010");
+        p.numLote = QLatin1String(lote);
+        p.codRetorno = retorno;
+        p.codResposta = resposta;
+        p.retMensagem = QString::fromUtf8(mensagem);
+        return p;
+    };
+    const std::vector<TLinhaProtocolo> protocolos{
+        protocolo(9, "LOTE-001", 2, kTodosEventosRejeitados, "Lote processado com todos os eventos rejeitados (2)."),
+        protocolo(8, "LOTE-002", 2, kEventosSemRejeicao, "Processado"),
+        protocolo(3, "LOTE-001", 2, kEventosSemRejeicao, "de um envio anterior")};
+    const std::vector<TLoteDoEnvio> lotes{{QStringLiteral("R-2010"), 1, t},
+                                          {QStringLiteral("R-2010"), 2, TTabelaLote{}},
+                                          {QStringLiteral("R-2010"), 3, TTabelaLote{}}};
+    const std::vector<TLinhaLoteVisto> v = LotesVistos(lotes, protocolos);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].valores, (QStringList{QStringLiteral("R-2010"), QStringLiteral("LOTE-001"), QStringLiteral("2"),
+                                         QStringLiteral("Lote processado com todos os eventos rejeitados (2)."),
+                                         QStringLiteral("INCLUSAO"), QStringLiteral("Prestador 0")}));
+    EXPECT_EQ(v[0].cor, TCorRetorno::Vermelho);
+    EXPECT_EQ(v[1].valores.at(5), QStringLiteral("Prestador 1"));
+    EXPECT_EQ(v[2].valores.at(3), QStringLiteral("Processado"));
+    EXPECT_EQ(v[2].cor, TCorRetorno::Verde);
+    EXPECT_TRUE(v[3].semProtocolo);
+    EXPECT_EQ(v[3].valores.at(3), QStringLiteral("Lote sem protocolo gravado"));
+    EXPECT_EQ(int(TitulosDosLotes().size()), int(v[0].valores.size()));
+}
+
 TEST(PaineisDoLote, EmpresaEFilialOuAsQuatroPrimeirasColunas)
 {
     TTabelaLote vazia;

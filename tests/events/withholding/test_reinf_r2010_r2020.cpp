@@ -1,3 +1,4 @@
+#include "fis_reinf_rotulos.h"
 #include "reinf_servicos_teste.h"
 #include "testsupport.h"
 
@@ -266,6 +267,12 @@ TEST(ReinfServicos, RefusedDocumentsNameTheSchemaAndTheElement)
                   QStringLiteral("Falha na validação dos dados do evento: ") + QLatin1String(c.schema) + "\r\n");
         EXPECT_TRUE(msg.startsWith(evento->ErroValidacao())) << msg.toStdString();
         EXPECT_TRUE(msg.contains(QLatin1String(c.elemento))) << msg.toStdString();
+        // Told in Portuguese, by the field's label and element.
+        EXPECT_TRUE(msg.contains(QStringLiteral(" (") + QLatin1String(c.elemento) + QStringLiteral("): ")))
+            << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QStringLiteral("campo ") + RotuloCampoReinf(QLatin1String(c.elemento))))
+            << msg.toStdString();
+        EXPECT_FALSE(msg.contains(QStringLiteral("Element '"))) << msg.toStdString();
     }
 }
 

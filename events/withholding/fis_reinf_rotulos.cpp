@@ -1,0 +1,101 @@
+#include "fis_reinf_rotulos.h"
+
+#include <QHash>
+
+namespace fiscal::events::reinf {
+
+QString RotuloCampoReinf(const QString& elemento)
+{
+    static const QHash<QString, QString> rotulos = [] {
+        const char* const tabela[][2] = {
+            {"tpAmb", "Ambiente"},
+            {"procEmi", "Processo de emissão"},
+            {"verProc", "Versão do aplicativo"},
+            {"indRetif", "Indicativo de retificação"},
+            {"nrRecibo", "Número do recibo"},
+            {"perApur", "Período de apuração"},
+            {"tpInsc", "Tipo de inscrição"},
+            {"nrInsc", "Número de inscrição"},
+            {"iniValid", "Início da validade"},
+            {"fimValid", "Fim da validade"},
+            {"classTrib", "Classificação tributária"},
+            {"indEscrituracao", "Indicativo de escrituração"},
+            {"indDesoneracao", "Indicativo de desoneração"},
+            {"indAcordoIsenMulta", "Acordo de isenção de multa"},
+            {"indSitPJ", "Situação da pessoa jurídica"},
+            {"indUniao", "Indicativo da União"},
+            {"contato", "Contato"},
+            {"nmCtt", "Contato"},
+            {"cpfCtt", "CPF do contato"},
+            {"foneFixo", "Telefone fixo"},
+            {"foneCel", "Telefone celular"},
+            {"email", "E-mail"},
+            {"softHouse", "Software House"},
+            {"cnpjSoftHouse", "CNPJ da Software House"},
+            {"nmRazao", "Razão social da Software House"},
+            {"nmCont", "Contato da Software House"},
+            {"telefone", "Telefone"},
+            {"ideEFR", "Ente Federativo Responsável"},
+            {"cnpjEFR", "CNPJ do Ente Federativo Responsável"},
+            {"tpInscEstab", "Tipo de inscrição do estabelecimento"},
+            {"nrInscEstab", "Número de inscrição do estabelecimento"},
+            {"indObra", "Indicativo de obra"},
+            {"cnpjPrestador", "CNPJ do prestador"},
+            {"indCPRB", "Indicativo de CPRB"},
+            {"tpInscTomador", "Tipo de inscrição do tomador"},
+            {"nrInscTomador", "Número de inscrição do tomador"},
+            {"serie", "Série da nota"},
+            {"numDocto", "Número da nota"},
+            {"dtEmissaoNF", "Data de emissão da nota"},
+            {"vlrBruto", "Valor bruto da nota"},
+            {"obs", "Observação"},
+            {"tpServico", "Tipo de serviço"},
+            {"vlrBaseRet", "Base da retenção"},
+            {"vlrRetencao", "Valor da retenção"},
+            {"vlrTotalBruto", "Valor bruto total"},
+            {"vlrTotalBaseRet", "Base de retenção total"},
+            {"vlrTotalRetPrinc", "Retenção principal total"},
+            {"tpProcRet", "Tipo de processo"},
+            {"nrProcRet", "Número do processo"},
+            {"codSusp", "Código de suspensão"},
+            {"nmResp", "Nome do responsável"},
+            {"cpfResp", "CPF do responsável"},
+            {"evtServTm", "Serviços tomados"},
+            {"evtServPr", "Serviços prestados"},
+            {"evtAssDespRec", "Recursos recebidos por associação desportiva"},
+            {"evtAssDespRep", "Recursos repassados a associação desportiva"},
+            {"evtComProd", "Comercialização da produção"},
+            {"evtCPRB", "Contribuição previdenciária sobre a receita bruta"},
+            {"evtAquis", "Aquisição de produção rural"},
+            {"evtPgtos", "Pagamentos diversos"},
+            {"compSemMovto", "Competência sem movimento"},
+            {"fechRet", "Fechamento ou reabertura"},
+            {"cpfBenef", "CPF do beneficiário"},
+            {"cnpjBenef", "CNPJ do beneficiário"},
+            {"nmBenef", "Nome do beneficiário"},
+            {"natRend", "Natureza do rendimento"},
+            {"dtFG", "Data do fato gerador"},
+            {"vlrRendBruto", "Valor do rendimento bruto"},
+            {"vlrRendTrib", "Valor do rendimento tributável"},
+            {"vlrIR", "Valor do IRRF"},
+            {"vlrBaseIR", "Base do IRRF"},
+            {"vlrBaseCSLL", "Base da CSLL"},
+            {"vlrCSLL", "Valor da CSLL"},
+            {"vlrBaseCofins", "Base da COFINS"},
+            {"vlrCofins", "Valor da COFINS"},
+            {"vlrBasePP", "Base do PIS/PASEP"},
+            {"vlrPP", "Valor do PIS/PASEP"},
+            {"vlrBaseAgreg", "Base agregada"},
+            {"vlrAgreg", "Valor agregado"},
+            {"observ", "Observação"},
+            {"tpEvento", "Tipo do evento"},
+            {"nrRecEvt", "Recibo do evento"},
+        };
+        QHash<QString, QString> h;
+        for (const auto& linha : tabela) h.insert(QLatin1String(linha[0]), QString::fromUtf8(linha[1]));
+        return h;
+    }();
+    return rotulos.value(elemento);
+}
+
+}  // namespace fiscal::events::reinf
