@@ -25,6 +25,39 @@
      }}
 #define FR_V(tipo, tag, mn, mx, oc, expr, desde) FR_CS(tipo, tag, mn, mx, oc, expr, v >= (desde))
 
+// A row of the answers' readers: the element tag read by leitura::leitor
+// into the member membro of the group G (TCampoLido of the totals readers).
+#define FR_LE(leitor, tag, membro) \
+    TCampoLido<G>{tag, [](const fiscal::events::TLeitor& l, const QString& t, G& i) { leitura::leitor(l, t, i.membro); }}
+
+// The table macros of both families, beside their rows. Each names its
+// family's row type (TCampoReinf, TRepeticao of the withholding writers,
+// TCampoDesc of the payroll groups), which the file expanding it declares.
+//
+// A row table of the writers' .cpp files: namespace ns holding the rows
+// campos over the group type Tipo, spelt with FR_C, FR_CS and FR_V.
+#define FR_TABELA(ns, Tipo, ...)                   \
+    namespace ns {                                 \
+    using G = Tipo;                                \
+    const TCampoReinf<G> campos[] = {__VA_ARGS__}; \
+    }
+
+// A repeated group's rows over Tipo and its repetition, ns::lista, in one
+// place: the element, the most items the layout takes and the alert's name.
+#define FR_LISTA(ns, Tipo, tag, maximo, descricao, ...)                  \
+    namespace ns {                                                       \
+    using G = Tipo;                                                      \
+    const TCampoReinf<G> campos[] = {__VA_ARGS__};                       \
+    const TRepeticao<G> lista{tag, maximo, descricao, campos};           \
+    }
+
+// The groups of a single field.
+#define FQ_UM_CAMPO(ns, Tipo, ...)                      \
+    namespace ns {                                      \
+    using G = Tipo;                                     \
+    const TCampoDesc<G> campos[] = {FR_C(__VA_ARGS__)}; \
+    }
+
 namespace fiscal::events {
 
 template <typename G, typename V>

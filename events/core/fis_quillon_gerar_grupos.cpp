@@ -40,13 +40,6 @@ bool s12(TVersaoQuillon v) { return v >= TVersaoQuillon::veS01_02_00; }
 bool s13(TVersaoQuillon v) { return v >= TVersaoQuillon::veS01_03_00; }
 bool ateS10(TVersaoQuillon v) { return v <= TVersaoQuillon::veS01_00_00; }
 
-// The groups of a single field.
-#define FQ_UM_CAMPO(ns, Tipo, ...)                      \
-    namespace ns {                                      \
-    using G = Tipo;                                     \
-    const TCampoDesc<G> campos[] = {FR_C(__VA_ARGS__)}; \
-    }
-
 // The groups whose fields follow one another without a condition of the
 // event, as the layouts give them.
 namespace d {

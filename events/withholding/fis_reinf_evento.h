@@ -23,14 +23,6 @@ namespace fiscal::events::reinf {
 template <typename G>
 using TCampoReinf = TCampoDescricao<G, TVersaoReinf>;
 
-// A row table of the writers' .cpp files: namespace ns holding the rows
-// campos over the group type Tipo, spelt with FR_C, FR_CS and FR_V.
-#define FR_TABELA(ns, Tipo, ...)                   \
-    namespace ns {                                 \
-    using G = Tipo;                                \
-    const TCampoReinf<G> campos[] = {__VA_ARGS__}; \
-    }
-
 // The version branches of the writers: true from layout desde on, comparing
 // the enumeration's order (so v1_05_01 lies between v1_05_00 and v2_01_01,
 // whatever its namespace reads).

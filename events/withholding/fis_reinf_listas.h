@@ -24,15 +24,6 @@ struct TRepeticao {
     std::span<const TCampoReinf<Item>> campos;
 };
 
-// A repeated group's rows over Tipo and its repetition, ns::lista, in one
-// place: the element, the most items the layout takes and the alert's name.
-#define FR_LISTA(ns, Tipo, tag, maximo, descricao, ...)                  \
-    namespace ns {                                                       \
-    using G = Tipo;                                                      \
-    const TCampoReinf<G> campos[] = {__VA_ARGS__};                       \
-    const TRepeticao<G> lista{tag, maximo, descricao, campos};           \
-    }
-
 // The rows may be those of a part the items share (Linha, a base of Item).
 template <typename Item, typename Linha, typename Filhos>
 void EscreverLista(TGerador& g, TVersaoReinf versao, const TListaGrupos<Item>& lista, const TRepeticao<Linha>& r,

@@ -1,4 +1,5 @@
 #include "fis_reinf_totais.h"
+#include "fis_gerador_campos.h"
 
 #include <cstddef>
 
@@ -12,9 +13,6 @@ struct TCampoLido {
     const char* tag;
     void (*ler)(const fiscal::events::TLeitor& l, const QString& tag, G& item);
 };
-
-#define FR_LE(leitor, tag, membro) \
-    TCampoLido<G>{tag, [](const fiscal::events::TLeitor& l, const QString& t, G& i) { leitura::leitor(l, t, i.membro); }}
 
 // Every occurrence of the group tag at level nivel, each a new item of the
 // list read element by element.
